@@ -1,0 +1,219 @@
+// Loading a movie: plain, compressed and projector files, and the header query.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/com/core/notify.h"
+#include "engine/document/document.h"
+#include "engine/document/records/control_tags.h"
+#include "engine/document/tag_codes.h"
+#include "engine/document/tag_loop.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+bool ReadAt(FILE* file, uint64_t offset, void* out, size_t n, size_t* got = nullptr) {
+  if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  const size_t read = std::fread(out, 1, n, file);
+  if (got) *got = read;
+  return read == n;
+}
+
+uint32_t LittleU32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// Inflates `in` into `out`, growing it up to `expected` bytes. Returns Z_STREAM_END when the stream ended,
+// Z_BUF_ERROR when it holds more than `expected`, or the error that stopped it; `out` keeps what was inflated.
+int InflateBody(const std::vector<uint8_t>& in, uint64_t expected, std::vector<uint8_t>& out) {
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return Z_MEM_ERROR;
+  zs.next_in = const_cast<Bytef*>(in.data());
+  zs.avail_in = static_cast<uInt>(in.size());
+  // Start from a guess bounded by the input, so a lying header never allocates more than the data gives.
+  size_t capacity = static_cast<size_t>(std::min<uint64_t>(expected, in.size() * 4ull + 65536));
+  out.resize(capacity);
+  size_t produced = 0;
+  int rc = Z_OK;
+  for (;;) {
+    if (produced == capacity) {
+      if (capacity >= expected) {
+        // Full: see whether the stream ends here or holds more than the header announces.
+        uint8_t probe = 0;
+        zs.next_out = &probe;
+        zs.avail_out = 1;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (zs.avail_out == 0) rc = Z_BUF_ERROR;
+        break;
+      }
+      capacity = static_cast<size_t>(std::min<uint64_t>(expected, capacity * 2ull));
+      out.resize(capacity);
+    }
+    zs.next_out = out.data() + produced;
+    zs.avail_out = static_cast<uInt>(capacity - produced);
+    rc = inflate(&zs, Z_NO_FLUSH);
+    produced = capacity - zs.avail_out;
+    // Anything but progress ends it: the stream's end, corrupt data, or input that ran out (Z_BUF_ERROR).
+    if (rc != Z_OK) break;
+  }
+  out.resize(produced);
+  inflateEnd(&zs);
+  return rc;
+}
+
+// Reads the file header and the uncompressed body of the movie at `path`.
+LoadResult LoadBody(const std::string& path, int openKind, uint8_t header[8], std::vector<uint8_t>& body,
+                    bool lowerCaseCompressed) {
+  if (path.size() < 4) return LoadResult::NoPath;
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) return LoadResult::CannotOpen;
+  if (fseeko(file.get(), 0, SEEK_END) != 0) return LoadResult::CannotOpen;
+  const off_t size = ftello(file.get());
+  if (size < 0) return LoadResult::CannotOpen;
+  const uint64_t fileSize = static_cast<uint64_t>(size);
+
+  uint64_t start = 0;
+  uint64_t span = fileSize;
+  if (openKind == OpenExe) {
+    uint8_t trailer[4];
+    if (fileSize < 4 || !ReadAt(file.get(), fileSize - 4, trailer, 4)) {
+      PostNotify(NotifyError, ErrNotSwf);
+      return LoadResult::NotSwf;
+    }
+    const uint32_t length = LittleU32(trailer);
+    // The movie must fit before the 8-byte trailer.
+    if (length <= 8 || uint64_t{length} + 8 > fileSize) {
+      PostNotify(NotifyError, ErrNotSwf);
+      return LoadResult::NotSwf;
+    }
+    start = fileSize - length - 8;
+    span = length;
+  }
+
+  if (span < 8 || !ReadAt(file.get(), start, header, 8)) return LoadResult::ShortHeader;
+  const uint32_t fileLength = LittleU32(header + 4);
+  if (fileLength < 8 + 21) return LoadResult::ShortHeader;
+  if (header[1] != 'W' || header[2] != 'S') {
+    PostNotify(NotifyError, ErrNotSwf);
+    return LoadResult::NotSwf;
+  }
+  const bool compressed = header[0] == 'C' || (lowerCaseCompressed && header[0] == 'c');
+  if (!compressed && header[0] != 'F') {
+    // LZMA ("ZWS") and anything else we cannot read is refused, never read as a plain body.
+    PostNotify(NotifyError, ErrNotSwf);
+    return LoadResult::NotSwf;
+  }
+  const uint64_t bodyLength = fileLength - 8ull;
+  if (bodyLength > kMaxBodySize) return LoadResult::TooLarge;
+
+  try {
+    const size_t available = static_cast<size_t>(span - 8);
+    if (compressed) {
+      std::vector<uint8_t> packed(available);
+      if (available && !ReadAt(file.get(), start + 8, packed.data(), available)) return LoadResult::CannotOpen;
+      const int rc = InflateBody(packed, bodyLength, body);
+      if (rc == Z_MEM_ERROR) return LoadResult::OutOfMemory;
+      // A stream that ended cleanly must give exactly the announced size; a broken one keeps what it gave.
+      if (rc == Z_STREAM_END && body.size() != bodyLength) return LoadResult::BadInflate;
+    } else {
+      // A plain body shorter than announced keeps what the file holds; reads past it give zeros.
+      body.resize(static_cast<size_t>(std::min<uint64_t>(bodyLength, available)));
+      size_t got = 0;
+      if (!body.empty()) ReadAt(file.get(), start + 8, body.data(), body.size(), &got);
+      body.resize(got);
+    }
+  } catch (const std::bad_alloc&) {
+    return LoadResult::OutOfMemory;
+  }
+  return LoadResult::Loaded;
+}
+
+}  // namespace
+
+int CInputScript::LoadSwf(CDocumentHandle* owner, int openKind) {
+  if (owner) m_pOwner = owner;
+  return Load(openKind) == LoadResult::Loaded ? 1 : 0;
+}
+
+LoadResult CInputScript::Load(int openKind) {
+  if (m_bLoaded) return LoadResult::Loaded;
+  FreeDocument();
+  std::vector<uint8_t> body;
+  const LoadResult result = LoadBody(m_strInputPath, openKind, m_FileHeader, body, false);
+  if (result != LoadResult::Loaded) {
+    FreeDocument();
+    return result;
+  }
+  try {
+    m_vecFileCopy.reserve(body.size() + 8);
+    m_vecFileCopy.assign(m_FileHeader, m_FileHeader + 8);
+    m_vecFileCopy.insert(m_vecFileCopy.end(), body.begin(), body.end());
+    m_InputStream.Adopt(std::move(body));
+    ReadMovieHeader(m_MovieHeader);
+    OpenParseLog();
+    Status().nParsePercent.store(0, std::memory_order_relaxed);
+    TimelineState timeline;
+    ReadTags(*this, m_vecTags, timeline);
+    m_nMainFrameCount = timeline.m_nFrameCount;
+    m_vecFrameLabels = std::move(timeline.m_vecFrameLabels);
+  } catch (const std::bad_alloc&) {
+    CloseParseLog();
+    m_InputStream.Free();
+    FreeDocument();
+    return LoadResult::OutOfMemory;
+  }
+  CloseParseLog();
+  m_InputStream.Free();
+  m_bLoaded = 1;
+  return LoadResult::Loaded;
+}
+
+std::unique_ptr<SwfInfo> CInputScript::ReadSwfInfo(const char* path, int openKind) {
+  if (!path) return nullptr;
+  uint8_t header[8] = {};
+  std::vector<uint8_t> body;
+  if (LoadBody(path, openKind, header, body, true) != LoadResult::Loaded) return nullptr;
+  CBitstream stream;
+  stream.Adopt(std::move(body));
+  MovieHeader movie;
+  ReadRect(stream, movie.m_FrameSize);
+  movie.m_nFrameRate = stream.ReadU16();
+  movie.m_nFrameCount = stream.ReadU16();
+
+  auto info = std::make_unique<SwfInfo>();
+  info->m_nVersion = header[3];
+  info->m_bCompressed = (header[0] == 'C' || header[0] == 'c') ? 1 : 0;
+  info->m_nFileLength = LittleU32(header + 4);
+  info->m_nXMin = movie.m_FrameSize.m_nXMin / 20;
+  info->m_nXMax = movie.m_FrameSize.m_nXMax / 20;
+  info->m_nYMin = movie.m_FrameSize.m_nYMin / 20;
+  info->m_nYMax = movie.m_FrameSize.m_nYMax / 20;
+  info->m_fFrameRate = Fixed8ToFloat(movie.m_nFrameRate);
+  info->m_nFrameCount = movie.m_nFrameCount;
+  for (;;) {
+    TagHeader tag;
+    const size_t tagStart = stream.BytePosition();
+    if (ReadTagHeader(stream, tag) == 0 || tag.m_nTagCode == TagEnd) break;
+    if (tag.m_nTagCode == TagSetBackgroundColor) {
+      if (stream.Remaining() >= 3) {
+        info->m_nRed = stream.ReadU8();
+        info->m_nGreen = stream.ReadU8();
+        info->m_nBlue = stream.ReadU8();
+      }
+      break;
+    }
+    const uint64_t next = uint64_t{tagStart} + tag.m_nHeaderSize + tag.m_nBodyLength;
+    if (next >= stream.ReadLimit()) break;
+    stream.SetBytePosition(static_cast<size_t>(next));
+  }
+  return info;
+}

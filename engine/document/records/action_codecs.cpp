@@ -1,0 +1,3 @@
+#include "engine/document/tag_codecs.h"
+
+void RegisterActionCodecs(CTagCodecTable& /*table*/) {}

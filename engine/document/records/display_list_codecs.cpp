@@ -1,0 +1,3 @@
+#include "engine/document/tag_codecs.h"
+
+void RegisterDisplayListCodecs(CTagCodecTable& /*table*/) {}

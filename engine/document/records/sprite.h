@@ -1,0 +1,14 @@
+// DefineSprite: a character with a timeline of its own.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/document/records/tag_record.h"
+
+struct DefineSpriteTag : TagRecord {
+  uint16_t m_nFrameCount = 0;                 // the ShowFrame tags counted in it, not the stored value
+  uint16_t m_nStoredFrameCount = 0;           // the value the tag stored, written back
+  TagTable m_vecTags;                         // control tags, End included
+  std::vector<TagRecord*> m_vecFrameLabels;   // FrameLabel records among the control tags
+};

@@ -1,0 +1,17 @@
+#include <cstdio>
+
+#include "tools/swfprobe/probe.h"
+
+int CmdSave(const ProbeArgs& args) {
+  if (args.positional.size() < 2) return 2;
+  auto doc = LoadMovie(args);
+  if (!doc) {
+    std::printf("load=0\n");
+    return 1;
+  }
+  if (!doc->SaveSwf(args.positional[1].c_str())) {
+    std::fprintf(stderr, "cannot write %s\n", args.positional[1].c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,10 @@
+#include "tools/swfprobe/probe.h"
+
+const std::vector<ProbeCommand>& ProbeCommands() {
+  static const std::vector<ProbeCommand> commands = {
+      {"info", "FILE [--exe]", CmdInfo},
+      {"tags", "FILE [--exe] [--progress] [--cancel-after N]", CmdTags},
+      {"save", "IN OUT [--exe]", CmdSave},
+  };
+  return commands;
+}

@@ -1,0 +1,36 @@
+// swfprobe: a command-line window on the engine for tests, benchmarks and checking a movie by hand.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/document/document.h"
+
+struct ProbeArgs {
+  std::vector<std::string> positional;
+  bool exe = false;           // --exe: the file is a projector
+  bool progress = false;      // --progress: print parse progress events
+  long cancelAfter = -1;      // --cancel-after N: ask the parse to stop after N progress events
+};
+
+struct ProbeCommand {
+  const char* name;
+  const char* usage;
+  int (*run)(const ProbeArgs& args);
+};
+
+// Every subcommand; each lives in its own file.
+const std::vector<ProbeCommand>& ProbeCommands();
+
+// Starts the event printer: error events print as "error N", progress (with --progress) as "progress N".
+void StartEventPrinter(const ProbeArgs& args);
+// Waits until every event posted so far has been printed.
+void FlushEvents();
+
+// Loads the movie of args.positional[index]; prints the events; null when the load failed.
+std::unique_ptr<CInputScript> LoadMovie(const ProbeArgs& args, size_t index = 0);
+
+int CmdInfo(const ProbeArgs& args);
+int CmdTags(const ProbeArgs& args);
+int CmdSave(const ProbeArgs& args);
