@@ -5,6 +5,7 @@ const std::vector<ProbeCommand>& ProbeCommands() {
       {"info", "FILE [--exe]", CmdInfo},
       {"tags", "FILE [--exe] [--progress] [--cancel-after N]", CmdTags},
       {"save", "IN OUT [--exe]", CmdSave},
+      {"dump", "FILE [--exe]", CmdDump},
   };
   return commands;
 }

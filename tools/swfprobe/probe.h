@@ -34,3 +34,4 @@ std::unique_ptr<CInputScript> LoadMovie(const ProbeArgs& args, size_t index = 0)
 int CmdInfo(const ProbeArgs& args);
 int CmdTags(const ProbeArgs& args);
 int CmdSave(const ProbeArgs& args);
+int CmdDump(const ProbeArgs& args);
