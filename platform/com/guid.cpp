@@ -1,14 +1,15 @@
 #include "platform/com/guid.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 
 #include "platform/com/text.h"
 
+namespace {
+constexpr size_t kGuidChars = 38;  // without the terminator
+}
+
 namespace comrt {
 namespace {
-
-constexpr size_t kGuidChars = 38;  // without the terminator
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
