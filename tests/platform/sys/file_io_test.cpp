@@ -62,8 +62,12 @@ TEST(FileIo, FailedWriteLeavesTargetUntouched) {
   EXPECT_TRUE(std::filesystem::is_directory(scratch.Path() + "folder"));
   EXPECT_EQ(EntriesIn(scratch.Path()), 1u);
   EXPECT_FALSE(sys::WriteFileAtomically(scratch.Path(), Bytes("x")));
+}
 
+TEST(FileIo, ReadOnlyFolderLeavesTargetUntouched) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  CScratchFolder scratch;
+  ASSERT_FALSE(scratch.Path().empty());
   const std::string locked = scratch.Path() + "locked/";
   std::filesystem::create_directory(locked);
   std::ofstream(locked + "movie.swf") << "original";

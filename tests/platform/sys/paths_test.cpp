@@ -90,8 +90,8 @@ TEST(Paths, PrivateTempFolderIsPrivate) {
   EXPECT_EQ(st.st_uid, geteuid());
 }
 
-// Run as a child process by the next test: prints its temporary folder and leaves a file in it.
-TEST(PrivateTempChild, LeavesAFile) {
+// Run only as a child process by the next test: prints its temporary folder and leaves a file in it.
+TEST(PrivateTempChild, DISABLED_LeavesAFile) {
   if (std::getenv("SYS_TEST_PRINT_TEMP") == nullptr) GTEST_SKIP() << "only run as a child";
   const std::string& folder = sys::PrivateTempFolder();
   std::filesystem::create_directories(folder + "sub");
@@ -104,7 +104,7 @@ TEST(Paths, PrivateTempFoldersAreUniqueAndRemovedAtExit) {
   ASSERT_FALSE(scratch.Path().empty());
   std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
   std::string command = "SYS_TEST_PRINT_TEMP=1 TMPDIR='" + scratch.Path() + "' '" + exe +
-                        "' --gtest_filter=PrivateTempChild.LeavesAFile";
+                        "' --gtest_also_run_disabled_tests --gtest_filter=PrivateTempChild.DISABLED_LeavesAFile";
   std::vector<std::string> folders;
   for (int run = 0; run < 2; ++run) {
     FILE* child = popen(command.c_str(), "r");
