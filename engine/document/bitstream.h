@@ -22,6 +22,8 @@ class CBitstream {
   virtual ~CBitstream() { Free(); }
   CBitstream(const CBitstream&) = delete;
   CBitstream& operator=(const CBitstream&) = delete;
+  CBitstream(CBitstream&&) = default;
+  CBitstream& operator=(CBitstream&&) = default;
 
   // Replaces the buffer by `n` zero bytes (or a copy of `initial`); position 0, limit at the end. Returns n.
   size_t Create(size_t n, const uint8_t* initial = nullptr);

@@ -115,8 +115,9 @@ LoadResult LoadBody(const std::string& path, int openKind, uint8_t header[8], st
   const uint64_t bodyLength = fileLength - 8ull;
   if (bodyLength > kMaxBodySize) return LoadResult::TooLarge;
 
+  const size_t available = static_cast<size_t>(span - 8);
+  if (!compressed && available < 21) return LoadResult::ShortHeader;
   try {
-    const size_t available = static_cast<size_t>(span - 8);
     if (compressed) {
       std::vector<uint8_t> packed(available);
       if (available && !ReadAt(file.get(), start + 8, packed.data(), available)) return LoadResult::CannotOpen;
@@ -124,6 +125,7 @@ LoadResult LoadBody(const std::string& path, int openKind, uint8_t header[8], st
       if (rc == Z_MEM_ERROR) return LoadResult::OutOfMemory;
       // A stream that ended cleanly must give exactly the announced size; a broken one keeps what it gave.
       if (rc == Z_STREAM_END && body.size() != bodyLength) return LoadResult::BadInflate;
+      if (body.size() < 21) return LoadResult::ShortHeader;
     } else {
       // A plain body shorter than announced keeps what the file holds; reads past it give zeros.
       body.resize(static_cast<size_t>(std::min<uint64_t>(bodyLength, available)));

@@ -1,28 +1,7 @@
 #include <cstdio>
 
-#include "engine/document/record_dump.h"
-#include "engine/document/records/sprite.h"
-#include "engine/document/tag_codecs.h"
-#include "engine/document/tag_names.h"
+#include "engine/document/document_dump.h"
 #include "tools/swfprobe/probe.h"
-
-namespace {
-
-void DumpTable(const TagTable& table, CRecordDump& dump) {
-  for (const TagPtr& tag : table) {
-    dump.Begin(GetTagTypeName(tag->Code()) + " code=" + std::to_string(tag->Code()));
-    if (const auto* raw = dynamic_cast<const UnknownTag*>(tag.get())) {
-      dump.Bytes("raw", raw->m_vecBody);
-    } else if (const TagCodec& codec = FindTagCodec(tag->Code()); codec.Dump) {
-      codec.Dump(*tag, dump);
-    }
-    if (!tag->m_vecTrailing.empty()) dump.Bytes("trailing", tag->m_vecTrailing);
-    if (const auto* sprite = dynamic_cast<const DefineSpriteTag*>(tag.get())) DumpTable(sprite->m_vecTags, dump);
-    dump.End();
-  }
-}
-
-}  // namespace
 
 // Every record's values, one field a line: two files with the same values print the same text.
 int CmdDump(const ProbeArgs& args) {
@@ -31,14 +10,7 @@ int CmdDump(const ProbeArgs& args) {
     std::printf("load=0\n");
     return 1;
   }
-  CRecordDump dump;
-  dump.Begin("header");
-  dump.Field("version", int64_t{doc->m_FileHeader[3]});
-  DumpRect(dump, "frameSize", doc->m_MovieHeader.m_FrameSize);
-  dump.Field("frameRate", int64_t{doc->m_MovieHeader.m_nFrameRate});
-  dump.Field("frameCount", int64_t{doc->m_MovieHeader.m_nFrameCount});
-  dump.End();
-  DumpTable(doc->m_vecTags, dump);
-  std::fwrite(dump.Text().data(), 1, dump.Text().size(), stdout);
+  const std::string text = DumpDocument(*doc);
+  std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

@@ -1,0 +1,138 @@
+#include "tests/support/movie_builder.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace testing_support {
+
+Bytes Tag(uint16_t code, const Bytes& body, bool longForm) {
+  Bytes out;
+  if (longForm || body.size() >= 63) {
+    const uint16_t word = static_cast<uint16_t>((code << 6) | 0x3F);
+    out = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
+  } else {
+    const uint16_t word = static_cast<uint16_t>((code << 6) | body.size());
+    out = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
+  }
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+Bytes Movie(const std::vector<Bytes>& tags, uint8_t version, uint16_t frames) {
+  // RECT 0..11000 x 0..8000 in 15-bit fields: 5 + 4*15 = 65 bits -> 9 bytes.
+  Bytes out = {'F', 'W', 'S', version, 0, 0, 0, 0, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00,
+               0x00, 0x18, static_cast<uint8_t>(frames), static_cast<uint8_t>(frames >> 8)};
+  for (const Bytes& t : tags) out.insert(out.end(), t.begin(), t.end());
+  const uint32_t n = static_cast<uint32_t>(out.size());
+  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(n >> (8 * i));
+  return out;
+}
+
+Bytes Compress(const Bytes& fws) {
+  uLongf size = compressBound(static_cast<uLong>(fws.size() - 8));
+  Bytes packed(size);
+  if (compress(packed.data(), &size, fws.data() + 8, static_cast<uLong>(fws.size() - 8)) != Z_OK) {
+    throw std::runtime_error("compress failed");
+  }
+  Bytes out(fws.begin(), fws.begin() + 8);
+  out[0] = 'C';
+  out.insert(out.end(), packed.begin(), packed.begin() + static_cast<long>(size));
+  return out;
+}
+
+Bytes Projector(const Bytes& stub, const Bytes& movie) {
+  Bytes out = stub;
+  out.insert(out.end(), movie.begin(), movie.end());
+  const uint32_t n = static_cast<uint32_t>(movie.size());
+  out.insert(out.end(), {0x56, 0x34, 0x12, 0xFA});
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
+  return out;
+}
+
+CTempFolder::CTempFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tarnwick-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  m_strPath = pattern + "/";
+}
+
+CTempFolder::~CTempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(m_strPath, ec);
+}
+
+std::string CTempFolder::Write(const std::string& name, const Bytes& bytes) const {
+  const std::string path = m_strPath + name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Loaded LoadBytes(const Bytes& bytes, int openKind, EngineStatus* status) {
+  CTempFolder folder;
+  const std::string path = folder.Write("movie.swf", bytes);
+  Loaded loaded;
+  loaded.doc = std::make_unique<CInputScript>();
+  loaded.doc->m_pStatus = status;
+  loaded.doc->ResetScript(nullptr, path.c_str());
+  loaded.result = loaded.doc->Load(openKind);
+  return loaded;
+}
+
+std::vector<WalkedTag> WalkTags(const Bytes& fws) {
+  std::vector<WalkedTag> tags;
+  if (fws.size() < 9) return tags;
+  const unsigned bits = fws[8] >> 3;
+  size_t pos = 8 + (5 + 4 * bits + 7) / 8 + 4;
+  while (pos + 2 <= fws.size()) {
+    const uint16_t word = static_cast<uint16_t>(fws[pos] | (fws[pos + 1] << 8));
+    size_t length = word & 0x3F;
+    size_t body = pos + 2;
+    if (length == 0x3F) {
+      if (body + 4 > fws.size()) break;
+      length = fws[body] | (fws[body + 1] << 8) | (fws[body + 2] << 16) | (size_t{fws[body + 3]} << 24);
+      body += 4;
+    }
+    if (body + length > fws.size()) length = fws.size() - body;
+    tags.push_back({static_cast<uint16_t>(word >> 6), body, length});
+    if ((word >> 6) == 0) break;
+    pos = body + length;
+  }
+  return tags;
+}
+
+Bytes Uncompressed(const Bytes& file) {
+  if (file.size() < 8 || file[1] != 'W' || file[2] != 'S') return {};
+  if (file[0] == 'F') return file;
+  if (file[0] != 'C') return {};
+  const uint32_t length = file[4] | (file[5] << 8) | (file[6] << 16) | (uint32_t{file[7]} << 24);
+  Bytes out(file.begin(), file.begin() + 8);
+  out[0] = 'F';
+  z_stream zs{};
+  inflateInit(&zs);
+  zs.next_in = const_cast<Bytef*>(file.data() + 8);
+  zs.avail_in = static_cast<uInt>(file.size() - 8);
+  Bytes body(length > 8 ? std::min<uint32_t>(length - 8, 1u << 28) : 0);
+  zs.next_out = body.data();
+  zs.avail_out = static_cast<uInt>(body.size());
+  inflate(&zs, Z_FINISH);
+  body.resize(zs.total_out);
+  inflateEnd(&zs);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+}  // namespace testing_support

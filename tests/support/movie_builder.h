@@ -1,0 +1,60 @@
+// Small movies built in memory for tests, and loading them through a temporary file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/document/document.h"
+
+namespace testing_support {
+
+using Bytes = std::vector<uint8_t>;
+
+// One tag: header (short or long form) and body.
+Bytes Tag(uint16_t code, const Bytes& body, bool longForm = false);
+
+// An FWS movie of the given version with a 550x400 frame, 24 fps, `frames` frames and these tags.
+Bytes Movie(const std::vector<Bytes>& tags, uint8_t version = 10, uint16_t frames = 1);
+
+// The same movie zlib-compressed (CWS).
+Bytes Compress(const Bytes& fws);
+
+// A projector: stub bytes, the movie, the marker and the movie's length.
+Bytes Projector(const Bytes& stub, const Bytes& movie);
+
+// A private folder for one test, removed with everything in it.
+class CTempFolder {
+ public:
+  CTempFolder();
+  ~CTempFolder();
+  const std::string& Path() const { return m_strPath; }
+  std::string Write(const std::string& name, const Bytes& bytes) const;
+
+ private:
+  std::string m_strPath;
+};
+
+Bytes ReadFile(const std::string& path);
+
+// Loads `bytes` as a movie (written to a temporary file first). Returns the document and the load result.
+struct Loaded {
+  std::unique_ptr<CInputScript> doc;
+  LoadResult result = LoadResult::NoPath;
+};
+Loaded LoadBytes(const Bytes& bytes, int openKind = OpenSwf, EngineStatus* status = nullptr);
+
+// An independent walk over the tags of an uncompressed movie (header included): code, body offset, body
+// length of every top-level tag up to End or the end of the data.
+struct WalkedTag {
+  uint16_t code;
+  size_t bodyOffset;
+  size_t bodyLength;
+};
+std::vector<WalkedTag> WalkTags(const Bytes& fws);
+
+// The uncompressed bytes of a SWF file (CWS inflated); empty when it is neither FWS nor CWS.
+Bytes Uncompressed(const Bytes& file);
+
+}  // namespace testing_support
