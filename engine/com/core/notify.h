@@ -79,7 +79,8 @@ void StopNotifyThread();
 // Waits until every message posted before the call has been dispatched (or the thread has ended).
 void FlushNotify();
 
-// True while a notification thread runs.
+// True while a notification thread runs and takes messages (false from the moment its quit is posted, while it
+// may still finish the messages queued before the quit).
 bool NotifyThreadRunning();
 
 // The routine the notification thread calls for every message: 256, 257 and 258 become events of the event

@@ -31,10 +31,14 @@ TEST(FileIo, ReplacesTargetKeepingItsMode) {
   const std::string target = scratch.Path() + "movie.swf";
   ASSERT_TRUE(sys::WriteFileAtomically(target, Bytes("first")));
   EXPECT_EQ(ReadAll(target), "first");
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st{};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);  // a new file gets the usual mode, not the temporary file's
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
   ASSERT_TRUE(sys::WriteFileAtomically(target, Bytes("second, longer")));
   EXPECT_EQ(ReadAll(target), "second, longer");
-  struct stat st{};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(EntriesIn(scratch.Path()), 1u);  // no temporary file left behind
