@@ -1,0 +1,46 @@
+#include "tests/support/corpus.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+
+std::string CorpusDir() {
+  if (const char* dir = std::getenv("TARNWICK_CORPUS_DIR"); dir && *dir) return dir;
+#ifdef TARNWICK_CORPUS_DIR
+  return TARNWICK_CORPUS_DIR;
+#else
+  return "../shared/corpus";
+#endif
+}
+
+const std::vector<CorpusMovie>& CorpusMovies() {
+  static const std::vector<CorpusMovie> movies = [] {
+    std::vector<CorpusMovie> out;
+    std::ifstream in(CorpusDir() + "/MANIFEST.tsv");
+    std::string line;
+    std::getline(in, line);  // column names
+    while (std::getline(in, line)) {
+      std::vector<std::string> cols;
+      std::stringstream row(line);
+      std::string col;
+      while (std::getline(row, col, '\t')) cols.push_back(col);
+      if (cols.size() < 16) continue;
+      CorpusMovie m;
+      m.localPath = cols[4];
+      m.path = CorpusDir() + "/" + cols[4];
+      m.signature = cols[6];
+      m.script = cols[11];
+      m.parseStatus = cols[13];
+      m.headerLength = std::strtol(cols[8].c_str(), nullptr, 10);
+      m.topLevelTags = std::strtol(cols[14].c_str(), nullptr, 10);
+      m.frameCount = std::strtol(cols[15].c_str(), nullptr, 10);
+      out.push_back(std::move(m));
+    }
+    return out;
+  }();
+  return movies;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,24 @@
+// The shared corpus of real movies and its manifest.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct CorpusMovie {
+  std::string path;       // full path
+  std::string localPath;  // path inside the corpus
+  std::string signature;  // FWS, CWS, ZWS or none
+  std::string parseStatus;
+  std::string script;     // AS1/2, AS3 or none
+  long headerLength = -1;  // the length field of the file header
+  long topLevelTags = -1;
+  long frameCount = -1;
+};
+
+std::string CorpusDir();
+// Every movie of the manifest; empty when the corpus is not there.
+const std::vector<CorpusMovie>& CorpusMovies();
+
+}  // namespace testing_support
