@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/document/document.h"
+#include "engine/document/records/control_tags.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/tag_loop.h"
@@ -18,6 +19,20 @@ void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline)
       static_cast<ShowFrameTag&>(record).m_nFrame = timeline.m_nFrameCount;
       if (mainTimeline && doc.m_pParseLog) {
         std::fprintf(doc.m_pParseLog, "$ FmCnt=%d\n@--------\n\n", timeline.m_nFrameCount);
+      }
+      break;
+    case TagSetBackgroundColor:  // a kept-raw tag is no record of its kind
+      if (auto* background = dynamic_cast<SetBackgroundColorTag*>(&record); background && mainTimeline) {
+        doc.m_pBackground = background;
+      }
+      break;
+    case TagFileAttributes:
+      if (auto* attributes = dynamic_cast<FileAttributesTag*>(&record)) doc.m_pFileAttributes = attributes;
+      break;
+    case TagFrameLabel:
+      if (auto* label = dynamic_cast<FrameLabelTag*>(&record)) {
+        label->m_nFrame = static_cast<uint16_t>(timeline.m_nFrameCount + 1);
+        timeline.m_vecFrameLabels.push_back(label);
       }
       break;
     default:
