@@ -61,9 +61,9 @@ void CInputScript::FreeDocument() {
   m_bTruncated = false;
 }
 
-void CInputScript::FreeTagList() {}
+void CInputScript::FreeTagList() { m_vecDisplayList.clear(); }
 
-void CInputScript::FreeItemLists() {}
+void CInputScript::FreeItemLists() { m_Items.Free(); }
 
 void CInputScript::ResetScript(CDocumentHandle* owner, const char* path) {
   InitFields();

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/document/bitstream.h"
+#include "engine/document/items/display_entry.h"
+#include "engine/document/items/items.h"
 #include "engine/document/records/basic.h"
 #include "engine/document/records/tag_record.h"
 
@@ -138,6 +140,8 @@ class CInputScript {
   std::vector<uint8_t> m_vecFileCopy;  // the 8 header bytes, then the uncompressed body
   std::string m_strOutputPath;
   int m_nMainScriptFlag = 1;
+  DisplayList m_vecDisplayList;  // the main timeline's placements, as the catalogue tracks them
+  ItemLists m_Items;             // the catalogue's items, one list per kind
   CDocumentHandle* m_pOwner = nullptr;
   FILE* m_pParseLog = nullptr;
   EngineStatus* m_pStatus = nullptr;  // where progress and the cancel request live

@@ -2,6 +2,7 @@
 // records, the parse log and the catalogue.
 #include <cstdio>
 
+#include "engine/document/catalogue.h"
 #include "engine/document/document.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/tag_class.h"
@@ -38,4 +39,5 @@ void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline)
     default:
       break;
   }
+  CatalogueTag(doc, record, timeline);
 }

@@ -6,6 +6,7 @@ const std::vector<ProbeCommand>& ProbeCommands() {
       {"tags", "FILE [--exe] [--progress] [--cancel-after N]", CmdTags},
       {"save", "IN OUT [--exe]", CmdSave},
       {"dump", "FILE [--exe]", CmdDump},
+      {"items", "FILE [--exe]", CmdItems},
   };
   return commands;
 }

@@ -35,3 +35,4 @@ int CmdInfo(const ProbeArgs& args);
 int CmdTags(const ProbeArgs& args);
 int CmdSave(const ProbeArgs& args);
 int CmdDump(const ProbeArgs& args);
+int CmdItems(const ProbeArgs& args);

@@ -1,0 +1,114 @@
+// Which catalogue step follows which tag.
+#include "engine/document/catalogue.h"
+
+#include "engine/document/catalogue_facts.h"
+#include "engine/document/document.h"
+#include "engine/document/records/control_tags.h"
+#include "engine/document/tag_codes.h"
+#include "engine/document/tag_loop.h"
+
+namespace {
+
+// The one script item of the main timeline, made by the first tag that brings main-timeline actions.
+void MainTimelineScript(CInputScript& doc, uint16_t code) {
+  if (!doc.m_nMainScriptFlag) return;
+  AddScriptItem(doc, 0, code, nullptr, nullptr);
+  doc.m_nMainScriptFlag = 0;
+}
+
+}  // namespace
+
+void CatalogueTag(CInputScript& doc, TagRecord& record, const TimelineState& timeline) {
+  // Sprites do not nest, so the first level of the tag loop is the main timeline.
+  const bool mainTimeline = doc.m_nTagLoopDepth <= 1;
+  const uint16_t code = record.Code();
+  const uint32_t id = record.m_nCharacterID;
+  const uint32_t offset = record.DataOffset();
+  const uint32_t size = record.DataSize();
+  const uint32_t frame = uint32_t{timeline.m_nFrameCount} + 1;
+  switch (code) {
+    case TagShowFrame:
+      if (mainTimeline) AddFrameItem(doc, timeline.m_nFrameCount);
+      break;
+    case TagDefineShape: case TagDefineShape2: case TagDefineShape3: case TagDefineShape4:
+      AddShapeItem(doc, id, code, offset, size, record, frame);
+      break;
+    case TagPlaceObject: case TagRemoveObject: case TagRemoveObject2:
+      if (mainTimeline) AddPlacement(doc, record, doc.m_vecDisplayList);
+      break;
+    case TagPlaceObject2:
+    case TagPlaceObject3:
+      if (!mainTimeline) break;
+      AddPlacement(doc, record, doc.m_vecDisplayList);
+      if (CBitstream body; OpenTagBody(doc, record, body, 1) && (body.ReadU8() & DisplayEntry::kHasClipActions)) {
+        MainTimelineScript(doc, code);
+      }
+      break;
+    case TagDefineBits: case TagDefineBitsJPEG2: case TagDefineBitsJPEG3: case TagDefineBitsLossless:
+    case TagDefineBitsLossless2:
+      AddImageItem(doc, id, code, offset, size, record, frame);
+      break;
+    case TagDefineButton: case TagDefineButton2:
+      AddButtonItem(doc, id, code, offset, size, record, frame);
+      break;
+    case TagDefineFont: case TagDefineFont2: case TagDefineFont3:
+      AddFontItem(doc, id, code, offset, size, record, frame);
+      break;
+    case TagDefineText: case TagDefineText2: case TagDefineEditText:
+      AddTextItem(doc, id, code, offset, size, record, frame);
+      break;
+    case TagDoAction:
+      if (mainTimeline) MainTimelineScript(doc, code);
+      break;
+    case TagDoInitAction: {
+      if (!mainTimeline) break;
+      uint16_t spriteId = 0;
+      ReadInitActionSprite(doc, record, spriteId);
+      if (spriteId != 0) {
+        AddScriptItem(doc, spriteId, code, &record, nullptr);
+      } else {
+        MainTimelineScript(doc, code);
+      }
+      break;
+    }
+    case TagDefineSound:
+      AddSoundItem(doc, id, code, offset, size, record, frame);
+      break;
+    case TagSoundStreamHead:
+    case TagSoundStreamHead2:
+      if (mainTimeline) doc.m_nPendingStreamSoundOffset = offset;
+      break;
+    case TagSoundStreamBlock:
+      if (doc.m_nPendingStreamSoundOffset != 0) {
+        AddSoundItem(doc, timeline.m_nSpriteID, code, doc.m_nPendingStreamSoundOffset, 0, record, frame);
+        doc.m_nPendingStreamSoundOffset = 0;
+      }
+      break;
+    case TagDefineSprite:
+      AddSpriteItem(doc, id, code, offset, size, record, frame);
+      break;
+    case TagFrameLabel:
+      AddLabelItem(doc, timeline.m_nSpriteID, record, frame);
+      break;
+    case TagDefineMorphShape: case TagDefineMorphShape2:
+      AddMorphItem(doc, id, code, offset, size, record, frame);
+      break;
+    case TagExportAssets:
+      if (mainTimeline) AddOtherItem(doc, 0, code, offset, size, record);
+      break;
+    case TagImportAssets:
+      if (mainTimeline) {
+        uint16_t first = 0;
+        if (const auto* imports = dynamic_cast<const ImportAssetsTag*>(&record)) {
+          if (!imports->m_vecAssets.empty()) first = imports->m_vecAssets.front().m_nCharacterID;
+        }
+        AddOtherItem(doc, first, code, offset, size, record);
+      }
+      break;
+    case TagDefineVideoStream:
+      AddVideoItem(doc, id, code, offset, size, record, frame);
+      break;
+    default:
+      break;  // DoABC: its script items come with the decompiled ABC block
+  }
+}

@@ -1,0 +1,59 @@
+// The catalogue: while the tag loop reads a movie, it turns the tags into the item records clients read
+// (items/items.h), tracks the main timeline's display list and files a frame item per frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/document/items/display_entry.h"
+#include "engine/document/items/items.h"
+
+class CInputScript;
+class CAbcModel;
+struct TagRecord;
+struct TimelineState;
+
+// What the catalogue does after the tag loop has read a record (its frame counter already counts a ShowFrame).
+void CatalogueTag(CInputScript& doc, TagRecord& record, const TimelineState& timeline);
+
+// Character items. `frame` is the 1-based main-timeline frame the definition stands in.
+void AddImageItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
+                  const TagRecord& record, uint32_t frame);
+// A DefineSound, or with code 19 the stream sound whose head stands at `offset` (`id` its timeline).
+void AddSoundItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
+                  const TagRecord& record, uint32_t frame);
+void AddShapeItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
+                  const TagRecord& record, uint32_t frame);
+void AddMorphItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
+                  const TagRecord& record, uint32_t frame);
+void AddFontItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
+                 const TagRecord& record, uint32_t frame);
+void AddTextItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
+                 const TagRecord& record, uint32_t frame);
+void AddButtonItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
+                   const TagRecord& record, uint32_t frame);
+void AddSpriteItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
+                   const TagRecord& record, uint32_t frame);
+void AddVideoItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
+                  const TagRecord& record, uint32_t frame);
+// A FrameLabel of the timeline `owner` (0 the main timeline) standing in frame `frame` (1-based).
+void AddLabelItem(CInputScript& doc, uint32_t owner, const TagRecord& label, uint32_t frame);
+// ExportAssets (id 0) and ImportAssets (its first imported id).
+void AddOtherItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
+                  const TagRecord& record);
+
+// Applies a placement or removal to a display list.
+void AddPlacement(CInputScript& doc, const TagRecord& record, DisplayList& list);
+// Files the frame item of main-timeline frame `frameNumber` (1-based) from the current display list.
+void AddFrameItem(CInputScript& doc, uint32_t frameNumber);
+void FillFramePlacements(CInputScript& doc, CFlashFrame& frame, const DisplayList& list);
+// The text a frame item shows for a colour transform.
+std::string ColorTransformText(const CxformRecord& cxform);
+
+// Files a script item, or marks an existing one of the same owner as holding that timeline's actions too.
+// `name` is an AS3 class name (code 82). Returns the item made or found.
+CFlashScript* AddScriptItem(CInputScript& doc, uint32_t owner, uint16_t code, const void* record,
+                            CAbcModel* model, const char* name = nullptr);
+
+// The id when the other list holds an ImportAssets item with that character id, else 0.
+uint32_t IsImportedCharacter(const CInputScript& doc, uint32_t id);

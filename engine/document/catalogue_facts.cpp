@@ -1,0 +1,235 @@
+#include "engine/document/catalogue_facts.h"
+
+#include <algorithm>
+
+#include "engine/document/bitstream.h"
+#include "engine/document/document.h"
+#include "engine/document/items/display_entry.h"
+#include "engine/document/records/filters.h"
+#include "engine/document/tag_codes.h"
+
+namespace {
+
+// Enough of an image or sound body for the fields before its data.
+constexpr size_t kHeadBytes = 16;
+
+bool Finish(const CBitstream& in) { return !in.Overrun(); }
+
+}  // namespace
+
+bool OpenTagBody(const CInputScript& doc, const TagRecord& record, CBitstream& body, size_t maxBytes) {
+  const TagHeader& header = record.m_Header;
+  if (header.m_nHeaderSize == 0) return false;  // made in memory: not in the file copy
+  const uint64_t start = uint64_t{record.DataOffset()} + header.m_nHeaderSize;
+  const uint64_t end = start + header.m_nBodyLength;
+  if (end > doc.m_vecFileCopy.size()) return false;
+  const size_t length = static_cast<size_t>(std::min<uint64_t>(end - start, maxBytes));
+  body.Create(length, doc.m_vecFileCopy.data() + start);
+  body.SetBytePosition(0);
+  body.SetReadLimit(length);
+  return true;
+}
+
+bool ReadCharacterRect(const CInputScript& doc, const TagRecord& record, RectRecord& rect) {
+  CBitstream in;
+  if (!OpenTagBody(doc, record, in, 64)) return false;
+  in.ReadU16();
+  ReadRect(in, rect);
+  return Finish(in);
+}
+
+bool ReadMorphEndRect(const CInputScript& doc, const TagRecord& record, RectRecord& rect) {
+  CBitstream in;
+  if (!OpenTagBody(doc, record, in, 64)) return false;
+  in.ReadU16();
+  RectRecord start;
+  ReadRect(in, start);
+  ReadRect(in, rect);
+  return Finish(in);
+}
+
+bool ReadPixelSize(const CInputScript& doc, const TagRecord& record, uint16_t& width, uint16_t& height) {
+  CBitstream in;
+  if (!OpenTagBody(doc, record, in, kHeadBytes)) return false;
+  in.ReadU16();
+  if (record.Code() == TagDefineVideoStream) {
+    in.ReadU16();  // frame count
+  } else {
+    in.ReadU8();  // bitmap format
+  }
+  width = in.ReadU16();
+  height = in.ReadU16();
+  return Finish(in);
+}
+
+namespace {
+
+void SplitSoundFlags(uint8_t flags, SoundFacts& facts) {
+  facts.m_nFormat = flags >> 4;
+  facts.m_nSampleRate = (flags >> 2) & 3;
+  facts.m_nSampleSize = (flags >> 1) & 1;
+  facts.m_nSampleType = flags & 1;
+}
+
+}  // namespace
+
+bool ReadSoundFacts(const CInputScript& doc, const TagRecord& record, SoundFacts& facts) {
+  CBitstream in;
+  if (!OpenTagBody(doc, record, in, kHeadBytes)) return false;
+  in.ReadU16();
+  SplitSoundFlags(in.ReadU8(), facts);
+  facts.m_nSampleCount = in.ReadU32();
+  return Finish(in);
+}
+
+bool ReadStreamHeadFacts(const CInputScript& doc, uint32_t dataOffset, SoundFacts& facts, uint32_t& dataSize) {
+  const std::vector<uint8_t>& file = doc.m_vecFileCopy;
+  if (uint64_t{dataOffset} + 2 > file.size()) return false;
+  const uint16_t word = static_cast<uint16_t>(file[dataOffset] | (file[dataOffset + 1] << 8));
+  uint32_t bodyLength = word & 0x3F;
+  uint32_t headerSize = 2;
+  if (bodyLength == 0x3F) {
+    if (uint64_t{dataOffset} + 6 > file.size()) return false;
+    bodyLength = file[dataOffset + 2] | (file[dataOffset + 3] << 8) | (file[dataOffset + 4] << 16) |
+                 (static_cast<uint32_t>(file[dataOffset + 5]) << 24);
+    headerSize = 6;
+  }
+  dataSize = bodyLength + headerSize;
+  const uint64_t body = uint64_t{dataOffset} + headerSize;
+  if (bodyLength < 4 || body + 4 > file.size()) return false;
+  SplitSoundFlags(file[body + 1], facts);
+  facts.m_nSampleCount = static_cast<uint32_t>(file[body + 2] | (file[body + 3] << 8));
+  return true;
+}
+
+bool ReadFontFacts(const CInputScript& doc, const TagRecord& record, FontFacts& facts) {
+  CBitstream in;
+  if (!OpenTagBody(doc, record, in, 4 + 256)) return false;
+  facts.m_nFontID = in.ReadU16();
+  facts.m_nFlags = in.ReadU8();
+  facts.m_nLanguageCode = in.ReadU8();
+  const uint8_t nameLength = in.ReadU8();
+  std::string name = in.ReadString(nameLength);
+  if (const size_t nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+  facts.m_strName = std::move(name);
+  return Finish(in);
+}
+
+bool ReadEditTextFacts(const CInputScript& doc, const TagRecord& record, EditTextFacts& facts) {
+  CBitstream in;
+  if (!OpenTagBody(doc, record, in)) return false;
+  in.ReadU16();
+  ReadRect(in, facts.m_Bounds);
+  const uint8_t flags1 = in.ReadU8();
+  const uint8_t flags2 = in.ReadU8();
+  facts.m_bHasText = (flags1 & 0x80) != 0;
+  facts.m_bHasTextColor = (flags1 & 0x04) != 0;
+  const bool hasMaxLength = (flags1 & 0x02) != 0;
+  facts.m_bHasFont = (flags1 & 0x01) != 0;
+  const bool hasFontClass = (flags2 & 0x80) != 0;
+  const bool hasLayout = (flags2 & 0x20) != 0;
+  if (facts.m_bHasFont) facts.m_nFontID = in.ReadU16();
+  if (hasFontClass) in.ReadString();
+  if (facts.m_bHasFont || hasFontClass) in.ReadU16();  // font height
+  if (facts.m_bHasTextColor) ReadRgba(in, facts.m_TextColor);
+  if (hasMaxLength) in.ReadU16();
+  if (hasLayout) in.AlignAndSeek(9);
+  in.ReadString();  // variable name
+  if (facts.m_bHasText) facts.m_strInitialText = in.ReadString();
+  return Finish(in);
+}
+
+bool ReadPlacementFacts(const CInputScript& doc, const TagRecord& record, PlacementFacts& facts) {
+  CBitstream in;
+  if (!OpenTagBody(doc, record, in)) return false;
+  facts = PlacementFacts{};
+  facts.m_nCode = record.Code();
+  switch (record.Code()) {
+    case TagPlaceObject:
+      facts.m_nFlags = DisplayEntry::kHasCharacter | DisplayEntry::kHasMatrix;
+      facts.m_nCharacterID = in.ReadU16();
+      facts.m_nDepth = in.ReadU16();
+      ReadMatrix(in, facts.m_Matrix);
+      if (in.Remaining() > 0) {
+        facts.m_nFlags |= DisplayEntry::kHasColorTransform;
+        ReadCxform(in, facts.m_ColorTransform, false);
+      }
+      return Finish(in);
+    case TagRemoveObject:
+      facts.m_nFlags = DisplayEntry::kHasCharacter;
+      facts.m_nCharacterID = in.ReadU16();
+      facts.m_nDepth = in.ReadU16();
+      return Finish(in);
+    case TagRemoveObject2:
+      facts.m_nDepth = in.ReadU16();
+      return Finish(in);
+    case TagPlaceObject2:
+    case TagPlaceObject3: {
+      facts.m_nFlags = in.ReadU8();
+      uint8_t flags2 = 0;
+      if (record.Code() == TagPlaceObject3) flags2 = in.ReadU8();
+      facts.m_nDepth = in.ReadU16();
+      const bool hasCharacter = facts.m_nFlags & DisplayEntry::kHasCharacter;
+      // A class name comes with HasClassName, or with HasImage on a placement that names a character.
+      if ((flags2 & 0x08) || ((flags2 & 0x10) && hasCharacter)) in.ReadString();
+      if (hasCharacter) facts.m_nCharacterID = in.ReadU16();
+      if (facts.m_nFlags & DisplayEntry::kHasMatrix) ReadMatrix(in, facts.m_Matrix);
+      if (facts.m_nFlags & DisplayEntry::kHasColorTransform) ReadCxform(in, facts.m_ColorTransform, true);
+      if (facts.m_nFlags & DisplayEntry::kHasRatio) facts.m_nRatio = in.ReadU16();
+      if (facts.m_nFlags & DisplayEntry::kHasName) facts.m_strName = in.ReadString();
+      if (facts.m_nFlags & DisplayEntry::kHasClipDepth) facts.m_nClipDepth = in.ReadU16();
+      return Finish(in);
+    }
+    default:
+      return false;
+  }
+}
+
+bool ReadButtonFacts(const CInputScript& doc, const TagRecord& record, std::vector<ButtonRecordFacts>& records,
+                     bool& hasActions) {
+  records.clear();
+  hasActions = false;
+  CBitstream in;
+  if (!OpenTagBody(doc, record, in)) return false;
+  const bool second = record.Code() == TagDefineButton2;
+  in.ReadU16();
+  uint16_t actionOffset = 0;
+  if (second) {
+    in.ReadU8();  // track-as-menu flags
+    actionOffset = in.ReadU16();
+  }
+  // Button records end at a zero flag byte; each takes at least six bytes, so the walk ends with the body.
+  while (in.Remaining() > 0) {
+    const uint8_t flags = in.ReadU8();
+    if (flags == 0) break;
+    ButtonRecordFacts button;
+    button.m_nStates = flags & 0x0F;
+    button.m_nCharacterID = in.ReadU16();
+    in.ReadU16();  // depth
+    ReadMatrix(in, button.m_Matrix);
+    if (second) {
+      CxformRecord cxform;
+      ReadCxform(in, cxform, true);
+      if (flags & 0x10) {
+        FilterList filters;
+        ReadFilterList(in, filters);
+      }
+      if (flags & 0x20) in.ReadU8();  // blend mode
+    }
+    if (in.Overrun()) return false;
+    records.push_back(button);
+  }
+  if (second) {
+    hasActions = actionOffset != 0;
+  } else {
+    hasActions = in.Remaining() > 0 && in.GetByte() != 0;
+  }
+  return Finish(in);
+}
+
+bool ReadInitActionSprite(const CInputScript& doc, const TagRecord& record, uint16_t& spriteId) {
+  CBitstream in;
+  if (!OpenTagBody(doc, record, in, 2)) return false;
+  spriteId = in.ReadU16();
+  return Finish(in);
+}

@@ -1,0 +1,137 @@
+#include "engine/document/items/items.h"
+
+#include <cstdio>
+#include <cstring>
+
+void CFlashItem::InitRecord() {
+  m_pDocument = nullptr;
+  m_nCharacterID = 0;
+  m_pszTagName = "";
+  m_nTagCode = 0;
+  m_nDataOffset = m_nDataSize = 0;
+  m_nXmin = m_nXmax = m_nYmin = m_nYmax = 0;
+}
+
+void CFlashImage::InitRecord() {
+  CFlashItem::InitRecord();
+  m_nDefinedInFrame = 0;
+  m_nFormat = 0;
+}
+
+void CFlashSound::InitRecord() {
+  CFlashItem::InitRecord();
+  m_nFormat = m_nSampleRate = m_nSampleSize = m_nSampleType = 0;
+  m_nSampleCount = 0;
+  m_bStreamSound = 0;
+  m_nDefinedInFrame = 0;
+}
+
+void CFlashDefinedItem::InitRecord() {
+  CFlashItem::InitRecord();
+  m_nDefinedInFrame = 0;
+}
+
+void CFlashFont::InitRecord() {
+  CFlashItem::InitRecord();
+  m_nFontID = 0;
+  m_pszFontName.clear();
+  m_nEncoding = m_nLanguageCode = m_bItalic = m_bBold = 0;
+  m_pszCodeTable.clear();
+  m_nDefinedInFrame = 0;
+}
+
+void CFlashText::InitRecord() {
+  CFlashItem::InitRecord();
+  m_pszTagName = nullptr;  // a text's tag name stays unset until the catalogue sets it
+  m_pszFontName.clear();
+  m_nFontID = 0;
+  m_pszText.clear();
+  m_nColorR = m_nColorG = m_nColorB = m_nColorA = 0;
+  m_nDefinedInFrame = 0;
+}
+
+void CFlashFrame::Reset() {
+  m_pDocument = nullptr;
+  m_nFrameIndex = m_nItemCount = 0;
+  m_lstDepth.clear();
+  m_lstCharacterType.clear();
+  m_lstCharacterID.clear();
+  m_lstCharacterName.clear();
+  m_lstTranslateX.clear();
+  m_lstTranslateY.clear();
+  m_lstScaleX.clear();
+  m_lstScaleY.clear();
+  m_lstRotateSkew0.clear();
+  m_lstRotateSkew1.clear();
+  m_lstColorTransform.clear();
+  m_nFrameNumber = 0;
+  m_nOwnerSpriteID = 0;
+}
+
+void CFlashSprite::InitRecord() {
+  CFlashItem::InitRecord();
+  m_vecSubFrames.clear();
+  m_nFrameCount = 0;
+  m_nDefinedInFrame = 0;
+}
+
+void CFlashOther::InitRecord() {
+  CFlashItem::InitRecord();
+  m_pTagRecord = nullptr;
+  m_pszAssetName.reset();
+}
+
+void CFlashScript::InitRecord() {
+  m_pDocument = nullptr;
+  m_nOwnerType = 0;
+  m_nOwnerID = m_nLineCount = m_nActionOwnerID = 0;
+  m_pszText.reset();
+  m_pAbcModel = nullptr;
+  m_pActionRecord = nullptr;
+  std::memset(m_szName, 0, sizeof m_szName);
+}
+
+void CFlashScript::SetName(const char* name) {
+  std::memset(m_szName, 0, sizeof m_szName);
+  if (name) std::snprintf(m_szName, sizeof m_szName, "%s", name);
+}
+
+void CFlashLabel::InitRecord() {
+  m_nFrameIndex = 0;
+  m_nLabelType = 0;
+  m_pszLabelText.clear();
+  m_nOwnerID = 0;
+}
+
+namespace {
+
+template <class T>
+void DetachAll(std::vector<CItemPtr<T>>& list) {
+  for (auto& item : list) item->m_pDocument = nullptr;
+}
+
+}  // namespace
+
+void ItemLists::Free() {
+  DetachAll(m_vecImages);
+  DetachAll(m_vecSounds);
+  DetachAll(m_vecShapes);
+  DetachAll(m_vecMorphs);
+  DetachAll(m_vecFonts);
+  DetachAll(m_vecTexts);
+  DetachAll(m_vecButtons);
+  DetachAll(m_vecVideos);
+  DetachAll(m_vecScripts);
+  DetachAll(m_vecFrames);
+  DetachAll(m_vecOthers);
+  for (auto& sprite : m_vecSprites) {
+    sprite->m_pDocument = nullptr;
+    DetachAll(sprite->m_vecSubFrames);
+  }
+  for (auto& other : m_vecOthers) other->m_pTagRecord = nullptr;
+  for (auto& script : m_vecScripts) {
+    script->m_pAbcModel = nullptr;
+    script->m_pActionRecord = nullptr;
+  }
+  *this = ItemLists{};
+}
