@@ -1,0 +1,85 @@
+// Loading the largest corpus movies (inflate, header, tag loop and records) against plain zlib inflation of the
+// same bodies. The load should cost no more than twice the inflation alone.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/document/document.h"
+
+namespace {
+
+struct Movie {
+  std::string path;
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<Movie> LargestCompressedMovies(size_t count) {
+  std::vector<std::pair<long, std::string>> rows;
+  std::ifstream manifest(std::string(TARNWICK_CORPUS_DIR) + "/MANIFEST.tsv");
+  std::string line;
+  std::getline(manifest, line);
+  while (std::getline(manifest, line)) {
+    std::vector<std::string> cols;
+    std::stringstream row(line);
+    std::string col;
+    while (std::getline(row, col, '\t')) cols.push_back(col);
+    if (cols.size() < 16 || cols[6] != "CWS" || cols[13] != "ok") continue;
+    rows.emplace_back(std::strtol(cols[8].c_str(), nullptr, 10), cols[4]);
+  }
+  std::sort(rows.rbegin(), rows.rend());
+  std::vector<Movie> movies;
+  for (size_t i = 0; i < rows.size() && movies.size() < count; ++i) {
+    Movie m;
+    m.path = std::string(TARNWICK_CORPUS_DIR) + "/" + rows[i].second;
+    m.name = rows[i].second;
+    std::ifstream in(m.path, std::ios::binary);
+    m.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (m.bytes.size() > 8) movies.push_back(std::move(m));
+  }
+  return movies;
+}
+
+void Inflate(benchmark::State& state, const Movie* movie) {
+  const uint32_t length = movie->bytes[4] | (movie->bytes[5] << 8) | (movie->bytes[6] << 16) |
+                          (uint32_t{movie->bytes[7]} << 24);
+  std::vector<uint8_t> body(length - 8);
+  for (auto _ : state) {
+    uLongf size = static_cast<uLongf>(body.size());
+    uncompress(body.data(), &size, movie->bytes.data() + 8, static_cast<uLong>(movie->bytes.size() - 8));
+    benchmark::DoNotOptimize(body.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
+}
+
+void Load(benchmark::State& state, const Movie* movie) {
+  const uint32_t length = movie->bytes[4] | (movie->bytes[5] << 8) | (movie->bytes[6] << 16) |
+                          (uint32_t{movie->bytes[7]} << 24);
+  for (auto _ : state) {
+    CInputScript doc;
+    doc.ResetScript(nullptr, movie->path.c_str());
+    if (doc.Load(OpenSwf) != LoadResult::Loaded) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(doc.m_vecTags.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static const std::vector<Movie> movies = LargestCompressedMovies(5);
+  for (const Movie& m : movies) {
+    benchmark::RegisterBenchmark(("inflate/" + m.name).c_str(), Inflate, &m)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("load/" + m.name).c_str(), Load, &m)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
