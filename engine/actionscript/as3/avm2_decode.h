@@ -1,0 +1,29 @@
+// The AVM2 instruction decoder: one instruction at a byte offset with all of its operands, every read bounded
+// by the code length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct Avm2Instruction {
+  size_t m_nOffset = 0;  // of the opcode byte
+  size_t m_nEnd = 0;     // just past the last operand byte
+  uint8_t m_nOpcode = 0;
+  uint32_t m_nOperand[4] = {};   // u8/u30 operands in order; a branch: its s24 offset as read
+  int64_t m_nTarget = -1;        // a branch: its target offset (may lie outside the code)
+  std::vector<int64_t> m_vecCaseTargets;  // lookupswitch: the default target first, then the cases
+  bool m_bTruncated = false;     // an operand reached past the code end
+  bool m_bUnknown = false;       // no instruction has this opcode
+
+  bool IsBranch() const { return m_nOpcode >= 0x0C && m_nOpcode <= 0x1A; }
+  bool IsConditional() const { return IsBranch() && m_nOpcode != 0x10; }
+  bool IsJump() const { return m_nOpcode == 0x10; }
+};
+
+// Decodes the instruction at `offset` (below `length`). Never reads past `length`: a cut operand reads as 0
+// and sets m_bTruncated, and m_nEnd is then `length`. A lookupswitch keeps at most as many case targets as the
+// code could hold.
+Avm2Instruction DecodeAvm2Instruction(const uint8_t* code, size_t length, size_t offset);
+// Every instruction of a body in order.
+std::vector<Avm2Instruction> DecodeAvm2Code(const uint8_t* code, size_t length);

@@ -1,0 +1,134 @@
+#include "engine/actionscript/as3/avm2_tables.h"
+
+#include <array>
+#include <cstdio>
+
+#include "engine/actionscript/as3/abc_model.h"
+
+namespace {
+
+struct OpcodeInfo {
+  uint8_t code;
+  const char* name;
+  Avm2Operands operands;
+};
+
+using enum Avm2Operands;
+
+// Every code with a mnemonic; a code not listed has none. Operand layouts follow the AVM2 format, including
+// the opcodes that carry operands but no mnemonic here (applytype 0x53 reads a u30).
+constexpr OpcodeInfo kOpcodes[] = {
+    {0x01, "bkpt", kNone}, {0x02, "nop", kNone}, {0x03, "throw", kNone}, {0x04, "getsuper", kU30},
+    {0x05, "setsuper", kU30}, {0x06, "dxns", kU30}, {0x07, "dxnslate", kNone}, {0x08, "kill", kU30},
+    {0x09, "label", kNone}, {0x0C, "ifnlt", kS24}, {0x0D, "ifnle", kS24}, {0x0E, "ifngt", kS24},
+    {0x0F, "ifnge", kS24}, {0x10, "jump", kS24}, {0x11, "iftrue", kS24}, {0x12, "iffalse", kS24},
+    {0x13, "ifeq", kS24}, {0x14, "ifne", kS24}, {0x15, "iflt", kS24}, {0x16, "ifle", kS24},
+    {0x17, "ifgt", kS24}, {0x18, "ifge", kS24}, {0x19, "ifstricteq", kS24}, {0x1A, "ifstrictne", kS24},
+    {0x1B, "lookupswitch", kSwitch}, {0x1C, "pushwith", kNone}, {0x1D, "popscope", kNone},
+    {0x1E, "nextname", kNone}, {0x1F, "hasnext", kNone}, {0x20, "pushnull", kNone},
+    {0x21, "pushundefined", kNone}, {0x22, "pushconstant", kU30}, {0x23, "nextvalue", kNone},
+    {0x24, "pushbyte", kU8}, {0x25, "pushshort", kU30}, {0x26, "pushtrue", kNone}, {0x27, "pushfalse", kNone},
+    {0x28, "pushnan", kNone}, {0x29, "pop", kNone}, {0x2A, "dup", kNone}, {0x2B, "swap", kNone},
+    {0x2C, "pushstring", kU30}, {0x2D, "pushint", kU30}, {0x2E, "pushuint", kU30},
+    {0x2F, "pushdouble", kU30}, {0x30, "pushscope", kNone}, {0x31, "pushnamespace", kU30},
+    {0x32, "hasnext2", kU30U30}, {0x40, "newfunction", kU30}, {0x41, "call", kU30}, {0x42, "construct", kU30},
+    {0x43, "callmethod", kU30U30}, {0x44, "callstatic", kU30U30}, {0x45, "callsuper", kU30U30},
+    {0x46, "callproperty", kU30U30}, {0x47, "returnvoid", kNone}, {0x48, "returnvalue", kNone},
+    {0x49, "constructsuper", kU30}, {0x4A, "constructprop", kU30U30}, {0x4B, "callsuperid", kU30U30},
+    {0x4C, "callproplex", kU30U30}, {0x4D, "callinterface", kU30U30}, {0x4E, "callsupervoid", kU30U30},
+    {0x4F, "callpropvoid", kU30U30}, {0x55, "newobject", kU30}, {0x56, "newarray", kU30},
+    {0x57, "newactivation", kNone}, {0x58, "newclass", kU30}, {0x59, "getdescendants", kU30},
+    {0x5A, "newcatch", kU30}, {0x5D, "findpropstrict", kU30}, {0x5E, "findproperty", kU30},
+    {0x5F, "finddef", kU30}, {0x60, "getlex", kU30}, {0x61, "setproperty", kU30}, {0x62, "getlocal", kU30},
+    {0x63, "setlocal", kU30}, {0x64, "getglobalscope", kNone}, {0x65, "getscopeobject", kU8},
+    {0x66, "getproperty", kU30}, {0x68, "initproperty", kU30}, {0x6A, "deleteproperty", kU30},
+    {0x6C, "getslot", kU30}, {0x6D, "setslot", kU30}, {0x6E, "getglobalslot", kU30},
+    {0x6F, "setglobalslot", kU30}, {0x70, "convert_s", kNone}, {0x71, "esc_xelem", kNone},
+    {0x72, "esc_xattr", kNone}, {0x73, "convert_i", kNone}, {0x74, "convert_u", kNone},
+    {0x75, "convert_d", kNone}, {0x76, "convert_b", kNone}, {0x77, "convert_o", kNone},
+    {0x78, "checkfilter", kNone}, {0x80, "coerce", kU30}, {0x81, "coerce_b", kNone}, {0x82, "coerce_a", kNone},
+    {0x83, "coerce_i", kNone}, {0x84, "coerce_d", kNone}, {0x85, "coerce_s", kNone}, {0x86, "astype", kU30},
+    {0x87, "astypelate", kNone}, {0x88, "coerce_u", kNone}, {0x89, "coerce_o", kNone}, {0x90, "negate", kNone},
+    {0x91, "increment", kNone}, {0x92, "inclocal", kU30}, {0x93, "decrement", kNone},
+    {0x94, "declocal", kU30}, {0x95, "typeof", kNone}, {0x96, "not", kNone}, {0x97, "bitnot", kNone},
+    {0x9A, "concat", kNone}, {0x9B, "add_d", kNone}, {0xA0, "add", kNone}, {0xA1, "subtract", kNone},
+    {0xA2, "multiply", kNone}, {0xA3, "divide", kNone}, {0xA4, "modulo", kNone}, {0xA5, "lshift", kNone},
+    {0xA6, "rshift", kNone}, {0xA7, "urshift", kNone}, {0xA8, "bitand", kNone}, {0xA9, "bitor", kNone},
+    {0xAA, "bitxor", kNone}, {0xAB, "equals", kNone}, {0xAC, "strictequals", kNone},
+    {0xAD, "lessthan", kNone}, {0xAE, "lessequals", kNone}, {0xAF, "greaterthan", kNone},
+    {0xB0, "greaterequals", kNone}, {0xB1, "instanceof", kNone}, {0xB2, "istype", kU30},
+    {0xB3, "istypelate", kNone}, {0xB4, "in", kNone}, {0xC0, "increment_i", kNone},
+    {0xC1, "decrement_i", kNone}, {0xC2, "inclocal_i", kU30}, {0xC3, "declocal_i", kU30},
+    {0xC4, "negate_i", kNone}, {0xC5, "add_i", kNone}, {0xC6, "subtract_i", kNone},
+    {0xC7, "multiply_i", kNone}, {0xD0, "getlocal0", kNone}, {0xD1, "getlocal1", kNone},
+    {0xD2, "getlocal2", kNone}, {0xD3, "getlocal3", kNone}, {0xD4, "setlocal0", kNone},
+    {0xD5, "setlocal1", kNone}, {0xD6, "setlocal2", kNone}, {0xD7, "setlocal3", kNone},
+    {0xEF, "debug", kDebug}, {0xF0, "debugline", kU30}, {0xF1, "debugfile", kU30}, {0xF2, "bkptline", kU30},
+    {0xF3, "timestamp", kNone}, {0xF5, "verifypass", kNone}, {0xF6, "alloc", kNone}, {0xF7, "mark", kNone},
+    {0xF8, "wb", kNone}, {0xF9, "prologue", kNone}, {0xFA, "sendenter", kNone}, {0xFB, "doubletoatom", kNone},
+    {0xFC, "sweep", kNone}, {0xFD, "codegenop", kNone}, {0xFE, "verifyop", kNone}, {0xFF, "decode", kNone},
+};
+
+// Instructions of real byte code that have no mnemonic in the table: the memory opcodes (0x35-0x3E),
+// sign extensions (0x50-0x52) and applytype (0x53).
+Avm2Operands ExtraLayout(uint8_t code) {
+  if (code >= 0x35 && code <= 0x3E) return kNone;
+  if (code >= 0x50 && code <= 0x52) return kNone;
+  if (code == 0x53) return kU30;
+  return kUnknown;
+}
+
+struct Tables {
+  std::array<std::string, 256> names;
+  std::array<Avm2Operands, 256> layouts;
+  Tables() {
+    for (int code = 0; code < 256; ++code) {
+      char text[16];
+      std::snprintf(text, sizeof text, "OP_0x%02X", code);
+      names[code] = text;
+      layouts[code] = ExtraLayout(static_cast<uint8_t>(code));
+    }
+    for (const OpcodeInfo& info : kOpcodes) {
+      names[info.code] = info.name;
+      layouts[info.code] = info.operands;
+    }
+    for (std::string& name : names) name.resize(14, ' ');
+  }
+};
+
+const Tables& TheTables() {
+  static const Tables tables;
+  return tables;
+}
+
+AbcNamespace* MakeNamespace(uint8_t kind, const char* name) {
+  auto* ns = new AbcNamespace;  // lives for the process, as the tables do
+  ns->Set(kind, name);
+  return ns;
+}
+
+constexpr const char* kKeywords[7] = {"var", "function", "function get", "function set", "class", "function",
+                                      "const"};
+
+}  // namespace
+
+const char* const IndentUnit = "  ";
+const AbcNamespace* AnyNamespace = MakeNamespace(kNsNamespace, "*");
+const AbcNamespace* EmptyNamespace = MakeNamespace(kNsNamespace, "");
+const AbcNamespace* PackageNamespace = MakeNamespace(kNsPackage, "");
+const AbcNamespace* BuiltinNamespace = MakeNamespace(kNsNamespace, "http://builtin.as3/AS3/2006/builtin");
+
+const std::string& Avm2OpcodeName(uint8_t opcode) { return TheTables().names[opcode]; }
+
+std::string Avm2Mnemonic(uint8_t opcode) {
+  std::string name = Avm2OpcodeName(opcode);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+Avm2Operands Avm2OperandLayout(uint8_t opcode) { return TheTables().layouts[opcode]; }
+
+const char* TraitKindKeywords(int kind) {
+  if (kind < 0 || kind > 6) return "";  // the table has seven kinds; a kind byte can hold sixteen
+  return kKeywords[kind];
+}

@@ -1,0 +1,36 @@
+// The constant tables of the AVM2 side: opcode mnemonics, operand layouts, trait keywords and the four
+// predefined namespaces. Built once, before any document is opened, and never changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct AbcNamespace;
+
+// Operand layouts of the AVM2 instructions.
+enum class Avm2Operands : uint8_t {
+  kNone,
+  kU8,         // one byte (pushbyte, getscopeobject)
+  kU30,        // one variable-length integer
+  kU30U30,     // two (a name or method index and an argument count; hasnext2's two registers)
+  kS24,        // a branch offset
+  kSwitch,     // lookupswitch: s24 default, u30 case count, count + 1 s24 offsets
+  kDebug,      // debug: u8, u30, u8, u30
+  kUnknown,    // no instruction has this code: decoded as one byte
+};
+
+// The mnemonic of every opcode byte, each exactly 14 characters (blank padded). Codes without a mnemonic read
+// "OP_0xNN".
+const std::string& Avm2OpcodeName(uint8_t opcode);
+// The mnemonic without its padding.
+std::string Avm2Mnemonic(uint8_t opcode);
+Avm2Operands Avm2OperandLayout(uint8_t opcode);
+// The declaration keyword of a trait kind (the low four bits of a kind byte); "" for kinds 7 to 15.
+const char* TraitKindKeywords(int kind);
+
+extern const AbcNamespace* AnyNamespace;
+extern const AbcNamespace* EmptyNamespace;
+extern const AbcNamespace* PackageNamespace;
+extern const AbcNamespace* BuiltinNamespace;
+// The indentation unit beside the tables; the writers indent with tabs.
+extern const char* const IndentUnit;
