@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cmath>
 
+#include "engine/actionscript/as3/as3_decompile.h"
 #include "engine/com/core/notify.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/sprite.h"
@@ -12,6 +13,7 @@
 #include "platform/sys/paths.h"
 
 CInputScript::CInputScript() {
+  RegisterAbcDecompiler();
   InitFields();
   FreeDocument();
 }
@@ -49,6 +51,7 @@ void CInputScript::InitFields() {
 
 void CInputScript::FreeDocument() {
   m_vecFrameLabels.clear();
+  m_vecAbcModels.clear();
   m_vecTags.clear();
   m_vecDictionary.assign(65536, nullptr);
   std::vector<uint8_t>().swap(m_vecFileCopy);

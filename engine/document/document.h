@@ -118,6 +118,7 @@ class CInputScript {
   SoundStreamHeadTag* m_pSoundStreamHead = nullptr;
   FileAttributesTag* m_pFileAttributes = nullptr;
   CAbcModel* m_pAbcModel = nullptr;  // not owned
+  std::vector<std::shared_ptr<CAbcModel>> m_vecAbcModels;  // the models of the DoABC tags; items point into them
   std::string m_strLastOutputFile;
 
   TagTable m_vecTags;                       // top-level tags in file order, End included

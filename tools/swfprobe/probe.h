@@ -36,3 +36,4 @@ int CmdTags(const ProbeArgs& args);
 int CmdSave(const ProbeArgs& args);
 int CmdDump(const ProbeArgs& args);
 int CmdItems(const ProbeArgs& args);
+int CmdAs3(const ProbeArgs& args);

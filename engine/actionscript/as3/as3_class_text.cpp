@@ -1,0 +1,159 @@
+#include "engine/actionscript/as3/as3_class_text.h"
+
+#include <cstdio>
+
+#include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_method_body.h"
+#include "engine/actionscript/as3/avm2_tables.h"
+#include "engine/document/document.h"
+
+std::string MakeIndent(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), '\t'); }
+
+std::string FormatMetadata(const AbcMetadata& entry) {
+  std::string text = "[" + entry.m_strName + "(";
+  for (size_t i = 0; i < entry.m_vecItems.size(); ++i) {
+    if (i) text += ",";
+    text += entry.m_vecItems[i].m_strKey + "=" + QuoteAs3String(entry.m_vecItems[i].m_strValue);
+  }
+  return text + ")]";
+}
+
+std::string FormatSlotValue(const AbcSlot& slot) { return slot.m_pValue ? FormatAbcValue(slot.m_pValue.get()) : ""; }
+
+std::string FormatSlotDeclaration(const AbcSlot& slot) {
+  std::string text = slot.m_pName ? slot.m_pName->AccessWord() : std::string();
+  text += TraitKindKeywords(slot.m_nKindByte & 0x0F);
+  text += " " + PlainName(slot.m_pName.get()) + ":";
+  const std::string type = PlainName(slot.m_pType);
+  text += type.empty() ? "*" : type;
+  if (slot.m_pValue) {
+    const std::string value = FormatSlotValue(slot);
+    if (!value.empty()) text += "=" + value;
+  }
+  return text + ";";
+}
+
+std::string ClassNameText(const AbcClassInfo* info) { return info ? PlainName(info->m_pName) : std::string(); }
+
+int WriteFunction(const CAbcModel& model, const AbcMethod* method, std::string& out, int level,
+                  const std::string& prefix) {
+  if (!method) return 0;
+  const std::string indent = MakeIndent(level);
+  for (const AbcMetadata* entry : method->m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
+  out += indent + prefix + FormatMethodParams(method);
+  if (method->m_bHasBody && !method->m_vecCode.empty()) {
+    out += "\n" + indent + "{\n";
+    DecompileMethodBody(model, *method, out, level + 1);
+    out += indent + "}\n";
+  } else {
+    out += ";\n";
+  }
+  return 0;
+}
+
+int WriteTraits(const CAbcModel& model, const AbcClassInfo& record, std::string& out, int level,
+                const std::string& prefix) {
+  for (const auto& trait : record.m_vecTraits) WriteTrait(model, trait.get(), out, level, prefix);
+  return 0;
+}
+
+namespace {
+
+std::string JoinNames(const std::vector<const AbcMultiname*>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i) text += ", ";
+    text += PlainName(names[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::string& out, int level,
+                         const std::string& prefix) {
+  if (!slot) return 0;
+  std::string indent = MakeIndent(level);
+  const int kind = slot->m_nKindByte & 0x0F;
+  if (kind == 0 || kind == 6) {
+    for (const AbcMetadata* entry : slot->m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
+    out += indent + prefix + FormatSlotDeclaration(*slot) + "\n";
+    return 0;
+  }
+  const AbcClassInfo* classInfo = slot->m_pValue ? slot->m_pValue->m_pClass : nullptr;
+  const AbcClassInfo* instance = classInfo ? classInfo->m_pInstance : nullptr;
+  if (!classInfo || !instance) return 0;  // a class trait whose class was not read
+  for (const AbcMetadata* entry : slot->m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
+  const std::string package = slot->m_pName && slot->m_pName->m_pNsList ? slot->m_pName->m_pNsList->Text() : "";
+  out += indent + "package " + package + "\n" + indent + "{\n";
+  ++level;
+  indent = MakeIndent(level);
+  for (const std::string& name : instance->m_vecImports) {
+    // A type of the class's own package needs no import.
+    if (!package.empty() && name == package + ".*") continue;
+    out += indent + "import " + name + ";\n";
+  }
+  out += "\n";
+  std::string word;
+  const bool isInterface = instance->m_nFlags & 0x04;
+  if (isInterface) {
+    word = "public interface";
+  } else {
+    word = "public class";
+    if (!(instance->m_nFlags & 0x01)) word = "dynamic " + word;
+    if (instance->m_nFlags & 0x02) word = "final " + word;
+  }
+  out += indent + prefix + word + " " + PlainName(slot->m_pName.get());
+  if (isInterface) {
+    if (!instance->m_vecInterfaces.empty()) out += " extends " + JoinNames(instance->m_vecInterfaces);
+  } else {
+    const std::string base = PlainName(instance->m_pSuper);
+    if (!base.empty() && base != "Object") out += " extends " + base;
+    if (!instance->m_vecInterfaces.empty()) out += " implements " + JoinNames(instance->m_vecInterfaces);
+  }
+  out += "\n" + indent + "{\n";
+  ++level;
+  if (!isInterface) WriteFunction(model, instance->m_pInit, out, level, prefix);
+  WriteTraits(model, *instance, out, level, prefix);
+  WriteTraits(model, *classInfo, out, level, "static ");
+  --level;
+  out += MakeIndent(level) + "}\n";
+  --level;
+  out += MakeIndent(level) + "}\n";
+  return 0;
+}
+
+int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, int level, const std::string& prefix) {
+  if (!trait) return 0;
+  switch (trait->Kind()) {
+    case 0:
+    case 4:
+    case 6:
+      return WriteClassDefinition(model, trait->m_pSlot.get(), out, level, prefix);
+    case 1:
+    case 2:
+    case 3:
+      return WriteFunction(model, trait->m_pMethod, out, level, prefix);
+    default:
+      return 0;
+  }
+}
+
+std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait) {
+  std::string out;
+  if (!model.Complete() && !model.Error().empty()) out += "// the ABC block is damaged: " + model.Error() + "\n";
+  WriteTrait(model, &trait, out, 0, "");
+  return out;
+}
+
+int ExportAs3Script(CInputScript& doc, uint16_t id, int /*kind*/, const AbcTrait* trait, CAbcModel* model) {
+  if (!trait || !model) return 0;
+  doc.m_pAbcModel = model;
+  const std::string path = doc.MakeOutputFileName("script", id, "txt");
+  const std::string text = As3ScriptText(*model, *trait);
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) return -1;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !ok) return -1;
+  return 1;
+}

@@ -1,0 +1,39 @@
+// The ActionScript 3 text of one trait of a parsed ABC block: for a class, its whole package block (imports,
+// class or interface head, constructor, instance and static members); for a slot, constant, method, getter or
+// setter, its declaration and body.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CAbcModel;
+class CInputScript;
+struct AbcClassInfo;
+struct AbcMetadata;
+struct AbcMethod;
+struct AbcSlot;
+struct AbcTrait;
+
+// n tab characters.
+std::string MakeIndent(int n);
+std::string FormatMetadata(const AbcMetadata& entry);
+std::string FormatSlotValue(const AbcSlot& slot);
+std::string FormatSlotDeclaration(const AbcSlot& slot);
+std::string ClassNameText(const AbcClassInfo* info);
+
+// The writers append to `out`; `prefix` follows the indentation of each declaration line ("" or "static ").
+int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, int level, const std::string& prefix);
+int WriteTraits(const CAbcModel& model, const AbcClassInfo& record, std::string& out, int level,
+                const std::string& prefix);
+int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::string& out, int level,
+                         const std::string& prefix);
+int WriteFunction(const CAbcModel& model, const AbcMethod* method, std::string& out, int level,
+                  const std::string& prefix);
+
+// The text of a script trait as its .as file holds it.
+std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait);
+
+// Writes the trait's text to the document's output file ("script", id, "txt"). 0 when the trait or the model
+// is missing (nothing written), -1 when the file cannot be written, 1 after the text was written. The model
+// becomes the document's current ABC model.
+int ExportAs3Script(CInputScript& doc, uint16_t id, int kind, const AbcTrait* trait, CAbcModel* model);

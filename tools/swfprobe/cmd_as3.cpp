@@ -1,0 +1,23 @@
+// swfprobe as3: every class of the movie's ABC blocks as its .as file would hold it, each after a line
+// "// NAME.as" naming the file.
+#include <cstdio>
+#include <string>
+
+#include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_class_text.h"
+#include "engine/document/items/items.h"
+#include "tools/swfprobe/probe.h"
+
+int CmdAs3(const ProbeArgs& args) {
+  std::unique_ptr<CInputScript> doc = LoadMovie(args);
+  if (!doc) return 1;
+  for (const auto& script : doc->m_Items.m_vecScripts) {
+    if (script->m_nOwnerType != 13 || !script->m_pAbcModel || !script->m_pActionRecord) continue;
+    const auto* trait = static_cast<const AbcTrait*>(script->m_pActionRecord);
+    std::printf("// %s.as\n", trait->FullName().c_str());
+    const std::string text = As3ScriptText(*script->m_pAbcModel, *trait);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::printf("\n");
+  }
+  return 0;
+}
