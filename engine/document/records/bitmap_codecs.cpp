@@ -1,3 +1,200 @@
-#include "engine/document/tag_codecs.h"
+#include <zlib.h>
 
-void RegisterBitmapCodecs(CTagCodecTable& /*table*/) {}
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/document/bitstream.h"
+#include "engine/document/document.h"
+#include "engine/document/record_dump.h"
+#include "engine/document/records/data_dump.h"
+#include "engine/document/records/bitmaps.h"
+#include "engine/document/tag_codecs.h"
+#include "engine/document/tag_codes.h"
+
+uint64_t LosslessExpectedSize(uint16_t code, uint8_t format, uint16_t width, uint16_t height, uint8_t tableSize) {
+  // Bytes a pixel (or a colour-table entry): RGBA for the alpha tag; 15-bit pixels take 2; 32-bit pixels
+  // (reserved, R, G, B) and colour tables of the plain tag take 4 and 3.
+  uint64_t unit = 4;
+  if (code == TagDefineBitsLossless) unit = format == Lossless15Bit ? 2 : format == LosslessColorMapped ? 3 : 4;
+  const uint64_t row = format == LosslessColorMapped ? uint64_t{width} : uint64_t{width} * unit;
+  const uint64_t paddedRow = (row + 3) & ~uint64_t{3};
+  uint64_t size = paddedRow * height;
+  if (format == LosslessColorMapped) size += unit * (uint64_t{tableSize} + 1);
+  return size;
+}
+
+int RepairJpegMarkers(uint8_t* buffer, size_t length) {
+  if (buffer == nullptr || length < 2) return 1;
+  for (size_t i = 0; i + 1 < length; ++i) {
+    if (buffer[i] != 0xFF) continue;
+    if ((buffer[i + 1] == 0xD8 && i >= 2) || (buffer[i + 1] == 0xD9 && i + 2 < length)) buffer[i + 1] = 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// Inflates `source` into at most `limit` bytes, growing the output with what actually comes out (a lying
+// header cannot make us allocate more than the data yields). True when the stream ended at exactly `limit`.
+bool InflateInto(const std::vector<uint8_t>& source, uint64_t limit, std::vector<uint8_t>& out) {
+  out.clear();
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_in = const_cast<Bytef*>(source.data());
+  stream.avail_in = static_cast<uInt>(source.size());
+  int status = Z_OK;
+  size_t produced = 0;
+  while (status == Z_OK && produced < limit) {
+    const size_t grow = std::max<size_t>(out.size(), size_t{1} << 16);
+    out.resize(static_cast<size_t>(std::min<uint64_t>(limit, uint64_t{out.size()} + grow)));
+    stream.next_out = out.data() + produced;
+    stream.avail_out = static_cast<uInt>(out.size() - produced);
+    status = inflate(&stream, Z_NO_FLUSH);
+    produced = out.size() - stream.avail_out;
+    if (status == Z_BUF_ERROR && stream.avail_in == 0) break;  // the data ends before the image does
+  }
+  out.resize(produced);
+  bool ended = status == Z_STREAM_END;
+  if (!ended && status == Z_OK && produced == limit && stream.avail_in > 0) {
+    // The image is full: the stream must end here, without more output.
+    uint8_t extra = 0;
+    stream.next_out = &extra;
+    stream.avail_out = 1;
+    ended = inflate(&stream, Z_NO_FLUSH) == Z_STREAM_END && stream.avail_out == 1;
+  }
+  inflateEnd(&stream);
+  return ended && produced == limit;
+}
+
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::vector<uint8_t> out(size);
+  if (compress(out.data(), &size, data.data(), static_cast<uLong>(data.size())) != Z_OK) return {};
+  out.resize(size);
+  return out;
+}
+
+// --- JPEGTables ------------------------------------------------------------------------------------------------
+std::unique_ptr<TagRecord> ReadJpegTables(CInputScript&, CBitstream& in, const TagHeader&) {
+  auto tag = std::make_unique<JpegTablesTag>();
+  in.ReadBytes(tag->m_vecData, in.Remaining());
+  return tag;
+}
+
+void WriteJpegTables(CInputScript&, const TagRecord& record, CBitstream& out) {
+  out.WriteBytes(static_cast<const JpegTablesTag&>(record).m_vecData);
+}
+
+void DumpJpegTables(const TagRecord& record, CRecordDump& dump) {
+  DumpData(dump, "data", static_cast<const JpegTablesTag&>(record).m_vecData);
+}
+
+// --- DefineBits, DefineBitsJPEG2 -------------------------------------------------------------------------------
+std::unique_ptr<TagRecord> ReadDefineBits(CInputScript&, CBitstream& in, const TagHeader&) {
+  if (in.Remaining() < 2) return nullptr;
+  auto tag = std::make_unique<DefineBitsTag>();
+  tag->m_nCharacterID = in.ReadU16();
+  in.ReadBytes(tag->m_vecJpegData, in.Remaining());
+  return tag;
+}
+
+void WriteDefineBits(CInputScript&, const TagRecord& record, CBitstream& out) {
+  const auto& tag = static_cast<const DefineBitsTag&>(record);
+  out.PutWord(tag.m_nCharacterID);
+  out.WriteBytes(tag.m_vecJpegData);
+}
+
+void DumpDefineBits(const TagRecord& record, CRecordDump& dump) {
+  const auto& tag = static_cast<const DefineBitsTag&>(record);
+  dump.Field("id", int64_t{tag.m_nCharacterID});
+  DumpData(dump, "jpegData", tag.m_vecJpegData);
+}
+
+// --- DefineBitsJPEG3 -------------------------------------------------------------------------------------------
+std::unique_ptr<TagRecord> ReadDefineBitsJpeg3(CInputScript&, CBitstream& in, const TagHeader&) {
+  if (in.Remaining() < 6) return nullptr;
+  auto tag = std::make_unique<DefineBitsJpeg3Tag>();
+  const size_t start = in.BytePosition();
+  tag->m_nCharacterID = in.ReadU16();
+  const uint32_t alphaOffset = in.ReadU32();
+  if (alphaOffset > in.Remaining()) {
+    // The offset lies: the rest is taken as JPEG data and the body is kept as it came.
+    in.ReadBytes(tag->m_vecJpegData, in.Remaining());
+    tag->m_vecRawBody.assign(in.Data() + start, in.Data() + in.BytePosition());
+    return tag;
+  }
+  in.ReadBytes(tag->m_vecJpegData, alphaOffset);
+  in.ReadBytes(tag->m_vecAlphaData, in.Remaining());
+  return tag;
+}
+
+void WriteDefineBitsJpeg3(CInputScript&, const TagRecord& record, CBitstream& out) {
+  const auto& tag = static_cast<const DefineBitsJpeg3Tag&>(record);
+  if (!tag.m_vecRawBody.empty()) {
+    out.WriteBytes(tag.m_vecRawBody);
+    return;
+  }
+  out.PutWord(tag.m_nCharacterID);
+  out.PutDWord(static_cast<uint32_t>(tag.m_vecJpegData.size()));
+  out.WriteBytes(tag.m_vecJpegData);
+  out.WriteBytes(tag.m_vecAlphaData);
+}
+
+void DumpDefineBitsJpeg3(const TagRecord& record, CRecordDump& dump) {
+  const auto& tag = static_cast<const DefineBitsJpeg3Tag&>(record);
+  dump.Field("id", int64_t{tag.m_nCharacterID});
+  DumpData(dump, "jpegData", tag.m_vecJpegData);
+  DumpData(dump, "alphaData", tag.m_vecAlphaData);
+  if (!tag.m_vecRawBody.empty()) dump.Field("alphaOffsetBeyondBody", int64_t{1});
+}
+
+// --- DefineBitsLossless, DefineBitsLossless2 -------------------------------------------------------------------
+std::unique_ptr<TagRecord> ReadDefineBitsLossless(CInputScript&, CBitstream& in, const TagHeader& header) {
+  auto tag = std::make_unique<DefineBitsLosslessTag>();
+  tag->m_nCharacterID = in.ReadU16();
+  tag->m_nFormat = in.ReadU8();
+  tag->m_nWidth = in.ReadU16();
+  tag->m_nHeight = in.ReadU16();
+  if (tag->m_nFormat == LosslessColorMapped) tag->m_nColorTableSize = in.ReadU8();
+  if (in.Overrun()) return nullptr;
+  in.ReadBytes(tag->m_vecCompressed, in.Remaining());
+  tag->m_nExpectedSize =
+      LosslessExpectedSize(header.m_nTagCode, tag->m_nFormat, tag->m_nWidth, tag->m_nHeight, tag->m_nColorTableSize);
+  const uint64_t limit = std::min(tag->m_nExpectedSize, kMaxLosslessSize);
+  tag->m_bComplete = InflateInto(tag->m_vecCompressed, limit, tag->m_vecData) && limit == tag->m_nExpectedSize;
+  return tag;
+}
+
+void WriteDefineBitsLossless(CInputScript&, const TagRecord& record, CBitstream& out) {
+  const auto& tag = static_cast<const DefineBitsLosslessTag&>(record);
+  out.PutWord(tag.m_nCharacterID);
+  out.PutByte(tag.m_nFormat);
+  out.PutWord(tag.m_nWidth);
+  out.PutWord(tag.m_nHeight);
+  if (tag.m_nFormat == LosslessColorMapped) out.PutByte(tag.m_nColorTableSize);
+  out.WriteBytes(tag.m_bReplaced ? Compress(tag.m_vecData) : tag.m_vecCompressed);
+}
+
+void DumpDefineBitsLossless(const TagRecord& record, CRecordDump& dump) {
+  const auto& tag = static_cast<const DefineBitsLosslessTag&>(record);
+  dump.Field("id", int64_t{tag.m_nCharacterID});
+  dump.Field("format", int64_t{tag.m_nFormat});
+  dump.Field("width", int64_t{tag.m_nWidth});
+  dump.Field("height", int64_t{tag.m_nHeight});
+  if (tag.m_nFormat == LosslessColorMapped) dump.Field("colorTableSize", int64_t{tag.m_nColorTableSize});
+  dump.Field("expectedSize", static_cast<int64_t>(tag.m_nExpectedSize));
+  dump.Field("complete", int64_t{tag.m_bComplete});
+  DumpData(dump, "data", tag.m_vecData);
+}
+
+}  // namespace
+
+void RegisterBitmapCodecs(CTagCodecTable& table) {
+  table[TagJPEGTables] = {ReadJpegTables, WriteJpegTables, DumpJpegTables};
+  table[TagDefineBits] = {ReadDefineBits, WriteDefineBits, DumpDefineBits};
+  table[TagDefineBitsJPEG2] = {ReadDefineBits, WriteDefineBits, DumpDefineBits};
+  table[TagDefineBitsJPEG3] = {ReadDefineBitsJpeg3, WriteDefineBitsJpeg3, DumpDefineBitsJpeg3};
+  table[TagDefineBitsLossless] = {ReadDefineBitsLossless, WriteDefineBitsLossless, DumpDefineBitsLossless};
+  table[TagDefineBitsLossless2] = {ReadDefineBitsLossless, WriteDefineBitsLossless, DumpDefineBitsLossless};
+}

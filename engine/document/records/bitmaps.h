@@ -1,0 +1,66 @@
+// The bitmap records: JPEG tables, JPEG images with and without alpha, and zlib-compressed lossless images.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/document/records/tag_record.h"
+
+// JPEGTables (8): the encoding tables that DefineBits images share.
+struct JpegTablesTag : TagRecord {
+  std::vector<uint8_t> m_vecData;  // the whole body
+};
+
+// DefineBits (6, JPEG data without tables) and DefineBitsJPEG2 (21, complete JPEG data).
+struct DefineBitsTag : TagRecord {
+  std::vector<uint8_t> m_vecJpegData;
+};
+
+// DefineBitsJPEG3 (35): JPEG data followed by zlib-compressed alpha, kept compressed.
+struct DefineBitsJpeg3Tag : TagRecord {
+  std::vector<uint8_t> m_vecJpegData;
+  std::vector<uint8_t> m_vecAlphaData;
+  // The whole body of a tag whose alpha offset points past its end: the JPEG part is then the rest of the body
+  // and the alpha is empty, and the tag is written back as it came.
+  std::vector<uint8_t> m_vecRawBody;
+};
+
+// Bitmap formats of the lossless tags.
+enum LosslessFormat : uint8_t { LosslessColorMapped = 3, Lossless15Bit = 4, Lossless32Bit = 5 };
+
+// The largest inflated image the engine keeps.
+inline constexpr uint64_t kMaxLosslessSize = uint64_t{1} << 30;
+
+// DefineBitsLossless (20) and DefineBitsLossless2 (36).
+struct DefineBitsLosslessTag : TagRecord {
+  uint8_t m_nFormat = 0;
+  uint16_t m_nWidth = 0;
+  uint16_t m_nHeight = 0;
+  uint8_t m_nColorTableSize = 0;  // entries minus 1 (format 3 only)
+  uint64_t m_nExpectedSize = 0;   // what the header says the inflated data holds
+  // The inflated colour table and pixel rows, as far as they inflated: m_vecData.size() is the real length,
+  // which can fall short of the expected size in a damaged image.
+  std::vector<uint8_t> m_vecData;
+  bool m_bComplete = false;  // the data inflated to exactly the expected size
+  // The zlib data as the movie stored it; written back unchanged while the image is not replaced.
+  std::vector<uint8_t> m_vecCompressed;
+  bool m_bReplaced = false;  // the pixels were set anew: the writer compresses m_vecData
+
+  // Sets new pixel data (colour table first for format 3); the next save compresses it.
+  void ReplacePixels(std::vector<uint8_t> data) {
+    m_vecData = std::move(data);
+    m_nExpectedSize = m_vecData.size();
+    m_bComplete = true;
+    m_bReplaced = true;
+    m_vecCompressed.clear();
+  }
+};
+
+// The inflated size a lossless image header announces (64-bit: 65535 x 65535 x 4 does not fit 32 bits).
+uint64_t LosslessExpectedSize(uint16_t code, uint8_t format, uint16_t width, uint16_t height, uint8_t tableSize);
+
+// Clears the inner start-of-image and end-of-image markers of JPEG data made of several streams, keeping the
+// first SOI and the last EOI. Meant for an exporter's copy of the data, never for a record's own bytes.
+// Always returns 1.
+int RepairJpegMarkers(uint8_t* buffer, size_t length);
