@@ -7,6 +7,7 @@ const std::vector<ProbeCommand>& ProbeCommands() {
       {"save", "IN OUT [--exe]", CmdSave},
       {"dump", "FILE [--exe]", CmdDump},
       {"items", "FILE [--exe]", CmdItems},
+      {"as2", "FILE [--exe]", CmdAs2},
       {"as3", "FILE [--exe]", CmdAs3},
   };
   return commands;

@@ -36,4 +36,5 @@ int CmdTags(const ProbeArgs& args);
 int CmdSave(const ProbeArgs& args);
 int CmdDump(const ProbeArgs& args);
 int CmdItems(const ProbeArgs& args);
+int CmdAs2(const ProbeArgs& args);
 int CmdAs3(const ProbeArgs& args);

@@ -1,0 +1,382 @@
+#include "engine/actionscript/action_value.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kPropertyNames[] = {
+    "_x",         "_y",         "_xscale",   "_yscale",       "_currentframe", "_totalframes",
+    "_alpha",     "_visible",   "_width",    "_height",       "_rotation",     "_target",
+    "_framesloaded", "_name",   "_droptarget", "_url",        "_highquality",  "_focusrect",
+    "_soundbuftime", "_quality", "_xmouse",  "_ymouse",
+};
+
+std::string Printf(const char* format, double value) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// The shortest "%.Ng" text that reads back to value.
+std::string Shortest(double value, bool single) {
+  for (int precision = 1; precision <= 17; ++precision) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+    const double back = std::strtod(buffer, nullptr);
+    if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) return buffer;
+  }
+  return Printf("%.17g", value);
+}
+
+std::string NonFinite(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value < 0 ? "-Infinity" : "Infinity";
+}
+
+// Index of the parenthesis closing the one at `open`, skipping string literals; npos when unbalanced.
+size_t MatchingParen(std::string_view text, size_t open) {
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    else if (c == '(' || c == '[' || c == '{') ++depth;
+    else if (c == ')' || c == ']' || c == '}') {
+      if (--depth == 0) return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+// --- context ---------------------------------------------------------------------------------------------------
+
+ActionContext::ActionContext() = default;
+
+void ActionContext::Clear() {
+  m_vecStack.clear();
+  FreePool();
+}
+
+size_t ActionContext::InitPool(size_t n) {
+  if (m_bHasPool) return 0;
+  m_bHasPool = true;
+  m_nPoolCapacity = n;
+  m_vecPool.clear();
+  return n;
+}
+
+size_t ActionContext::AddPoolString(std::string_view s) {
+  if (m_vecPool.size() >= m_nPoolCapacity) return 0;
+  m_vecPool.emplace_back(s);
+  return m_vecPool.size();
+}
+
+const std::string* ActionContext::GetPoolString(size_t i) const {
+  return i < m_vecPool.size() ? &m_vecPool[i] : nullptr;
+}
+
+void ActionContext::FreePool() {
+  m_vecPool.clear();
+  m_nPoolCapacity = 0;
+  m_bHasPool = false;
+}
+
+int ActionContext::Push(const ActionValue& value) {
+  m_vecStack.push_back(value);
+  FormatPushValue(m_vecStack.back(), false, this);
+  return 1;
+}
+
+void ActionContext::PushExpression(std::string text, uint8_t kind) {
+  ActionValue& v = m_vecStack.emplace_back();
+  v.m_nKind = kind;
+  v.m_strText = std::move(text);
+}
+
+int ActionContext::Pop(ActionValue* out) {
+  if (m_vecStack.empty()) {
+    if (out) {
+      out->m_strText.clear();
+      out->m_strAssigned.clear();
+    }
+    return 0;
+  }
+  if (out) *out = std::move(m_vecStack.back());
+  m_vecStack.pop_back();
+  return 1;
+}
+
+void ActionContext::StoreRegister(uint8_t r, ActionValue& value) {
+  ActionValue& slot = m_aRegisters[r];
+  if (r == 0) {
+    slot = value;
+    return;
+  }
+  if (!slot.m_bDeclared) {
+    slot = ActionValue{};
+    slot.m_nKind = kValueExpression;
+    slot.m_strText = "_local" + std::to_string(r);
+    slot.m_bDeclared = true;
+    value.m_strText = "var " + slot.m_strText + " = " + value.m_strText;
+  } else {
+    value.m_strText = slot.m_strText + " = " + value.m_strText;
+  }
+  value.m_nKind = kValueExpression;
+  value.m_strAssigned = slot.m_strText;
+}
+
+void ActionContext::NameRegister(uint8_t r, const ActionValue& value) {
+  ActionValue& slot = m_aRegisters[r];
+  slot = value;
+  slot.m_nKind = kValueExpression;
+  slot.m_bDeclared = true;
+  slot.m_nRegister = 0;
+}
+
+void ActionContext::DeclareLocal(uint8_t r, ActionValue& value) {
+  ActionValue& slot = m_aRegisters[r];
+  slot = value;
+  slot.m_strText = "_local_" + std::to_string(r);
+  slot.m_bDeclared = true;
+  slot.m_nKind = kValueLocal;
+  const std::string& name = slot.m_strText;
+  switch (value.m_nKind) {
+    case kValueInt: value.m_strText = "var " + name + ":int"; break;
+    case kValueUint: value.m_strText = "var " + name + ":uint"; break;
+    case kValueNumber: value.m_strText = "var " + name + ":Number"; break;
+    case kValueBool3: value.m_strText = "var " + name + ":Boolean"; break;
+    case kValueObject: value.m_strText = "var " + name + ":Object"; break;
+    case kValueString3: value.m_strText = "var " + name + ":String"; break;
+    case kValueTyped: value.m_strText = "var " + name + ":" + value.m_strText; break;
+    case kValueArray: value.m_strText = "var " + name + ":Array"; break;
+    case kValueAny:
+      if (value.m_strText.empty()) {
+        value.m_strText = "var " + name + ":*";
+        break;
+      }
+      [[fallthrough]];
+    default: value.m_strText = "var " + name + " = " + value.m_strText; break;
+  }
+}
+
+void ActionContext::GetLocal(uint8_t r, ActionValue& out) {
+  ActionValue& slot = m_aRegisters[r];
+  if (!slot.m_bDeclared) slot.m_strText = "param" + std::to_string(r);
+  out = slot;
+}
+
+void ActionContext::SetRegisterString(uint8_t r, const ActionValue& value) {
+  m_aRegisters[r] = value;
+  m_aRegisters[r].m_nKind = kValueString3;
+}
+
+void ActionContext::ResetRegisters() {
+  for (ActionValue& slot : m_aRegisters) slot = ActionValue{};
+}
+
+// --- formatting -------------------------------------------------------------------------------------------------
+
+double DecodeFloat32(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  if (f == 0) return 0.0;
+  return f;
+}
+
+double DecodeFloat64(uint32_t high, uint32_t low) {
+  const uint64_t bits = (static_cast<uint64_t>(high) << 32) | low;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  if (d == 0) return 0.0;
+  return d;
+}
+
+std::string FormatDouble(double value) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  if (value == 0) return "0";
+  std::string text = Printf("%.4f", value);
+  if (std::strtod(text.c_str(), nullptr) == value) return text;
+  return Shortest(value, false);
+}
+
+std::string FormatFloat(float value) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  if (value == 0) return "0";
+  if (std::floor(value) == value) return Printf("%.0f", value);
+  return Shortest(value, true);
+}
+
+int GetPropertyName(uint32_t index, std::string& out) {
+  if (index >= std::size(kPropertyNames)) return 0;
+  out = kPropertyNames[index];
+  return 1;
+}
+
+void FormatPushValue(ActionValue& value, bool propertyMode, const ActionContext* context) {
+  if (propertyMode) {
+    bool numeric = true;
+    int64_t index = 0;
+    switch (value.m_nKind) {
+      case kValueString: index = std::atoll(value.m_strText.c_str()); break;
+      case kValueFloat: index = static_cast<int64_t>(std::trunc(DecodeFloat32(value.m_nWord1))); break;
+      case kValueDouble: {
+        const double d = DecodeFloat64(value.m_nWord1, value.m_nWord2);
+        index = std::isfinite(d) && std::fabs(d) < 1e18 ? static_cast<int64_t>(std::trunc(d)) : -1;
+        break;
+      }
+      case kValueNumber:
+        index = std::isfinite(value.m_dNumber) && std::fabs(value.m_dNumber) < 1e18
+                    ? static_cast<int64_t>(std::trunc(value.m_dNumber))
+                    : -1;
+        break;
+      case kValueInteger: case kValueInt: case kValueUint: case kValueIntLike: index = value.m_nInteger; break;
+      default: numeric = false; break;
+    }
+    if (numeric) {
+      GetPropertyName(static_cast<uint32_t>(index) & 0xFF, value.m_strText);
+      return;
+    }
+  }
+  switch (value.m_nKind) {
+    case kValueFloat: value.m_strText = FormatFloat(static_cast<float>(DecodeFloat32(value.m_nWord1))); break;
+    case kValueNull: case kValueNull3: value.m_strText = "null"; break;
+    case kValueUndefined: value.m_strText = "undefined"; break;
+    case kValueRegister:
+      if (context) {
+        const ActionValue& slot = context->m_aRegisters[value.m_nRegister];
+        value.m_strText = slot.m_strText;
+        value.m_nKind = slot.m_nKind == kValueRegister ? static_cast<uint8_t>(kValueExpression) : slot.m_nKind;
+        value.m_nInteger = slot.m_nInteger;
+        value.m_nWord1 = slot.m_nWord1;
+        value.m_nWord2 = slot.m_nWord2;
+        value.m_nPoolIndex = slot.m_nPoolIndex;
+      }
+      break;
+    case kValueBoolean: case kValueBool3: value.m_strText = value.m_bFlag ? "true" : "false"; break;
+    case kValueDouble: value.m_strText = FormatDouble(DecodeFloat64(value.m_nWord1, value.m_nWord2)); break;
+    case kValueNumber: value.m_strText = FormatDouble(value.m_dNumber); break;
+    case kValueInteger: case kValueInt: case kValueIntLike: value.m_strText = std::to_string(value.m_nInteger); break;
+    case kValueUint: value.m_strText = std::to_string(static_cast<uint32_t>(value.m_nInteger)); break;
+    case kValuePool: {
+      const std::string* s = context ? context->GetPoolString(value.m_nPoolIndex) : nullptr;
+      value.m_strText = s ? *s : "__constant_pool_missing_" + std::to_string(value.m_nPoolIndex) + "__";
+      break;
+    }
+    default: break;
+  }
+}
+
+std::string QuoteString(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned char>(c));
+          out += buffer;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string OperandText(const ActionValue& value) {
+  return value.IsLiteralString() ? QuoteString(value.m_strText) : value.m_strText;
+}
+
+// --- text helpers ------------------------------------------------------------------------------------------------
+
+int StripQuotes(std::string& text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return 0;
+  text = text.substr(1, text.size() - 2);
+  return 1;
+}
+
+int StripParens(std::string& text) {
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return 0;
+  if (MatchingParen(text, 0) != text.size() - 1) return 0;
+  text = text.substr(1, text.size() - 2);
+  return 1;
+}
+
+bool IsIdentifier(std::string_view text) {
+  if (text.empty()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool letter = std::isalpha(c) || c == '_' || c == '$' || c >= 0x80;
+    if (!(letter || (i > 0 && std::isdigit(c)))) return false;
+  }
+  return true;
+}
+
+bool IsPrimary(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.front() == '(' && MatchingParen(text, 0) == text.size() - 1) return true;
+  if (text.front() == '"' && text.size() >= 2 && text.back() == '"') {
+    // a single literal: no unescaped quote inside
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+      if (text[i] == '\\') ++i;
+      else if (text[i] == '"') return false;
+    }
+    return true;
+  }
+  // names, numbers, member chains and calls: no blank outside parentheses or brackets
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"') quote = c;
+    else if (c == '(' || c == '[') ++depth;
+    else if (c == ')' || c == ']') --depth;
+    else if (depth == 0 && (c == ' ' || c == '!' || c == '?' || c == '=' || c == '<' || c == '>' || c == '&' ||
+                            c == '|' || c == '+' || c == '*' || c == '/' || c == '%' || c == '^' || c == '~' ||
+                            c == ',' || c == '\n'))
+      return false;
+    else if (depth == 0 && c == '-' && i > 0) return false;
+  }
+  return depth == 0;
+}
+
+int NegateCondition(std::string& text) {
+  if (text.size() > 1 && text[0] == '!' && text[1] != '=' && IsPrimary(std::string_view(text).substr(1))) {
+    text.erase(0, 1);
+    return 1;
+  }
+  if (IsPrimary(text)) text = "!" + text;
+  else text = "!(" + text + ")";
+  return 1;
+}
+
+bool HasSideEffect(std::string_view text) {
+  for (const char* op : {"++", "--", "+=", "-=", "/=", "*="}) {
+    if (text.find(op) != std::string_view::npos) return true;
+  }
+  return false;
+}

@@ -1,0 +1,444 @@
+#include "engine/actionscript/as1/decompiler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "engine/document/records/actions.h"
+
+namespace {
+
+constexpr uint8_t kPop = 0x17, kNot = 0x12, kDup = 0x4C, kIf = 0x9D, kJump = 0x99;
+constexpr uint8_t kReturn = 0x3E, kThrow = 0x2A, kSetTarget = 0x8B, kSetTarget2 = 0x20;
+constexpr uint8_t kDefineFunction = 0x9B, kDefineFunction2 = 0x8E, kWith = 0x94, kTry = 0x8F;
+constexpr uint8_t kWaitForFrame = 0x8A, kWaitForFrame2 = 0x8D, kStrictEquals = 0x66, kPush = 0x96;
+constexpr uint8_t kStoreRegister = 0x87, kEquals2 = 0x49, kEnumerate = 0x46, kEnumerate2 = 0x55;
+
+// The placeholder a for-in loop's key takes while its body is printed.
+constexpr const char* kForInKey = "__for_in_key__";
+
+}  // namespace
+
+std::string DecompileActionBytes(std::span<const uint8_t> bytes, int depth) {
+  const CActionProgram program = DecodeActions(bytes);
+  CAs1Decompiler decompiler(program);
+  return decompiler.Decompile(depth);
+}
+
+std::string DecompileActions(const ActionList& list, int depth) {
+  const CActionProgram program = DecodeActionList(list);
+  CAs1Decompiler decompiler(program);
+  return decompiler.Decompile(depth);
+}
+
+CAs1Decompiler::CAs1Decompiler(const CActionProgram& program)
+    : m_program(program), m_actions(program.m_vecActions) {
+  BuildFlow();
+}
+
+std::string CAs1Decompiler::Decompile(int depth) {
+  flow::CStructurer structurer(m_vecFlow);
+  structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
+  const flow::CFlowNode tree = structurer.Structure(0, static_cast<uint32_t>(m_actions.size()));
+  m_setLabels = structurer.Labels();
+  flow::CFlowPrinter printer(*this, flow::As1Forms(), m_setLabels);
+  printer.Print(tree, depth);
+  if (m_program.m_bTruncated) printer.Line(depth, "// the action list ends inside an action");
+  return std::move(m_out);
+}
+
+// --- what the structurer sees ---------------------------------------------------------------------------------
+
+void CAs1Decompiler::BuildFlow() {
+  const size_t n = m_actions.size();
+  m_vecFlow.assign(n, {});
+  m_vecShortCircuit.assign(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    const CAction& action = m_actions[i];
+    flow::CFlowInstr& in = m_vecFlow[i];
+    switch (action.m_nCode) {
+      case kIf: in.m_kind = flow::InstrKind::Cond; in.m_nTarget = action.m_nTarget; break;
+      case kJump: in.m_kind = flow::InstrKind::Jump; in.m_nTarget = action.m_nTarget; break;
+      case kReturn: case kThrow: in.m_kind = flow::InstrKind::Exit; break;
+      case kDefineFunction: case kDefineFunction2:
+        if (action.m_vecBlockEnds.size() == 1) {
+          in.m_kind = flow::InstrKind::Nest;
+          in.m_vecEnds = action.m_vecBlockEnds;
+          in.m_nDetached = 1;
+        }
+        break;
+      case kWith: case kWaitForFrame: case kWaitForFrame2:
+        if (action.m_vecBlockEnds.size() == 1) {
+          in.m_kind = flow::InstrKind::Nest;
+          in.m_vecEnds = action.m_vecBlockEnds;
+        }
+        break;
+      case kTry:
+        if (action.m_vecBlockEnds.size() == 3) {
+          in.m_kind = flow::InstrKind::Nest;
+          in.m_vecEnds = action.m_vecBlockEnds;
+          // the try block jumps over the catch block to the finally block
+          in.m_vecFollow = {action.m_vecBlockEnds[1], action.m_vecBlockEnds[1], action.m_vecBlockEnds[2]};
+        }
+        break;
+      default: break;
+    }
+  }
+  FindTellTargets();
+  FindShortCircuits();
+}
+
+// tellTarget blocks run from a SetTarget with a target to the next SetTarget, or to the end of the block the
+// first one stands in.
+void CAs1Decompiler::FindTellTargets() {
+  const size_t n = m_actions.size();
+  std::vector<uint8_t> blockEnd(n + 1, 0);
+  for (const CAction& action : m_actions) {
+    for (const uint32_t end : action.m_vecBlockEnds) blockEnd[std::min<size_t>(end, n)] = 1;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const CAction& action = m_actions[i];
+    if (action.m_nCode != kSetTarget && action.m_nCode != kSetTarget2) continue;
+    CActionReader in(action.m_Data);
+    if (action.m_nCode == kSetTarget && in.String().empty()) continue;
+    size_t k = i + 1;
+    while (k < n && !blockEnd[k] && m_actions[k].m_nCode != kSetTarget && m_actions[k].m_nCode != kSetTarget2) ++k;
+    m_vecFlow[i].m_kind = flow::InstrKind::Nest;
+    m_vecFlow[i].m_vecEnds = {static_cast<uint32_t>(k)};
+  }
+}
+
+// Flash compiles `a && b` as a, PushDuplicate, Not, If L, Pop, b, L: and `a || b` the same without the Not.
+// Such an If is an expression, not a branch of the flow, when nothing else enters its span.
+void CAs1Decompiler::FindShortCircuits() {
+  const size_t n = m_actions.size();
+  std::vector<uint32_t> entries(n + 1, 0);  // branch sources per target, counted
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t t = m_actions[i].m_nTarget;
+    if (t >= 0) ++entries[static_cast<size_t>(t)];
+  }
+  for (size_t i = n; i-- > 2;) {
+    const CAction& action = m_actions[i];
+    if (action.m_nCode != kIf || action.m_nTarget <= static_cast<int32_t>(i + 1)) continue;
+    const bool negated = m_actions[i - 1].m_nCode == kNot && m_actions[i - 2].m_nCode == kDup;
+    if (!negated && m_actions[i - 1].m_nCode != kDup) continue;
+    if (m_actions[i + 1].m_nCode != kPop) continue;
+    const size_t join = static_cast<size_t>(action.m_nTarget);
+    bool ok = entries[join] == 1;
+    // Inside: only straight actions and inner short circuits ending by the join.
+    for (size_t k = i + 1; ok && k < join; ++k) {
+      if (entries[k] != 0) {
+        // an inner short circuit's join is entered from its If only
+        bool inner = false;
+        for (size_t s = i + 1; s < k; ++s) {
+          if (m_vecShortCircuit[s] == static_cast<int32_t>(k)) inner = true;
+        }
+        if (!inner) ok = false;
+      }
+      const flow::CFlowInstr& in = m_vecFlow[k];
+      if (in.m_kind == flow::InstrKind::Cond && m_vecShortCircuit[k] >= 0 &&
+          m_vecShortCircuit[k] <= static_cast<int32_t>(join))
+        continue;
+      if (in.m_kind != flow::InstrKind::Plain) ok = false;
+    }
+    if (!ok) continue;
+    m_vecShortCircuit[i] = static_cast<int32_t>(join);
+    m_vecFlow[i].m_kind = flow::InstrKind::Plain;
+    m_vecFlow[i].m_nTarget = -1;
+    for (size_t k = i + 1; k < join; ++k) {
+      if (m_vecShortCircuit[k] >= 0) {
+        m_vecFlow[k].m_kind = flow::InstrKind::Plain;
+        m_vecFlow[k].m_nTarget = -1;
+      }
+    }
+  }
+}
+
+bool CAs1Decompiler::IsCaseTest(uint32_t from, uint32_t branch) const {
+  if (branch == 0 || m_actions[branch - 1].m_nCode != kStrictEquals) return false;
+  for (uint32_t k = from; k + 1 < branch; ++k) {
+    const uint8_t code = m_actions[k].m_nCode;
+    if (code != kPush && code != 0x1C && code != 0x4E) return false;
+  }
+  return true;
+}
+
+std::string CAs1Decompiler::LabelName(int32_t index) {
+  if (index < 0) return "label_bad_target";
+  const size_t i = static_cast<size_t>(index);
+  const uint32_t offset = i < m_actions.size() ? m_actions[i].m_nOffset : m_program.m_nEndOffset;
+  return "label_" + std::to_string(offset);
+}
+
+// --- the printer's questions ---------------------------------------------------------------------------------
+
+void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
+  to = std::min<uint32_t>(to, static_cast<uint32_t>(m_actions.size()));
+  for (uint32_t i = from; i < to;) i = ExecAction(i, depth);
+}
+
+std::string CAs1Decompiler::Condition(uint32_t branch) {
+  (void)branch;
+  ActionValue value = Pop();
+  return OperandText(value);
+}
+
+void CAs1Decompiler::CaseTest(uint32_t branch, std::string& subject, std::string& value) {
+  (void)branch;
+  Pop();
+  subject = m_lastStrictEquals.first;
+  value = m_lastStrictEquals.second;
+}
+
+std::string CAs1Decompiler::PopText() {
+  return OperandText(Pop());
+}
+
+ActionValue CAs1Decompiler::Pop() {
+  ActionValue value;
+  if (m_ctx.Depth() <= m_nFloor) {
+    value.m_nKind = kValueExpression;
+    if (!m_bUnderflowNoted) {
+      m_bUnderflowNoted = true;
+      if (!m_out.empty() && m_out.back() != '\n') m_out += '\n';
+      m_out += "// stack underflow: missing values print empty\n";
+    }
+    return value;
+  }
+  m_ctx.Pop(&value);
+  return value;
+}
+
+void CAs1Decompiler::Statement(int depth, const std::string& text, bool lineBreak) {
+  m_out.append(static_cast<size_t>(std::max(depth, 0)), '\t');
+  m_out += text;
+  if (lineBreak) m_out += '\n';
+}
+
+size_t CAs1Decompiler::PopCount() {
+  const ActionValue value = Pop();
+  const long long count = std::atoll(value.m_strText.c_str());
+  const size_t available = m_ctx.Depth() > m_nFloor ? m_ctx.Depth() - m_nFloor : 0;
+  if (count <= 0) return 0;
+  return std::min<size_t>(static_cast<size_t>(count), available);
+}
+
+std::string CAs1Decompiler::Arguments(size_t count, bool quote) {
+  std::string text;
+  for (size_t k = 0; k < count; ++k) {
+    ActionValue arg = Pop();
+    if (!arg.IsLiteralString()) StripParens(arg.m_strText);
+    if (k) text += ',';
+    text += quote ? OperandText(arg) : arg.m_strText;
+  }
+  return text;
+}
+
+std::string CAs1Decompiler::NameText(const ActionValue& value) {
+  if (value.IsLiteralString()) return value.m_strText;
+  return "eval(" + value.m_strText + ")";
+}
+
+std::string CAs1Decompiler::MemberText(const std::string& object, const ActionValue& name) {
+  if (name.IsLiteralString() && IsIdentifier(name.m_strText)) return object + "." + name.m_strText;
+  std::string index = OperandText(name);
+  StripParens(index);
+  return object + "[" + index + "]";
+}
+
+std::string CAs1Decompiler::AssignText(const std::string& target, const ActionValue& value) {
+  if (value.m_nStep != 0 && value.m_strStepped == target) return target + (value.m_nStep > 0 ? "++" : "--");
+  std::string text = OperandText(value);
+  if (!value.IsLiteralString()) StripParens(text);
+  return target + " = " + text;
+}
+
+// --- blocks ----------------------------------------------------------------------------------------------------
+
+void CAs1Decompiler::PrintNest(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
+  const CAction& action = m_actions[node.m_nBranch];
+  switch (action.m_nCode) {
+    case kDefineFunction: case kDefineFunction2: PrintFunction(node, depth, printer); return;
+    case kTry: PrintTry(node, depth, printer); return;
+    default: break;
+  }
+  std::string head;
+  bool tell = false;
+  CActionReader in(action.m_Data);
+  switch (action.m_nCode) {
+    case kWith: {
+      ActionValue object = Pop();
+      head = "with(" + OperandText(object) + ")";
+      break;
+    }
+    case kWaitForFrame: head = "ifFrameLoaded(" + std::to_string(in.U16() + 1u) + ")"; break;
+    case kWaitForFrame2: {
+      ActionValue frame = Pop();
+      head = "ifFrameLoaded(" + OperandText(frame) + ")";
+      break;
+    }
+    case kSetTarget: head = "tellTarget(" + QuoteString(in.String()) + ")"; tell = true; break;
+    case kSetTarget2: {
+      ActionValue target = Pop();
+      head = "tellTarget(" + OperandText(target) + ")";
+      tell = true;
+      break;
+    }
+    default: head = GetActionName(action.m_nCode) + "()"; break;
+  }
+  printer.Line(depth, head);
+  printer.Line(depth, "{");
+  for (const flow::CFlowNode& part : node.m_vecKids) printer.Print(part, depth + 1);
+  printer.EndLine();
+  if (tell) {
+    printer.Line(depth, "}");
+    m_out += '\n';
+  } else {
+    m_out += '\n';
+    printer.Line(depth, "}");
+  }
+}
+
+void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
+  const CAction& action = m_actions[node.m_nBranch];
+  CActionReader in(action.m_Data);
+  const std::string name = in.String();
+  const uint16_t count = in.U16();
+  std::vector<std::pair<uint8_t, std::string>> params;
+  uint16_t flags = 0;
+  if (action.m_nCode == kDefineFunction) {
+    for (uint32_t k = 0; k < count && !in.Overrun(); ++k) params.push_back({0, in.String()});
+  } else {
+    in.U8();  // register count
+    flags = in.U16();
+    for (uint32_t k = 0; k < count && !in.Overrun(); ++k) {
+      const uint8_t r = in.U8();
+      params.push_back({r, in.String()});
+    }
+  }
+  // The body runs on registers and a stack of its own.
+  std::vector<ActionValue> registers(256);
+  for (unsigned r = 0; r < 256; ++r) m_ctx.GetRegister(static_cast<uint8_t>(r), registers[r]);
+  const size_t savedFloor = m_nFloor;
+  const bool savedUnderflow = m_bUnderflowNoted;
+  m_nFloor = m_ctx.Depth();
+  m_bUnderflowNoted = false;
+  m_ctx.ResetRegisters();
+  if (action.m_nCode == kDefineFunction2) {
+    // preloaded values take registers 1, 2... in this order, each when its flag is set
+    // The flag word read little-endian: the first byte holds preload _parent (0x80), preload _root (0x40),
+    // suppress super, preload super (0x10), suppress arguments, preload arguments (0x04), suppress this,
+    // preload this (0x01); the second byte's low bit is preload _global.
+    struct Preload { uint16_t bit; const char* name; };
+    static const Preload kOrder[] = {{0x0001, "this"}, {0x0004, "arguments"}, {0x0010, "super"},
+                                     {0x0040, "_root"}, {0x0080, "_parent"}, {0x0100, "_global"}};
+    uint8_t next = 1;
+    for (const Preload& preload : kOrder) {
+      if (!(flags & preload.bit)) continue;
+      ActionValue value;
+      value.m_strText = preload.name;
+      m_ctx.NameRegister(next++, value);
+    }
+    for (const auto& [r, paramName] : params) {
+      if (r == 0) continue;
+      ActionValue value;
+      value.m_strText = paramName;
+      m_ctx.NameRegister(r, value);
+    }
+  }
+  std::string list;
+  for (size_t k = 0; k < params.size(); ++k) {
+    if (k) list += ',';
+    list += params[k].second;
+  }
+  ++m_nFunctionDepth;
+  std::string body;
+  if (!node.m_vecKids.empty()) body = printer.PrintToText(node.m_vecKids[0], depth + 1);
+  --m_nFunctionDepth;
+  m_ctx.Truncate(m_nFloor);
+  m_nFloor = savedFloor;
+  m_bUnderflowNoted = savedUnderflow;
+  for (unsigned r = 0; r < 256; ++r) m_ctx.SetRegister(static_cast<uint8_t>(r), registers[r]);
+  const std::string indent = printer.Indent(depth);
+  if (!body.empty() && body.back() != '\n') body += '\n';
+  if (name.empty()) {
+    Push("function(" + list + ")\n" + indent + "{\n" + body + indent + "}");
+    return;
+  }
+  printer.Line(depth, "function " + name + "(" + list + ")");
+  printer.Line(depth, "{");
+  m_out += body;
+  m_out += '\n';
+  printer.Line(depth, "}");
+}
+
+void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
+  const CAction& action = m_actions[node.m_nBranch];
+  CActionReader in(action.m_Data);
+  const uint8_t flags = in.U8();
+  in.U16();
+  in.U16();
+  in.U16();
+  const bool hasCatch = flags & 0x01, hasFinally = flags & 0x02, inRegister = flags & 0x04;
+  std::string catchName;
+  if (inRegister) {
+    const uint8_t r = in.U8();
+    const ActionValue& slot = m_ctx.Register(r);
+    if (slot.m_bDeclared) {
+      catchName = slot.m_strText;
+    } else {
+      ActionValue value;
+      value.m_strText = "_local" + std::to_string(r);
+      m_ctx.NameRegister(r, value);
+      catchName = value.m_strText;
+    }
+  } else {
+    catchName = in.String();
+  }
+  auto part = [&](size_t k, const std::string& head) {
+    printer.Line(depth, head);
+    printer.Line(depth, "{");
+    if (k < node.m_vecKids.size()) printer.Print(node.m_vecKids[k], depth + 1);
+    printer.EndLine();
+    m_out += '\n';
+    printer.Line(depth, "}");
+  };
+  part(0, "try");
+  if (hasCatch || (node.m_vecKids.size() > 1 && node.m_vecKids[1].m_nTo > node.m_vecKids[1].m_nFrom))
+    part(1, "catch(" + catchName + ")");
+  if (hasFinally || (node.m_vecKids.size() > 2 && node.m_vecKids[2].m_nTo > node.m_vecKids[2].m_nFrom))
+    part(2, "finally");
+}
+
+// for (k in o): Enumerate leaves a marker, and the loop head stores each key in register 0 and tests it
+// against null; the body's first statement assigns register 0 to the key.
+bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
+  if (node.m_type != flow::CFlowNode::Type::While || node.m_nBranch != node.m_nFrom + 3) return false;
+  const CAction& store = m_actions[node.m_nFrom];
+  if (store.m_nCode != kStoreRegister || store.m_Data.empty() || store.m_Data[0] != 0) return false;
+  if (m_actions[node.m_nFrom + 1].m_nCode != kPush || m_actions[node.m_nFrom + 2].m_nCode != kEquals2) return false;
+  if (m_ctx.Depth() <= m_nFloor || !m_ctx.Top().m_bEnumeration) return false;
+  ActionValue marker = Pop();
+  ActionValue key;
+  key.m_nKind = kValueExpression;
+  key.m_strText = kForInKey;
+  m_ctx.SetRegister(0, key);
+  std::string body = node.m_vecKids.empty() ? std::string() : printer.PrintToText(node.m_vecKids[0], depth + 1);
+  // the first line assigns the key: "k = __for_in_key__;" or "var k = ..."
+  std::string head = "for(" + std::string(kForInKey) + " in " + marker.m_strText + ")";
+  const size_t lineEnd = body.find('\n');
+  const std::string first = body.substr(0, lineEnd);
+  const std::string suffix = std::string(" = ") + kForInKey + ";";
+  const size_t start = first.find_first_not_of('\t');
+  if (start != std::string::npos && first.size() > suffix.size() &&
+      first.compare(first.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    const std::string target = first.substr(start, first.size() - suffix.size() - start);
+    head = "for(" + target + " in " + marker.m_strText + ")";
+    body.erase(0, lineEnd == std::string::npos ? body.size() : lineEnd + 1);
+  }
+  printer.Line(depth, head);
+  printer.Line(depth, "{");
+  m_out += body;
+  printer.Line(depth, "} // end for");
+  return true;
+}

@@ -1,0 +1,83 @@
+// The ActionScript 1/2 decompiler: an action list to source text.
+//
+// The actions are decoded with their offsets and branch targets, described to the shared structurer, and the
+// structured tree is printed while the actions execute symbolically on an ActionContext: expression actions
+// push the source text of their value, statement actions pop their operands and write a line.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/actionscript/action_value.h"
+#include "engine/actionscript/as1/action_decode.h"
+#include "engine/actionscript/flow/printer.h"
+#include "engine/actionscript/flow/structurer.h"
+
+struct ActionList;
+
+// Decompiles one action list; its statements stand at depth tabs. The text is returned whole.
+std::string DecompileActions(const ActionList& list, int depth);
+// The same for the bytes of a list as they stand in the file.
+std::string DecompileActionBytes(std::span<const uint8_t> bytes, int depth);
+
+class CAs1Decompiler : public flow::CFlowFrontEnd {
+ public:
+  explicit CAs1Decompiler(const CActionProgram& program);
+
+  // The text of the whole program at depth.
+  std::string Decompile(int depth);
+  // What the structurer sees of each action (for tests).
+  const std::vector<flow::CFlowInstr>& Flow() const { return m_vecFlow; }
+
+  // --- flow::CFlowFrontEnd ---------------------------------------------------------------------------------
+  void Exec(uint32_t from, uint32_t to, int depth) override;
+  std::string Condition(uint32_t branch) override;
+  void CaseTest(uint32_t branch, std::string& subject, std::string& value) override;
+  void PrintNest(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
+  bool PrintLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
+  std::string LabelName(int32_t index) override;
+  std::string& Out() override { return m_out; }
+  size_t StackDepth() override { return m_ctx.Depth(); }
+  std::string PopText() override;
+  void PushText(std::string text) override { m_ctx.PushExpression(std::move(text)); }
+
+ private:
+  void BuildFlow();
+  void FindShortCircuits();
+  void FindTellTargets();
+  bool IsCaseTest(uint32_t from, uint32_t branch) const;
+  // Executes action i; returns the index of the next action to execute.
+  uint32_t ExecAction(uint32_t i, int depth);
+  uint32_t ShortCircuit(uint32_t i, int depth);
+  void ExecPush(const CAction& action);
+  void ExecBody(const CAction& action, int depth);
+  void PrintFunction(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer);
+  void PrintTry(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer);
+
+  ActionValue Pop();
+  void Push(std::string text) { m_ctx.PushExpression(std::move(text)); }
+  void Statement(int depth, const std::string& text, bool lineBreak = true);
+  // A count popped from the stack, bounded by what the stack holds.
+  size_t PopCount();
+  std::string Arguments(size_t count, bool quote);
+  // The name in a name position: a literal as it stands, anything else through eval.
+  static std::string NameText(const ActionValue& value);
+  static std::string MemberText(const std::string& object, const ActionValue& name);
+  // The value of an assignment to target, or the increment / decrement form when it is one.
+  static std::string AssignText(const std::string& target, const ActionValue& value);
+
+  const CActionProgram& m_program;
+  const std::vector<CAction>& m_actions;
+  std::vector<flow::CFlowInstr> m_vecFlow;
+  std::vector<int32_t> m_vecShortCircuit;  // per If: the index where its && / || ends, or -1
+  ActionContext m_ctx;
+  std::string m_out;
+  size_t m_nFloor = 0;  // stack values below this belong to an enclosing function
+  bool m_bUnderflowNoted = false;
+  std::pair<std::string, std::string> m_lastStrictEquals;
+  std::set<uint32_t> m_setLabels;
+  int m_nFunctionDepth = 0;
+};

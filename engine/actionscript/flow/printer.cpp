@@ -1,0 +1,201 @@
+#include "engine/actionscript/flow/printer.h"
+
+#include "engine/actionscript/action_value.h"
+
+namespace flow {
+
+namespace {
+
+// The condition under which the guarded part runs, as a head text.
+std::string HeadCondition(std::string taken, bool onTaken) {
+  if (!onTaken) NegateCondition(taken);
+  StripParens(taken);
+  return taken;
+}
+
+}  // namespace
+
+std::string CFlowPrinter::Indent(int depth) const {
+  return std::string(static_cast<size_t>(depth > 0 ? depth : 0), m_forms.m_cIndent);
+}
+
+void CFlowPrinter::EndLine() {
+  std::string& out = m_frontEnd.Out();
+  if (!out.empty() && out.back() != '\n') out += '\n';
+}
+
+void CFlowPrinter::Line(int depth, const std::string& text) {
+  EndLine();
+  std::string& out = m_frontEnd.Out();
+  out += Indent(depth);
+  out += text;
+  out += '\n';
+}
+
+void CFlowPrinter::BlockEnd(int depth, const std::string& form, bool blank) {
+  EndLine();
+  if (blank) m_frontEnd.Out() += '\n';
+  Line(depth, form);
+}
+
+std::string CFlowPrinter::PrintToText(const CFlowNode& node, int depth) {
+  std::string saved;
+  saved.swap(m_frontEnd.Out());
+  Print(node, depth);
+  std::string text;
+  text.swap(m_frontEnd.Out());
+  m_frontEnd.Out().swap(saved);
+  return text;
+}
+
+void CFlowPrinter::Label(uint32_t index, int depth) {
+  if (!m_labels.count(index) || !m_printedLabels.insert(index).second) return;
+  Line(depth > 0 ? depth - 1 : 0, FillForm(m_forms.m_strLabel, m_frontEnd.LabelName(static_cast<int32_t>(index))));
+}
+
+void CFlowPrinter::PrintLeaf(uint32_t from, uint32_t to, int depth) {
+  uint32_t start = from;
+  Label(from, depth);
+  for (auto it = m_labels.upper_bound(from); it != m_labels.end() && *it < to; ++it) {
+    m_frontEnd.Exec(start, *it, depth);
+    start = *it;
+    Label(start, depth);
+  }
+  m_frontEnd.Exec(start, to, depth);
+}
+
+void CFlowPrinter::Print(const CFlowNode& node, int depth) {
+  using Type = CFlowNode::Type;
+  if (node.m_type != Type::Seq && node.m_type != Type::Leaf) Label(node.m_nFrom, depth);
+  switch (node.m_type) {
+    case Type::Seq:
+      for (const CFlowNode& kid : node.m_vecKids) Print(kid, depth);
+      break;
+    case Type::Leaf: PrintLeaf(node.m_nFrom, node.m_nTo, depth); break;
+    case Type::If: PrintIf(node, depth); break;
+    case Type::While: case Type::DoWhile: case Type::Forever:
+      if (!m_frontEnd.PrintLoop(node, depth, *this)) PrintLoop(node, depth);
+      break;
+    case Type::Switch: PrintSwitch(node, depth); break;
+    case Type::Nest: m_frontEnd.PrintNest(node, depth, *this); break;
+    case Type::Break: Line(depth, m_forms.m_strBreak); break;
+    case Type::Continue: Line(depth, m_forms.m_strContinue); break;
+    case Type::Goto: {
+      const std::string jump = FillForm(m_forms.m_strGoto, m_frontEnd.LabelName(node.m_nTarget));
+      if (!node.m_bOnTaken) {
+        Line(depth, jump);
+        break;
+      }
+      Line(depth, FillForm(m_forms.m_strIfHead, HeadCondition(m_frontEnd.Condition(node.m_nBranch), true)));
+      Line(depth, "{");
+      Line(depth + 1, jump);
+      BlockEnd(depth, m_forms.m_strIfEnd, false);
+      break;
+    }
+  }
+}
+
+void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
+  const std::string cond = HeadCondition(m_frontEnd.Condition(node.m_nBranch), node.m_bOnTaken);
+  const size_t before = m_frontEnd.StackDepth();
+  std::string thenText = node.m_vecKids.empty() ? std::string() : PrintToText(node.m_vecKids[0], depth + 1);
+  std::string elseText;
+  if (node.m_vecKids.size() == 2) {
+    const size_t afterThen = m_frontEnd.StackDepth();
+    elseText = PrintToText(node.m_vecKids[1], depth + 1);
+    // Both arms only leave a value: a conditional expression.
+    if (thenText.empty() && elseText.empty() && afterThen == before + 1 && m_frontEnd.StackDepth() == before + 2) {
+      std::string otherwise = m_frontEnd.PopText();
+      std::string then = m_frontEnd.PopText();
+      m_frontEnd.PushText("(" + cond + " ? " + then + " : " + otherwise + ")");
+      return;
+    }
+  }
+  Line(depth, FillForm(m_forms.m_strIfHead, cond));
+  Line(depth, "{");
+  m_frontEnd.Out() += thenText;
+  BlockEnd(depth, m_forms.m_strIfEnd, m_forms.m_bBlankBeforeIfEnd);
+  if (node.m_vecKids.size() == 2) {
+    Line(depth, m_forms.m_strElse);
+    Line(depth, "{");
+    m_frontEnd.Out() += elseText;
+    BlockEnd(depth, "}", m_forms.m_bBlankBeforeIfEnd);
+  }
+}
+
+void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
+  using Type = CFlowNode::Type;
+  const CFlowNode* body = node.m_vecKids.empty() ? nullptr : &node.m_vecKids[0];
+  if (node.m_type == Type::DoWhile) {
+    Line(depth, m_forms.m_strDoHead);
+    if (body) Print(*body, depth + 1);
+    std::string cond = m_frontEnd.Condition(node.m_nBranch);
+    StripParens(cond);
+    Line(depth, FillForm(m_forms.m_strDoEnd, cond));
+    return;
+  }
+  if (node.m_type == Type::While) {
+    std::string head;
+    if (node.m_nBranch > node.m_nFrom) {
+      std::string saved;
+      saved.swap(m_frontEnd.Out());
+      PrintLeaf(node.m_nFrom, node.m_nBranch, depth + 1);
+      head.swap(m_frontEnd.Out());
+      m_frontEnd.Out().swap(saved);
+    }
+    const std::string taken = m_frontEnd.Condition(node.m_nBranch);
+    if (head.empty()) {
+      Line(depth, FillForm(m_forms.m_strWhileHead, HeadCondition(taken, false)));
+      Line(depth, "{");
+    } else {  // the head has statements of its own: they run before every test
+      Line(depth, m_forms.m_strForever);
+      Line(depth, "{");
+      m_frontEnd.Out() += head;
+      Line(depth + 1, FillForm(m_forms.m_strIfHead, HeadCondition(taken, true)));
+      Line(depth + 1, "{");
+      Line(depth + 2, m_forms.m_strBreak);
+      BlockEnd(depth + 1, m_forms.m_strIfEnd, m_forms.m_bBlankBeforeIfEnd);
+    }
+  } else {
+    Line(depth, m_forms.m_strForever);
+    Line(depth, "{");
+  }
+  if (body) Print(*body, depth + 1);
+  BlockEnd(depth, m_forms.m_strWhileEnd, false);
+}
+
+void CFlowPrinter::PrintSwitch(const CFlowNode& node, int depth) {
+  std::string subject;
+  std::vector<std::string> values;
+  for (size_t t = 0; t < node.m_vecTests.size(); ++t) {
+    const auto& test = node.m_vecTests[t];
+    if (t > 0) m_frontEnd.Exec(test.first, test.second, depth);
+    std::string testSubject, value;
+    m_frontEnd.CaseTest(test.second, testSubject, value);
+    if (t == 0) subject = testSubject;
+    values.push_back(value);
+  }
+  StripParens(subject);
+  Line(depth, FillForm(m_forms.m_strSwitchHead, subject));
+  Line(depth, "{");
+  for (size_t b = 0; b < node.m_vecKids.size(); ++b) {
+    for (size_t t = 0; t < node.m_vecTests.size(); ++t) {
+      if (t < node.m_vecTestBody.size() && node.m_vecTestBody[t] == static_cast<int32_t>(b))
+        Line(depth, FillForm(m_forms.m_strCase, values[t]));
+    }
+    if (node.m_nDefault == static_cast<int32_t>(b)) Line(depth, m_forms.m_strDefault);
+    Print(node.m_vecKids[b], depth + 1);
+  }
+  // Cases that go straight to the end.
+  bool any = false;
+  for (size_t t = 0; t < node.m_vecTests.size(); ++t) {
+    if (t < node.m_vecTestBody.size() && node.m_vecTestBody[t] < 0) {
+      Line(depth, FillForm(m_forms.m_strCase, values[t]));
+      any = true;
+    }
+  }
+  if (any) Line(depth + 1, m_forms.m_strBreak);
+  Line(depth, m_forms.m_strSwitchEnd);
+}
+
+}  // namespace flow

@@ -1,0 +1,69 @@
+// Prints a structured tree through a language front end: the front end executes straight-line runs and pops
+// conditions, the printer lays out the blocks in the language's forms.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "engine/actionscript/flow/structurer.h"
+#include "engine/actionscript/print/text_forms.h"
+
+namespace flow {
+
+class CFlowPrinter;
+
+// What the printer asks of a language.
+class CFlowFrontEnd {
+ public:
+  virtual ~CFlowFrontEnd() = default;
+  // Executes the straight-line instructions [from, to), writing their statements at depth.
+  virtual void Exec(uint32_t from, uint32_t to, int depth) = 0;
+  // Pops and returns the condition under which the Cond `branch` is taken.
+  virtual std::string Condition(uint32_t branch) = 0;
+  // Pops the test of a switch case at `branch`: the value compared and the case value.
+  virtual void CaseTest(uint32_t branch, std::string& subject, std::string& value) = 0;
+  // Prints an instruction with its blocks (with, try, a function...).
+  virtual void PrintNest(const CFlowNode& node, int depth, CFlowPrinter& printer) = 0;
+  // Prints a loop in a form of the language's own (for-in); false to leave it to the printer.
+  virtual bool PrintLoop(const CFlowNode&, int, CFlowPrinter&) { return false; }
+  // The name of the label at an instruction.
+  virtual std::string LabelName(int32_t index) = 0;
+  // The text being written.
+  virtual std::string& Out() = 0;
+  // Stack access for conditional expressions.
+  virtual size_t StackDepth() = 0;
+  virtual std::string PopText() = 0;
+  virtual void PushText(std::string text) = 0;
+};
+
+class CFlowPrinter {
+ public:
+  CFlowPrinter(CFlowFrontEnd& frontEnd, const CFlowForms& forms, const std::set<uint32_t>& labels)
+      : m_frontEnd(frontEnd), m_forms(forms), m_labels(labels) {}
+
+  void Print(const CFlowNode& node, int depth);
+  // One line at depth: the indent, the text and a line break (after one when the text so far lacks it).
+  void Line(int depth, const std::string& text);
+  std::string Indent(int depth) const;
+  // Prints node at depth into a text of its own and returns it.
+  std::string PrintToText(const CFlowNode& node, int depth);
+  const CFlowForms& Forms() const { return m_forms; }
+  // Brings the text to the start of a line.
+  void EndLine();
+
+ private:
+  void PrintLeaf(uint32_t from, uint32_t to, int depth);
+  void PrintIf(const CFlowNode& node, int depth);
+  void PrintLoop(const CFlowNode& node, int depth);
+  void PrintSwitch(const CFlowNode& node, int depth);
+  void Label(uint32_t index, int depth);
+  void BlockEnd(int depth, const std::string& form, bool blank);
+
+  CFlowFrontEnd& m_frontEnd;
+  const CFlowForms& m_forms;
+  const std::set<uint32_t>& m_labels;
+  std::set<uint32_t> m_printedLabels;
+};
+
+}  // namespace flow

@@ -1,0 +1,352 @@
+#include "engine/actionscript/flow/structurer.h"
+
+#include <algorithm>
+#include <string>
+
+namespace flow {
+
+namespace {
+
+const char* TypeName(CFlowNode::Type type) {
+  switch (type) {
+    case CFlowNode::Type::Seq: return "seq";
+    case CFlowNode::Type::Leaf: return "leaf";
+    case CFlowNode::Type::If: return "if";
+    case CFlowNode::Type::While: return "while";
+    case CFlowNode::Type::DoWhile: return "do-while";
+    case CFlowNode::Type::Forever: return "forever";
+    case CFlowNode::Type::Switch: return "switch";
+    case CFlowNode::Type::Nest: return "nest";
+    case CFlowNode::Type::Break: return "break";
+    case CFlowNode::Type::Continue: return "continue";
+    case CFlowNode::Type::Goto: return "goto";
+  }
+  return "?";
+}
+
+bool IsBranch(const CFlowInstr& in) { return in.m_kind == InstrKind::Cond || in.m_kind == InstrKind::Jump; }
+bool IsStraight(const CFlowInstr& in) {
+  return in.m_kind == InstrKind::Plain || in.m_kind == InstrKind::Exit ||
+         (in.m_kind == InstrKind::Nest && in.m_vecEnds.empty());
+}
+
+CFlowNode MakeNode(CFlowNode::Type type, uint32_t from, uint32_t to) {
+  CFlowNode node;
+  node.m_type = type;
+  node.m_nFrom = from;
+  node.m_nTo = to;
+  return node;
+}
+
+}  // namespace
+
+std::string CFlowNode::Dump(int depth) const {
+  std::string out(static_cast<size_t>(depth) * 2, ' ');
+  out += TypeName(m_type);
+  out += " " + std::to_string(m_nFrom) + ".." + std::to_string(m_nTo);
+  if (m_type == Type::Goto) out += " -> " + std::to_string(m_nTarget);
+  if (m_type == Type::If && m_bOnTaken) out += " on-taken";
+  out += "\n";
+  for (const CFlowNode& kid : m_vecKids) out += kid.Dump(depth + 1);
+  return out;
+}
+
+CStructurer::CStructurer(const std::vector<CFlowInstr>& code) : m_code(code) {
+  const size_t n = code.size();
+  m_vecPredStart.assign(n + 2, 0);
+  for (const CFlowInstr& in : code) {
+    if (IsBranch(in) && in.m_nTarget >= 0 && static_cast<size_t>(in.m_nTarget) <= n) ++m_vecPredStart[in.m_nTarget + 1];
+  }
+  for (size_t i = 1; i < m_vecPredStart.size(); ++i) m_vecPredStart[i] += m_vecPredStart[i - 1];
+  m_vecPreds.resize(m_vecPredStart.back());
+  std::vector<uint32_t> fill(m_vecPredStart.begin(), m_vecPredStart.end() - 1);
+  for (uint32_t i = 0; i < n; ++i) {
+    const CFlowInstr& in = code[i];
+    if (IsBranch(in) && in.m_nTarget >= 0 && static_cast<size_t>(in.m_nTarget) <= n) m_vecPreds[fill[in.m_nTarget]++] = i;
+  }
+}
+
+CFlowNode CStructurer::Structure(uint32_t from, uint32_t to) {
+  to = std::min<uint32_t>(to, static_cast<uint32_t>(m_code.size()));
+  CFlowNode seq = MakeNode(CFlowNode::Type::Seq, from, to);
+  Context ctx;
+  ctx.m_nFollow = to;
+  Range(from, to, ctx, 0, seq);
+  return seq;
+}
+
+int64_t CStructurer::LatestBackEdge(uint32_t header, uint32_t to) const {
+  int64_t latest = -1;
+  for (uint32_t k = m_vecPredStart[header]; k < m_vecPredStart[header + 1]; ++k) {
+    const uint32_t source = m_vecPreds[k];
+    if (source >= header && source < to) latest = std::max<int64_t>(latest, source);
+  }
+  return latest;
+}
+
+void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
+  const bool flat = nesting > kMaxNesting;
+  uint32_t i = from;
+  while (i < to) {
+    if (!flat) {
+      const uint32_t next = Loop(i, to, ctx, nesting, seq);
+      if (next != i) {
+        i = next;
+        continue;
+      }
+    }
+    const CFlowInstr& in = m_code[i];
+    if (IsStraight(in) || (flat && in.m_kind == InstrKind::Nest && nesting > kMaxNesting + 50)) {
+      uint32_t j = i + 1;
+      while (j < to && IsStraight(m_code[j]) && (flat || !IsTarget(j) || LatestBackEdge(j, to) < 0)) ++j;
+      seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, i, j));
+      i = j;
+      continue;
+    }
+    if (in.m_kind == InstrKind::Nest) {
+      i = Nest(i, to, ctx, nesting, seq);
+      continue;
+    }
+    if (in.m_kind == InstrKind::Cond) {
+      if (flat) {
+        AddGoto(i, in.m_nTarget, seq);
+        ++i;
+        continue;
+      }
+      uint32_t next = Switch(i, to, ctx, nesting, seq);
+      if (next == i) next = Conditional(i, to, ctx, nesting, seq);
+      i = next;
+      continue;
+    }
+    Unconditional(i, to, ctx, seq);
+    ++i;
+  }
+}
+
+uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
+  if (!IsTarget(at)) return at;
+  const int64_t latch = LatestBackEdge(at, to);
+  if (latch < 0) return at;                     // no branch back to here
+  if (ctx.m_nContinue == at) return at;         // already the head of the loop being built
+  const uint32_t j = static_cast<uint32_t>(latch);
+  const uint32_t exit = j + 1;
+  Context inner;
+  inner.m_nBreak = exit;
+  if (m_code[j].m_kind == InstrKind::Cond) {
+    // do { body } while (cond): the test sits at the end; a continue goes to where the test's block starts.
+    CFlowNode node = MakeNode(CFlowNode::Type::DoWhile, at, exit);
+    node.m_nBranch = j;
+    int64_t testStart = -1;
+    for (uint32_t k = j; k > at; --k) {
+      if (IsTarget(k)) {
+        testStart = k;
+        break;
+      }
+    }
+    inner.m_nContinue = testStart;
+    inner.m_nFollow = j;
+    CFlowNode body = MakeNode(CFlowNode::Type::Seq, at, j);
+    Range(at, j, inner, nesting + 1, body);
+    // the loop head is taken: a branch back to it inside the body is not a new loop
+    node.m_vecKids.push_back(std::move(body));
+    seq.m_vecKids.push_back(std::move(node));
+    return exit;
+  }
+  inner.m_nContinue = at;
+  inner.m_nFollow = at;
+  // while (cond) { body }: a straight head ending in a test that leaves the loop
+  uint32_t c = at;
+  while (c < j && m_code[c].m_kind == InstrKind::Plain) ++c;
+  if (c < j && m_code[c].m_kind == InstrKind::Cond && m_code[c].m_nTarget == static_cast<int32_t>(exit)) {
+    CFlowNode node = MakeNode(CFlowNode::Type::While, at, exit);
+    node.m_nBranch = c;
+    CFlowNode body = MakeNode(CFlowNode::Type::Seq, c + 1, j);
+    Range(c + 1, j, inner, nesting + 1, body);
+    node.m_vecKids.push_back(std::move(body));
+    seq.m_vecKids.push_back(std::move(node));
+    return exit;
+  }
+  CFlowNode node = MakeNode(CFlowNode::Type::Forever, at, exit);
+  node.m_nBranch = j;
+  CFlowNode body = MakeNode(CFlowNode::Type::Seq, at, j);
+  Range(at, j, inner, nesting + 1, body);
+  node.m_vecKids.push_back(std::move(body));
+  seq.m_vecKids.push_back(std::move(node));
+  return exit;
+}
+
+uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
+  const int32_t target = m_code[at].m_nTarget;
+  if (target < 0) {  // a branch to nowhere
+    AddGoto(at, target, seq);
+    return at + 1;
+  }
+  const uint32_t t = static_cast<uint32_t>(target);
+  Context inner = ctx;
+  if (t > at && t <= to) {
+    // if (!cond) { then } [else { other }]: the branch skips the then-part
+    CFlowNode node = MakeNode(CFlowNode::Type::If, at, t);
+    node.m_nBranch = at;
+    uint32_t join = t;
+    bool hasElse = false;
+    if (t - 1 > at && m_code[t - 1].m_kind == InstrKind::Jump && m_code[t - 1].m_nTarget > target) {
+      const uint32_t jt = static_cast<uint32_t>(m_code[t - 1].m_nTarget);
+      if (jt <= to) {
+        join = jt;
+        hasElse = true;
+      } else if (jt == ctx.m_nFollow) {  // both arms go on where the enclosing range goes on
+        join = to;
+        hasElse = true;
+      }
+    }
+    inner.m_nFollow = hasElse ? (join == to ? ctx.m_nFollow : join) : t;
+    CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, hasElse ? t - 1 : t);
+    Range(at + 1, hasElse ? t - 1 : t, inner, nesting + 1, thenPart);
+    node.m_vecKids.push_back(std::move(thenPart));
+    if (hasElse) {
+      CFlowNode elsePart = MakeNode(CFlowNode::Type::Seq, t, join);
+      Range(t, join, inner, nesting + 1, elsePart);
+      node.m_vecKids.push_back(std::move(elsePart));
+    }
+    node.m_nTo = join;
+    seq.m_vecKids.push_back(std::move(node));
+    return join;
+  }
+  if (t == ctx.m_nBreak || t == ctx.m_nContinue) {  // if (cond) break; / continue;
+    CFlowNode node = MakeNode(CFlowNode::Type::If, at, at + 1);
+    node.m_nBranch = at;
+    node.m_bOnTaken = true;
+    CFlowNode body = MakeNode(CFlowNode::Type::Seq, at, at + 1);
+    body.m_vecKids.push_back(
+        MakeNode(t == ctx.m_nBreak ? CFlowNode::Type::Break : CFlowNode::Type::Continue, at, at + 1));
+    node.m_vecKids.push_back(std::move(body));
+    seq.m_vecKids.push_back(std::move(node));
+    return at + 1;
+  }
+  if (t > to && t == ctx.m_nFollow) {  // skips the rest of the range: if (!cond) { rest }
+    CFlowNode node = MakeNode(CFlowNode::Type::If, at, to);
+    node.m_nBranch = at;
+    inner.m_nFollow = t;
+    CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, to);
+    Range(at + 1, to, inner, nesting + 1, thenPart);
+    node.m_vecKids.push_back(std::move(thenPart));
+    seq.m_vecKids.push_back(std::move(node));
+    return to;
+  }
+  AddGoto(at, target, seq);
+  return at + 1;
+}
+
+uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
+  if (!m_fnIsCaseTest) return at;
+  // A chain of case tests: each a Cond forward to its case body; the first test's run is already in the
+  // sequence, every later one is a straight run right after the previous test. A Jump to the default body or
+  // to the end follows the last test.
+  auto forward = [&](uint32_t k) {
+    return m_code[k].m_kind == InstrKind::Cond && m_code[k].m_nTarget > static_cast<int32_t>(k) &&
+           m_code[k].m_nTarget <= static_cast<int32_t>(to);
+  };
+  if (!forward(at) || !m_fnIsCaseTest(at, at)) return at;
+  std::vector<std::pair<uint32_t, uint32_t>> tests = {{at, at}};
+  uint32_t k = at;
+  for (;;) {
+    uint32_t r = k + 1;
+    while (r < to && IsStraight(m_code[r]) && !IsTarget(r)) ++r;
+    if (r >= to || r == k + 1 || !forward(r) || !m_fnIsCaseTest(k + 1, r)) break;
+    tests.push_back({k + 1, r});
+    k = r;
+  }
+  const uint32_t jump = k + 1;
+  if (tests.size() < 2 || jump >= to || m_code[jump].m_kind != InstrKind::Jump || IsTarget(jump)) return at;
+  const int32_t defaultTarget = m_code[jump].m_nTarget;
+  if (defaultTarget <= static_cast<int32_t>(jump) || defaultTarget > static_cast<int32_t>(to)) return at;
+  std::vector<uint32_t> starts;
+  for (const auto& test : tests) starts.push_back(static_cast<uint32_t>(m_code[test.second].m_nTarget));
+  starts.push_back(static_cast<uint32_t>(defaultTarget));
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  if (starts.front() != jump + 1) return at;  // the first case body follows the tests
+  // The end: where the breaks go, the Jumps that end case bodies past the last body start; without a
+  // default the default jump goes there itself.
+  int64_t end = -1;
+  for (size_t b = 1; b < starts.size(); ++b) {
+    const CFlowInstr& last = m_code[starts[b] - 1];
+    if (last.m_kind == InstrKind::Jump && last.m_nTarget >= static_cast<int32_t>(starts.back()))
+      end = std::max<int64_t>(end, last.m_nTarget);
+  }
+  const uint32_t lastStart = starts.back();
+  if (static_cast<uint32_t>(defaultTarget) == lastStart && (end < 0 || end == defaultTarget)) {
+    end = defaultTarget;  // no default body: the default jump goes to the end
+    starts.pop_back();
+  } else if (end <= static_cast<int64_t>(lastStart)) {
+    return at;  // no break shows where the last body ends
+  }
+  if (end > static_cast<int64_t>(to)) return at;
+  if (starts.empty()) return at;
+  CFlowNode node = MakeNode(CFlowNode::Type::Switch, at, static_cast<uint32_t>(end));
+  node.m_nBranch = jump;
+  node.m_vecTests = tests;
+  Context inner = ctx;
+  inner.m_nBreak = end;
+  for (size_t b = 0; b < starts.size(); ++b) {
+    const uint32_t bodyEnd = b + 1 < starts.size() ? starts[b + 1] : static_cast<uint32_t>(end);
+    if (static_cast<int32_t>(starts[b]) == defaultTarget) node.m_nDefault = static_cast<int32_t>(b);
+    node.m_vecCaseStarts.push_back(starts[b]);
+    inner.m_nFollow = bodyEnd;
+    CFlowNode body = MakeNode(CFlowNode::Type::Seq, starts[b], bodyEnd);
+    Range(starts[b], bodyEnd, inner, nesting + 1, body);
+    node.m_vecKids.push_back(std::move(body));
+  }
+  for (const auto& test : tests) {
+    const auto it = std::find(starts.begin(), starts.end(), static_cast<uint32_t>(m_code[test.second].m_nTarget));
+    node.m_vecTestBody.push_back(it == starts.end() ? -1 : static_cast<int32_t>(it - starts.begin()));
+  }
+  seq.m_vecKids.push_back(std::move(node));
+  return static_cast<uint32_t>(end);
+}
+
+uint32_t CStructurer::Nest(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
+  const CFlowInstr& in = m_code[at];
+  CFlowNode node = MakeNode(CFlowNode::Type::Nest, at, at + 1);
+  node.m_nBranch = at;
+  uint32_t previous = at + 1;
+  for (size_t k = 0; k < in.m_vecEnds.size(); ++k) {
+    const uint32_t end = std::clamp(in.m_vecEnds[k], previous, to);
+    Context inner = ctx;
+    if (in.m_nDetached & (1u << k)) inner = Context{};
+    inner.m_nFollow = k < in.m_vecFollow.size() ? std::clamp(in.m_vecFollow[k], end, to) : end;
+    CFlowNode part = MakeNode(CFlowNode::Type::Seq, previous, end);
+    Range(previous, end, inner, nesting + 1, part);
+    node.m_vecKids.push_back(std::move(part));
+    previous = end;
+  }
+  node.m_nTo = previous;
+  seq.m_vecKids.push_back(std::move(node));
+  return previous;
+}
+
+void CStructurer::Unconditional(uint32_t at, uint32_t to, const Context& ctx, CFlowNode& seq) {
+  const int32_t t = m_code[at].m_nTarget;
+  if (t == static_cast<int32_t>(at + 1)) return;                    // a jump to the next instruction
+  if (t == ctx.m_nFollow && at + 1 == to) return;                   // the natural end of the range
+  if (t >= 0 && t == ctx.m_nBreak) {
+    seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Break, at, at + 1));
+    return;
+  }
+  if (t >= 0 && t == ctx.m_nContinue) {
+    seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Continue, at, at + 1));
+    return;
+  }
+  AddGoto(at, t, seq);
+}
+
+void CStructurer::AddGoto(uint32_t at, int32_t target, CFlowNode& seq) {
+  CFlowNode node = MakeNode(CFlowNode::Type::Goto, at, at + 1);
+  node.m_nBranch = at;
+  node.m_nTarget = target;
+  node.m_bOnTaken = m_code[at].m_kind == InstrKind::Cond;  // a conditional goto
+  if (target >= 0) m_setLabels.insert(static_cast<uint32_t>(target));
+  seq.m_vecKids.push_back(std::move(node));
+}
+
+}  // namespace flow

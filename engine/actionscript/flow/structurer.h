@@ -1,0 +1,110 @@
+// The structurer shared by the ActionScript front ends.
+//
+// A front end describes its code as a vector of CFlowInstr (what each instruction does to the flow of control,
+// with branch targets already resolved to instruction indexes). CStructurer turns an index range of it into a
+// tree of CFlowNode: sequences of straight-line runs, if / if-else, while / do-while / endless loops with break
+// and continue, switch chains, blocks carried by an instruction (with, try, function bodies), and goto/label
+// comments where a branch fits none of these. The tree covers every instruction of the range at most once, and
+// each recursion works on a strictly smaller range, so structuring always ends and its output is bounded by its
+// input.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace flow {
+
+enum class InstrKind : uint8_t {
+  Plain,  // falls through to the next instruction
+  Cond,   // falls through, or goes to the target when its condition holds
+  Jump,   // goes to the target
+  Exit,   // ends the flow (return, throw)
+  Nest,   // carries blocks: consecutive ranges right after it (with, try, function bodies)
+};
+
+struct CFlowInstr {
+  InstrKind m_kind = InstrKind::Plain;
+  int32_t m_nTarget = -1;             // Cond, Jump: the instruction index (the count for the end); < 0 bad
+  std::vector<uint32_t> m_vecEnds;    // Nest: the end index of each block
+  std::vector<uint32_t> m_vecFollow;  // Nest: where a block's flow goes on when it ends (its end when empty)
+  uint32_t m_nDetached = 0;           // Nest: bit k set when block k is a separate body (a function)
+};
+
+// One node of the structured tree; the comment of each type states its shape.
+struct CFlowNode {
+  enum class Type : uint8_t {
+    Seq,       // kids in order
+    Leaf,      // the straight-line instructions [m_nFrom, m_nTo)
+    If,        // branch m_nBranch; kids[0] runs when the branch is not taken (taken when m_bOnTaken), kids[1] else
+    While,     // head [m_nFrom, m_nBranch) then branch m_nBranch leaves the loop; kids[0] the body
+    DoWhile,   // kids[0] the body; branch m_nBranch back to the head when taken
+    Forever,   // kids[0] the body, left only by break, return or goto
+    Switch,    // tests: m_vecTests (start, branch) pairs, then jump m_nBranch to the default or the end;
+               // kids are the case bodies starting at m_vecCaseStarts
+    Nest,      // instruction m_nBranch with its blocks as kids
+    Break,
+    Continue,
+    Goto,      // instruction m_nBranch goes to m_nTarget; a conditional one (m_bOnTaken) when it is a Cond
+  };
+  Type m_type = Type::Seq;
+  uint32_t m_nFrom = 0, m_nTo = 0;
+  uint32_t m_nBranch = 0;
+  int32_t m_nTarget = -1;
+  bool m_bOnTaken = false;
+  std::vector<std::pair<uint32_t, uint32_t>> m_vecTests;
+  std::vector<uint32_t> m_vecCaseStarts;
+  std::vector<int32_t> m_vecTestBody;  // Switch: the kid each test goes to, -1 for the end
+  int32_t m_nDefault = -1;  // Switch: the index of the default case body in kids, -1 when none
+  std::vector<CFlowNode> m_vecKids;
+
+  // The tree as indented text (for tests): one line a node.
+  std::string Dump(int depth = 0) const;
+};
+
+class CStructurer {
+ public:
+  // Structuring below this nesting prints the rest of a range flat, with gotos.
+  static constexpr int kMaxNesting = 200;
+
+  explicit CStructurer(const std::vector<CFlowInstr>& code);
+
+  // Tells whether the Cond `branch`, with its test computed from `from`, compares one switch value with one
+  // case value. Without it no switch is recognised.
+  std::function<bool(uint32_t from, uint32_t branch)> m_fnIsCaseTest;
+
+  // The tree of the instructions [from, to) (a function body or a whole list).
+  CFlowNode Structure(uint32_t from, uint32_t to);
+  // Targets of the goto nodes made so far: where the printer puts label comments.
+  const std::set<uint32_t>& Labels() const { return m_setLabels; }
+
+ private:
+  struct Context {
+    int64_t m_nBreak = -1;
+    int64_t m_nContinue = -1;
+    int64_t m_nFollow = -1;  // where the flow goes on after the range
+  };
+
+  void Range(uint32_t from, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  // Each returns the index after what it took, or `at` when its shape does not fit.
+  uint32_t Loop(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  uint32_t Conditional(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  uint32_t Switch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  uint32_t Nest(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  void Unconditional(uint32_t at, uint32_t to, const Context& ctx, CFlowNode& seq);
+  void AddGoto(uint32_t at, int32_t target, CFlowNode& seq);
+  // The last instruction in [from, to) that branches back to `header`, or -1.
+  int64_t LatestBackEdge(uint32_t header, uint32_t to) const;
+  bool IsTarget(uint32_t index) const { return index < m_vecPredStart.size() - 1 && PredCount(index) != 0; }
+  uint32_t PredCount(uint32_t index) const { return m_vecPredStart[index + 1] - m_vecPredStart[index]; }
+
+  const std::vector<CFlowInstr>& m_code;
+  // Branch sources of every index, in index order (CSR layout).
+  std::vector<uint32_t> m_vecPredStart, m_vecPreds;
+  std::set<uint32_t> m_setLabels;
+};
+
+}  // namespace flow
