@@ -17,7 +17,8 @@ void AbcNamespace::Set(uint8_t kind, const std::string& name) {
   m_strDisplayName = kind == kNsPrivate ? PrivateNamespaceName() : name;
 }
 
-bool AbcNamespace::IsPublic() const { return (m_nKind == kNsNamespace || m_nKind == kNsPackage) && m_strName.empty(); }
+// A package namespace is public whatever package it names (a class name or an initialiser named after it).
+bool AbcNamespace::IsPublic() const { return m_nKind == kNsPackage || (m_nKind == kNsNamespace && m_strName.empty()); }
 bool AbcNamespace::IsProtected() const { return m_nKind == kNsProtected || m_nKind == kNsStaticProtected; }
 
 std::string AbcNsSet::Text() const {
@@ -268,24 +269,38 @@ int CAbcModel::Parse() {
 bool CAbcModel::ReadConstantPool() {
   m_nMinorVersion = ReadU16();
   m_nMajorVersion = ReadU16();
-  // Entry 0 of every pool exists even when the stored count is 0, so index 0 always has its implicit value.
+  // Entry 0 of every pool exists even when the stored count is 0 (or the pool is never reached), so index 0
+  // always has its implicit value.
+  m_vecInts.assign(1, 0);
+  m_vecUInts.assign(1, 0);
+  m_vecDoubles.assign(1, 0.0);
+  m_vecStrings.assign(1, std::string());
+  m_vecNamespaces.clear();
+  m_vecNamespaces.push_back(std::make_unique<AbcNamespace>());
+  m_vecNamespaces[0]->Set(kNsNamespace, "");
+  m_vecNsSets.clear();
+  m_vecNsSets.push_back(nullptr);
+  m_vecMultinames.clear();
+  auto empty = std::make_unique<AbcMultiname>();
+  empty->m_nKind = kMnQName;
+  empty->m_pNsList = std::make_unique<AbcNsSet>();
+  empty->m_pNsList->m_vecNamespaces.push_back(EmptyNamespace);
+  empty->m_pNsList->m_nCount = 1;
+  m_vecMultinames.push_back(std::move(empty));
   uint32_t n = ReadU30();
   if (CountTooLarge(n)) return Fail("int pool count");
-  m_vecInts.assign(1, 0);
   for (uint32_t i = 1; i < n; ++i) {
     m_vecInts.push_back(static_cast<int32_t>(ReadU30()));
     if (m_Stream.Overrun()) return Fail("int pool");
   }
   n = ReadU30();
   if (CountTooLarge(n)) return Fail("uint pool count");
-  m_vecUInts.assign(1, 0);
   for (uint32_t i = 1; i < n; ++i) {
     m_vecUInts.push_back(ReadU30());
     if (m_Stream.Overrun()) return Fail("uint pool");
   }
   n = ReadU30();
   if (n > 0 && (n - 1) > m_Stream.Remaining() / 8) return Fail("double pool count");
-  m_vecDoubles.assign(1, 0.0);
   for (uint32_t i = 1; i < n; ++i) {
     uint64_t bits = 0;
     for (int k = 0; k < 4; ++k) bits |= static_cast<uint64_t>(ReadU16()) << (16 * k);
@@ -296,7 +311,6 @@ bool CAbcModel::ReadConstantPool() {
   }
   n = ReadU30();
   if (CountTooLarge(n)) return Fail("string pool count");
-  m_vecStrings.assign(1, std::string());
   m_vecStrings.reserve(n);
   for (uint32_t i = 1; i < n; ++i) {
     const uint32_t length = ReadU30();
@@ -309,9 +323,6 @@ bool CAbcModel::ReadConstantPool() {
   }
   n = ReadU30();
   if (CountTooLarge(n)) return Fail("namespace pool count");
-  m_vecNamespaces.clear();
-  m_vecNamespaces.push_back(std::make_unique<AbcNamespace>());
-  m_vecNamespaces[0]->Set(kNsNamespace, "");
   for (uint32_t i = 1; i < n; ++i) {
     const uint8_t kind = m_Stream.ReadU8();
     const uint32_t nameIndex = ReadU30();
@@ -323,8 +334,6 @@ bool CAbcModel::ReadConstantPool() {
   }
   n = ReadU30();
   if (CountTooLarge(n)) return Fail("namespace set pool count");
-  m_vecNsSets.clear();
-  m_vecNsSets.push_back(nullptr);
   for (uint32_t i = 1; i < n; ++i) {
     const uint32_t count = ReadU30();
     if (CountTooLarge(count)) return Fail("namespace set");
@@ -336,13 +345,6 @@ bool CAbcModel::ReadConstantPool() {
   }
   n = ReadU30();
   if (CountTooLarge(n)) return Fail("multiname pool count");
-  m_vecMultinames.clear();
-  auto empty = std::make_unique<AbcMultiname>();
-  empty->m_nKind = kMnQName;
-  empty->m_pNsList = std::make_unique<AbcNsSet>();
-  empty->m_pNsList->m_vecNamespaces.push_back(EmptyNamespace);
-  empty->m_pNsList->m_nCount = 1;
-  m_vecMultinames.push_back(std::move(empty));
   for (uint32_t i = 1; i < n; ++i) {
     bool ok = true;
     auto multiname = ReadMultiname(ok);

@@ -1,0 +1,293 @@
+// The ABC model, the AVM2 tables, the class text and the method-body decompiler, on small assembled blocks.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_class_text.h"
+#include "engine/actionscript/as3/as3_decompile.h"
+#include "engine/actionscript/as3/avm2_decode.h"
+#include "engine/actionscript/as3/avm2_tables.h"
+#include "engine/document/document.h"
+#include "engine/document/items/items.h"
+#include "tests/actionscript/as3_fixture.h"
+
+using namespace as3_test;
+
+namespace {
+
+struct Decompiled {
+  std::unique_ptr<CAbcModel> model;
+  std::string text;
+};
+
+Decompiled Decompile(const Bytes& abc) {
+  Decompiled d;
+  d.model = std::make_unique<CAbcModel>();
+  const Bytes payload = Payload(abc);
+  d.model->Attach(payload.data(), payload.size());
+  d.model->Parse();
+  for (const auto& script : d.model->m_vecScripts) {
+    for (const auto& trait : script->m_vecTraits) d.text += As3ScriptText(*d.model, *trait);
+  }
+  return d;
+}
+
+int Count(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern, std::regex::multiline);
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+bool BracesBalance(const std::string& text) {
+  long depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '{') ++depth;
+    else if (c == '}' && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
+// trace("<string k>") as code: findpropstrict trace, pushstring k, callpropvoid trace 1.
+Bytes Trace(uint32_t stringIndex) {
+  Bytes out = {0x5D};
+  U30(out, kMnTrace);
+  out.push_back(0x2C);
+  U30(out, stringIndex);
+  out.push_back(0x4F);
+  U30(out, kMnTrace);
+  out.push_back(1);
+  return out;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+AbcFixture OneMethod(Bytes code, std::vector<std::string> strings, uint32_t params = 0) {
+  AbcFixture f;
+  f.package = "game";
+  f.extraStrings = std::move(strings);
+  f.methods.push_back({"run", std::move(code), params});
+  return f;
+}
+
+}  // namespace
+
+TEST(Avm2Tables, OpcodeNamesAndKeywords) {
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(Avm2OpcodeName(static_cast<uint8_t>(code)).size(), 14u);
+  EXPECT_EQ(Avm2OpcodeName(0x6B), "OP_0x6B       ");
+  EXPECT_EQ(Avm2OpcodeName(0x6A), "deleteproperty");
+  EXPECT_EQ(Avm2OpcodeName(0x49), "constructsuper");
+  EXPECT_EQ(Avm2OpcodeName(0xB0), "greaterequals ");
+  EXPECT_EQ(Avm2OpcodeName(0x00), "OP_0x00       ");
+  EXPECT_STREQ(TraitKindKeywords(5), "function");
+  EXPECT_STREQ(TraitKindKeywords(2), "function get");
+  EXPECT_STREQ(TraitKindKeywords(9), "");
+}
+
+TEST(Avm2Decode, OperandsAndBounds) {
+  // debugfile 300 (two-byte u30), lookupswitch with two cases, then a cut pushstring.
+  const Bytes code = {0xF1, 0xAC, 0x02, 0x1B, 0x05, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x2C, 0x80};
+  const auto ins = DecodeAvm2Code(code.data(), code.size());
+  ASSERT_EQ(ins.size(), 3u);
+  EXPECT_EQ(ins[0].m_nOperand[0], 300u);
+  EXPECT_EQ(ins[1].m_nOffset, 3u);
+  ASSERT_EQ(ins[1].m_vecCaseTargets.size(), 3u);
+  EXPECT_EQ(ins[1].m_vecCaseTargets[0], 8);  // from the opcode itself
+  EXPECT_EQ(ins[1].m_vecCaseTargets[2], 5);
+  EXPECT_TRUE(ins[2].m_bTruncated);
+  EXPECT_EQ(ins[2].m_nEnd, code.size());
+  // A lookupswitch that claims a billion cases keeps none and ends the code.
+  const Bytes huge = {0x1B, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x03};
+  const auto cut = DecodeAvm2Instruction(huge.data(), huge.size(), 0);
+  EXPECT_TRUE(cut.m_bTruncated);
+  EXPECT_LE(cut.m_vecCaseTargets.size(), 1u);
+}
+
+TEST(AbcModel, NamesImportsAndValues) {
+  std::vector<std::string> list;
+  CAbcModel::AddImport("mx", list);
+  CAbcModel::AddImport("flash.events", list);
+  CAbcModel::AddImport("flash.events", list);
+  CAbcModel::AddImport(".hidden", list);
+  EXPECT_EQ(list, (std::vector<std::string>{"mx", "flash.events.*", ".hidden"}));
+  AbcNamespace p, q;
+  p.Set(kNsPackage, "p");
+  q.Set(kNsPackage, "q");
+  AbcNsSet set;
+  set.m_vecNamespaces = {&p, &q};
+  set.m_nCount = 2;
+  EXPECT_EQ(set.Text(), "[p,q]");
+  AbcNamespace a, b;
+  a.Set(kNsPrivate, "");
+  b.Set(kNsPrivate, "");
+  ASSERT_EQ(a.m_strDisplayName.substr(0, 2), "[]");
+  EXPECT_EQ(std::stoul(b.m_strDisplayName.substr(2)), std::stoul(a.m_strDisplayName.substr(2)) + 1);
+  EXPECT_EQ(QuoteAs3String("a\"b\n"), "\"a\\\"b\\n\"");
+  EXPECT_EQ(FormatAs3Number(2.75), "2.75");
+  EXPECT_EQ(FormatAs3Number(1e-7), "1e-07");
+}
+
+TEST(AbcModel, ClassTextWithVectorSlot) {
+  AbcFixture f;
+  f.package = "game";
+  f.vectorSlot = true;
+  f.methods.push_back({"update", {0xD0, 0x30, 0x47}, 2});
+  const Decompiled d = Decompile(BuildAbc(f));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  EXPECT_EQ(d.model->m_vecScripts[0]->m_vecTraits[0]->FullName(), "game.Main");
+  EXPECT_EQ(PlainName(d.model->m_vecScripts[0]->m_pName), "game.Main");
+  EXPECT_EQ(Count(d.text, R"(^package game$)"), 1) << d.text;
+  EXPECT_EQ(Count(d.text, R"(^\timport flash\.display\.\*;$)"), 1) << d.text;
+  EXPECT_EQ(Count(d.text, R"(^\tpublic class Main extends Sprite$)"), 1) << d.text;
+  EXPECT_EQ(Count(d.text, R"(^\t\tpublic var items:Vector\.<int>;$)"), 1) << d.text;
+  EXPECT_EQ(Count(d.text, R"(^\t\tpublic function update\( param1:int, param2:int \)$)"), 1) << d.text;
+  EXPECT_EQ(Count(d.text, R"(^\t\t\tsuper\(\);$)"), 1) << d.text;
+  EXPECT_TRUE(BracesBalance(d.text)) << d.text;
+}
+
+TEST(AbcModel, DoAbcRegistersOneItemPerScriptTrait) {
+  AbcFixture f;
+  const Bytes payload = Payload(BuildAbc(f), "");
+  CInputScript doc;
+  doc.m_CurrentTag.m_nTagCode = 82;
+  EXPECT_EQ(DecompileAbc(doc, payload.data(), payload.size()), 1u);
+  ASSERT_EQ(doc.m_Items.m_vecScripts.size(), 1u);
+  EXPECT_STREQ(doc.m_Items.m_vecScripts[0]->m_szName, "Main");
+  EXPECT_EQ(doc.m_vecAbcModels.size(), 1u);
+  // The older tag form carries the block without a name.
+  const Bytes block = BuildAbc(f);
+  doc.m_CurrentTag.m_nTagCode = 72;
+  EXPECT_EQ(DecompileAbc(doc, block.data(), block.size()), 1u);
+}
+
+// One case per control-flow shape: the code of method "run" and the lines its text must hold.
+struct FlowCase {
+  const char* name;
+  Bytes code;
+  std::vector<std::pair<std::string, int>> patterns;  // regex, exact count
+};
+
+// Strings of the flow cases: "a" "b" "c" from FirstExtraString.
+std::vector<FlowCase> FlowCases() {
+  AbcFixture probe = OneMethod({}, {"a", "b", "c"});
+  const uint32_t a = FirstExtraString(probe), b = a + 1, c = a + 2;
+  std::vector<FlowCase> cases;
+  // if (param1) trace("a") else trace("b"); trace("c")
+  {
+    Bytes then = Trace(a), other = Trace(b);
+    Bytes code = {0xD1, 0x12};
+    S24(code, static_cast<int32_t>(then.size() + 4));
+    code = Cat({code, then, {0x10}});
+    S24(code, static_cast<int32_t>(other.size()));
+    code = Cat({code, other, Trace(c), {0x47}});
+    cases.push_back({"if_else", code,
+                     {{R"(^\t\t\tif\( param1 \)$)", 1}, {R"(^\t\t\telse$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1},
+                      {R"(^\t\t\t\ttrace\("b"\);$)", 1}, {R"(^\t\t\ttrace\("c"\);$)", 1}}});
+  }
+  // while (param1 < 10) { trace("a"); } in the jump-to-condition shape
+  {
+    Bytes body = Cat({{0x09}, Trace(a)});
+    Bytes cond = {0xD1, 0x24, 10, 0x15};
+    Bytes code = {0x10};
+    S24(code, static_cast<int32_t>(body.size()));
+    code = Cat({code, body, cond});
+    S24(code, -static_cast<int32_t>(body.size() + cond.size() + 3));
+    code = Cat({code, {0x47}});
+    cases.push_back({"while", code, {{R"(^\t\t\twhile\( param1<10 \)$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1}}});
+  }
+  // do { trace("a"); } while (param1)
+  {
+    Bytes body = Cat({{0x09}, Trace(a), {0xD1, 0x11}});
+    Bytes code = body;
+    S24(code, -static_cast<int32_t>(body.size() + 3));
+    code = Cat({code, {0x47}});
+    cases.push_back({"do_while", code, {{R"(^\t\t\tdo$)", 1}, {R"(^\t\t\t\}while\( param1 \);$)", 1},
+                                        {R"(^\t\t\t\ttrace\("a"\);$)", 1}}});
+  }
+  // return param1 ? "a" : "b";
+  {
+    Bytes code = {0xD1, 0x12, 0x06, 0x00, 0x00, 0x2C};
+    U30(code, a);
+    code.push_back(0x10);
+    S24(code, 2);
+    code.push_back(0x2C);
+    U30(code, b);
+    code.push_back(0x48);
+    cases.push_back({"ternary", code, {{R"(^\t\t\treturn param1 \? "a" : "b";$)", 1}}});
+  }
+  // A branch outside the code, and an endless self jump: comments, each once.
+  {
+    Bytes code = {0xD1, 0x11, 0x00, 0x10, 0x00, 0x10, 0xFC, 0xFF, 0xFF};
+    code = Cat({code, Trace(a), {0x47}});
+    cases.push_back({"bad_targets", code, {{R"(goto L)", 1}, {R"(while\( true \))", 1}, {R"(trace\("a"\);)", 1}}});
+  }
+  // new Main(), a call result dropped by pop, throw
+  {
+    Bytes code = {0x5D, 0x01, 0x4A, 0x01, 0x00, 0x29, 0x5D, 0x01, 0x4A, 0x01, 0x00, 0x03};
+    cases.push_back({"new_pop_throw", code, {{R"(^\t\t\tnew Main\(\);$)", 1}, {R"(^\t\t\tthrow new Main\(\);$)", 1}}});
+  }
+  // A nested function that creates itself, and an unknown opcode.
+  {
+    Bytes code = {0x40, 0x01, 0x48, 0xE0, 0x47};
+    cases.push_back({"self_nesting", code, {{R"(it contains itself)", 1}, {R"(unknown opcode)", 1}}});
+  }
+  return cases;
+}
+
+class As3Flow : public ::testing::TestWithParam<FlowCase> {};
+
+TEST_P(As3Flow, PrintsEachStatementOnce) {
+  const FlowCase& c = GetParam();
+  AbcFixture f = OneMethod(c.code, {"a", "b", "c"}, 1);
+  const Decompiled d = Decompile(BuildAbc(f));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  for (const auto& [pattern, count] : c.patterns) EXPECT_EQ(Count(d.text, pattern), count) << pattern << "\n" << d.text;
+  EXPECT_TRUE(BracesBalance(d.text)) << d.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, As3Flow, ::testing::ValuesIn(FlowCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AbcModel, TruncatedAtEveryByteStillDecompiles) {
+  AbcFixture f = OneMethod(Cat({Trace(10), {0x47}}), {"a"});
+  f.vectorSlot = true;
+  const Bytes abc = BuildAbc(f);
+  for (size_t cut = 0; cut < abc.size(); ++cut) {
+    const Bytes part(abc.begin(), abc.begin() + static_cast<long>(cut));
+    const Decompiled d = Decompile(part);
+    EXPECT_FALSE(d.model->Complete()) << cut;
+    EXPECT_TRUE(BracesBalance(d.text)) << cut << "\n" << d.text;
+  }
+  EXPECT_TRUE(Decompile(abc).model->Complete());
+}
+
+TEST(AbcModel, HugeCountsAndBadIndexes) {
+  // A string pool that claims 2^28 entries ends the parse at once.
+  const Bytes huge = {0x10, 0x00, 0x2E, 0x00, 0x00, 0x00, 0x00, 0x80, 0x80, 0x80, 0x80, 0x01};
+  const Decompiled d = Decompile(huge);
+  EXPECT_FALSE(d.model->Complete());
+  EXPECT_NE(d.model->Error().find("string pool"), std::string::npos);
+  EXPECT_EQ(d.model->GetString(5), "");
+  EXPECT_EQ(d.model->GetMultiname(0xFFFFFFFFu), nullptr);
+  EXPECT_EQ(d.model->GetMethod(7), nullptr);
+  ASSERT_NE(d.model->GetMultiname(0), nullptr);
+  EXPECT_EQ(d.model->GetMultiname(0)->m_nKind, kMnQName);
+  // Code naming pool entries that do not exist prints placeholders.
+  Bytes code = {0x5D, 0x7F, 0x2C, 0x7F, 0x4F, 0x7F, 0x01, 0x40, 0x7F, 0x29, 0x47};
+  const Decompiled bad = Decompile(BuildAbc(OneMethod(code, {})));
+  EXPECT_EQ(Count(bad.text, R"(__multiname_127__)"), 1) << bad.text;
+  EXPECT_EQ(Count(bad.text, R"(__constant_pool_missing_127__)"), 1) << bad.text;
+  EXPECT_TRUE(BracesBalance(bad.text));
+}
