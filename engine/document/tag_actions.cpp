@@ -4,8 +4,9 @@
 
 #include "engine/document/catalogue.h"
 #include "engine/document/document.h"
+#include "engine/document/records/buttons.h"
 #include "engine/document/records/control_tags.h"
-#include "engine/document/records/fonts.h"
+#include "engine/document/records/display_list.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/tag_loop.h"
@@ -37,20 +38,13 @@ void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline)
         timeline.m_vecFrameLabels.push_back(label);
       }
       break;
-    case TagDefineFontInfo:
-    case TagDefineFontInfo2:  // the font's info link
-      if (auto* info = dynamic_cast<DefineFontInfoTag*>(&record)) {
-        if (auto* font = dynamic_cast<DefineFontTag*>(doc.m_vecDictionary[info->m_nCharacterID])) {
-          font->m_pFontInfo = info;
-        }
-      }
+    case TagRemoveObject:
+    case TagPlaceObject2:
+      if (mainTimeline) LogPlacement(doc, record);
       break;
-    case TagDefineFontAlignZones:  // the DefineFont3's zones link
-      if (auto* zones = dynamic_cast<DefineFontAlignZonesTag*>(&record)) {
-        if (auto* font = dynamic_cast<DefineFont2Tag*>(doc.m_vecDictionary[zones->m_nCharacterID])) {
-          font->m_pAlignZones = zones;
-        }
-      }
+    case TagDefineButtonSound:
+    case TagDefineButtonCxform:
+      LinkToButton(doc, record);
       break;
     default:
       break;
