@@ -7,6 +7,7 @@
 #include "engine/document/records/buttons.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/display_list.h"
+#include "engine/document/records/fonts.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/tag_loop.h"
@@ -36,6 +37,21 @@ void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline)
       if (auto* label = dynamic_cast<FrameLabelTag*>(&record)) {
         label->m_nFrame = static_cast<uint16_t>(timeline.m_nFrameCount + 1);
         timeline.m_vecFrameLabels.push_back(label);
+      }
+      break;
+    case TagDefineFontInfo:
+    case TagDefineFontInfo2:  // the font's info link
+      if (auto* info = dynamic_cast<DefineFontInfoTag*>(&record)) {
+        if (auto* font = dynamic_cast<DefineFontTag*>(doc.m_vecDictionary[info->m_nCharacterID])) {
+          font->m_pFontInfo = info;
+        }
+      }
+      break;
+    case TagDefineFontAlignZones:  // the DefineFont3's zones link
+      if (auto* zones = dynamic_cast<DefineFontAlignZonesTag*>(&record)) {
+        if (auto* font = dynamic_cast<DefineFont2Tag*>(doc.m_vecDictionary[zones->m_nCharacterID])) {
+          font->m_pAlignZones = zones;
+        }
       }
       break;
     case TagRemoveObject:
