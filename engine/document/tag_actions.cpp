@@ -5,7 +5,9 @@
 #include "engine/document/catalogue.h"
 #include "engine/document/document.h"
 #include "engine/document/records/buttons.h"
+#include "engine/document/records/bitmaps.h"
 #include "engine/document/records/control_tags.h"
+#include "engine/document/records/media.h"
 #include "engine/document/records/display_list.h"
 #include "engine/document/records/fonts.h"
 #include "engine/document/tag_class.h"
@@ -29,6 +31,13 @@ void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline)
       if (auto* background = dynamic_cast<SetBackgroundColorTag*>(&record); background && mainTimeline) {
         doc.m_pBackground = background;
       }
+      break;
+    case TagJPEGTables:
+      if (auto* tables = dynamic_cast<JpegTablesTag*>(&record)) doc.m_pJpegTables = tables;
+      break;
+    case TagSoundStreamHead:  // the pending stream-sound offset is the catalogue's
+    case TagSoundStreamHead2:
+      if (auto* head = dynamic_cast<SoundStreamHeadTag*>(&record)) doc.m_pSoundStreamHead = head;
       break;
     case TagFileAttributes:
       if (auto* attributes = dynamic_cast<FileAttributesTag*>(&record)) doc.m_pFileAttributes = attributes;

@@ -14,6 +14,7 @@ CTagCodecTable BuildTable() {
   RegisterFontTextCodecs(table);
   RegisterSoundVideoCodecs(table);
   RegisterAbcCodecs(table);
+  RegisterEditTextCodecs(table);
   return table;
 }
 

@@ -39,3 +39,4 @@ void RegisterBitmapCodecs(CTagCodecTable& table);
 void RegisterFontTextCodecs(CTagCodecTable& table);
 void RegisterSoundVideoCodecs(CTagCodecTable& table);
 void RegisterAbcCodecs(CTagCodecTable& table);
+void RegisterEditTextCodecs(CTagCodecTable& table);
