@@ -94,6 +94,7 @@ bool WideCodeTable(const DefineFont2Tag& font) { return font.Code() == TagDefine
 std::unique_ptr<TagRecord> ReadDefineFont2(CInputScript& doc, CBitstream& in, const TagHeader& header) {
   const uint16_t code = header.m_nTagCode;
   auto font = std::make_unique<DefineFont2Tag>();
+  font->m_Header = header;  // the code decides the width of the code table
   font->m_nCharacterID = in.ReadU16();
   const uint8_t flags = in.ReadU8();
   font->m_bHasLayout = (flags >> 7) & 1;
