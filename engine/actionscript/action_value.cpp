@@ -333,6 +333,7 @@ bool IsIdentifier(std::string_view text) {
 
 bool IsPrimary(std::string_view text) {
   if (text.empty()) return true;
+  if (text.front() == '!') return text.size() > 1 && text[1] != '=' && IsPrimary(text.substr(1));
   if (text.front() == '(' && MatchingParen(text, 0) == text.size() - 1) return true;
   if (text.front() == '"' && text.size() >= 2 && text.back() == '"') {
     // a single literal: no unescaped quote inside

@@ -156,9 +156,14 @@ void CAs1Decompiler::FindShortCircuits() {
 
 bool CAs1Decompiler::IsCaseTest(uint32_t from, uint32_t branch) const {
   if (branch == 0 || m_actions[branch - 1].m_nCode != kStrictEquals) return false;
+  // the case value: an expression without statements
   for (uint32_t k = from; k + 1 < branch; ++k) {
     const uint8_t code = m_actions[k].m_nCode;
-    if (code != kPush && code != 0x1C && code != 0x4E) return false;
+    const bool value = code == kPush || code == 0x1C || code == 0x4E || code == 0x3D || code == 0x52 ||
+                       code == 0x40 || code == 0x12 || code == 0x44 || code == 0x42 || code == 0x43 ||
+                       (code >= 0x0A && code <= 0x11) || (code >= 0x47 && code <= 0x49) ||
+                       (code >= 0x60 && code <= 0x68);
+    if (!value) return false;
   }
   return true;
 }

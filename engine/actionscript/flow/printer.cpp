@@ -96,7 +96,8 @@ void CFlowPrinter::Print(const CFlowNode& node, int depth) {
 }
 
 void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
-  const std::string cond = HeadCondition(m_frontEnd.Condition(node.m_nBranch), node.m_bOnTaken);
+  std::string taken = m_frontEnd.Condition(node.m_nBranch);
+  const std::string cond = HeadCondition(taken, node.m_bOnTaken);
   const size_t before = m_frontEnd.StackDepth();
   std::string thenText = node.m_vecKids.empty() ? std::string() : PrintToText(node.m_vecKids[0], depth + 1);
   std::string elseText;
@@ -105,9 +106,11 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
     elseText = PrintToText(node.m_vecKids[1], depth + 1);
     // Both arms only leave a value: a conditional expression.
     if (thenText.empty() && elseText.empty() && afterThen == before + 1 && m_frontEnd.StackDepth() == before + 2) {
+      // the branch is taken to the second arm
+      std::string whenTaken = m_frontEnd.PopText();
       std::string otherwise = m_frontEnd.PopText();
-      std::string then = m_frontEnd.PopText();
-      m_frontEnd.PushText("(" + cond + " ? " + then + " : " + otherwise + ")");
+      StripParens(taken);
+      m_frontEnd.PushText("(" + taken + " ? " + whenTaken + " : " + otherwise + ")");
       return;
     }
   }

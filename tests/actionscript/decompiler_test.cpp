@@ -1,0 +1,144 @@
+// Small action lists and the lines each must print: a pattern with a count range per line form.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/actionscript/as1/decompiler.h"
+#include "tests/actionscript/action_asm.h"
+
+namespace {
+
+using as_test::Bytes;
+using as_test::CAsm;
+
+struct DecompileCase {
+  const char* name;
+  std::function<Bytes()> build;
+  std::vector<std::string> patterns;
+};
+
+const DecompileCase kCases[] = {
+    {"assignments", [] { return CAsm().Set("x", 1).Str("y").Str("a").Op(0x1D).Build(); },
+     {"1..1 ^x = 1;$", "1..1 ^y = \"a\";$"}},
+    {"goto_then_play", [] { return CAsm().Goto(4).Op(0x06).Build(); },
+     {"1..1 ^gotoAndPlay\\(5\\);$", "0..0 play\\(\\)"}},
+    {"goto_then_stop", [] { return CAsm().Goto(4).Op(0x07).Build(); }, {"1..1 ^gotoAndStop\\(5\\);", "0..0 stop\\(\\)"}},
+    {"if_else",
+     [] {
+       return CAsm().Var("a").Op(0x12).If("else").Trace("yes").Jump("end").Label("else").Trace("no").Label("end")
+           .Trace("after").Build();
+     },
+     {"1..1 ^if\\(a\\)$", "1..1 ^\\ttrace\\(\"yes\"\\);$", "1..1 ^\\} // end if$", "1..1 ^else$",
+      "1..1 ^\\ttrace\\(\"no\"\\);$", "1..1 ^\\}$", "1..1 ^trace\\(\"after\"\\);$"}},
+    {"while",
+     [] {
+       return CAsm().Label("top").Var("i").Int(3).Op(0x48).Op(0x12).If("end").Str("i").Var("i").Op(0x50).Op(0x1D)
+           .Jump("top").Label("end").Build();
+     },
+     {"1..1 ^while\\(i < 3\\)$", "1..1 ^\\ti\\+\\+;$", "1..1 ^\\} // end while$"}},
+    {"do_while",
+     [] { return CAsm().Label("top").Trace("body").Var("i").Int(3).Op(0x48).If("top").Trace("after").Build(); },
+     {"1..1 ^do \\{$", "1..1 ^\\ttrace\\(\"body\"\\);$", "1..1 ^\\}while\\(i < 3\\);$", "1..1 ^trace\\(\"after\"\\)"}},
+    {"while_with_break_and_continue",
+     [] {
+       return CAsm().Label("top").Var("go").Op(0x12).If("end").Var("a").Op(0x12).If("next").Jump("end").Label("next")
+           .Var("b").If("top").Trace("x").Jump("top").Label("end").Build();
+     },
+     {"1..1 ^while\\(go\\)$", "1..1 ^\\t\\tbreak;$", "1..1 ^\\t\\tcontinue;$", "1..1 ^\\ttrace\\(\"x\"\\);$",
+      "0..0 goto"}},
+    {"function2_preload_and_registers",
+     [] {
+       return CAsm().Function2("f", 0x0005, {{3, "n"}}, "end").Reg(1).Op(0x26).Int(0).Store(4).Op(0x17).Reg(4)
+           .Int(1).Op(0x47).Store(4).Op(0x17).Reg(3).Op(0x26).Int(3).Op(0x3E).Label("end").Build();
+     },
+     {"1..1 ^function f\\(n\\)$", "1..1 ^\\ttrace\\(this\\);$", "1..1 ^\\tvar _local4 = 0;$",
+      "1..1 ^\\t_local4 = _local4 \\+ 1;$", "1..1 ^\\ttrace\\(n\\);$", "1..1 ^\\treturn 3;$"}},
+    {"anonymous_function_with_if_stays_inside",
+     [] {
+       return CAsm().Var("o").Str("m").Function("", {"a"}, "end").Var("a").Op(0x12).If("skip").Trace("in")
+           .Label("skip").Undef().Op(0x3E).Label("end").Op(0x4F).Build();
+     },
+     {"1..1 ^o\\.m = function\\(a\\)$", "1..1 ^\\tif\\(a\\)$", "1..1 ^\\t\\ttrace\\(\"in\"\\);$",
+      "1..1 ^\\t\\} // end if$", "1..1 ^\\treturn;$", "1..1 ^\\};$"}},
+    {"wait_for_frame_holds_two_actions",
+     [] { return CAsm().Act(0x8A, {4, 0, 2}).Op(0x06).Op(0x09).Op(0x07).Build(); },
+     {"1..1 ^ifFrameLoaded\\(5\\)$", "1..1 ^\\tplay\\(\\);$", "1..1 ^\\tstopAllSounds\\(\\);$", "1..1 ^stop\\(\\);$"}},
+    {"unary_minus_and_zero_product",
+     [] {
+       return CAsm().Str("a").Int(0).Var("x").Op(0x0B).Op(0x1D).Str("b").Int(0).Var("x").Op(0x0C).Op(0x1D).Build();
+     },
+     {"1..1 ^a = -x;$", "1..1 ^b = 0 \\* x;$"}},
+    {"modulo_keeps_operand_order",
+     [] { return CAsm().Str("r").Var("a").Var("b").Op(0x3F).Op(0x1D).Build(); }, {"1..1 ^r = a % b;$"}},
+    {"unknown_action_prints_as_call", [] { return CAsm().Op(0x2D).Build(); }, {"1..1 ^0x2D\\(\\);$"}},
+    {"string_escapes", [] { return CAsm().Str("s").Str("a\"b\n").Op(0x1D).Build(); }, {"1..1 ^s = \"a\\\\\"b\\\\n\";$"}},
+    {"member_index_and_call",
+     [] {
+       return CAsm().Var("a").Int(0).Op(0x4E).Op(0x26).Str("s").Int(1).Str("f").Op(0x3D).Op(0x26).Build();
+     },
+     {"1..1 ^trace\\(a\\[0\\]\\);$", "1..1 ^trace\\(f\\(\"s\"\\)\\);$"}},
+    {"short_circuit_and",
+     [] {
+       return CAsm().Var("a").Op(0x4C).Op(0x12).If("j").Op(0x17).Var("b").Label("j").Op(0x12).If("end").Trace("t")
+           .Label("end").Build();
+     },
+     {"1..1 ^if\\(a && b\\)$", "1..1 ^\\ttrace\\(\"t\"\\);$"}},
+    {"switch_with_default",
+     [] {
+       return CAsm().Var("x").Store(0).Int(1).Op(0x66).If("c1").Reg(0).Int(2).Op(0x66).If("c2").Jump("def")
+           .Label("c1").Trace("one").Jump("end").Label("c2").Trace("two").Jump("end").Label("def").Trace("other")
+           .Label("end").Build();
+     },
+     {"1..1 ^switch\\(x\\)$", "1..1 ^case 1:$", "1..1 ^case 2:$", "1..1 ^default:$", "2..2 ^\\tbreak;$",
+      "1..1 ^\\} // end switch$"}},
+    {"with_block", [] { return CAsm().Var("mc").With("end").Op(0x07).Label("end").Build(); },
+     {"1..1 ^with\\(mc\\)$", "1..1 ^\\tstop\\(\\);$"}},
+    {"try_catch_finally",
+     [] {
+       return CAsm().Try(0x03, "t", "c", "f", "e").Trace("try").Jump("c").Label("t").Var("e").Op(0x26).Label("c")
+           .Trace("fin").Label("f").Build();
+     },
+     {"1..1 ^try$", "1..1 ^\\ttrace\\(\"try\"\\);$", "1..1 ^catch\\(e\\)$", "1..1 ^\\ttrace\\(e\\);$",
+      "1..1 ^finally$", "1..1 ^\\ttrace\\(\"fin\"\\);$", "0..0 goto"}},
+    {"ternary", [] {
+       return CAsm().Str("v").Var("c").If("t").Int(2).Jump("e").Label("t").Int(1).Label("e").Op(0x1D).Build();
+     },
+     {"1..1 ^v = c \\? 1 : 2;$"}},
+    {"float_and_double_values", [] {
+       return CAsm().Str("f").Flt(2.75f).Op(0x1D).Str("d").Dbl(2.5).Op(0x1D).Str("z").Dbl(0).Op(0x1D).Build();
+     },
+     {"1..1 ^f = 2.75;$", "1..1 ^d = 2.5000;$", "1..1 ^z = 0;$"}},
+    // Malformed input prints a comment and goes on.
+    {"jump_into_an_action", [] { return CAsm().Act(0x99, {0xFE, 0xFF}).Trace("after").Build(); },
+     {"1..1 goto label_bad_target", "1..1 ^trace\\(\"after\"\\);$"}},
+    {"jump_to_itself", [] { return CAsm().Label("l").Jump("l").Trace("after").Build(); },
+     {"1..1 ^while\\(true\\)$", "1..1 ^trace\\(\"after\"\\);$"}},
+    {"stack_underflow", [] { return CAsm().Op(0x26).Trace("after").Build(); },
+     {"1..1 ^// stack underflow", "1..1 ^trace\\(\"after\"\\);$"}},
+    {"truncated_list", [] { return Bytes{0x96, 0x09, 0x00, 0x00, 'a'}; }, {"1..1 ends inside an action"}},
+};
+
+class Decompile : public ::testing::TestWithParam<DecompileCase> {};
+
+TEST_P(Decompile, PrintsItsLines) {
+  const DecompileCase& c = GetParam();
+  const Bytes bytes = c.build();
+  const std::string text = DecompileActionBytes(bytes, 0);
+  for (const std::string& pattern : c.patterns) EXPECT_EQ(as_test::CheckPattern(text, pattern), "") << text;
+  EXPECT_TRUE(as_test::Balanced(text)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Decompile, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Decompile, EmptyListWritesNothing) {
+  EXPECT_EQ(DecompileActionBytes(Bytes{0}, 0), "");
+  EXPECT_EQ(DecompileActionBytes(Bytes{}, 0), "");
+}
+
+TEST(Decompile, StatementsStandAtTheGivenDepth) {
+  const std::string text = DecompileActionBytes(CAsm().Set("x", 1).Build(), 2);
+  EXPECT_EQ(text, "\t\tx = 1;\n");
+}
+
+}  // namespace
