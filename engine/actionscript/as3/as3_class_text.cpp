@@ -59,6 +59,18 @@ int WriteTraits(const CAbcModel& model, const AbcClassInfo& record, std::string&
 
 namespace {
 
+// The statements of an initialiser, without its closing return; "" when that is all it does.
+std::string InitializerText(const CAbcModel& model, const AbcMethod* init, int level) {
+  if (!init || !init->m_bHasBody) return "";
+  std::string text;
+  DecompileMethodBody(model, *init, text, level, true);
+  const std::string last = MakeIndent(level) + "return;\n";
+  if (text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0) {
+    text.resize(text.size() - last.size());
+  }
+  return text;
+}
+
 std::string JoinNames(const std::vector<const AbcMultiname*>& names) {
   std::string text;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -116,6 +128,8 @@ int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::strin
   if (!isInterface) WriteFunction(model, instance->m_pInit, out, level, prefix);
   WriteTraits(model, *instance, out, level, prefix);
   WriteTraits(model, *classInfo, out, level, "static ");
+  // Statements of the class body run when the class is set up (static values among them).
+  out += InitializerText(model, classInfo->m_pInit, level);
   --level;
   out += MakeIndent(level) + "}\n";
   --level;
@@ -143,6 +157,12 @@ std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait) {
   std::string out;
   if (!model.Complete() && !model.Error().empty()) out += "// the ABC block is damaged: " + model.Error() + "\n";
   WriteTrait(model, &trait, out, 0, "");
+  // The first trait of a script carries the script's own statements: the code outside the package block.
+  for (const auto& script : model.m_vecScripts) {
+    if (script->m_vecTraits.empty() || script->m_vecTraits[0].get() != &trait) continue;
+    const std::string statements = InitializerText(model, script->m_pInit, 0);
+    if (!statements.empty()) out += "\n" + statements;
+  }
   return out;
 }
 

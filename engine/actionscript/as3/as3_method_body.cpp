@@ -43,6 +43,7 @@ enum class Role : uint8_t {
   kHasNext,   // hasnext2's test
   kNextName,  // nextname: the key of a for-in
   kNextValue, // nextvalue: the value of a for-each
+  kClass,     // newclass: a class being defined
 };
 
 struct Value {
@@ -128,10 +129,13 @@ class CBody {
     }
   }
 
+  void SetInitializer(bool on) { m_bInitializer = on; }
+
   void Run(std::string& out, int level) {
     Stack stack;
     m_pOut = &out;
     EmitRange(0, m_code.size(), level, stack, nullptr);
+    FlushEffects(stack, level);
   }
 
  private:
@@ -280,6 +284,14 @@ class CBody {
     stack.Push(std::move(v));
   }
 
+  // A call whose value is left on the stack when the function returns still ran: it is a statement.
+  void FlushEffects(Stack& stack, int level) {
+    for (const Value& v : stack.values) {
+      if (v.sideEffect) Line(level, v.text + ";");
+    }
+    stack.values.clear();
+  }
+
   // Executes one instruction that is not a branch.
   void Step(const Avm2Instruction& ins, Stack& stack, int level) {
     const uint32_t a = ins.m_nOperand[0], b = ins.m_nOperand[1];
@@ -400,6 +412,7 @@ class CBody {
         Value v = stack.Pop();
         PropName p = PopName(a, stack);
         Value obj = stack.Pop();
+        if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
         Line(level, Member(obj, p) + " = " + v.text + ";");
         break;
       }
@@ -557,7 +570,9 @@ class CBody {
       case 0x58: {
         stack.Pop();
         const AbcClassInfo* info = m_model.GetInstance(a);
-        stack.Push(Text(info ? PlainName(info->m_pName) : "__class_" + std::to_string(a) + "__"));
+        Value v = Text(info ? PlainName(info->m_pName) : "__class_" + std::to_string(a) + "__");
+        v.role = Role::kClass;
+        stack.Push(std::move(v));
         break;
       }
       case 0x55: {
@@ -580,8 +595,16 @@ class CBody {
         push("[" + args + "]", "Array");
         break;
       }
-      case 0x47: Line(level, "return;"); break;
-      case 0x48: Line(level, "return " + stack.Pop().text + ";"); break;
+      case 0x47:
+        FlushEffects(stack, level);
+        Line(level, "return;");
+        break;
+      case 0x48: {
+        Value v = stack.Pop();
+        FlushEffects(stack, level);
+        Line(level, "return " + v.text + ";");
+        break;
+      }
       case 0x03: Line(level, "throw " + stack.Pop().text + ";"); break;
       // iteration
       case 0x32: {
@@ -1185,16 +1208,19 @@ class CBody {
   std::string* m_pOut = nullptr;
   bool m_bCutNoted = false;
   bool m_bBadTargets = false;
+  bool m_bInitializer = false;
 };
 
 }  // namespace
 
-bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level) {
+bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level,
+                         bool initializer) {
   if (!method.m_bHasBody) return false;
   BodyShared shared;
   shared.inProgress.insert(&method);
   CBody body(model, method, shared, 0);
   body.FindGotoTargets();
+  body.SetInitializer(initializer);
   if (body.BadTargets()) {
     out.append(static_cast<size_t>(std::max(level, 0)), '\t');
     out += "// some branches of this method go outside its code\n";

@@ -15,5 +15,7 @@ struct AbcMethod;
 class CAbcModel;
 
 // Appends the statements of `method`'s body to `out`, each line indented with `level` tabs and ended with a line
-// feed. Returns false (and appends nothing) when the method has no body.
-bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level);
+// feed. Returns false (and appends nothing) when the method has no body. An initialiser (`initializer`) leaves
+// out the set-up of the classes it defines.
+bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level,
+                         bool initializer = false);
