@@ -1,0 +1,97 @@
+// Decompiling every class of the corpus's AS3 movies with the most ABC bytes: parse and text of every block,
+// reported as ABC bytes a second (target: 2 MB/s on one core). The movie is loaded once, outside the timing;
+// peak_rss_mb tells the process's peak memory against the movie's uncompressed size.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_class_text.h"
+#include "engine/document/document.h"
+
+namespace {
+
+struct Movie {
+  std::string name;
+  std::vector<std::vector<uint8_t>> blocks;  // the ABC blocks, names stripped
+  size_t abcBytes = 0;
+  size_t bodyBytes = 0;
+};
+
+std::vector<std::unique_ptr<Movie>> LargestAs3Movies(size_t count) {
+  std::vector<std::pair<long, std::string>> rows;
+  std::ifstream manifest(std::string(TARNWICK_CORPUS_DIR) + "/MANIFEST.tsv");
+  std::string line;
+  std::getline(manifest, line);
+  while (std::getline(manifest, line)) {
+    std::vector<std::string> cols;
+    std::stringstream row(line);
+    std::string col;
+    while (std::getline(row, col, '\t')) cols.push_back(col);
+    if (cols.size() < 16 || cols[11] != "AS3" || cols[6] == "none") continue;
+    rows.emplace_back(std::strtol(cols[8].c_str(), nullptr, 10), cols[4]);
+  }
+  std::vector<std::unique_ptr<Movie>> movies;
+  for (const auto& [length, path] : rows) {
+    auto m = std::make_unique<Movie>();
+    m->name = path;
+    CInputScript doc;  // only the ABC blocks are kept
+    doc.ResetScript(nullptr, (std::string(TARNWICK_CORPUS_DIR) + "/" + path).c_str());
+    if (doc.Load(OpenSwf) != LoadResult::Loaded) continue;
+    m->bodyBytes = static_cast<size_t>(length);
+    for (const auto& model : doc.m_vecAbcModels) {
+      const auto bytes = model->m_Stream.Bytes();
+      const size_t block = model->BlockSize();
+      m->blocks.emplace_back(bytes.end() - static_cast<long>(block), bytes.end());
+      m->abcBytes += block;
+    }
+    movies.push_back(std::move(m));
+    std::sort(movies.begin(), movies.end(), [](const auto& a, const auto& b) { return a->abcBytes > b->abcBytes; });
+    if (movies.size() > count) movies.resize(count);
+  }
+  return movies;
+}
+
+void Decompile(benchmark::State& state, const Movie* movie) {
+  size_t textBytes = 0;
+  for (auto _ : state) {
+    for (const auto& block : movie->blocks) {
+      CAbcModel model;
+      model.AttachBlock(block.data(), block.size());
+      model.Parse();
+      for (const auto& script : model.m_vecScripts) {
+        for (const auto& trait : script->m_vecTraits) {
+          const std::string text = As3ScriptText(model, *trait);
+          textBytes += text.size();
+          benchmark::DoNotOptimize(text.data());
+        }
+      }
+    }
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(movie->abcBytes));
+  state.counters["abc_kb"] = static_cast<double>(movie->abcBytes) / 1024.0;
+  state.counters["movie_mb"] = static_cast<double>(movie->bodyBytes) / (1024.0 * 1024.0);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["text_kb"] = static_cast<double>(textBytes) / 1024.0 / static_cast<double>(state.iterations());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static const std::vector<std::unique_ptr<Movie>> movies = LargestAs3Movies(6);
+  for (const auto& m : movies) {
+    benchmark::RegisterBenchmark(("as3/" + m->name).c_str(), Decompile, m.get())->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
