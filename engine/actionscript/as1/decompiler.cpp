@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 
 #include "engine/document/records/actions.h"
@@ -240,8 +241,15 @@ std::string CAs1Decompiler::Arguments(size_t count, bool quote) {
 }
 
 std::string CAs1Decompiler::NameText(const ActionValue& value) {
-  if (value.IsLiteralString()) return value.m_strText;
-  return "eval(" + value.m_strText + ")";
+  if (!value.IsLiteralString()) return "eval(" + value.m_strText + ")";
+  // names and paths ("a.b", "/a/b:c", "../x") print as they stand; anything else is looked up by its text
+  const std::string& name = value.m_strText;
+  bool plain = !name.empty() && name.find("//") == std::string::npos && !std::isdigit(static_cast<unsigned char>(name[0]));
+  for (const char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) || u >= 0x80 || c == '_' || c == '$' || c == '.' || c == '/' || c == ':')) plain = false;
+  }
+  return plain ? name : "eval(" + QuoteString(name) + ")";
 }
 
 std::string CAs1Decompiler::MemberText(const std::string& object, const ActionValue& name) {

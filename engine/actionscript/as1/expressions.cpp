@@ -124,12 +124,12 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x1D: {  // setVariable
       ActionValue value = Pop();
       ActionValue name = Pop();
-      if (name.IsLiteralString()) {
+      if (name.IsLiteralString() && NameText(name) == name.m_strText) {
         Statement(depth, AssignText(name.m_strText, value) + ";");
       } else {
         std::string v = OperandText(value);
-        StripParens(v);
-        Statement(depth, "set(" + name.m_strText + ", " + v + ");");
+        if (!value.IsLiteralString()) StripParens(v);
+        Statement(depth, "set(" + OperandText(name) + ", " + v + ");");
       }
       return i + 1;
     }

@@ -1,0 +1,40 @@
+// Every AS1/2 movie of the corpus: each script decompiles, its braces and parentheses balance, and its text is
+// bounded by its input (every action is printed at most once).
+#include <gtest/gtest.h>
+
+#include "tests/actionscript/action_asm.h"
+#include "tests/actionscript/as2_scripts.h"
+#include "tests/support/corpus.h"
+
+namespace {
+
+using namespace testing_support;
+
+TEST(As2Corpus, EveryScriptDecompilesBalancedAndBounded) {
+  size_t movies = 0, scripts = 0, bytes = 0;
+  std::vector<std::string> failures;
+  for (const CorpusMovie& movie : CorpusMovies()) {
+    if (movie.script != "AS1/2") continue;
+    CInputScript doc;
+    doc.ResetScript(nullptr, movie.path.c_str());
+    if (doc.Load(OpenSwf) != LoadResult::Loaded) continue;
+    ++movies;
+    const size_t actionBytes = as_test::ActionBytes(doc);
+    bytes += actionBytes;
+    size_t textBytes = 0;
+    for (const as_test::MovieScript& script : as_test::AllAs2Scripts(doc)) {
+      if (script.text.empty()) continue;
+      ++scripts;
+      textBytes += script.text.size();
+      if (!as_test::Balanced(script.text)) failures.push_back(movie.localPath + " " + script.name + ": unbalanced");
+    }
+    // Each action prints a bounded amount of text; the constant covers headings.
+    if (textBytes > 200 * actionBytes + 100000) failures.push_back(movie.localPath + ": output out of bounds");
+  }
+  if (CorpusMovies().empty()) GTEST_SKIP() << "no corpus";
+  std::printf("%zu AS1/2 movies, %zu scripts, %zu action bytes\n", movies, scripts, bytes);
+  EXPECT_GT(movies, 700u);
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+}
+
+}  // namespace
