@@ -20,18 +20,34 @@ std::string JoinNumbers(const auto& values) {
   return text;
 }
 
-// Reads the glyph at `tableStart + offset` within [tableStart, glyphEnd); returns where it ended.
-size_t ReadGlyphAt(CInputScript& doc, CBitstream& in, uint16_t code, size_t tableStart, uint32_t offset,
-                   size_t glyphEnd, ShapeRecord& glyph) {
-  const uint64_t at = uint64_t{tableStart} + offset;
-  if (at >= glyphEnd) {
-    in.MarkOverrun();
-    return glyphEnd;
+// Reads the glyphs where their offsets point. Each one's slot ends at the next offset above its own (or at
+// `glyphEnd`); a glyph that reaches the end of its slot without an end record ends there. Returns where the
+// glyph read furthest ended.
+size_t ReadGlyphs(CInputScript& doc, CBitstream& in, uint16_t code, size_t tableStart,
+                  const std::vector<uint32_t>& offsets, size_t glyphEnd, std::vector<ShapeRecord>& glyphs) {
+  std::vector<uint32_t> sorted = offsets;
+  std::sort(sorted.begin(), sorted.end());
+  glyphs.resize(offsets.size());
+  size_t end = in.BytePosition();
+  for (size_t i = 0; i < offsets.size() && !in.Overrun(); ++i) {
+    const uint64_t at = uint64_t{tableStart} + offsets[i];
+    if (at >= glyphEnd) {
+      in.MarkOverrun();
+      break;
+    }
+    const auto next = std::upper_bound(sorted.begin(), sorted.end(), offsets[i]);
+    const size_t slotEnd =
+        next == sorted.end() ? glyphEnd : static_cast<size_t>(std::min<uint64_t>(glyphEnd, tableStart + *next));
+    CReadLimit limit(in, slotEnd);
+    in.SetBytePosition(static_cast<size_t>(at));
+    ReadShape(doc, in, code, glyphs[i]);
+    if (in.Overrun()) {
+      in.ClearOverrun();
+      glyphs[i].m_bEndRecordMissing = true;
+    }
+    end = std::max(end, std::min(in.BytePosition(), slotEnd));
   }
-  CReadLimit limit(in, glyphEnd);
-  in.SetBytePosition(static_cast<size_t>(at));
-  ReadShape(doc, in, code, glyph);
-  return in.BytePosition();
+  return end;
 }
 
 // Writes the glyphs one after the other into `glyphs` and returns each one's start.
@@ -60,13 +76,9 @@ std::unique_ptr<TagRecord> ReadDefineFont(CInputScript& doc, CBitstream& in, con
   if (count * 2 > in.Remaining()) return nullptr;
   font->m_vecOffsets.resize(count);
   for (uint32_t& offset : font->m_vecOffsets) offset = in.ReadU16();
-  size_t end = in.BytePosition();
-  const size_t glyphEnd = in.ReadLimit();
-  font->m_vecGlyphs.resize(count);
-  for (size_t i = 0; i < count && !in.Overrun(); ++i) {
-    end = std::max(end, ReadGlyphAt(doc, in, header.m_nTagCode, tableStart, font->m_vecOffsets[i], glyphEnd,
-                                    font->m_vecGlyphs[i]));
-  }
+  const size_t end =
+      ReadGlyphs(doc, in, header.m_nTagCode, tableStart, font->m_vecOffsets, in.ReadLimit(), font->m_vecGlyphs);
+  if (in.Overrun()) return nullptr;
   in.SetBytePosition(end);
   return font;
 }
@@ -128,11 +140,7 @@ std::unique_ptr<TagRecord> ReadDefineFont2(CInputScript& doc, CBitstream& in, co
   if (font->m_bHasCodeTableOffset) {
     const uint64_t codeTable = uint64_t{tableStart} + font->m_nCodeTableOffset;
     if (codeTable > in.ReadLimit() || codeTable < in.BytePosition()) return nullptr;
-    font->m_vecGlyphs.resize(count);
-    for (size_t i = 0; i < count && !in.Overrun(); ++i) {
-      ReadGlyphAt(doc, in, code, tableStart, font->m_vecOffsets[i], static_cast<size_t>(codeTable),
-                  font->m_vecGlyphs[i]);
-    }
+    ReadGlyphs(doc, in, code, tableStart, font->m_vecOffsets, static_cast<size_t>(codeTable), font->m_vecGlyphs);
     if (in.Overrun()) return nullptr;
     in.SetBytePosition(static_cast<size_t>(codeTable));
     const bool wideCodes = WideCodeTable(*font);

@@ -19,7 +19,8 @@ void WriteFillStyle(CBitstream& out, uint16_t code, const FillStyleRecord& style
 
 // SHAPERECORDS up to and including the end record, with the document's fill and line bits.
 void ReadShapeRecords(CInputScript& doc, CBitstream& in, uint16_t code, std::vector<ShapeRecordItem>& records);
-void WriteShapeRecords(CInputScript& doc, CBitstream& out, uint16_t code, const std::vector<ShapeRecordItem>& records);
+void WriteShapeRecords(CInputScript& doc, CBitstream& out, uint16_t code, const std::vector<ShapeRecordItem>& records,
+                       bool endRecord = true);
 
 void ReadShapeWithStyle(CInputScript& doc, CBitstream& in, uint16_t code, ShapeWithStyleRecord& shape);
 void WriteShapeWithStyle(CInputScript& doc, CBitstream& out, uint16_t code, const ShapeWithStyleRecord& shape);

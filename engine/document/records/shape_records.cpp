@@ -291,8 +291,8 @@ void ReadShapeRecords(CInputScript& doc, CBitstream& in, uint16_t code, std::vec
   in.Align();
 }
 
-void WriteShapeRecords(CInputScript& doc, CBitstream& out, uint16_t code,
-                       const std::vector<ShapeRecordItem>& records) {
+void WriteShapeRecords(CInputScript& doc, CBitstream& out, uint16_t code, const std::vector<ShapeRecordItem>& records,
+                       bool endRecord) {
   for (const ShapeRecordItem& item : records) {
     if (const auto* change = std::get_if<StyleChangeRecord>(&item)) {
       WriteStyleChange(doc, out, code, *change);
@@ -302,7 +302,7 @@ void WriteShapeRecords(CInputScript& doc, CBitstream& out, uint16_t code,
       WriteCurvedEdge(out, std::get<CurvedEdgeRecord>(item));
     }
   }
-  out.WriteUBits(0, 6);
+  if (endRecord) out.WriteUBits(0, 6);
   out.Align();
 }
 
@@ -321,7 +321,7 @@ void WriteShape(CInputScript& doc, CBitstream& out, uint16_t code, const ShapeRe
   out.WriteUBits(shape.m_nLineBits, 4);
   doc.m_nFillBits = shape.m_nFillBits;
   doc.m_nLineBits = shape.m_nLineBits;
-  WriteShapeRecords(doc, out, code, shape.m_vecRecords);
+  WriteShapeRecords(doc, out, code, shape.m_vecRecords, !shape.m_bEndRecordMissing);
 }
 
 void ReadShapeWithStyle(CInputScript& doc, CBitstream& in, uint16_t code, ShapeWithStyleRecord& shape) {

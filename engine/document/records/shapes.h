@@ -102,6 +102,9 @@ struct ShapeRecord {
   uint8_t m_nFillBits = 0;
   uint8_t m_nLineBits = 0;
   std::vector<ShapeRecordItem> m_vecRecords;
+  // Some movies store font glyphs that stop at the end of their slot without an end record; they are
+  // written back the same way.
+  bool m_bEndRecordMissing = false;
 };
 
 // SHAPEWITHSTYLE.
