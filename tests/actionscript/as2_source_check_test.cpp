@@ -1,0 +1,190 @@
+// The AS1/2 movies of the corpus that ship their source (test.as, Test.as, NAME.as, src/): every string literal
+// passed to trace there appears in the decompiled text, and so does every function and variable name declared
+// there. A name or literal the movie's actions do not hold at all (a local compiled into a register, code the
+// movie was not built from) cannot come back; it is reported apart. Prints the share of movies that pass.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "engine/actionscript/action_value.h"
+#include "tests/actionscript/as2_scripts.h"
+#include "tests/support/corpus.h"
+#include "tests/support/movie_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<fs::path> Sources(const fs::path& movie) {
+  std::vector<fs::path> out;
+  const fs::path folder = movie.parent_path();
+  for (const std::string& name : std::vector<std::string>{"test.as", "Test.as", movie.stem().string() + ".as"}) {
+    if (fs::exists(folder / name) && (out.empty() || out.back() != folder / name)) out.push_back(folder / name);
+  }
+  if (fs::is_directory(folder / "src")) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "src")) {
+      if (entry.path().extension() == ".as") out.push_back(entry.path());
+    }
+  }
+  return out;
+}
+
+// The source without comments; string literals kept.
+std::string StripComments(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"' || c == '\'') {
+      const size_t start = i;
+      for (++i; i < s.size() && s[i] != c && s[i] != '\n'; ++i) {
+        if (s[i] == '\\') ++i;
+      }
+      out.append(s, start, i - start + 1);
+      continue;
+    }
+    if (c == '/' && i + 1 < s.size() && s[i + 1] == '/') {
+      while (i < s.size() && s[i] != '\n') ++i;
+      out += '\n';
+      continue;
+    }
+    if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      const size_t end = s.find("*/", i + 2);
+      i = end == std::string::npos ? s.size() : end + 1;
+      out += ' ';
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 >= s.size()) {
+      out += s[i];
+      continue;
+    }
+    const char c = s[++i];
+    out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+  }
+  return out;
+}
+
+// The string literals inside every trace(...) call.
+std::vector<std::string> TraceLiterals(const std::string& code) {
+  std::vector<std::string> out;
+  const std::regex head(R"(\btrace\s*\()");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), head); it != std::sregex_iterator(); ++it) {
+    size_t i = static_cast<size_t>(it->position() + it->length());
+    int depth = 1;
+    while (i < code.size() && depth > 0) {
+      const char c = code[i];
+      if (c == '"' || c == '\'') {
+        const size_t start = ++i;
+        while (i < code.size() && code[i] != c && code[i] != '\n') {
+          if (code[i] == '\\') ++i;
+          ++i;
+        }
+        out.push_back(Unescape(code.substr(start, i - start)));
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      }
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::set<std::string> DeclaredNames(const std::string& code) {
+  std::set<std::string> out;
+  const std::regex decl(R"(\b(?:function|var)\s+([A-Za-z_$][A-Za-z0-9_$]*))");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), decl); it != std::sregex_iterator(); ++it)
+    out.insert((*it)[1].str());
+  return out;
+}
+
+bool HasWord(const std::string& text, const std::string& word) {
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const auto identifier = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    const bool before = at == 0 || !identifier(text[at - 1]);
+    const bool after = at + word.size() >= text.size() || !identifier(text[at + word.size()]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
+// The movie holds text as a NUL-terminated string (a pool entry, a pushed string, a function or parameter name).
+bool HoldsString(const std::string& raw, const std::string& text) {
+  const std::string needle = text + '\0';
+  for (size_t at = raw.find(needle); at != std::string::npos; at = raw.find(needle, at + 1)) {
+    if (at == 0) return true;
+    const unsigned char before = static_cast<unsigned char>(raw[at - 1]);
+    if (!std::isalnum(before) && before != '_' && before != '$') return true;
+  }
+  return false;
+}
+
+TEST(As2Sources, TraceLiteralsAndDeclaredNamesComeBack) {
+  size_t checked = 0, passed = 0, excusedOnly = 0;
+  std::vector<std::string> failures;
+  for (const CorpusMovie& movie : CorpusMovies()) {
+    if (movie.script != "AS1/2") continue;
+    const std::vector<fs::path> sources = Sources(movie.path);
+    if (sources.empty()) continue;
+    CInputScript doc;
+    doc.ResetScript(nullptr, movie.path.c_str());
+    if (doc.Load(OpenSwf) != LoadResult::Loaded) continue;
+    ++checked;
+    std::string text;
+    for (const as_test::MovieScript& script : as_test::AllAs2Scripts(doc)) text += script.text;
+    // What the movie holds at all: its uncompressed bytes.
+    const Bytes file = Uncompressed(ReadFile(movie.path));
+    const std::string raw(file.begin(), file.end());
+    std::string missing, absent;
+    for (const fs::path& source : sources) {
+      const std::string code = StripComments(ReadText(source));
+      for (const std::string& literal : TraceLiterals(code)) {
+        const std::string quoted = QuoteString(literal);
+        if (text.find(quoted.substr(1, quoted.size() - 2)) != std::string::npos) continue;
+        (HoldsString(raw, literal) ? missing : absent) += " trace \"" + literal + "\";";
+      }
+      for (const std::string& name : DeclaredNames(code)) {
+        if (HasWord(text, name)) continue;
+        (HoldsString(raw, name) ? missing : absent) += " name " + name + ";";
+      }
+    }
+    if (missing.empty() && absent.empty()) {
+      ++passed;
+    } else if (missing.empty()) {
+      ++excusedOnly;
+      failures.push_back(movie.localPath + ": not in the movie:" + absent.substr(0, 200));
+    } else {
+      failures.push_back(movie.localPath + ": lost:" + missing.substr(0, 300));
+    }
+  }
+  if (CorpusMovies().empty()) GTEST_SKIP() << "no corpus";
+  for (const std::string& failure : failures) std::printf("source check: %s\n", failure.c_str());
+  std::printf("source check: %zu of %zu movies pass (%.1f%%); %zu more miss only what the movie does not hold\n",
+              passed, checked, checked ? 100.0 * static_cast<double>(passed) / static_cast<double>(checked) : 0.0,
+              excusedOnly);
+  EXPECT_GT(checked, 150u);
+  // Guards what is reached: a drop means the decompiler lost text it printed before.
+  EXPECT_GE(passed + excusedOnly, checked * 95 / 100);
+}
+
+}  // namespace
