@@ -5,7 +5,15 @@
 #include "engine/document/bitstream.h"
 #include "engine/document/document.h"
 #include "engine/document/items/display_entry.h"
+#include "engine/document/records/actions.h"
+#include "engine/document/records/bitmaps.h"
+#include "engine/document/records/buttons.h"
+#include "engine/document/records/display_list.h"
+#include "engine/document/records/edit_text.h"
 #include "engine/document/records/filters.h"
+#include "engine/document/records/fonts.h"
+#include "engine/document/records/media.h"
+#include "engine/document/records/shapes.h"
 #include "engine/document/tag_codes.h"
 
 namespace {
@@ -31,6 +39,11 @@ bool OpenTagBody(const CInputScript& doc, const TagRecord& record, CBitstream& b
 }
 
 bool ReadCharacterRect(const CInputScript& doc, const TagRecord& record, RectRecord& rect) {
+  if (const auto* shape = dynamic_cast<const DefineShapeTag*>(&record)) return rect = shape->m_Bounds, true;
+  if (const auto* shape = dynamic_cast<const DefineShape4Tag*>(&record)) return rect = shape->m_ShapeBounds, true;
+  if (const auto* morph = dynamic_cast<const DefineMorphShapeTag*>(&record)) return rect = morph->m_StartBounds, true;
+  if (const auto* text = dynamic_cast<const DefineTextTag*>(&record)) return rect = text->m_Bounds, true;
+  if (const auto* text = dynamic_cast<const DefineEditTextTag*>(&record)) return rect = text->m_Bounds, true;
   CBitstream in;
   if (!OpenTagBody(doc, record, in, 64)) return false;
   in.ReadU16();
@@ -39,6 +52,7 @@ bool ReadCharacterRect(const CInputScript& doc, const TagRecord& record, RectRec
 }
 
 bool ReadMorphEndRect(const CInputScript& doc, const TagRecord& record, RectRecord& rect) {
+  if (const auto* morph = dynamic_cast<const DefineMorphShapeTag*>(&record)) return rect = morph->m_EndBounds, true;
   CBitstream in;
   if (!OpenTagBody(doc, record, in, 64)) return false;
   in.ReadU16();
@@ -49,6 +63,16 @@ bool ReadMorphEndRect(const CInputScript& doc, const TagRecord& record, RectReco
 }
 
 bool ReadPixelSize(const CInputScript& doc, const TagRecord& record, uint16_t& width, uint16_t& height) {
+  if (const auto* bitmap = dynamic_cast<const DefineBitsLosslessTag*>(&record)) {
+    width = bitmap->m_nWidth;
+    height = bitmap->m_nHeight;
+    return true;
+  }
+  if (const auto* video = dynamic_cast<const DefineVideoStreamTag*>(&record)) {
+    width = video->m_nWidth;
+    height = video->m_nHeight;
+    return true;
+  }
   CBitstream in;
   if (!OpenTagBody(doc, record, in, kHeadBytes)) return false;
   in.ReadU16();
@@ -74,6 +98,14 @@ void SplitSoundFlags(uint8_t flags, SoundFacts& facts) {
 }  // namespace
 
 bool ReadSoundFacts(const CInputScript& doc, const TagRecord& record, SoundFacts& facts) {
+  if (const auto* sound = dynamic_cast<const DefineSoundTag*>(&record)) {
+    facts.m_nFormat = sound->m_nFormat;
+    facts.m_nSampleRate = sound->m_nRate;
+    facts.m_nSampleSize = sound->m_nSize;
+    facts.m_nSampleType = sound->m_nType;
+    facts.m_nSampleCount = sound->m_nSampleCount;
+    return true;
+  }
   CBitstream in;
   if (!OpenTagBody(doc, record, in, kHeadBytes)) return false;
   in.ReadU16();
@@ -103,6 +135,14 @@ bool ReadStreamHeadFacts(const CInputScript& doc, uint32_t dataOffset, SoundFact
 }
 
 bool ReadFontFacts(const CInputScript& doc, const TagRecord& record, FontFacts& facts) {
+  if (const auto* font = dynamic_cast<const DefineFont2Tag*>(&record)) {
+    facts.m_nFontID = font->m_nCharacterID;
+    facts.m_nFlags = static_cast<uint8_t>((font->m_bANSI ? 0x10 : 0) | (font->m_bShiftJIS ? 0x40 : 0) |
+                                          (font->m_bItalic ? 0x02 : 0) | (font->m_bBold ? 0x01 : 0));
+    facts.m_nLanguageCode = font->m_nLanguageCode;
+    facts.m_strName = font->m_strName.substr(0, font->m_strName.find('\0'));
+    return true;
+  }
   CBitstream in;
   if (!OpenTagBody(doc, record, in, 4 + 256)) return false;
   facts.m_nFontID = in.ReadU16();
@@ -116,6 +156,16 @@ bool ReadFontFacts(const CInputScript& doc, const TagRecord& record, FontFacts& 
 }
 
 bool ReadEditTextFacts(const CInputScript& doc, const TagRecord& record, EditTextFacts& facts) {
+  if (const auto* text = dynamic_cast<const DefineEditTextTag*>(&record)) {
+    facts.m_Bounds = text->m_Bounds;
+    facts.m_bHasFont = text->m_bHasFont;
+    facts.m_nFontID = text->m_nFontID;
+    facts.m_bHasTextColor = text->m_bHasTextColor;
+    facts.m_TextColor = text->m_TextColor;
+    facts.m_bHasText = text->m_bHasText;
+    facts.m_strInitialText = text->m_strInitialText;
+    return true;
+  }
   CBitstream in;
   if (!OpenTagBody(doc, record, in)) return false;
   in.ReadU16();
@@ -140,10 +190,40 @@ bool ReadEditTextFacts(const CInputScript& doc, const TagRecord& record, EditTex
 }
 
 bool ReadPlacementFacts(const CInputScript& doc, const TagRecord& record, PlacementFacts& facts) {
-  CBitstream in;
-  if (!OpenTagBody(doc, record, in)) return false;
   facts = PlacementFacts{};
   facts.m_nCode = record.Code();
+  if (const auto* place = dynamic_cast<const PlaceObjectTag*>(&record)) {
+    facts.m_nFlags = DisplayEntry::kHasCharacter | DisplayEntry::kHasMatrix;
+    facts.m_nCharacterID = place->m_nCharacterID;
+    facts.m_nDepth = place->m_nDepth;
+    facts.m_Matrix = place->m_Matrix;
+    if (place->m_ColorTransform) {
+      facts.m_nFlags |= DisplayEntry::kHasColorTransform;
+      facts.m_ColorTransform = *place->m_ColorTransform;
+    }
+    return true;
+  }
+  if (const auto* remove = dynamic_cast<const RemoveObjectTag*>(&record)) {
+    if (record.Code() == TagRemoveObject) {
+      facts.m_nFlags = DisplayEntry::kHasCharacter;
+      facts.m_nCharacterID = remove->m_nCharacterID;
+    }
+    facts.m_nDepth = remove->m_nDepth;
+    return true;
+  }
+  if (const auto* place = dynamic_cast<const PlaceObject2Tag*>(&record)) {
+    facts.m_nFlags = place->FlagByte();
+    facts.m_nDepth = place->m_nDepth;
+    facts.m_nCharacterID = place->m_nCharacterID;
+    facts.m_Matrix = place->m_Matrix;
+    facts.m_ColorTransform = place->m_ColorTransform;
+    facts.m_nRatio = place->m_nRatio;
+    facts.m_strName = place->m_strName;
+    facts.m_nClipDepth = place->m_nClipDepth;
+    return true;
+  }
+  CBitstream in;
+  if (!OpenTagBody(doc, record, in)) return false;
   switch (record.Code()) {
     case TagPlaceObject:
       facts.m_nFlags = DisplayEntry::kHasCharacter | DisplayEntry::kHasMatrix;
@@ -170,8 +250,8 @@ bool ReadPlacementFacts(const CInputScript& doc, const TagRecord& record, Placem
       if (record.Code() == TagPlaceObject3) flags2 = in.ReadU8();
       facts.m_nDepth = in.ReadU16();
       const bool hasCharacter = facts.m_nFlags & DisplayEntry::kHasCharacter;
-      // A class name comes with HasClassName, or with HasImage on a placement that names a character.
-      if ((flags2 & 0x08) || ((flags2 & 0x10) && hasCharacter)) in.ReadString();
+      // Movies set HasImage on placements of bitmaps without a class name: only HasClassName announces one.
+      if (flags2 & 0x08) in.ReadString();
       if (hasCharacter) facts.m_nCharacterID = in.ReadU16();
       if (facts.m_nFlags & DisplayEntry::kHasMatrix) ReadMatrix(in, facts.m_Matrix);
       if (facts.m_nFlags & DisplayEntry::kHasColorTransform) ReadCxform(in, facts.m_ColorTransform, true);
@@ -189,6 +269,26 @@ bool ReadButtonFacts(const CInputScript& doc, const TagRecord& record, std::vect
                      bool& hasActions) {
   records.clear();
   hasActions = false;
+  auto copy = [&records](const std::vector<ButtonRecord>& from) {
+    for (const ButtonRecord& r : from) {
+      ButtonRecordFacts button;
+      button.m_nStates = static_cast<uint8_t>((r.m_bStateUp ? 0x01 : 0) | (r.m_bStateOver ? 0x02 : 0) |
+                                              (r.m_bStateDown ? 0x04 : 0) | (r.m_bStateHitTest ? 0x08 : 0));
+      button.m_nCharacterID = r.m_nCharacterID;
+      button.m_Matrix = r.m_Matrix;
+      records.push_back(button);
+    }
+  };
+  if (const auto* button = dynamic_cast<const DefineButtonTag*>(&record)) {
+    copy(button->m_vecRecords);
+    hasActions = !button->m_Actions.m_vecActions.empty();
+    return true;
+  }
+  if (const auto* button = dynamic_cast<const DefineButton2Tag*>(&record)) {
+    copy(button->m_vecRecords);
+    hasActions = !button->m_vecConditions.empty();
+    return true;
+  }
   CBitstream in;
   if (!OpenTagBody(doc, record, in)) return false;
   const bool second = record.Code() == TagDefineButton2;
@@ -228,6 +328,10 @@ bool ReadButtonFacts(const CInputScript& doc, const TagRecord& record, std::vect
 }
 
 bool ReadInitActionSprite(const CInputScript& doc, const TagRecord& record, uint16_t& spriteId) {
+  if (const auto* action = dynamic_cast<const DoActionTag*>(&record)) {
+    spriteId = record.Code() == TagDoInitAction ? action->m_nSpriteID : 0;
+    return true;
+  }
   CBitstream in;
   if (!OpenTagBody(doc, record, in, 2)) return false;
   spriteId = in.ReadU16();
