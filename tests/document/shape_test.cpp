@@ -57,6 +57,8 @@ const ShapeCase kCases[] = {
      {1, 0, 0, 0, 0, 0, 1, 35, 0, 0, 0, 0, 2, 10, 0, 20, 0, 0x20, 0x05, 3, 0, 1, 2, 3, 4, 5, 6, 7, 8,
       1, 0, 2, 0, 0x48, 0, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0, 0, 0, 0},
      true, {"joinStyle=2", "miterLimitFactor=3", "noClose=1", "endCapStyle=1", "startCapStyle=1", "      r=17"}, {}},
+    {"morph_start_edges_without_end_record_written_the_same", 46, {1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0}, true,
+     {"startEdges {"}, {}},
     {"morph_unknown_fill_kept_raw", 46, {1, 0, 0, 0, 4, 0, 0, 0, 1, 0x77, 0, 0, 0, 0, 0, 0}, false, {}, {}},
 };
 

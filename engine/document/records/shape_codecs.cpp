@@ -261,12 +261,21 @@ std::unique_ptr<TagRecord> ReadDefineMorphShape(CInputScript& doc, CBitstream& i
   for (uint16_t i = 0; i < lineCount && !in.Overrun(); ++i) {
     ReadMorphLineStyle(in, code, morph->m_vecLineStyles.emplace_back());
   }
-  ReadShape(doc, in, code, morph->m_StartEdges);
-  // The end edges start where the offset says when it points inside the body after the start edges; a lying
-  // offset is not followed.
+  // The end edges start where the offset says when it points inside the body after the styles; the start
+  // edges then end there, with or without their end record. A lying offset is not followed.
   const uint64_t endEdges = uint64_t{offsetBase} + morph->m_nOffset;
-  if (morph->m_nOffset != 0 && endEdges >= in.BytePosition() && endEdges < in.ReadLimit()) {
+  if (!in.Overrun() && morph->m_nOffset != 0 && endEdges > in.BytePosition() && endEdges < in.ReadLimit()) {
+    {
+      CReadLimit limit(in, static_cast<size_t>(endEdges));
+      ReadShape(doc, in, code, morph->m_StartEdges);
+    }
+    if (in.Overrun()) {
+      in.ClearOverrun();
+      morph->m_StartEdges.m_bEndRecordMissing = true;
+    }
     in.SetBytePosition(static_cast<size_t>(endEdges));
+  } else {
+    ReadShape(doc, in, code, morph->m_StartEdges);
   }
   ReadShape(doc, in, code, morph->m_EndEdges);
   return morph;
