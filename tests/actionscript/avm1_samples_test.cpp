@@ -113,7 +113,7 @@ class CSampleCheck {
       if (name == "Push") Values(action, listed["values"], label);
       if (listed.Has("body")) Blocks(listed["body"]);
       // a function's body follows it in the list
-      i = listed.Has("body") && !action.m_vecBlockEnds.empty() ? action.m_vecBlockEnds.back() : i + 1;
+      i = listed.Has("body") && action.m_nBlocks ? action.BlockEnds().back() : i + 1;
     }
     const json_lite::Value& flow = block["flow"];
     const std::string type = flow["type"].text;

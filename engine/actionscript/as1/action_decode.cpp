@@ -116,7 +116,8 @@ CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
       CActionReader in(action.m_Data);
       if (action.m_nCode == 0x8A) in.U16();
       const uint32_t skip = in.U8();
-      action.m_vecBlockEnds.push_back(std::min<uint32_t>(i + 1 + skip, count));
+      action.m_aBlockEnds[0] = std::min<uint32_t>(i + 1 + skip, count);
+      action.m_nBlocks = 1;
       continue;
     }
     const std::vector<uint32_t> sizes = BlockSizes(action);
@@ -133,7 +134,8 @@ CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
       }
       ends.push_back(static_cast<uint32_t>(index));
     }
-    action.m_vecBlockEnds = std::move(ends);
+    for (size_t k = 0; k < ends.size() && k < action.m_aBlockEnds.size(); ++k) action.m_aBlockEnds[k] = ends[k];
+    action.m_nBlocks = static_cast<uint8_t>(std::min(ends.size(), action.m_aBlockEnds.size()));
   }
   return program;
 }

@@ -2,6 +2,7 @@
 // action indexes, and the extents of the blocks that actions carry (function bodies, with, try, waitForFrame).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -25,8 +26,11 @@ struct CAction {
   // Blocks carried by the action, as consecutive action-index ranges starting right after it: one for
   // DefineFunction, DefineFunction2, With and WaitForFrame, three (try, catch, finally) for Try. Empty when the
   // action carries none or when its sizes do not fall on action boundaries.
-  std::vector<uint32_t> m_vecBlockEnds;
-  bool m_bBadBlock = false;  // the action names block sizes that do not fall on action boundaries
+  std::array<uint32_t, 3> m_aBlockEnds{};
+  uint8_t m_nBlocks = 0;
+  bool m_bBadBlock = false;
+
+  std::span<const uint32_t> BlockEnds() const { return {m_aBlockEnds.data(), m_nBlocks}; }  // the action names block sizes that do not fall on action boundaries
 };
 
 struct CActionProgram {

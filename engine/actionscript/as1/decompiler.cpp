@@ -61,25 +61,24 @@ void CAs1Decompiler::BuildFlow() {
       case kIf: in.m_kind = flow::InstrKind::Cond; in.m_nTarget = action.m_nTarget; break;
       case kJump: in.m_kind = flow::InstrKind::Jump; in.m_nTarget = action.m_nTarget; break;
       case kReturn: case kThrow: in.m_kind = flow::InstrKind::Exit; break;
-      case kDefineFunction: case kDefineFunction2:
-        if (action.m_vecBlockEnds.size() == 1) {
+      case kDefineFunction: case kDefineFunction2: case kWith: case kWaitForFrame: case kWaitForFrame2:
+        if (action.m_nBlocks == 1) {
+          auto nest = std::make_shared<flow::CFlowNest>();
+          nest->m_vecEnds = {action.m_aBlockEnds[0]};
+          nest->m_nDetached = action.m_nCode == kDefineFunction || action.m_nCode == kDefineFunction2 ? 1 : 0;
           in.m_kind = flow::InstrKind::Nest;
-          in.m_vecEnds = action.m_vecBlockEnds;
-          in.m_nDetached = 1;
-        }
-        break;
-      case kWith: case kWaitForFrame: case kWaitForFrame2:
-        if (action.m_vecBlockEnds.size() == 1) {
-          in.m_kind = flow::InstrKind::Nest;
-          in.m_vecEnds = action.m_vecBlockEnds;
+          in.m_pNest = std::move(nest);
         }
         break;
       case kTry:
-        if (action.m_vecBlockEnds.size() == 3) {
-          in.m_kind = flow::InstrKind::Nest;
-          in.m_vecEnds = action.m_vecBlockEnds;
+        if (action.m_nBlocks == 3) {
+          auto nest = std::make_shared<flow::CFlowNest>();
+          const auto& ends = action.m_aBlockEnds;
+          nest->m_vecEnds = {ends[0], ends[1], ends[2]};
           // the try block jumps over the catch block to the finally block
-          in.m_vecFollow = {action.m_vecBlockEnds[1], action.m_vecBlockEnds[1], action.m_vecBlockEnds[2]};
+          nest->m_vecFollow = {ends[1], ends[1], ends[2]};
+          in.m_kind = flow::InstrKind::Nest;
+          in.m_pNest = std::move(nest);
         }
         break;
       default: break;
@@ -95,7 +94,7 @@ void CAs1Decompiler::FindTellTargets() {
   const size_t n = m_actions.size();
   std::vector<uint8_t> blockEnd(n + 1, 0);
   for (const CAction& action : m_actions) {
-    for (const uint32_t end : action.m_vecBlockEnds) blockEnd[std::min<size_t>(end, n)] = 1;
+    for (const uint32_t end : action.BlockEnds()) blockEnd[std::min<size_t>(end, n)] = 1;
   }
   for (size_t i = 0; i < n; ++i) {
     const CAction& action = m_actions[i];
@@ -105,7 +104,9 @@ void CAs1Decompiler::FindTellTargets() {
     size_t k = i + 1;
     while (k < n && !blockEnd[k] && m_actions[k].m_nCode != kSetTarget && m_actions[k].m_nCode != kSetTarget2) ++k;
     m_vecFlow[i].m_kind = flow::InstrKind::Nest;
-    m_vecFlow[i].m_vecEnds = {static_cast<uint32_t>(k)};
+    auto nest = std::make_shared<flow::CFlowNest>();
+    nest->m_vecEnds = {static_cast<uint32_t>(k)};
+    m_vecFlow[i].m_pNest = std::move(nest);
   }
 }
 

@@ -168,10 +168,12 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
 }
 
 void CFlowPrinter::PrintSwitch(const CFlowNode& node, int depth) {
+  static const CFlowNode::CSwitchParts kNone;
+  const CFlowNode::CSwitchParts& parts = node.m_pSwitch ? *node.m_pSwitch : kNone;
   std::string subject;
   std::vector<std::string> values;
-  for (size_t t = 0; t < node.m_vecTests.size(); ++t) {
-    const auto& test = node.m_vecTests[t];
+  for (size_t t = 0; t < parts.m_vecTests.size(); ++t) {
+    const auto& test = parts.m_vecTests[t];
     if (t > 0) m_frontEnd.Exec(test.first, test.second, depth);
     std::string testSubject, value;
     m_frontEnd.CaseTest(test.second, testSubject, value);
@@ -182,17 +184,17 @@ void CFlowPrinter::PrintSwitch(const CFlowNode& node, int depth) {
   Line(depth, FillForm(m_forms.m_strSwitchHead, subject));
   Line(depth, "{");
   for (size_t b = 0; b < node.m_vecKids.size(); ++b) {
-    for (size_t t = 0; t < node.m_vecTests.size(); ++t) {
-      if (t < node.m_vecTestBody.size() && node.m_vecTestBody[t] == static_cast<int32_t>(b))
+    for (size_t t = 0; t < parts.m_vecTests.size(); ++t) {
+      if (t < parts.m_vecTestBody.size() && parts.m_vecTestBody[t] == static_cast<int32_t>(b))
         Line(depth, FillForm(m_forms.m_strCase, values[t]));
     }
-    if (node.m_nDefault == static_cast<int32_t>(b)) Line(depth, m_forms.m_strDefault);
+    if (parts.m_nDefault == static_cast<int32_t>(b)) Line(depth, m_forms.m_strDefault);
     Print(node.m_vecKids[b], depth + 1);
   }
   // Cases that go straight to the end.
   bool any = false;
-  for (size_t t = 0; t < node.m_vecTests.size(); ++t) {
-    if (t < node.m_vecTestBody.size() && node.m_vecTestBody[t] < 0) {
+  for (size_t t = 0; t < parts.m_vecTests.size(); ++t) {
+    if (t < parts.m_vecTestBody.size() && parts.m_vecTestBody[t] < 0) {
       Line(depth, FillForm(m_forms.m_strCase, values[t]));
       any = true;
     }

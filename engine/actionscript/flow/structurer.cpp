@@ -27,7 +27,7 @@ const char* TypeName(CFlowNode::Type type) {
 bool IsBranch(const CFlowInstr& in) { return in.m_kind == InstrKind::Cond || in.m_kind == InstrKind::Jump; }
 bool IsStraight(const CFlowInstr& in) {
   return in.m_kind == InstrKind::Plain || in.m_kind == InstrKind::Exit ||
-         (in.m_kind == InstrKind::Nest && in.m_vecEnds.empty());
+         (in.m_kind == InstrKind::Nest && (!in.m_pNest || in.m_pNest->m_vecEnds.empty()));
 }
 
 CFlowNode MakeNode(CFlowNode::Type type, uint32_t from, uint32_t to) {
@@ -285,13 +285,15 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
   if (starts.empty()) return at;
   CFlowNode node = MakeNode(CFlowNode::Type::Switch, at, static_cast<uint32_t>(end));
   node.m_nBranch = jump;
-  node.m_vecTests = tests;
+  node.m_pSwitch = std::make_shared<CFlowNode::CSwitchParts>();
+  CFlowNode::CSwitchParts& parts = *node.m_pSwitch;
+  parts.m_vecTests = tests;
   Context inner = ctx;
   inner.m_nBreak = end;
   for (size_t b = 0; b < starts.size(); ++b) {
     const uint32_t bodyEnd = b + 1 < starts.size() ? starts[b + 1] : static_cast<uint32_t>(end);
-    if (static_cast<int32_t>(starts[b]) == defaultTarget) node.m_nDefault = static_cast<int32_t>(b);
-    node.m_vecCaseStarts.push_back(starts[b]);
+    if (static_cast<int32_t>(starts[b]) == defaultTarget) parts.m_nDefault = static_cast<int32_t>(b);
+    parts.m_vecCaseStarts.push_back(starts[b]);
     inner.m_nFollow = bodyEnd;
     CFlowNode body = MakeNode(CFlowNode::Type::Seq, starts[b], bodyEnd);
     Range(starts[b], bodyEnd, inner, nesting + 1, body);
@@ -299,7 +301,7 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
   }
   for (const auto& test : tests) {
     const auto it = std::find(starts.begin(), starts.end(), static_cast<uint32_t>(m_code[test.second].m_nTarget));
-    node.m_vecTestBody.push_back(it == starts.end() ? -1 : static_cast<int32_t>(it - starts.begin()));
+    parts.m_vecTestBody.push_back(it == starts.end() ? -1 : static_cast<int32_t>(it - starts.begin()));
   }
   seq.m_vecKids.push_back(std::move(node));
   return static_cast<uint32_t>(end);
@@ -310,11 +312,12 @@ uint32_t CStructurer::Nest(uint32_t at, uint32_t to, const Context& ctx, int nes
   CFlowNode node = MakeNode(CFlowNode::Type::Nest, at, at + 1);
   node.m_nBranch = at;
   uint32_t previous = at + 1;
-  for (size_t k = 0; k < in.m_vecEnds.size(); ++k) {
-    const uint32_t end = std::clamp(in.m_vecEnds[k], previous, to);
+  const CFlowNest& nest = *in.m_pNest;
+  for (size_t k = 0; k < nest.m_vecEnds.size(); ++k) {
+    const uint32_t end = std::clamp(nest.m_vecEnds[k], previous, to);
     Context inner = ctx;
-    if (in.m_nDetached & (1u << k)) inner = Context{};
-    inner.m_nFollow = k < in.m_vecFollow.size() ? std::clamp(in.m_vecFollow[k], end, to) : end;
+    if (nest.m_nDetached & (1u << k)) inner = Context{};
+    inner.m_nFollow = k < nest.m_vecFollow.size() ? std::clamp(nest.m_vecFollow[k], end, to) : end;
     CFlowNode part = MakeNode(CFlowNode::Type::Seq, previous, end);
     Range(previous, end, inner, nesting + 1, part);
     node.m_vecKids.push_back(std::move(part));

@@ -26,12 +26,18 @@ enum class InstrKind : uint8_t {
   Nest,   // carries blocks: consecutive ranges right after it (with, try, function bodies)
 };
 
+// The blocks a Nest instruction carries.
+struct CFlowNest {
+  std::vector<uint32_t> m_vecEnds;    // the end index of each block
+  std::vector<uint32_t> m_vecFollow;  // where a block's flow goes on when it ends (its end when empty)
+  uint32_t m_nDetached = 0;           // bit k set when block k is a separate body (a function)
+};
+
+// Kept small: a front end describes every instruction with one.
 struct CFlowInstr {
   InstrKind m_kind = InstrKind::Plain;
-  int32_t m_nTarget = -1;             // Cond, Jump: the instruction index (the count for the end); < 0 bad
-  std::vector<uint32_t> m_vecEnds;    // Nest: the end index of each block
-  std::vector<uint32_t> m_vecFollow;  // Nest: where a block's flow goes on when it ends (its end when empty)
-  uint32_t m_nDetached = 0;           // Nest: bit k set when block k is a separate body (a function)
+  int32_t m_nTarget = -1;                   // Cond, Jump: the instruction index (the count for the end); < 0 bad
+  std::shared_ptr<const CFlowNest> m_pNest;  // Nest: its blocks (none: the instruction is straight)
 };
 
 // One node of the structured tree; the comment of each type states its shape.
@@ -43,8 +49,7 @@ struct CFlowNode {
     While,     // head [m_nFrom, m_nBranch) then branch m_nBranch leaves the loop; kids[0] the body
     DoWhile,   // kids[0] the body; branch m_nBranch back to the head when taken
     Forever,   // kids[0] the body, left only by break, return or goto
-    Switch,    // tests: m_vecTests (start, branch) pairs, then jump m_nBranch to the default or the end;
-               // kids are the case bodies starting at m_vecCaseStarts
+    Switch,    // the tests of m_pSwitch, then jump m_nBranch to the default or the end; kids are the case bodies
     Nest,      // instruction m_nBranch with its blocks as kids
     Break,
     Continue,
@@ -55,10 +60,14 @@ struct CFlowNode {
   uint32_t m_nBranch = 0;
   int32_t m_nTarget = -1;
   bool m_bOnTaken = false;
-  std::vector<std::pair<uint32_t, uint32_t>> m_vecTests;
-  std::vector<uint32_t> m_vecCaseStarts;
-  std::vector<int32_t> m_vecTestBody;  // Switch: the kid each test goes to, -1 for the end
-  int32_t m_nDefault = -1;  // Switch: the index of the default case body in kids, -1 when none
+  // Switch only: the tests, where the case bodies start, the kid each test goes to (-1 for the end).
+  struct CSwitchParts {
+    std::vector<std::pair<uint32_t, uint32_t>> m_vecTests;  // (start, branch) of each test
+    std::vector<uint32_t> m_vecCaseStarts;
+    std::vector<int32_t> m_vecTestBody;
+    int32_t m_nDefault = -1;  // the kid of the default body, -1 when none
+  };
+  std::shared_ptr<CSwitchParts> m_pSwitch;
   std::vector<CFlowNode> m_vecKids;
 
   // The tree as indented text (for tests): one line a node.

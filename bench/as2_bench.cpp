@@ -1,0 +1,130 @@
+// Decompiling every AS1/2 script of the corpus: action bytes per second on one core (target: 2 MB/s), and the
+// peak memory of loading and decompiling the largest of these movies against their uncompressed size
+// (target: under 20 times).
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/document/document.h"
+#include "tests/actionscript/as2_scripts.h"
+
+namespace {
+
+struct As2Movie {
+  std::string path;
+  long uncompressed = 0;
+};
+
+std::vector<As2Movie> As2Movies() {
+  std::vector<As2Movie> out;
+  std::ifstream manifest(std::string(TARNWICK_CORPUS_DIR) + "/MANIFEST.tsv");
+  std::string line;
+  std::getline(manifest, line);
+  while (std::getline(manifest, line)) {
+    std::vector<std::string> cols;
+    std::stringstream row(line);
+    std::string col;
+    while (std::getline(row, col, '\t')) cols.push_back(col);
+    if (cols.size() < 16 || cols[11] != "AS1/2") continue;
+    out.push_back({std::string(TARNWICK_CORPUS_DIR) + "/" + cols[4], std::strtol(cols[8].c_str(), nullptr, 10)});
+  }
+  return out;
+}
+
+// The loaded movies, kept for the whole run.
+const std::vector<std::unique_ptr<CInputScript>>& LoadedMovies() {
+  static const std::vector<std::unique_ptr<CInputScript>> movies = [] {
+    std::vector<std::unique_ptr<CInputScript>> loaded;
+    for (const As2Movie& movie : As2Movies()) {
+      auto doc = std::make_unique<CInputScript>();
+      doc->ResetScript(nullptr, movie.path.c_str());
+      if (doc->Load(OpenSwf) == LoadResult::Loaded) loaded.push_back(std::move(doc));
+    }
+    return loaded;
+  }();
+  return movies;
+}
+
+void DecompileCorpus(benchmark::State& state) {
+  const auto& movies = LoadedMovies();
+  size_t bytes = 0;
+  for (const auto& doc : movies) bytes += as_test::ActionBytes(*doc);
+  if (movies.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  for (auto _ : state) {
+    for (const auto& doc : movies) {
+      const auto scripts = as_test::AllAs2Scripts(*doc);
+      benchmark::DoNotOptimize(scripts.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.counters["movies"] = static_cast<double>(movies.size());
+}
+BENCHMARK(DecompileCorpus)->Unit(benchmark::kMillisecond);
+
+long StatusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+  }
+  return 0;
+}
+
+// The memory decompiling takes at its peak over the uncompressed size of the movie, for the largest AS1/2
+// movies, each loaded and decompiled in a child process of its own so that earlier movies do not count.
+void PeakMemory(benchmark::State& state) {
+  std::vector<As2Movie> movies = As2Movies();
+  std::sort(movies.begin(), movies.end(), [](const As2Movie& a, const As2Movie& b) { return a.uncompressed > b.uncompressed; });
+  if (movies.size() > 8) movies.resize(8);
+  double worst = 0;
+  for (auto _ : state) {
+    for (const As2Movie& movie : movies) {
+      int pipeFds[2];
+      if (pipe(pipeFds) != 0) continue;
+      const pid_t child = fork();
+      if (child == 0) {
+        close(pipeFds[0]);
+        long peak = 0;
+        {
+          CInputScript doc;
+          doc.ResetScript(nullptr, movie.path.c_str());
+          if (doc.Load(OpenSwf) == LoadResult::Loaded) {
+            // the decompiler's own peak: reset the high-water mark once the movie is loaded
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long before = StatusKilobytes("VmRSS:");
+            const auto scripts = as_test::AllAs2Scripts(doc);
+            benchmark::DoNotOptimize(scripts.data());
+            peak = StatusKilobytes("VmHWM:") - before;
+          }
+        }
+        (void)!write(pipeFds[1], &peak, sizeof peak);
+        _exit(0);
+      }
+      close(pipeFds[1]);
+      long peak = 0;
+      (void)!read(pipeFds[0], &peak, sizeof peak);
+      close(pipeFds[0]);
+      waitpid(child, nullptr, 0);
+      if (getenv("AS2_BENCH_VERBOSE")) std::fprintf(stderr, "%s %ld KB, %ld bytes\n", movie.path.c_str(), peak, movie.uncompressed);
+      if (movie.uncompressed > 0) worst = std::max(worst, 1024.0 * static_cast<double>(peak) / static_cast<double>(movie.uncompressed));
+    }
+  }
+  state.counters["worst_decompile_peak_per_movie_byte"] = worst;
+}
+BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
