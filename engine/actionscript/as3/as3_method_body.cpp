@@ -100,6 +100,7 @@ struct LoopCtx {
 };
 
 struct BodyShared {
+  std::map<int32_t, std::string> globalSlots;  // slot id: name, of the script the method belongs to
   std::set<const AbcMethod*> inProgress;
   size_t textSize = 0;
 };
@@ -255,6 +256,11 @@ class CBody {
 
   std::string SlotName(uint32_t slot, const Value& obj) const {
     if (obj.role == Role::kScope && obj.scopeKind == 2) return obj.text;
+    if (obj.role == Role::kGlobal) {
+      if (auto it = m_shared.globalSlots.find(static_cast<int32_t>(slot)); it != m_shared.globalSlots.end()) {
+        return it->second;
+      }
+    }
     if (auto it = m_slots.find(static_cast<int32_t>(slot)); it != m_slots.end() && !it->second.first.empty()) {
       return it->second.first;
     }
@@ -413,6 +419,12 @@ class CBody {
         PropName p = PopName(a, stack);
         Value obj = stack.Pop();
         if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
+        if ((v.role == Role::kNextName || v.role == Role::kNextValue) && m_pForIn && m_pForIn->var.empty()) {
+          m_pForIn->var = Member(obj, p);
+          m_pForIn->each = v.role == Role::kNextValue;
+          m_pForIn->obj = v.objText;
+          break;
+        }
         Line(level, Member(obj, p) + " = " + v.text + ";");
         break;
       }
@@ -959,19 +971,23 @@ class CBody {
       handlers.push_back({target, e});
     }
     std::sort(handlers.begin(), handlers.end());
+    std::vector<size_t> ids;
+    for (const auto& h : handlers) ids.push_back(h.second);
+    // Two entries with one handler are one catch.
+    handlers.erase(std::unique(handlers.begin(), handlers.end(),
+                               [](const auto& x, const auto& y) { return x.first == y.first; }),
+                   handlers.end());
+    // After the try: debug lines, then (usually) the jump over the handlers.
     int64_t after = static_cast<int64_t>(end);
-    const Avm2Instruction& last = m_code[static_cast<size_t>(bestTo)];
-    if (last.IsJump()) {
-      const int64_t j = IndexOf(last.m_nTarget);
-      if (j > handlers.back().first && j <= static_cast<int64_t>(end)) after = j;
+    int64_t j = bestTo;
+    while (j < handlers.front().first && IsNoOp(m_code[static_cast<size_t>(j)])) ++j;
+    if (j < handlers.front().first && m_code[static_cast<size_t>(j)].IsJump()) {
+      const int64_t over = IndexOf(m_code[static_cast<size_t>(j)].m_nTarget);
+      if (over > handlers.back().first && over <= static_cast<int64_t>(end)) after = over;
+      ++j;
     }
-    if (handlers.front().first > bestTo + 1 && !(handlers.front().first == bestTo + 1)) {
-      if (!(last.IsJump() && handlers.front().first == bestTo + 1)) {
-        // Something other than the jump sits between the try and its first handler.
-        if (handlers.front().first != bestTo + (last.IsJump() ? 1 : 0)) return false;
-      }
-    }
-    for (const auto& h : handlers) m_handled.insert(h.second);
+    if (j != handlers.front().first) return false;  // something else sits between the try and its first handler
+    m_handled.insert(ids.begin(), ids.end());
     Line(level, "try");
     Line(level, "{");
     EmitRange(i, static_cast<size_t>(bestTo), level + 1, stack, loop);
@@ -994,6 +1010,13 @@ class CBody {
     }
     i = static_cast<size_t>(after);
     return true;
+  }
+
+  static bool IsNoOp(const Avm2Instruction& ins) {
+    switch (ins.m_nOpcode) {
+      case 0x02: case 0x09: case 0xEF: case 0xF0: case 0xF1: case 0xF2: return true;
+      default: return false;
+    }
   }
 
   // A dup, a test on it and a pop: the left side of && or ||.
@@ -1218,6 +1241,19 @@ bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::s
   if (!method.m_bHasBody) return false;
   BodyShared shared;
   shared.inProgress.insert(&method);
+  // The global object of a script holds the script's slots: they name what its code stores there.
+  for (const auto& script : model.m_vecScripts) {
+    bool mine = script->m_pInit == &method;
+    for (const auto& trait : script->m_vecTraits) mine = mine || trait->m_pMethod == &method;
+    if (!mine) continue;
+    for (size_t k = 0; k < script->m_vecTraits.size(); ++k) {
+      const AbcTrait& trait = *script->m_vecTraits[k];
+      if (!trait.m_pSlot) continue;
+      const int32_t id = trait.m_pSlot->m_nId ? trait.m_pSlot->m_nId : static_cast<int32_t>(k + 1);
+      shared.globalSlots[id] = PlainName(trait.m_pSlot->m_pName.get());
+    }
+    break;
+  }
   CBody body(model, method, shared, 0);
   body.FindGotoTargets();
   body.SetInitializer(initializer);
