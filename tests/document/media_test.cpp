@@ -144,11 +144,17 @@ void CheckSoundInfo(const json_lite::Value& value, const SoundInfo& info) {
   EXPECT_EQ(info.m_bSyncStop != 0, value["sync_stop"].boolean);
   EXPECT_EQ(info.m_bSyncNoMultiple != 0, value["sync_no_multiple"].boolean);
   EXPECT_EQ(info.m_bHasLoops != 0, value.Has("loop_count"));
-  if (value.Has("loop_count")) EXPECT_EQ(info.m_nLoopCount, value["loop_count"].integer);
+  if (value.Has("loop_count")) {
+    EXPECT_EQ(info.m_nLoopCount, value["loop_count"].integer);
+  }
   EXPECT_EQ(info.m_bHasInPoint != 0, value.Has("in_point"));
-  if (value.Has("in_point")) EXPECT_EQ(info.m_nInPoint, value["in_point"].integer);
+  if (value.Has("in_point")) {
+    EXPECT_EQ(info.m_nInPoint, value["in_point"].integer);
+  }
   EXPECT_EQ(info.m_bHasOutPoint != 0, value.Has("out_point"));
-  if (value.Has("out_point")) EXPECT_EQ(info.m_nOutPoint, value["out_point"].integer);
+  if (value.Has("out_point")) {
+    EXPECT_EQ(info.m_nOutPoint, value["out_point"].integer);
+  }
   const json_lite::Value& envelope = value["envelope_records"];
   ASSERT_EQ(info.m_vecEnvelope.size(), envelope.size());
   for (size_t i = 0; i < envelope.size(); ++i) {

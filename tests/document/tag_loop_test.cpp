@@ -10,6 +10,7 @@
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_loop.h"
 #include "engine/document/tag_names.h"
+#include "platform/sys/paths.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/movie_builder.h"
 
@@ -174,15 +175,25 @@ TEST(TagLoop, TruncationsAtEveryByteFailOrKeepWhatWasRead) {
 }
 
 TEST(TagLoop, ParseLogRecordsFrames) {
-  Loaded loaded = LoadBytes(Movie({kShowFrame, kPad, kShowFrame, kEnd}));
+  // The log beside the engine is shared by every process that loads; read the lines through a private log.
+  const Bytes movie = Movie({kShowFrame, kPad, kShowFrame, kEnd});
+  Loaded loaded = LoadBytes(movie);
   ASSERT_EQ(loaded.result, LoadResult::Loaded);
-  const std::string folder = GetModuleFolder();
-  ASSERT_FALSE(folder.empty());
-  std::ifstream log(folder + "swf_script.txt");
-  if (!log) GTEST_SKIP() << "the engine's folder is not writable";
-  std::stringstream text;
-  text << log.rdbuf();
-  EXPECT_NE(text.str().find("$ FmCnt=1\n@--------\n\n$ FmCnt=2\n@--------\n\n"), std::string::npos);
+  EXPECT_TRUE(sys::IsFile(GetModuleFolder() + "swf_script.txt"));
+
+  CInputScript doc;
+  doc.m_InputStream.Create(movie.size() - 21, movie.data() + 21);
+  FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  doc.m_pParseLog = log;
+  TimelineState timeline;
+  ReadTags(doc, doc.m_vecTags, timeline);
+  doc.m_pParseLog = nullptr;
+  std::rewind(log);
+  std::string text(256, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), log));
+  std::fclose(log);
+  EXPECT_EQ(text, "$ FmCnt=1\n@--------\n\n$ FmCnt=2\n@--------\n\n");
 }
 
 TEST(TagNames, KeepTheirKnownSpellings) {
