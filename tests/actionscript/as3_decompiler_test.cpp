@@ -238,6 +238,38 @@ std::vector<FlowCase> FlowCases() {
     Bytes code = {0x5D, 0x01, 0x4A, 0x01, 0x00, 0x29, 0x5D, 0x01, 0x4A, 0x01, 0x00, 0x03};
     cases.push_back({"new_pop_throw", code, {{R"(^\t\t\tnew Main\(\);$)", 1}, {R"(^\t\t\tthrow new Main\(\);$)", 1}}});
   }
+  // switch (param1) { case 1: trace("a"); break; case 2: trace("b"); break; } as a chain of strict tests
+  {
+    Bytes code = {0xD1, 0xD6, 0x10, 0, 0, 0};  // getlocal1 setlocal2 jump table
+    const size_t body0 = code.size();
+    code = Cat({code, {0x09}, Trace(a), {0x10, 0, 0, 0}});
+    const size_t jump0 = code.size() - 4;
+    const size_t body1 = code.size();
+    code = Cat({code, {0x09}, Trace(b), {0x10, 0, 0, 0}});
+    const size_t jump1 = code.size() - 4;
+    const size_t table = code.size();
+    auto test = [&](uint8_t value, size_t target) {
+      code = Cat({code, {0x24, value, 0xD2, 0x19}});
+      S24(code, static_cast<int32_t>(target) - static_cast<int32_t>(code.size() + 3));
+    };
+    test(1, body0);
+    test(2, body1);
+    code = Cat({code, {0x10, 0, 0, 0}});
+    const size_t end = code.size();
+    code.push_back(0x47);
+    auto patch = [&](size_t at, size_t target) {
+      const int32_t delta = static_cast<int32_t>(target) - static_cast<int32_t>(at + 4);
+      code[at + 1] = static_cast<uint8_t>(delta);
+      code[at + 2] = static_cast<uint8_t>(delta >> 8);
+      code[at + 3] = static_cast<uint8_t>(delta >> 16);
+    };
+    patch(2, table);
+    patch(jump0, end);
+    patch(jump1, end);
+    cases.push_back({"strict_switch", code,
+                     {{R"(^\t\t\tswitch\( _local_2 \)$)", 1}, {R"(^\t\t\t\tcase 1:$)", 1}, {R"(^\t\t\t\tcase 2:$)", 1},
+                      {R"(^\t\t\t\t\tbreak;$)", 2}, {R"(trace\("a"\);)", 1}, {R"(goto)", 0}}});
+  }
   // A nested function that creates itself, and an unknown opcode.
   {
     Bytes code = {0x40, 0x01, 0x48, 0xE0, 0x47};

@@ -239,6 +239,7 @@ class CBody {
       }
     }
     m_aliases.erase(r);
+    ReplaceCopies(*m_pStack, v, RegisterName(r));
     if (IsDeclared(r)) {
       Line(level, RegisterName(r) + " = " + v.text + ";");
       return;
@@ -290,6 +291,15 @@ class CBody {
     stack.Push(std::move(v));
   }
 
+  // A value stored while a copy of it stays on the stack (dup, then a store): the copy is now the stored
+  // variable, so a call in it is not printed twice.
+  static void ReplaceCopies(Stack& stack, const Value& v, const std::string& target) {
+    if (!v.sideEffect) return;
+    for (Value& other : stack.values) {
+      if (other.sideEffect && other.text == v.text) other = Text(target);
+    }
+  }
+
   // A call whose value is left on the stack when the function returns still ran: it is a statement.
   void FlushEffects(Stack& stack, int level) {
     for (const Value& v : stack.values) {
@@ -300,6 +310,7 @@ class CBody {
 
   // Executes one instruction that is not a branch.
   void Step(const Avm2Instruction& ins, Stack& stack, int level) {
+    m_pStack = &stack;
     const uint32_t a = ins.m_nOperand[0], b = ins.m_nOperand[1];
     auto binary = [&](const char* op, int prec) {
       Value r = stack.Pop(), l = stack.Pop();
@@ -419,6 +430,7 @@ class CBody {
         PropName p = PopName(a, stack);
         Value obj = stack.Pop();
         if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
+        ReplaceCopies(stack, v, Member(obj, p));
         if ((v.role == Role::kNextName || v.role == Role::kNextValue) && m_pForIn && m_pForIn->var.empty()) {
           m_pForIn->var = Member(obj, p);
           m_pForIn->each = v.role == Role::kNextValue;
@@ -944,6 +956,68 @@ class CBody {
     return true;
   }
 
+  // The other switch shape: a chain of `value, subject, ifstricteq case` tests, then a jump to the default case
+  // or past the switch.
+  bool TryStrictEqSwitch(size_t& i, size_t end, int level, Stack& stack, const LoopCtx* outer) {
+    const int64_t t = IndexOf(m_code[i].m_nTarget);
+    if (t <= static_cast<int64_t>(i) + 1 || t >= static_cast<int64_t>(end)) return false;
+    std::string subject;
+    std::vector<std::pair<int64_t, std::string>> cases;  // body start, case value
+    size_t j = static_cast<size_t>(t);
+    std::string scratchLines;
+    std::string* saved = m_pOut;
+    m_pOut = &scratchLines;
+    bool ok = false;
+    int64_t defaultIdx = -1;
+    while (j < end) {
+      size_t q = j;
+      while (q < end && !m_code[q].IsBranch() && m_code[q].m_nOpcode != 0x1B) ++q;
+      if (q >= end) break;
+      const Avm2Instruction& test = m_code[q];
+      const int64_t target = IndexOf(test.m_nTarget);
+      if (test.IsJump()) {
+        if (q != j) break;  // the default jump stands alone
+        if (target > static_cast<int64_t>(i) && target <= t) defaultIdx = target;
+        else if (target != static_cast<int64_t>(q) + 1) break;
+        ok = !cases.empty();
+        break;
+      }
+      if (test.m_nOpcode != 0x19 || target <= static_cast<int64_t>(i) || target > t) break;
+      Stack scratch = stack;
+      const size_t depth = scratch.values.size();
+      for (size_t k = j; k < q; ++k) Step(m_code[k], scratch, level);
+      if (!scratchLines.empty() || scratch.values.size() != depth + 2) break;
+      Value r = scratch.Pop(), l = scratch.Pop();
+      if (subject.empty()) subject = r.text;
+      if (r.text != subject) break;
+      cases.push_back({target, l.text});
+      j = q + 1;
+    }
+    m_pOut = saved;
+    if (!ok) return false;
+    const int64_t after = static_cast<int64_t>(j) + 1;
+    std::set<int64_t> starts;
+    for (const auto& c : cases) starts.insert(c.first);
+    if (defaultIdx >= 0) starts.insert(defaultIdx);
+    LoopCtx loop{after, outer ? outer->continueIdx : -1};
+    Line(level, "switch( " + subject + " )");
+    Line(level, "{");
+    std::vector<int64_t> order(starts.begin(), starts.end());
+    for (size_t n = 0; n < order.size(); ++n) {
+      const int64_t from = order[n];
+      const int64_t to = n + 1 < order.size() ? order[n + 1] : t;
+      for (const auto& c : cases) {
+        if (c.first == from) Line(level + 1, "case " + c.second + ":");
+      }
+      if (from == defaultIdx) Line(level + 1, "default:");
+      Stack caseStack = stack;
+      EmitRange(static_cast<size_t>(from), static_cast<size_t>(to), level + 2, caseStack, &loop);
+    }
+    Line(level, "}");
+    i = static_cast<size_t>(after);
+    return true;
+  }
+
   bool TryTry(size_t& i, size_t end, int level, Stack& stack, const LoopCtx* loop) {
     const int64_t offset = static_cast<int64_t>(m_code[i].m_nOffset);
     // The widest unhandled try that starts here and fits the range.
@@ -1154,6 +1228,7 @@ class CBody {
             ++i;  // to where the flow goes anyway
             continue;
           }
+          if (TryStrictEqSwitch(i, end, level, stack, loop)) continue;
           if (TryWhileWithEntryJump(i, end, level, stack, loop)) continue;
           if (TrySwitch(i, end, level, stack, loop)) continue;
           Line(level, "// goto " + LabelName(ins.m_nTarget));
@@ -1228,6 +1303,7 @@ class CBody {
   std::set<size_t> m_handled;
   std::string m_strCatchName;
   ForIn* m_pForIn = nullptr;
+  Stack* m_pStack = nullptr;  // the stack of the instruction being executed
   std::string* m_pOut = nullptr;
   bool m_bCutNoted = false;
   bool m_bBadTargets = false;
