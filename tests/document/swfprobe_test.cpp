@@ -80,7 +80,8 @@ TEST(Swfprobe, ReportsRefusedFilesAndFailsSaves) {
 TEST(Swfprobe, LyingLengthsCostNoMemory) {
   CTempFolder folder;
   const long baseline = Probe({"tags", folder.Write("ok.swf", SmallMovie())}).maxRssKb;
-  Bytes tiny(SmallMovie().begin(), SmallMovie().begin() + 40);
+  Bytes tiny = SmallMovie();
+  tiny.resize(40, 0);  // a 40-byte file
   for (uint32_t length : {0xFFFFFFF0u, 0x3FFFFFF0u, 0x10000000u}) {
     for (char signature : {'F', 'C'}) {
       Bytes lying = tiny;
