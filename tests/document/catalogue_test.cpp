@@ -2,6 +2,7 @@
 // over the whole corpus that every item points at its tag.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -382,6 +383,33 @@ TEST(Catalogue, FreeingTheDocumentDetachesKeptItems) {
   EXPECT_EQ(kept->m_pDocument, nullptr);
   EXPECT_EQ(kept->m_vecSubFrames.size(), 1u);
   EXPECT_EQ(frame->m_pDocument, nullptr);
+}
+
+std::string ProbeItems(const std::string& path) {
+  std::string output;
+  FILE* pipe = popen(("'" + std::string(TARNWICK_SWFPROBE) + "' items '" + path + "'").c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+// One block an item, its kind and id first, blocks separated by a blank line.
+TEST(Catalogue, SwfprobeListsTheItems) {
+  Place2 place{DisplayEntry::kHasCharacter | DisplayEntry::kHasMatrix | DisplayEntry::kHasName, 1, 1,
+               Translate(20, 40), {}, "a\"b"};
+  CTempFolder folder;
+  const std::string path =
+      folder.Write("m.swf", Movie({Shape(1, Rect(0, 20, 0, 10)), PlaceObject2(place), Label("go"), kShow, kEnd}));
+  EXPECT_EQ(ProbeItems(path),
+            "shape 1\ntagCode 2\ntagName \"DefineShape\"\ndataOffset 21\ndataSize 12\nbounds 0 20 0 10\n"
+            "definedInFrame 1\n"
+            "\nlabel 0\nframeIndex 1\nlabelType 0\nlabelText \"go\"\n"
+            "\nframe 0\nframeIndex 0\nframeNumber 1\nitemCount 1\n"
+            "object depth=1 type=2 id=1 x=20 y=40 scale=1.0000,1.0000 rotate=0.0000,0.0000 name=\"a\\\"b\" "
+            "cxform=\"\"\n");
 }
 
 // Over the corpus: every character item points at the header and size of its tag.
