@@ -107,9 +107,26 @@ TEST(TagLoop, UnknownTagsSurviveUnchanged) {
 }
 
 TEST(TagLoop, NestedSpritesAreKeptAsBytes) {
-  Bytes inner = Sprite(2, {kShowFrame, kEnd});
-  for (int depth = 0; depth < 10000; ++depth) inner = Sprite(static_cast<uint16_t>(3 + depth % 60000), {inner, kEnd});
-  const Bytes movie = Movie({inner, kShowFrame, kEnd});
+  // 10 000 sprites, each holding the next and an End; built from the outside in, in one pass.
+  constexpr int kDepth = 10000;
+  const Bytes innermost = Sprite(2, {kShowFrame, kEnd});
+  std::vector<uint32_t> bodyLength(kDepth);
+  uint32_t inside = static_cast<uint32_t>(innermost.size());
+  for (int level = kDepth - 1; level >= 0; --level) {
+    bodyLength[level] = 4 + inside + 2;  // id and frame count, the sprite within, End
+    inside = bodyLength[level] + 6;
+  }
+  Bytes nested;
+  nested.reserve(inside + 16);
+  for (int level = 0; level < kDepth; ++level) {
+    const uint32_t n = bodyLength[level];
+    nested.insert(nested.end(), {0xFF, 0x09, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                                 static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24),
+                                 static_cast<uint8_t>(3 + level), static_cast<uint8_t>((3 + level) >> 8), 1, 0});
+  }
+  nested.insert(nested.end(), innermost.begin(), innermost.end());
+  for (int level = 0; level < kDepth; ++level) nested.insert(nested.end(), {0, 0});
+  const Bytes movie = Movie({nested, kShowFrame, kEnd});
   Loaded loaded = LoadBytes(movie);
   ASSERT_EQ(loaded.result, LoadResult::Loaded);
   const auto* outer = dynamic_cast<const DefineSpriteTag*>(loaded.doc->m_vecTags[0].get());
