@@ -1059,6 +1059,12 @@ class CBody {
       const int64_t over = IndexOf(m_code[static_cast<size_t>(j)].m_nTarget);
       if (over > handlers.back().first && over <= static_cast<int64_t>(end)) after = over;
       ++j;
+    } else if (handlers.size() > 1) {
+      // A try that cannot end normally (it throws or returns): the first handler's closing jump says where the
+      // statement ends.
+      const Avm2Instruction& close = m_code[static_cast<size_t>(handlers[1].first - 1)];
+      const int64_t over = close.IsJump() ? IndexOf(close.m_nTarget) : -1;
+      if (over > handlers.back().first && over <= static_cast<int64_t>(end)) after = over;
     }
     if (j != handlers.front().first) return false;  // something else sits between the try and its first handler
     m_handled.insert(ids.begin(), ids.end());
@@ -1069,7 +1075,12 @@ class CBody {
     for (size_t n = 0; n < handlers.size(); ++n) {
       const AbcException& x = m_method.m_vecExceptions[handlers[n].second];
       const int64_t from = handlers[n].first;
-      const int64_t to = n + 1 < handlers.size() ? handlers[n + 1].first : after;
+      int64_t to = n + 1 < handlers.size() ? handlers[n + 1].first : after;
+      // A handler ends with a jump past the whole statement.
+      if (to - 1 > from && m_code[static_cast<size_t>(to - 1)].IsJump() &&
+          IndexOf(m_code[static_cast<size_t>(to - 1)].m_nTarget) == after) {
+        --to;
+      }
       const std::string var = PlainName(x.m_pVarName).empty() ? "e" : PlainName(x.m_pVarName);
       const std::string type = PlainName(x.m_pType);
       Line(level, "catch( " + var + (type.empty() ? "" : ":" + type) + " )");
@@ -1187,6 +1198,21 @@ class CBody {
           std::string headLines = Capture(i, j, level + 1, headStack, &inner);
           if (headLines.empty()) {
             Value cond = Condition(m_code[j], headStack, false);
+            if (cond.role == Role::kHasNext) {
+              ForIn forIn;
+              ForIn* savedForIn = m_pForIn;
+              m_pForIn = &forIn;
+              std::string body = Capture(j + 1, static_cast<size_t>(k), level + 1, stack, &inner);
+              m_pForIn = savedForIn;
+              Line(level, forIn.var.empty() ? "while( " + cond.text + " )"
+                                            : std::string(forIn.each ? "for each( " : "for( ") + forIn.var + " in " +
+                                                  forIn.obj + " )");
+              Line(level, "{");
+              *m_pOut += body;
+              Line(level, "}");
+              i = static_cast<size_t>(k) + 1;
+              continue;
+            }
             EmitLoop("while( " + cond.text + " )", j + 1, static_cast<size_t>(k), level, stack, inner, false,
                      nullptr, "");
             i = static_cast<size_t>(k) + 1;
