@@ -323,3 +323,26 @@ TEST(AbcModel, HugeCountsAndBadIndexes) {
   EXPECT_EQ(Count(bad.text, R"(__constant_pool_missing_127__)"), 1) << bad.text;
   EXPECT_TRUE(BracesBalance(bad.text));
 }
+
+TEST(AbcModel, DeeplyNestedConditionsStayBounded) {
+  // param1 || param1 || ... three thousand times, all jumping to one place, then a thousand nested ifs.
+  constexpr int kChain = 3000, kIfs = 1000;
+  Bytes code = {0xD1};
+  const size_t chainEnd = 1 + static_cast<size_t>(kChain) * 7;
+  for (int k = 0; k < kChain; ++k) {
+    code = Cat({code, {0x2A, 0x11}});
+    S24(code, static_cast<int32_t>(chainEnd) - static_cast<int32_t>(code.size() + 3));
+    code = Cat({code, {0x29, 0xD1}});
+  }
+  code.push_back(0x29);
+  const size_t ifsEnd = code.size() + static_cast<size_t>(kIfs) * 5;
+  for (int k = 0; k < kIfs; ++k) {
+    code = Cat({code, {0xD1, 0x12}});
+    S24(code, static_cast<int32_t>(ifsEnd) - static_cast<int32_t>(code.size() + 3));
+  }
+  code.push_back(0x47);
+  const Decompiled d = Decompile(BuildAbc(OneMethod(code, {}, 1)));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  EXPECT_TRUE(BracesBalance(d.text));
+  EXPECT_EQ(Count(d.text, R"(return;)"), 2);  // the constructor's and this one
+}

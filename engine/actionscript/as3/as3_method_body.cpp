@@ -15,6 +15,7 @@ namespace {
 constexpr int kMaxNesting = 32;        // nested functions deeper than this print as a comment
 constexpr int kMaxBlockDepth = 200;    // structured blocks deeper than this print flat
 constexpr size_t kMaxTextSize = 64u << 20;
+constexpr int kMaxRecursion = 400;     // nested ranges being structured at once, over nested functions too
 
 // Operator precedence: higher binds tighter.
 enum Prec : int {
@@ -100,6 +101,9 @@ struct LoopCtx {
 };
 
 struct BodyShared {
+  size_t steps = 0;       // instructions executed, over every attempt at structuring
+  size_t stepBudget = 0;  // beyond it, what is left prints flat
+  int recursion = 0;      // nested structured ranges, nested functions included
   std::map<int32_t, std::string> globalSlots;  // slot id: name, of the script the method belongs to
   std::set<const AbcMethod*> inProgress;
   size_t textSize = 0;
@@ -281,6 +285,7 @@ class CBody {
     } else if (m_shared.inProgress.count(m)) {
       body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: it contains itself */\n";
     } else if (m->m_bHasBody) {
+      m_shared.stepBudget += 64 * m->m_vecCode.size();
       m_shared.inProgress.insert(m);
       CBody nested(m_model, *m, m_shared, m_nNesting + 1);
       nested.Run(body, level + 1);
@@ -311,6 +316,7 @@ class CBody {
   // Executes one instruction that is not a branch.
   void Step(const Avm2Instruction& ins, Stack& stack, int level) {
     m_pStack = &stack;
+    ++m_shared.steps;
     const uint32_t a = ins.m_nOperand[0], b = ins.m_nOperand[1];
     auto binary = [&](const char* op, int prec) {
       Value r = stack.Pop(), l = stack.Pop();
@@ -1175,12 +1181,25 @@ class CBody {
   }
 
   void EmitRange(size_t begin, size_t end, int level, Stack& stack, const LoopCtx* loop) {
-    if (level > kMaxBlockDepth) {
+    if (level > kMaxBlockDepth || m_shared.recursion > kMaxRecursion) {
       EmitFlat(begin, end, level, stack);
       return;
     }
+    ++m_shared.recursion;
+    EmitStructured(begin, end, level, stack, loop);
+    --m_shared.recursion;
+  }
+
+  void EmitStructured(size_t begin, size_t end, int level, Stack& stack, const LoopCtx* loop) {
     size_t i = begin;
     while (i < end) {
+      if (m_shared.steps > m_shared.stepBudget) {
+        // Structuring has retried too much of this body: the rest is printed as it comes.
+        if (!m_bFlatNoted) Line(level, "// the rest of this method is printed without its structure");
+        m_bFlatNoted = true;
+        EmitFlat(i, end, level, stack);
+        return;
+      }
       const Avm2Instruction& ins = m_code[i];
       if (ins.m_bTruncated) {
         Line(level, "// the code ends inside an instruction at " + std::to_string(ins.m_nOffset));
@@ -1334,6 +1353,7 @@ class CBody {
   bool m_bCutNoted = false;
   bool m_bBadTargets = false;
   bool m_bInitializer = false;
+  bool m_bFlatNoted = false;
 };
 
 }  // namespace
@@ -1343,6 +1363,7 @@ bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::s
   if (!method.m_bHasBody) return false;
   BodyShared shared;
   shared.inProgress.insert(&method);
+  shared.stepBudget = 64 * method.m_vecCode.size() + 100000;
   // The global object of a script holds the script's slots: they name what its code stores there.
   for (const auto& script : model.m_vecScripts) {
     bool mine = script->m_pInit == &method;
