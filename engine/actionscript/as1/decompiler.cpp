@@ -40,6 +40,13 @@ CAs1Decompiler::CAs1Decompiler(const CActionProgram& program)
 std::string CAs1Decompiler::Decompile(int depth) {
   flow::CStructurer structurer(m_vecFlow);
   structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
+  // A break out of a for-in loop goes to a loop that pops the keys left: Push null, Equals2, Not, If back.
+  structurer.m_fnIsLoopTail = [this](uint32_t from, uint32_t to) {
+    return to == from + 4 && m_actions[from].m_nCode == kPush && m_actions[from].m_Data.size() == 1 &&
+           m_actions[from].m_Data[0] == 2 && m_actions[from + 1].m_nCode == kEquals2 &&
+           m_actions[from + 2].m_nCode == kNot && m_actions[from + 3].m_nCode == kIf &&
+           m_actions[from + 3].m_nTarget == static_cast<int32_t>(from);
+  };
   const flow::CFlowNode tree = structurer.Structure(0, static_cast<uint32_t>(m_actions.size()));
   m_setLabels = structurer.Labels();
   flow::CFlowPrinter printer(*this, flow::As1Forms(), m_setLabels);

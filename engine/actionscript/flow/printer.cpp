@@ -139,22 +139,23 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
   }
   if (node.m_type == Type::While) {
     std::string head;
-    if (node.m_nBranch > node.m_nFrom) {
+    const uint32_t headStart = node.m_nTarget >= 0 ? static_cast<uint32_t>(node.m_nTarget) : node.m_nFrom;
+    if (node.m_nBranch > headStart) {
       std::string saved;
       saved.swap(m_frontEnd.Out());
-      PrintLeaf(node.m_nFrom, node.m_nBranch, depth + 1);
+      PrintLeaf(headStart, node.m_nBranch, depth + 1);
       head.swap(m_frontEnd.Out());
       m_frontEnd.Out().swap(saved);
     }
     const std::string taken = m_frontEnd.Condition(node.m_nBranch);
     if (head.empty()) {
-      Line(depth, FillForm(m_forms.m_strWhileHead, HeadCondition(taken, false)));
+      Line(depth, FillForm(m_forms.m_strWhileHead, HeadCondition(taken, node.m_bOnTaken)));
       Line(depth, "{");
     } else {  // the head has statements of its own: they run before every test
       Line(depth, m_forms.m_strForever);
       Line(depth, "{");
       m_frontEnd.Out() += head;
-      Line(depth + 1, FillForm(m_forms.m_strIfHead, HeadCondition(taken, true)));
+      Line(depth + 1, FillForm(m_forms.m_strIfHead, HeadCondition(taken, !node.m_bOnTaken)));
       Line(depth + 1, "{");
       Line(depth + 2, m_forms.m_strBreak);
       BlockEnd(depth + 1, m_forms.m_strIfEnd, m_forms.m_bBlankBeforeIfEnd);

@@ -118,9 +118,70 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
       i = next;
       continue;
     }
+    if (!flat) {
+      const uint32_t next = TestAtBottom(i, to, nesting, seq);
+      if (next != i) {
+        i = next;
+        continue;
+      }
+    }
     Unconditional(i, to, ctx, seq);
     ++i;
   }
+}
+
+// for (; cond; update) { body } laid out as: Jump to the test; update; test; Cond out; body; Jump back to the
+// update. Printed as while (cond) { body update }, only when nothing but the loop's own jump goes to the update.
+uint32_t CStructurer::TestInMiddle(uint32_t at, uint32_t to, int nesting, CFlowNode& seq) {
+  const uint32_t head = at + 1, test = static_cast<uint32_t>(m_code[at].m_nTarget);
+  const uint32_t j = static_cast<uint32_t>(LatestBackEdge(head, to));
+  if (PredCount(head) != 1 || PredCount(test) != 1) return at;
+  uint32_t c = test;
+  while (c < j && m_code[c].m_kind == InstrKind::Plain) ++c;
+  if (c >= j || m_code[c].m_kind != InstrKind::Cond || m_code[c].m_nTarget != static_cast<int32_t>(j + 1)) return at;
+  for (uint32_t k = head; k < test; ++k) {
+    if (!IsStraight(m_code[k]) || (k > head && IsTarget(k))) return at;  // the update is one run
+  }
+  CFlowNode node = MakeNode(CFlowNode::Type::While, at, j + 1);
+  node.m_nBranch = c;
+  node.m_nTarget = static_cast<int32_t>(test);
+  Context inner;
+  inner.m_nBreak = j + 1;
+  inner.m_nFollow = head;
+  CFlowNode body = MakeNode(CFlowNode::Type::Seq, c + 1, test);
+  Range(c + 1, j, inner, nesting + 1, body);
+  body.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, head, test));
+  node.m_vecKids.push_back(std::move(body));
+  seq.m_vecKids.push_back(std::move(node));
+  return j + 1;
+}
+
+// while (cond) { body } laid out as: Jump to the test; body; test; Cond back to the body.
+uint32_t CStructurer::TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowNode& seq) {
+  const int32_t target = m_code[at].m_nTarget;
+  const uint32_t head = at + 1;
+  if (target <= static_cast<int32_t>(head) || head >= to || !IsTarget(head)) return at;
+  const int64_t latch = LatestBackEdge(head, to);
+  if (latch < target) return at;
+  if (m_code[static_cast<size_t>(latch)].m_kind == InstrKind::Jump) return TestInMiddle(at, to, nesting, seq);
+  if (m_code[static_cast<size_t>(latch)].m_kind != InstrKind::Cond) return at;
+  const uint32_t test = static_cast<uint32_t>(target), j = static_cast<uint32_t>(latch);
+  for (uint32_t k = test; k < j; ++k) {
+    if (!IsStraight(m_code[k]) || m_code[k].m_kind == InstrKind::Nest) return at;  // the test is one run
+  }
+  CFlowNode node = MakeNode(CFlowNode::Type::While, at, j + 1);
+  node.m_nBranch = j;
+  node.m_nTarget = target;
+  node.m_bOnTaken = true;
+  Context inner;
+  inner.m_nBreak = j + 1;
+  inner.m_nContinue = test;
+  inner.m_nFollow = test;
+  CFlowNode body = MakeNode(CFlowNode::Type::Seq, head, test);
+  Range(head, test, inner, nesting + 1, body);
+  node.m_vecKids.push_back(std::move(body));
+  seq.m_vecKids.push_back(std::move(node));
+  return j + 1;
 }
 
 uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
@@ -157,14 +218,19 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
   // while (cond) { body }: a straight head ending in a test that leaves the loop
   uint32_t c = at;
   while (c < j && m_code[c].m_kind == InstrKind::Plain) ++c;
-  if (c < j && m_code[c].m_kind == InstrKind::Cond && m_code[c].m_nTarget == static_cast<int32_t>(exit)) {
-    CFlowNode node = MakeNode(CFlowNode::Type::While, at, exit);
+  uint32_t after = exit;
+  if (c < j && m_code[c].m_kind == InstrKind::Cond && m_code[c].m_nTarget > static_cast<int32_t>(exit) &&
+      m_code[c].m_nTarget <= static_cast<int32_t>(to) && m_fnIsLoopTail &&
+      m_fnIsLoopTail(exit, static_cast<uint32_t>(m_code[c].m_nTarget)))
+    after = static_cast<uint32_t>(m_code[c].m_nTarget);  // breaks go to the tail, the test past it
+  if (c < j && m_code[c].m_kind == InstrKind::Cond && m_code[c].m_nTarget == static_cast<int32_t>(after)) {
+    CFlowNode node = MakeNode(CFlowNode::Type::While, at, after);
     node.m_nBranch = c;
     CFlowNode body = MakeNode(CFlowNode::Type::Seq, c + 1, j);
     Range(c + 1, j, inner, nesting + 1, body);
     node.m_vecKids.push_back(std::move(body));
     seq.m_vecKids.push_back(std::move(node));
-    return exit;
+    return after;
   }
   CFlowNode node = MakeNode(CFlowNode::Type::Forever, at, exit);
   node.m_nBranch = j;

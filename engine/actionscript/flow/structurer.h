@@ -46,7 +46,8 @@ struct CFlowNode {
     Seq,       // kids in order
     Leaf,      // the straight-line instructions [m_nFrom, m_nTo)
     If,        // branch m_nBranch; kids[0] runs when the branch is not taken (taken when m_bOnTaken), kids[1] else
-    While,     // head [m_nFrom, m_nBranch) then branch m_nBranch leaves the loop; kids[0] the body
+    While,     // head [m_nFrom, m_nBranch) then branch m_nBranch leaves the loop; kids[0] the body. With
+               // m_bOnTaken the test [m_nTarget, m_nBranch) comes after the body and its branch repeats it
     DoWhile,   // kids[0] the body; branch m_nBranch back to the head when taken
     Forever,   // kids[0] the body, left only by break, return or goto
     Switch,    // the tests of m_pSwitch, then jump m_nBranch to the default or the end; kids are the case bodies
@@ -84,6 +85,9 @@ class CStructurer {
   // Tells whether the Cond `branch`, with its test computed from `from`, compares one switch value with one
   // case value. Without it no switch is recognised.
   std::function<bool(uint32_t from, uint32_t branch)> m_fnIsCaseTest;
+  // Tells whether the instructions [from, to) right after a loop only clean up after it (the values a for-in
+  // loop left when a break ended it): the loop's test may leave past them, and a break goes to them.
+  std::function<bool(uint32_t from, uint32_t to)> m_fnIsLoopTail;
 
   // The tree of the instructions [from, to) (a function body or a whole list).
   CFlowNode Structure(uint32_t from, uint32_t to);
@@ -103,6 +107,8 @@ class CStructurer {
   uint32_t Conditional(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
   uint32_t Switch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
   uint32_t Nest(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  uint32_t TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowNode& seq);
+  uint32_t TestInMiddle(uint32_t at, uint32_t to, int nesting, CFlowNode& seq);
   void Unconditional(uint32_t at, uint32_t to, const Context& ctx, CFlowNode& seq);
   void AddGoto(uint32_t at, int32_t target, CFlowNode& seq);
   // The last instruction in [from, to) that branches back to `header`, or -1.
