@@ -60,10 +60,11 @@ int WriteTraits(const CAbcModel& model, const AbcClassInfo& record, std::string&
 namespace {
 
 // The statements of an initialiser, without its closing return; "" when that is all it does.
-std::string InitializerText(const CAbcModel& model, const AbcMethod* init, int level) {
+std::string InitializerText(const CAbcModel& model, const AbcMethod* init, int level,
+                            const AbcClassInfo* owner = nullptr) {
   if (!init || !init->m_bHasBody) return "";
   std::string text;
-  DecompileMethodBody(model, *init, text, level, true);
+  DecompileMethodBody(model, *init, text, level, true, owner);
   const std::string last = MakeIndent(level) + "return;\n";
   if (text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0) {
     text.resize(text.size() - last.size());
@@ -129,7 +130,7 @@ int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::strin
   WriteTraits(model, *instance, out, level, prefix);
   WriteTraits(model, *classInfo, out, level, "static ");
   // Statements of the class body run when the class is set up (static values among them).
-  out += InitializerText(model, classInfo->m_pInit, level);
+  out += InitializerText(model, classInfo->m_pInit, level, classInfo);
   --level;
   out += MakeIndent(level) + "}\n";
   --level;
@@ -160,7 +161,7 @@ std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait) {
   // The first trait of a script carries the script's own statements: the code outside the package block.
   for (const auto& script : model.m_vecScripts) {
     if (script->m_vecTraits.empty() || script->m_vecTraits[0].get() != &trait) continue;
-    const std::string statements = InitializerText(model, script->m_pInit, 0);
+    const std::string statements = InitializerText(model, script->m_pInit, 0, script.get());
     if (!statements.empty()) out += "\n" + statements;
   }
   return out;

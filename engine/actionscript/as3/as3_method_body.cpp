@@ -134,7 +134,20 @@ class CBody {
     }
   }
 
-  void SetInitializer(bool on) { m_bInitializer = on; }
+  void SetInitializer(bool on, const AbcClassInfo* owner) {
+    m_bInitializer = on;
+    m_pOwner = owner;
+  }
+  bool DeclaresValue(const std::string& name) const {
+    if (!m_pOwner) return false;
+    for (const auto& trait : m_pOwner->m_vecTraits) {
+      if (trait->m_pSlot && trait->m_pSlot->m_pValue && !trait->m_pSlot->m_pValue->m_pClass &&
+          PlainName(trait->m_pName) == name) {
+        return true;
+      }
+    }
+    return false;
+  }
 
   void Run(std::string& out, int level) {
     Stack stack;
@@ -436,6 +449,7 @@ class CBody {
         PropName p = PopName(a, stack);
         Value obj = stack.Pop();
         if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
+        if (m_bInitializer && DeclaresValue(p.name)) break;     // the declaration shows the value already
         ReplaceCopies(stack, v, Member(obj, p));
         if ((v.role == Role::kNextName || v.role == Role::kNextValue) && m_pForIn && m_pForIn->var.empty()) {
           m_pForIn->var = Member(obj, p);
@@ -1103,6 +1117,10 @@ class CBody {
     return true;
   }
 
+  static bool EndsFlow(const Avm2Instruction& ins) {
+    return ins.m_nOpcode == 0x47 || ins.m_nOpcode == 0x48 || ins.m_nOpcode == 0x03;
+  }
+
   static bool IsNoOp(const Avm2Instruction& ins) {
     switch (ins.m_nOpcode) {
       case 0x02: case 0x09: case 0xEF: case 0xF0: case 0xF1: case 0xF2: return true;
@@ -1273,6 +1291,10 @@ class CBody {
             ++i;  // to where the flow goes anyway
             continue;
           }
+          if (i > begin && EndsFlow(m_code[i - 1]) && !m_targets.count(static_cast<int64_t>(ins.m_nOffset))) {
+            ++i;  // compilers leave a jump after a return; nothing reaches it
+            continue;
+          }
           if (TryStrictEqSwitch(i, end, level, stack, loop)) continue;
           if (TryWhileWithEntryJump(i, end, level, stack, loop)) continue;
           if (TrySwitch(i, end, level, stack, loop)) continue;
@@ -1323,7 +1345,9 @@ class CBody {
  public:
   // Offsets that some unstructured branch goes to: their labels print.
   void FindGotoTargets() {
-    for (const auto& ins : m_code) {
+    for (size_t k = 0; k < m_code.size(); ++k) {
+      const Avm2Instruction& ins = m_code[k];
+      if (k > 0 && EndsFlow(m_code[k - 1]) && !m_targets.count(static_cast<int64_t>(ins.m_nOffset))) continue;
       if (ins.IsBranch() || ins.m_nOpcode == 0x1B) {
         if (IndexOf(ins.m_nTarget) < 0 && ins.IsBranch()) m_bBadTargets = true;
       }
@@ -1354,12 +1378,13 @@ class CBody {
   bool m_bBadTargets = false;
   bool m_bInitializer = false;
   bool m_bFlatNoted = false;
+  const AbcClassInfo* m_pOwner = nullptr;
 };
 
 }  // namespace
 
 bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level,
-                         bool initializer) {
+                         bool initializer, const AbcClassInfo* owner) {
   if (!method.m_bHasBody) return false;
   BodyShared shared;
   shared.inProgress.insert(&method);
@@ -1379,7 +1404,7 @@ bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::s
   }
   CBody body(model, method, shared, 0);
   body.FindGotoTargets();
-  body.SetInitializer(initializer);
+  body.SetInitializer(initializer, owner);
   if (body.BadTargets()) {
     out.append(static_cast<size_t>(std::max(level, 0)), '\t');
     out += "// some branches of this method go outside its code\n";

@@ -11,11 +11,12 @@
 #include <cstdint>
 #include <string>
 
+struct AbcClassInfo;
 struct AbcMethod;
 class CAbcModel;
 
 // Appends the statements of `method`'s body to `out`, each line indented with `level` tabs and ended with a line
 // feed. Returns false (and appends nothing) when the method has no body. An initialiser (`initializer`) leaves
-// out the set-up of the classes it defines.
+// out the set-up of the classes it defines, and the stores of the values that `owner`'s traits declare.
 bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level,
-                         bool initializer = false);
+                         bool initializer = false, const AbcClassInfo* owner = nullptr);
