@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+// The sanitizer build's optimiser warns falsely inside the standard regex code.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <utility>
 #include <vector>

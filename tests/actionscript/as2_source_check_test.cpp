@@ -6,7 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+// The sanitizer build's optimiser warns falsely inside the standard regex code.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <sstream>
 
