@@ -10,6 +10,7 @@ size_t CBitstream::Create(size_t n, const uint8_t* initial) {
   } else {
     m_vecBuffer.assign(n, 0);
   }
+  Sync();
   m_nLimit = n;
   return n;
 }
@@ -17,11 +18,30 @@ size_t CBitstream::Create(size_t n, const uint8_t* initial) {
 void CBitstream::Adopt(std::vector<uint8_t>&& bytes) {
   Free();
   m_vecBuffer = std::move(bytes);
+  Sync();
   m_nLimit = m_vecBuffer.size();
+}
+
+void CBitstream::View(const uint8_t* data, size_t size) {
+  Free();
+  m_pBytes = data;
+  m_nSize = size;
+  m_nLimit = size;
+  m_bView = true;
+}
+
+void CBitstream::Own() {
+  if (!m_bView) return;
+  m_vecBuffer.assign(m_pBytes, m_pBytes + m_nSize);
+  m_bView = false;
+  Sync();
 }
 
 void CBitstream::Free() {
   std::vector<uint8_t>().swap(m_vecBuffer);
+  m_pBytes = nullptr;
+  m_nSize = 0;
+  m_bView = false;
   m_nBitPos = 0;
   m_nLimit = 0;
   m_bOverrun = false;
@@ -32,15 +52,17 @@ uint8_t CBitstream::ByteAt(size_t index) {
     m_bOverrun = true;
     return 0;
   }
-  return m_vecBuffer[index];
+  return m_pBytes[index];
 }
 
 void CBitstream::EnsureSize(size_t bytes) {
+  Own();
   if (bytes <= m_vecBuffer.size()) return;
   // Grow geometrically; the new bytes are zero so bit writers can OR into them.
   size_t capacity = std::max<size_t>(bytes, m_vecBuffer.size() + m_vecBuffer.size() / 2);
   m_vecBuffer.reserve(capacity);
   m_vecBuffer.resize(bytes, 0);
+  Sync();
   m_nLimit = m_vecBuffer.size();
 }
 
@@ -113,7 +135,7 @@ uint32_t CBitstream::GetDWord() {
   Align();
   const size_t at = static_cast<size_t>(m_nBitPos >> 3);
   if (at + 4 <= m_nLimit) {
-    const uint8_t* p = m_vecBuffer.data() + at;
+    const uint8_t* p = m_pBytes + at;
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
   }
   return uint32_t{ByteAt(at)} | (uint32_t{ByteAt(at + 1)} << 8) | (uint32_t{ByteAt(at + 2)} << 16) |
@@ -143,7 +165,7 @@ size_t CBitstream::ReadBytes(void* destination, size_t n) {
   const size_t at = static_cast<size_t>(m_nBitPos >> 3);
   const size_t available = at < m_nLimit ? std::min(n, m_nLimit - at) : 0;
   auto* out = static_cast<uint8_t*>(destination);
-  if (available) std::memcpy(out, m_vecBuffer.data() + at, available);
+  if (available) std::memcpy(out, m_pBytes + at, available);
   if (available < n) {
     std::memset(out + available, 0, n - available);
     m_bOverrun = true;
@@ -156,8 +178,7 @@ void CBitstream::ReadBytes(std::vector<uint8_t>& out, size_t n) {
   Align();
   const size_t at = static_cast<size_t>(m_nBitPos >> 3);
   const size_t available = at < m_nLimit ? std::min(n, m_nLimit - at) : 0;
-  out.insert(out.end(), m_vecBuffer.begin() + static_cast<ptrdiff_t>(at),
-             m_vecBuffer.begin() + static_cast<ptrdiff_t>(at + available));
+  out.insert(out.end(), m_pBytes + at, m_pBytes + at + available);
   if (available < n) {
     // Never allocate for what is not there: a lying length only marks the overrun.
     m_bOverrun = true;
@@ -172,8 +193,8 @@ std::string CBitstream::ReadString(size_t n) {
   if (n == 0) {
     const size_t end = m_nLimit;
     size_t stop = at;
-    while (stop < end && m_vecBuffer[stop] != 0) ++stop;
-    if (at < end) text.assign(reinterpret_cast<const char*>(m_vecBuffer.data() + at), stop - at);
+    while (stop < end && m_pBytes[stop] != 0) ++stop;
+    if (at < end) text.assign(reinterpret_cast<const char*>(m_pBytes + at), stop - at);
     if (stop >= end) {
       m_bOverrun = true;  // no terminator before the limit
       m_nBitPos = static_cast<uint64_t>(std::max(at, end)) * 8;
@@ -183,7 +204,7 @@ std::string CBitstream::ReadString(size_t n) {
     return text;
   }
   const size_t available = at < m_nLimit ? std::min(n, m_nLimit - at) : 0;
-  text.assign(reinterpret_cast<const char*>(m_vecBuffer.data() + at), available);
+  if (available) text.assign(reinterpret_cast<const char*>(m_pBytes + at), available);
   if (available < n) m_bOverrun = true;
   m_nBitPos += static_cast<uint64_t>(available) * 8;
   return text;

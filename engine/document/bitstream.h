@@ -29,6 +29,9 @@ class CBitstream {
   size_t Create(size_t n, const uint8_t* initial = nullptr);
   // Takes `bytes` as the buffer without copying them.
   void Adopt(std::vector<uint8_t>&& bytes);
+  // Reads `size` bytes that someone else owns (and keeps alive) without copying them. The first write turns
+  // the view into a buffer of its own.
+  void View(const uint8_t* data, size_t size);
   void Free();
 
   // --- reading -------------------------------------------------------------------------------------------
@@ -86,13 +89,13 @@ class CBitstream {
   size_t BytePosition() const { return static_cast<size_t>((m_nBitPos + 7) / 8); }
   void SetBytePosition(size_t byte) { m_nBitPos = static_cast<uint64_t>(byte) * 8; }
   void Align() { m_nBitPos = (m_nBitPos + 7) & ~uint64_t{7}; }
-  size_t Size() const { return m_vecBuffer.size(); }
-  const uint8_t* Data() const { return m_vecBuffer.data(); }
-  std::span<const uint8_t> Bytes() const { return {m_vecBuffer.data(), m_vecBuffer.size()}; }
-  std::span<const uint8_t> Written() const { return {m_vecBuffer.data(), std::min(BytePosition(), Size())}; }
+  size_t Size() const { return m_nSize; }
+  const uint8_t* Data() const { return m_pBytes; }
+  std::span<const uint8_t> Bytes() const { return {m_pBytes, m_nSize}; }
+  std::span<const uint8_t> Written() const { return {m_pBytes, std::min(BytePosition(), Size())}; }
 
   size_t ReadLimit() const { return m_nLimit; }
-  void SetReadLimit(size_t byteEnd) { m_nLimit = std::min(byteEnd, m_vecBuffer.size()); }
+  void SetReadLimit(size_t byteEnd) { m_nLimit = std::min(byteEnd, m_nSize); }
   // Bytes between the byte position and the read limit.
   size_t Remaining() const {
     const size_t pos = BytePosition();
@@ -105,8 +108,16 @@ class CBitstream {
  private:
   uint8_t ByteAt(size_t index);  // bounded by the read limit
   void EnsureSize(size_t bytes);
+  void Own();  // turns a view into a buffer of its own
+  void Sync() {
+    m_pBytes = m_vecBuffer.data();
+    m_nSize = m_vecBuffer.size();
+  }
 
   std::vector<uint8_t> m_vecBuffer;
+  const uint8_t* m_pBytes = nullptr;  // the bytes read: the buffer's, or a view's
+  size_t m_nSize = 0;
+  bool m_bView = false;
   uint64_t m_nBitPos = 0;
   size_t m_nLimit = 0;
   bool m_bOverrun = false;

@@ -34,14 +34,16 @@ uint32_t LittleU32(const uint8_t* p) {
 
 // Inflates `in` into `out`, growing it up to `expected` bytes. Returns Z_STREAM_END when the stream ended,
 // Z_BUF_ERROR when it holds more than `expected`, or the error that stopped it; `out` keeps what was inflated.
-int InflateBody(const std::vector<uint8_t>& in, uint64_t expected, std::vector<uint8_t>& out) {
+int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, std::vector<uint8_t>& out) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return Z_MEM_ERROR;
-  zs.next_in = const_cast<Bytef*>(in.data());
-  zs.avail_in = static_cast<uInt>(in.size());
-  // Start from a guess bounded by the input, so a lying header never allocates more than the data gives.
-  size_t capacity = static_cast<size_t>(std::min<uint64_t>(expected, in.size() * 4ull + 65536));
-  out.resize(capacity);
+  zs.next_in = const_cast<Bytef*>(in);
+  zs.avail_in = static_cast<uInt>(inSize);
+  // The body goes after the 8 header bytes already in `out`. Start from a guess bounded by the input, so a
+  // lying header never allocates more than the data gives.
+  const size_t base = out.size();
+  size_t capacity = static_cast<size_t>(std::min<uint64_t>(expected, inSize * 4ull + 65536));
+  out.resize(base + capacity);
   size_t produced = 0;
   int rc = Z_OK;
   for (;;) {
@@ -56,28 +58,29 @@ int InflateBody(const std::vector<uint8_t>& in, uint64_t expected, std::vector<u
         break;
       }
       capacity = static_cast<size_t>(std::min<uint64_t>(expected, capacity * 2ull));
-      out.resize(capacity);
+      out.resize(base + capacity);
     }
-    zs.next_out = out.data() + produced;
+    zs.next_out = out.data() + base + produced;
     zs.avail_out = static_cast<uInt>(capacity - produced);
     rc = inflate(&zs, Z_NO_FLUSH);
     produced = capacity - zs.avail_out;
     // Anything but progress ends it: the stream's end, corrupt data, or input that ran out (Z_BUF_ERROR).
     if (rc != Z_OK) break;
   }
-  out.resize(produced);
+  out.resize(base + produced);
   inflateEnd(&zs);
   return rc;
 }
 
-// Reads the file header and the uncompressed body of the movie at `path`.
-LoadResult LoadBody(const std::string& path, int openKind, uint8_t header[8], std::vector<uint8_t>& body,
-                    bool lowerCaseCompressed) {
+// Reads the movie at `path` into `file`: its 8 header bytes, then its uncompressed body.
+LoadResult LoadBody(const std::string& path, int openKind, std::vector<uint8_t>& file, bool lowerCaseCompressed) {
+  uint8_t header[8] = {};
   if (path.size() < 4) return LoadResult::NoPath;
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) return LoadResult::CannotOpen;
-  if (fseeko(file.get(), 0, SEEK_END) != 0) return LoadResult::CannotOpen;
-  const off_t size = ftello(file.get());
+  FilePtr handle(std::fopen(path.c_str(), "rb"));
+  FILE* const stream = handle.get();
+  if (!stream) return LoadResult::CannotOpen;
+  if (fseeko(stream, 0, SEEK_END) != 0) return LoadResult::CannotOpen;
+  const off_t size = ftello(stream);
   if (size < 0) return LoadResult::CannotOpen;
   const uint64_t fileSize = static_cast<uint64_t>(size);
 
@@ -85,7 +88,7 @@ LoadResult LoadBody(const std::string& path, int openKind, uint8_t header[8], st
   uint64_t span = fileSize;
   if (openKind == OpenExe) {
     uint8_t trailer[4];
-    if (fileSize < 4 || !ReadAt(file.get(), fileSize - 4, trailer, 4)) {
+    if (fileSize < 4 || !ReadAt(stream, fileSize - 4, trailer, 4)) {
       PostNotify(NotifyError, ErrNotSwf);
       return LoadResult::NotSwf;
     }
@@ -99,7 +102,7 @@ LoadResult LoadBody(const std::string& path, int openKind, uint8_t header[8], st
     span = length;
   }
 
-  if (span < 8 || !ReadAt(file.get(), start, header, 8)) return LoadResult::ShortHeader;
+  if (span < 8 || !ReadAt(stream, start, header, 8)) return LoadResult::ShortHeader;
   const uint32_t fileLength = LittleU32(header + 4);
   if (fileLength < 8 + 21) return LoadResult::ShortHeader;
   if (header[1] != 'W' || header[2] != 'S') {
@@ -118,20 +121,23 @@ LoadResult LoadBody(const std::string& path, int openKind, uint8_t header[8], st
   const size_t available = static_cast<size_t>(span - 8);
   if (!compressed && available < 21) return LoadResult::ShortHeader;
   try {
+    file.assign(header, header + 8);
     if (compressed) {
-      std::vector<uint8_t> packed(available);
-      if (available && !ReadAt(file.get(), start + 8, packed.data(), available)) return LoadResult::CannotOpen;
-      const int rc = InflateBody(packed, bodyLength, body);
+      std::vector<uint8_t> data(available);
+      size_t present = 0;
+      if (available) ReadAt(stream, start + 8, data.data(), available, &present);
+      const int rc = InflateBody(data.data(), present, bodyLength, file);
       if (rc == Z_MEM_ERROR) return LoadResult::OutOfMemory;
+      const size_t inflated = file.size() - 8;
       // A stream that ended cleanly must give exactly the announced size; a broken one keeps what it gave.
-      if (rc == Z_STREAM_END && body.size() != bodyLength) return LoadResult::BadInflate;
-      if (body.size() < 21) return LoadResult::ShortHeader;
+      if (rc == Z_STREAM_END && inflated != bodyLength) return LoadResult::BadInflate;
+      if (inflated < 21) return LoadResult::ShortHeader;
     } else {
       // A plain body shorter than announced keeps what the file holds; reads past it give zeros.
-      body.resize(static_cast<size_t>(std::min<uint64_t>(bodyLength, available)));
-      size_t got = 0;
-      if (!body.empty()) ReadAt(file.get(), start + 8, body.data(), body.size(), &got);
-      body.resize(got);
+      file.resize(8 + static_cast<size_t>(std::min<uint64_t>(bodyLength, available)));
+      size_t present = 0;
+      ReadAt(stream, start + 8, file.data() + 8, file.size() - 8, &present);
+      file.resize(8 + present);
     }
   } catch (const std::bad_alloc&) {
     return LoadResult::OutOfMemory;
@@ -148,18 +154,18 @@ int CInputScript::LoadSwf(CDocumentHandle* owner, int openKind) {
 
 LoadResult CInputScript::Load(int openKind) {
   if (m_bLoaded) return LoadResult::Loaded;
+  FreeTagList();
+  FreeItemLists();
   FreeDocument();
-  std::vector<uint8_t> body;
-  const LoadResult result = LoadBody(m_strInputPath, openKind, m_FileHeader, body, false);
+  const LoadResult result = LoadBody(m_strInputPath, openKind, m_vecFileCopy, false);
   if (result != LoadResult::Loaded) {
     FreeDocument();
     return result;
   }
+  std::copy(m_vecFileCopy.begin(), m_vecFileCopy.begin() + 8, m_FileHeader);
   try {
-    m_vecFileCopy.reserve(body.size() + 8);
-    m_vecFileCopy.assign(m_FileHeader, m_FileHeader + 8);
-    m_vecFileCopy.insert(m_vecFileCopy.end(), body.begin(), body.end());
-    m_InputStream.Adopt(std::move(body));
+    // The tags are read straight from the file copy's body.
+    m_InputStream.View(m_vecFileCopy.data() + 8, m_vecFileCopy.size() - 8);
     ReadMovieHeader(m_MovieHeader);
     OpenParseLog();
     Status().nParsePercent.store(0, std::memory_order_relaxed);
@@ -181,11 +187,11 @@ LoadResult CInputScript::Load(int openKind) {
 
 std::unique_ptr<SwfInfo> CInputScript::ReadSwfInfo(const char* path, int openKind) {
   if (!path) return nullptr;
-  uint8_t header[8] = {};
-  std::vector<uint8_t> body;
-  if (LoadBody(path, openKind, header, body, true) != LoadResult::Loaded) return nullptr;
+  std::vector<uint8_t> file;
+  if (LoadBody(path, openKind, file, true) != LoadResult::Loaded) return nullptr;
+  const uint8_t* header = file.data();
   CBitstream stream;
-  stream.Adopt(std::move(body));
+  stream.View(file.data() + 8, file.size() - 8);
   MovieHeader movie;
   ReadRect(stream, movie.m_FrameSize);
   movie.m_nFrameRate = stream.ReadU16();

@@ -139,8 +139,8 @@ TEST(BitmapRecords, ReplacedPixelsAreCompressedAnewAndReloaded) {
   ASSERT_NE(reloaded, nullptr);
   EXPECT_EQ(reloaded->Code(), 36);
   EXPECT_EQ(reloaded->m_nWidth, 2);
-  EXPECT_TRUE(reloaded->m_bComplete);
-  EXPECT_EQ(reloaded->m_vecData, pixels);
+  EXPECT_TRUE(reloaded->Complete());
+  EXPECT_EQ(reloaded->Data(), pixels);
 }
 
 TEST(BitmapRecords, JpegTablesBecomeTheDocumentsRecord) {
@@ -190,8 +190,8 @@ TEST(BitmapSamples, DecodeToTheirValuesAndWriteBack) {
       EXPECT_EQ(bitmap.m_nHeight, value["height"].integer);
       EXPECT_EQ(value["media_type"].text, "image/x-swf-lossless2");
       EXPECT_EQ(bitmap.Code(), 36);
-      EXPECT_TRUE(bitmap.m_bComplete);
-      EXPECT_EQ(bitmap.m_vecData.size(), bitmap.m_nExpectedSize);
+      EXPECT_TRUE(bitmap.Complete());
+      EXPECT_EQ(bitmap.Data().size(), bitmap.m_nExpectedSize);
       // The sample's data is the body after the id.
       EXPECT_EQ(Hex(Bytes(sample.body.begin() + 2, sample.body.end())), value["data"].text);
     }

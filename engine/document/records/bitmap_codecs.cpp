@@ -46,7 +46,10 @@ bool InflateInto(const std::vector<uint8_t>& source, uint64_t limit, std::vector
   int status = Z_OK;
   size_t produced = 0;
   while (status == Z_OK && produced < limit) {
-    const size_t grow = std::max<size_t>(out.size(), size_t{1} << 16);
+    // Deflate gives at most about 1032 bytes a byte: start there, so an honest header costs one allocation
+    // and a lying one no more than its data can give.
+    const size_t grow = out.empty() ? static_cast<size_t>(std::min<uint64_t>(limit, source.size() * 1032ull + 64))
+                                    : std::max<size_t>(out.size(), size_t{1} << 16);
     out.resize(static_cast<size_t>(std::min<uint64_t>(limit, uint64_t{out.size()} + grow)));
     stream.next_out = out.data() + produced;
     stream.avail_out = static_cast<uInt>(out.size() - produced);
@@ -66,6 +69,24 @@ bool InflateInto(const std::vector<uint8_t>& source, uint64_t limit, std::vector
   inflateEnd(&stream);
   return ended && produced == limit;
 }
+
+}  // namespace
+
+const std::vector<uint8_t>& DefineBitsLosslessTag::Data() const {
+  if (!m_bInflated) {
+    m_bInflated = true;
+    const uint64_t limit = std::min(m_nExpectedSize, kMaxLosslessSize);
+    m_bComplete = InflateInto(m_vecCompressed, limit, m_vecPixels) && limit == m_nExpectedSize;
+  }
+  return m_vecPixels;
+}
+
+bool DefineBitsLosslessTag::Complete() const {
+  Data();
+  return m_bComplete;
+}
+
+namespace {
 
 std::vector<uint8_t> Compress(const std::vector<uint8_t>& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -161,8 +182,6 @@ std::unique_ptr<TagRecord> ReadDefineBitsLossless(CInputScript&, CBitstream& in,
   in.ReadBytes(tag->m_vecCompressed, in.Remaining());
   tag->m_nExpectedSize =
       LosslessExpectedSize(header.m_nTagCode, tag->m_nFormat, tag->m_nWidth, tag->m_nHeight, tag->m_nColorTableSize);
-  const uint64_t limit = std::min(tag->m_nExpectedSize, kMaxLosslessSize);
-  tag->m_bComplete = InflateInto(tag->m_vecCompressed, limit, tag->m_vecData) && limit == tag->m_nExpectedSize;
   return tag;
 }
 
@@ -173,7 +192,7 @@ void WriteDefineBitsLossless(CInputScript&, const TagRecord& record, CBitstream&
   out.PutWord(tag.m_nWidth);
   out.PutWord(tag.m_nHeight);
   if (tag.m_nFormat == LosslessColorMapped) out.PutByte(tag.m_nColorTableSize);
-  out.WriteBytes(tag.m_bReplaced ? Compress(tag.m_vecData) : tag.m_vecCompressed);
+  out.WriteBytes(tag.m_bReplaced ? Compress(tag.Data()) : tag.m_vecCompressed);
 }
 
 void DumpDefineBitsLossless(const TagRecord& record, CRecordDump& dump) {
@@ -184,8 +203,8 @@ void DumpDefineBitsLossless(const TagRecord& record, CRecordDump& dump) {
   dump.Field("height", int64_t{tag.m_nHeight});
   if (tag.m_nFormat == LosslessColorMapped) dump.Field("colorTableSize", int64_t{tag.m_nColorTableSize});
   dump.Field("expectedSize", static_cast<int64_t>(tag.m_nExpectedSize));
-  dump.Field("complete", int64_t{tag.m_bComplete});
-  DumpData(dump, "data", tag.m_vecData);
+  dump.Field("complete", int64_t{tag.Complete()});
+  DumpData(dump, "data", tag.Data());
 }
 
 }  // namespace

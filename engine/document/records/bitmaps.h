@@ -39,22 +39,31 @@ struct DefineBitsLosslessTag : TagRecord {
   uint16_t m_nHeight = 0;
   uint8_t m_nColorTableSize = 0;  // entries minus 1 (format 3 only)
   uint64_t m_nExpectedSize = 0;   // what the header says the inflated data holds
-  // The inflated colour table and pixel rows, as far as they inflated: m_vecData.size() is the real length,
-  // which can fall short of the expected size in a damaged image.
-  std::vector<uint8_t> m_vecData;
-  bool m_bComplete = false;  // the data inflated to exactly the expected size
   // The zlib data as the movie stored it; written back unchanged while the image is not replaced.
   std::vector<uint8_t> m_vecCompressed;
-  bool m_bReplaced = false;  // the pixels were set anew: the writer compresses m_vecData
+  bool m_bReplaced = false;  // the pixels were set anew: the writer compresses them
+
+  // The inflated colour table and pixel rows, as far as they inflate: Data().size() is the real length, which
+  // can fall short of the expected size in a damaged image. The data is inflated on first use, so loading a
+  // movie costs no more than reading its tags.
+  const std::vector<uint8_t>& Data() const;
+  // The data inflated to exactly the expected size.
+  bool Complete() const;
 
   // Sets new pixel data (colour table first for format 3); the next save compresses it.
   void ReplacePixels(std::vector<uint8_t> data) {
-    m_vecData = std::move(data);
-    m_nExpectedSize = m_vecData.size();
+    m_vecPixels = std::move(data);
+    m_nExpectedSize = m_vecPixels.size();
     m_bComplete = true;
+    m_bInflated = true;
     m_bReplaced = true;
     m_vecCompressed.clear();
   }
+
+ private:
+  mutable std::vector<uint8_t> m_vecPixels;
+  mutable bool m_bComplete = false;
+  mutable bool m_bInflated = false;
 };
 
 // The inflated size a lossless image header announces (64-bit: 65535 x 65535 x 4 does not fit 32 bits).
