@@ -839,6 +839,49 @@ class CBody {
     return buffer;
   }
 
+  // The start of a loop update in [begin, end): the earliest target of a jump in the range from which the
+  // code runs straight to the end, entered nowhere else; -1 when there is none.
+  int64_t LoopUpdateStart(size_t begin, size_t end) const {
+    int64_t best = -1;
+    for (size_t p = begin; p < end; ++p) {
+      const Avm2Instruction& x = m_code[p];
+      if (!x.IsJump()) continue;
+      const int64_t t = IndexOf(x.m_nTarget);
+      if (t <= static_cast<int64_t>(p) + 1 || t >= static_cast<int64_t>(end) || (best >= 0 && t >= best)) continue;
+      bool straight = true;
+      for (size_t q = static_cast<size_t>(t); q < end && straight; ++q) {
+        const Avm2Instruction& y = m_code[q];
+        if (y.IsBranch() || y.m_nOpcode == 0x1B || EndsFlow(y)) straight = false;
+        if (q > static_cast<size_t>(t) && m_targets.count(static_cast<int64_t>(y.m_nOffset))) straight = false;
+      }
+      if (straight) best = t;
+    }
+    return best;
+  }
+
+  // Statement lines as one comma list for a for head; false when one of them cannot stand there.
+  static bool JoinStatements(const std::string& lines, std::string& out) {
+    out.clear();
+    size_t pos = 0;
+    while (pos < lines.size()) {
+      size_t nl = lines.find('\n', pos);
+      if (nl == std::string::npos) nl = lines.size();
+      std::string line = lines.substr(pos, nl - pos);
+      pos = nl + 1;
+      const size_t first = line.find_first_not_of('\t');
+      if (first == std::string::npos) continue;
+      line = line.substr(first);
+      if (line.size() < 2 || line.back() != ';' || line.rfind("var ", 0) == 0 || line.rfind("//", 0) == 0 ||
+          line.find_first_of("{}") != std::string::npos) {
+        return false;
+      }
+      line.pop_back();
+      if (!out.empty()) out += ", ";
+      out += line;
+    }
+    return !out.empty();
+  }
+
   bool TryWhileWithEntryJump(size_t& i, size_t end, int level, Stack& stack, const LoopCtx* outer) {
     const Avm2Instruction& ins = m_code[i];
     const int64_t c = IndexOf(ins.m_nTarget);
@@ -857,14 +900,36 @@ class CBody {
     std::string condLines = Capture(static_cast<size_t>(c), static_cast<size_t>(k), level + 1, condStack, &loop);
     Value cond = Condition(m_code[static_cast<size_t>(k)], condStack, true);
     (void)outer;
+    // The update of a for loop: a straight run at the end of the body that a jump in the body goes to (a
+    // continue); it moves into the head, so the continue stays one.
+    int64_t bodyEnd = c;
+    std::string update;
+    bool isFor = false;
+    if (cond.role != Role::kHasNext && condLines.empty()) {
+      const int64_t incr = LoopUpdateStart(i + 1, static_cast<size_t>(c));
+      if (incr >= 0) {
+        const std::set<uint32_t> declared = m_declared;
+        Stack updateStack = stack;
+        const std::string lines = Capture(static_cast<size_t>(incr), static_cast<size_t>(c), 0, updateStack, nullptr);
+        if (JoinStatements(lines, update)) {
+          isFor = true;
+          bodyEnd = incr;
+          loop.continueIdx = incr;
+        } else {
+          m_declared = declared;
+        }
+      }
+    }
     ForIn forIn;
     ForIn* savedForIn = m_pForIn;
     if (cond.role == Role::kHasNext) m_pForIn = &forIn;
     Stack bodyStack = stack;
-    std::string body = Capture(i + 1, static_cast<size_t>(c), level + 1, bodyStack, &loop);
+    std::string body = Capture(i + 1, static_cast<size_t>(bodyEnd), level + 1, bodyStack, &loop);
     m_pForIn = savedForIn;
     if (cond.role == Role::kHasNext && !forIn.var.empty()) {
       Line(level, std::string(forIn.each ? "for each( " : "for( ") + forIn.var + " in " + forIn.obj + " )");
+    } else if (isFor) {
+      Line(level, "for( ; " + cond.text + "; " + update + " )");
     } else if (condLines.empty()) {
       Line(level, "while( " + cond.text + " )");
     } else {
