@@ -270,6 +270,25 @@ std::vector<FlowCase> FlowCases() {
                      {{R"(^\t\t\tswitch\( _local_2 \)$)", 1}, {R"(^\t\t\t\tcase 1:$)", 1}, {R"(^\t\t\t\tcase 2:$)", 1},
                       {R"(^\t\t\t\t\tbreak;$)", 2}, {R"(trace\("a"\);)", 1}, {R"(goto)", 0}}});
   }
+  // for (; _local_2 < 10; _local_2++) { if (param1) { trace("b"); continue; } trace("a"); }
+  {
+    Bytes thenArm = Cat({Trace(b), {0x10, 0, 0, 0}});
+    Bytes body = Cat({{0x09, 0xD1, 0x12}, {0, 0, 0}, thenArm, Trace(a)});
+    const int32_t skip = static_cast<int32_t>(thenArm.size());
+    body[3] = static_cast<uint8_t>(skip);
+    const int32_t toUpdate = static_cast<int32_t>(Trace(a).size());
+    body[body.size() - Trace(a).size() - 3] = static_cast<uint8_t>(toUpdate);
+    Bytes update = {0xC2, 0x02};
+    Bytes cond = {0xD2, 0x24, 10, 0x15};
+    Bytes code = {0x10};
+    S24(code, static_cast<int32_t>(body.size() + update.size()));
+    code = Cat({code, body, update, cond});
+    S24(code, -static_cast<int32_t>(body.size() + update.size() + cond.size() + 3));
+    code.push_back(0x47);
+    cases.push_back({"for_update", code,
+                     {{R"(^\t\t\tfor\( ; _local_2<10; _local_2\+\+ \)$)", 1}, {R"(trace\("a"\);)", 1},
+                      {R"(trace\("b"\);)", 1}, {R"(_local_2\+\+;)", 0}, {R"(goto)", 0}}});
+  }
   // A nested function that creates itself, and an unknown opcode.
   {
     Bytes code = {0x40, 0x01, 0x48, 0xE0, 0x47};
