@@ -92,21 +92,23 @@ TEST(FontMorphOffsets, FontTablesAndMorphOffsetsPointAtTheirBytes) {
   int checked = 0;
   for (const CorpusMovie& movie : movies) {
     if (movie.signature != "FWS" && movie.signature != "CWS") continue;
-    const Bytes plain = Uncompressed(ReadFile(movie.path));
-    const auto before = WalkTags(plain);
-    const bool interesting = std::any_of(before.begin(), before.end(), [](const WalkedTag& t) {
-      return t.code == 10 || t.code == 48 || t.code == 75 || t.code == 46 || t.code == 84;
-    });
-    if (!interesting) continue;
     CInputScript doc;
     doc.ResetScript(nullptr, movie.path.c_str());
     if (doc.Load(OpenSwf) != LoadResult::Loaded) continue;
+    const bool interesting = std::any_of(doc.m_vecTags.begin(), doc.m_vecTags.end(), [](const TagPtr& t) {
+      const uint16_t code = t->Code();
+      return code == 10 || code == 48 || code == 75 || code == 46 || code == 84;
+    });
+    if (!interesting) continue;
+    const Bytes& plain = doc.m_vecFileCopy;  // the header and the uncompressed body as loaded
+    const auto before = WalkTags(plain);
     const Bytes saved = doc.BuildSwf();
     const auto after = WalkTags(saved);
     for (size_t i = 0; i < before.size() && i < after.size() && i < doc.m_vecTags.size(); ++i) {
       const uint16_t code = before[i].code;
       if (dynamic_cast<const UnknownTag*>(doc.m_vecTags[i].get()) || after[i].code != code) continue;
       if (before[i].bodyOffset + before[i].bodyLength > plain.size()) continue;
+      if (before[i].bodyLength > 0x10000) continue;  // keeps the walk quick; the unit tests cover wide tables
       const Span original{plain.data() + before[i].bodyOffset, before[i].bodyLength};
       const Span written{saved.data() + after[i].bodyOffset, after[i].bodyLength};
       std::string problem;
