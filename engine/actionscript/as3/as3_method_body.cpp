@@ -1103,6 +1103,57 @@ class CBody {
     return true;
   }
 
+  // A lookupswitch on the case number itself, its cases after it: switch( x ) { case 0: ... }.
+  bool TryDenseSwitch(size_t& i, size_t end, int level, Stack& stack, const LoopCtx* outer) {
+    const Avm2Instruction& sw = m_code[i];
+    if (sw.m_bTruncated || sw.m_vecCaseTargets.empty()) return false;
+    std::vector<int64_t> targets;
+    int64_t maxStart = -1;
+    for (int64_t off : sw.m_vecCaseTargets) {
+      const int64_t idx = IndexOf(off);
+      if (idx <= static_cast<int64_t>(i) || idx > static_cast<int64_t>(end)) return false;
+      targets.push_back(idx);
+      maxStart = std::max(maxStart, idx);
+    }
+    // The end of the switch: where the cases' breaks go, past the last case's start.
+    std::map<int64_t, int> exits;
+    for (size_t p = i + 1; p < static_cast<size_t>(maxStart); ++p) {
+      if (!m_code[p].IsJump()) continue;
+      const int64_t t = IndexOf(m_code[p].m_nTarget);
+      if (t > maxStart && t <= static_cast<int64_t>(end)) ++exits[t];
+    }
+    int64_t after = maxStart;
+    int best = 0;
+    for (const auto& [t, n] : exits) {
+      if (n > best) {
+        best = n;
+        after = t;
+      }
+    }
+    std::set<int64_t> starts;
+    for (int64_t t : targets) {
+      if (t < after) starts.insert(t);
+    }
+    Value index = stack.Pop();
+    LoopCtx loop{after, outer ? outer->continueIdx : -1};
+    Line(level, "switch( " + index.text + " )");
+    Line(level, "{");
+    std::vector<int64_t> order(starts.begin(), starts.end());
+    for (size_t n = 0; n < order.size(); ++n) {
+      const int64_t from = order[n];
+      const int64_t to = n + 1 < order.size() ? order[n + 1] : after;
+      for (size_t k = 1; k < targets.size(); ++k) {
+        if (targets[k] == from) Line(level + 1, "case " + std::to_string(k - 1) + ":");
+      }
+      if (targets[0] == from) Line(level + 1, "default:");
+      Stack caseStack = stack;
+      EmitRange(static_cast<size_t>(from), static_cast<size_t>(to), level + 2, caseStack, &loop);
+    }
+    Line(level, "}");
+    i = static_cast<size_t>(after);
+    return true;
+  }
+
   bool TryTry(size_t& i, size_t end, int level, Stack& stack, const LoopCtx* loop) {
     const int64_t offset = static_cast<int64_t>(m_code[i].m_nOffset);
     // The widest unhandled try that starts here and fits the range.
@@ -1374,6 +1425,7 @@ class CBody {
         ++i;
         continue;
       }
+      if (ins.m_nOpcode == 0x1B && TryDenseSwitch(i, end, level, stack, loop)) continue;
       if (ins.m_nOpcode == 0x1B) {
         Value index = stack.Pop();
         std::string text = "// switch( " + index.text + " ) goto";
