@@ -289,6 +289,20 @@ std::vector<FlowCase> FlowCases() {
                      {{R"(^\t\t\tfor\( ; _local_2<10; _local_2\+\+ \)$)", 1}, {R"(trace\("a"\);)", 1},
                       {R"(trace\("b"\);)", 1}, {R"(_local_2\+\+;)", 0}, {R"(goto)", 0}}});
   }
+  // switch (param1) { case 0: trace("a"); break; case 1: trace("b"); } as one lookupswitch on the number
+  {
+    Bytes code = {0xD1, 0x1B};
+    S24(code, 29);
+    code.push_back(1);
+    S24(code, 11);
+    S24(code, 22);
+    code = Cat({code, Trace(a), {0x10}});
+    S24(code, 7);
+    code = Cat({code, Trace(b), {0x47}});
+    cases.push_back({"number_switch", code,
+                     {{R"(^\t\t\tswitch\( param1 \)$)", 1}, {R"(^\t\t\t\tcase 0:$)", 1}, {R"(^\t\t\t\tcase 1:$)", 1},
+                      {R"(^\t\t\t\t\tbreak;$)", 1}, {R"(default:)", 0}, {R"(goto)", 0}}});
+  }
   // A nested function that creates itself, and an unknown opcode.
   {
     Bytes code = {0x40, 0x01, 0x48, 0xE0, 0x47};
