@@ -59,8 +59,7 @@ void CBitstream::EnsureSize(size_t bytes) {
   Own();
   if (bytes <= m_vecBuffer.size()) return;
   // Grow geometrically; the new bytes are zero so bit writers can OR into them.
-  size_t capacity = std::max<size_t>(bytes, m_vecBuffer.size() + m_vecBuffer.size() / 2);
-  m_vecBuffer.reserve(capacity);
+  if (bytes > m_vecBuffer.capacity()) m_vecBuffer.reserve(std::max<size_t>(bytes, m_vecBuffer.capacity() * 2));
   m_vecBuffer.resize(bytes, 0);
   Sync();
   m_nLimit = m_vecBuffer.size();
