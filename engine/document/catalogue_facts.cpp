@@ -115,7 +115,7 @@ bool ReadSoundFacts(const CInputScript& doc, const TagRecord& record, SoundFacts
 }
 
 bool ReadStreamHeadFacts(const CInputScript& doc, uint32_t dataOffset, SoundFacts& facts, uint32_t& dataSize) {
-  const std::vector<uint8_t>& file = doc.m_vecFileCopy;
+  const ByteBuffer& file = doc.m_vecFileCopy;
   if (uint64_t{dataOffset} + 2 > file.size()) return false;
   const uint16_t word = static_cast<uint16_t>(file[dataOffset] | (file[dataOffset + 1] << 8));
   uint32_t bodyLength = word & 0x3F;

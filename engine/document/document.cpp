@@ -54,7 +54,7 @@ void CInputScript::FreeDocument() {
   m_vecAbcModels.clear();
   m_vecTags.clear();
   m_vecDictionary.assign(65536, nullptr);
-  std::vector<uint8_t>().swap(m_vecFileCopy);
+  ByteBuffer().swap(m_vecFileCopy);
   m_pBackground = nullptr;
   m_pJpegTables = nullptr;
   m_pSoundStreamHead = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/document/bitstream.h"
+#include "engine/document/byte_buffer.h"
 #include "engine/document/items/display_entry.h"
 #include "engine/document/items/items.h"
 #include "engine/document/records/basic.h"
@@ -138,7 +139,7 @@ class CInputScript {
   uint8_t m_nTextExport = 0;   // 0 SWF, 1 text
   uint8_t m_nFrameExport = 0;  // 0 SWF, 1 SVG
   uint8_t m_bClosing = 0;
-  std::vector<uint8_t> m_vecFileCopy;  // the 8 header bytes, then the uncompressed body
+  ByteBuffer m_vecFileCopy;  // the 8 header bytes, then the uncompressed body
   std::string m_strOutputPath;
   int m_nMainScriptFlag = 1;
   DisplayList m_vecDisplayList;  // the main timeline's placements, as the catalogue tracks them

@@ -34,7 +34,7 @@ uint32_t LittleU32(const uint8_t* p) {
 
 // Inflates `in` into `out`, growing it up to `expected` bytes. Returns Z_STREAM_END when the stream ended,
 // Z_BUF_ERROR when it holds more than `expected`, or the error that stopped it; `out` keeps what was inflated.
-int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, std::vector<uint8_t>& out) {
+int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, ByteBuffer& out) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return Z_MEM_ERROR;
   zs.next_in = const_cast<Bytef*>(in);
@@ -73,7 +73,7 @@ int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, std::vector
 }
 
 // Reads the movie at `path` into `file`: its 8 header bytes, then its uncompressed body.
-LoadResult LoadBody(const std::string& path, int openKind, std::vector<uint8_t>& file, bool lowerCaseCompressed) {
+LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, bool lowerCaseCompressed) {
   uint8_t header[8] = {};
   if (path.size() < 4) return LoadResult::NoPath;
   FilePtr handle(std::fopen(path.c_str(), "rb"));
@@ -123,10 +123,11 @@ LoadResult LoadBody(const std::string& path, int openKind, std::vector<uint8_t>&
   try {
     file.assign(header, header + 8);
     if (compressed) {
-      std::vector<uint8_t> data(available);
+      // Not zero-filled: every byte used is read from the file first.
+      const std::unique_ptr<uint8_t[]> data(new uint8_t[available ? available : 1]);
       size_t present = 0;
-      if (available) ReadAt(stream, start + 8, data.data(), available, &present);
-      const int rc = InflateBody(data.data(), present, bodyLength, file);
+      if (available) ReadAt(stream, start + 8, data.get(), available, &present);
+      const int rc = InflateBody(data.get(), present, bodyLength, file);
       if (rc == Z_MEM_ERROR) return LoadResult::OutOfMemory;
       const size_t inflated = file.size() - 8;
       // A stream that ended cleanly must give exactly the announced size; a broken one keeps what it gave.
@@ -187,7 +188,7 @@ LoadResult CInputScript::Load(int openKind) {
 
 std::unique_ptr<SwfInfo> CInputScript::ReadSwfInfo(const char* path, int openKind) {
   if (!path) return nullptr;
-  std::vector<uint8_t> file;
+  ByteBuffer file;
   if (LoadBody(path, openKind, file, true) != LoadResult::Loaded) return nullptr;
   const uint8_t* header = file.data();
   CBitstream stream;

@@ -100,7 +100,7 @@ TEST(FontMorphOffsets, FontTablesAndMorphOffsetsPointAtTheirBytes) {
       return code == 10 || code == 48 || code == 75 || code == 46 || code == 84;
     });
     if (!interesting) continue;
-    const Bytes& plain = doc.m_vecFileCopy;  // the header and the uncompressed body as loaded
+    const Bytes plain(doc.m_vecFileCopy.begin(), doc.m_vecFileCopy.end());  // the header and the uncompressed body as loaded
     const auto before = WalkTags(plain);
     const Bytes saved = doc.BuildSwf();
     const auto after = WalkTags(saved);
