@@ -76,13 +76,17 @@ void CInputScript::ResetScript(CDocumentHandle* owner, const char* path) {
   m_strInputPath = path ? path : "";
 }
 
+uint32_t CInputScript::FileLength() const {
+  return m_FileHeader[4] | (m_FileHeader[5] << 8) | (m_FileHeader[6] << 16) |
+         (static_cast<uint32_t>(m_FileHeader[7]) << 24);
+}
+
 EngineStatus& CInputScript::Status() const { return m_pStatus ? *m_pStatus : DefaultEngineStatus(); }
 
 int CInputScript::GetMovieInfo(SwfInfo& info) const {
   info.m_nVersion = m_FileHeader[3];
   info.m_bCompressed = m_FileHeader[0] == 'C' ? 1 : 0;
-  info.m_nFileLength = m_FileHeader[4] | (m_FileHeader[5] << 8) | (m_FileHeader[6] << 16) |
-                       (static_cast<uint32_t>(m_FileHeader[7]) << 24);
+  info.m_nFileLength = FileLength();
   if (m_pBackground) {
     info.m_nRed = m_pBackground->m_Color.m_nRed;
     info.m_nGreen = m_pBackground->m_Color.m_nGreen;

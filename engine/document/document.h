@@ -154,6 +154,8 @@ class CInputScript {
   int m_nTagLoopDepth = 0;
 
   EngineStatus& Status() const;
+  // The length field of the file header (the uncompressed size, header included).
+  uint32_t FileLength() const;
 
  private:
   bool OpenParseLog();

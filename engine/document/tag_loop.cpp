@@ -97,8 +97,7 @@ uint32_t ReadTags(CInputScript& doc, TagTable& table, TimelineState& timeline) {
   CBitstream& in = doc.m_InputStream;
   EngineStatus& status = doc.Status();
   const size_t end = in.ReadLimit();
-  const uint32_t fileLength = doc.m_FileHeader[4] | (doc.m_FileHeader[5] << 8) | (doc.m_FileHeader[6] << 16) |
-                              (static_cast<uint32_t>(doc.m_FileHeader[7]) << 24);
+  const uint32_t fileLength = doc.FileLength();
   ++doc.m_nTagLoopDepth;
   uint32_t count = 0;
   size_t next = in.BytePosition();

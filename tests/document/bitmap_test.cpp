@@ -110,13 +110,7 @@ TEST_P(BitmapCases, ReadAndWriteBack) {
     for (const std::string& line : c.lines) EXPECT_NE(dump.find("\n" + line), std::string::npos) << line << dump;
   }
   // Every bitmap comes back byte for byte, a lying one included.
-  const Bytes saved = loaded.doc->BuildSwf();
-  EXPECT_EQ(Bytes(saved.begin() + 21, saved.end()), tags);
-  CTempFolder folder;
-  CInputScript again;
-  again.ResetScript(nullptr, folder.Write("saved.swf", saved).c_str());
-  ASSERT_EQ(again.Load(OpenSwf), LoadResult::Loaded);
-  EXPECT_EQ(DumpDocument(again), DumpDocument(*loaded.doc));
+  ExpectSavedUnchanged(*loaded.doc, tags);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BitmapCases, ::testing::ValuesIn(kCases),

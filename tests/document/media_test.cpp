@@ -78,13 +78,7 @@ TEST_P(MediaCases, ReadAndWriteBack) {
     for (const std::string& line : c.lines) EXPECT_NE(dump.find("\n" + line), std::string::npos) << line << dump;
   }
   // Written back under its own code, byte for byte.
-  const Bytes saved = loaded.doc->BuildSwf();
-  EXPECT_EQ(Bytes(saved.begin() + 21, saved.end()), tags);
-  CTempFolder folder;
-  CInputScript again;
-  again.ResetScript(nullptr, folder.Write("saved.swf", saved).c_str());
-  ASSERT_EQ(again.Load(OpenSwf), LoadResult::Loaded);
-  EXPECT_EQ(DumpDocument(again), DumpDocument(*loaded.doc));
+  ExpectSavedUnchanged(*loaded.doc, tags);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MediaCases, ::testing::ValuesIn(kCases),

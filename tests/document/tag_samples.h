@@ -13,6 +13,7 @@
 
 #include "engine/document/bitstream.h"
 #include "engine/document/document.h"
+#include "engine/document/document_dump.h"
 #include "engine/document/record_dump.h"
 #include "engine/document/records/basic.h"
 #include "engine/document/tag_codecs.h"
@@ -142,6 +143,17 @@ inline Bytes BitFields(std::initializer_list<std::pair<int64_t, unsigned>> field
   for (const auto& [value, width] : fields) out.WriteUBits(static_cast<uint32_t>(value) & ((1u << width) - 1), width);
   out.Align();
   return Bytes(out.Written().begin(), out.Written().end());
+}
+
+// A movie of one tag (with filler and End) saves its tags back byte for byte and reloads with the same values.
+inline void ExpectSavedUnchanged(CInputScript& doc, const Bytes& tags) {
+  const Bytes saved = doc.BuildSwf();
+  EXPECT_EQ(Bytes(saved.begin() + 21, saved.end()), tags);
+  testing_support::CTempFolder folder;
+  CInputScript again;
+  again.ResetScript(nullptr, folder.Write("saved.swf", saved).c_str());
+  ASSERT_EQ(again.Load(OpenSwf), LoadResult::Loaded);
+  EXPECT_EQ(DumpDocument(again), DumpDocument(doc));
 }
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
