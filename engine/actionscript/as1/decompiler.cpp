@@ -38,7 +38,7 @@ CAs1Decompiler::CAs1Decompiler(const CActionProgram& program)
 }
 
 std::string CAs1Decompiler::Decompile(int depth) {
-  flow::CStructurer structurer(m_vecFlow);
+  flow::CStructurer structurer(m_flow);
   structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
   // A break out of a for-in loop goes to a loop that pops the keys left: Push null, Equals2, Not, If back.
   structurer.m_fnIsLoopTail = [this](uint32_t from, uint32_t to) {
@@ -59,33 +59,31 @@ std::string CAs1Decompiler::Decompile(int depth) {
 
 void CAs1Decompiler::BuildFlow() {
   const size_t n = m_actions.size();
-  m_vecFlow.assign(n, {});
+  m_flow.m_vecInstrs.assign(n, {});
   m_vecShortCircuit.assign(n, -1);
   for (size_t i = 0; i < n; ++i) {
     const CAction& action = m_actions[i];
-    flow::CFlowInstr& in = m_vecFlow[i];
+    flow::CFlowInstr& in = m_flow.m_vecInstrs[i];
     switch (action.m_nCode) {
       case kIf: in.m_kind = flow::InstrKind::Cond; in.m_nTarget = action.m_nTarget; break;
       case kJump: in.m_kind = flow::InstrKind::Jump; in.m_nTarget = action.m_nTarget; break;
       case kReturn: case kThrow: in.m_kind = flow::InstrKind::Exit; break;
       case kDefineFunction: case kDefineFunction2: case kWith: case kWaitForFrame: case kWaitForFrame2:
         if (action.m_nBlocks == 1) {
-          auto nest = std::make_shared<flow::CFlowNest>();
-          nest->m_vecEnds = {action.m_aBlockEnds[0]};
-          nest->m_nDetached = action.m_nCode == kDefineFunction || action.m_nCode == kDefineFunction2 ? 1 : 0;
-          in.m_kind = flow::InstrKind::Nest;
-          in.m_pNest = std::move(nest);
+          flow::CFlowNest nest;
+          nest.m_vecEnds = {action.m_aBlockEnds[0]};
+          nest.m_nDetached = action.m_nCode == kDefineFunction || action.m_nCode == kDefineFunction2 ? 1 : 0;
+          m_flow.SetNest(i, std::move(nest));
         }
         break;
       case kTry:
         if (action.m_nBlocks == 3) {
-          auto nest = std::make_shared<flow::CFlowNest>();
+          flow::CFlowNest nest;
           const auto& ends = action.m_aBlockEnds;
-          nest->m_vecEnds = {ends[0], ends[1], ends[2]};
+          nest.m_vecEnds = {ends[0], ends[1], ends[2]};
           // the try block jumps over the catch block to the finally block
-          nest->m_vecFollow = {ends[1], ends[1], ends[2]};
-          in.m_kind = flow::InstrKind::Nest;
-          in.m_pNest = std::move(nest);
+          nest.m_vecFollow = {ends[1], ends[1], ends[2]};
+          m_flow.SetNest(i, std::move(nest));
         }
         break;
       default: break;
@@ -110,10 +108,9 @@ void CAs1Decompiler::FindTellTargets() {
     if (action.m_nCode == kSetTarget && in.String().empty()) continue;
     size_t k = i + 1;
     while (k < n && !blockEnd[k] && m_actions[k].m_nCode != kSetTarget && m_actions[k].m_nCode != kSetTarget2) ++k;
-    m_vecFlow[i].m_kind = flow::InstrKind::Nest;
-    auto nest = std::make_shared<flow::CFlowNest>();
-    nest->m_vecEnds = {static_cast<uint32_t>(k)};
-    m_vecFlow[i].m_pNest = std::move(nest);
+    flow::CFlowNest nest;
+    nest.m_vecEnds = {static_cast<uint32_t>(k)};
+    m_flow.SetNest(i, std::move(nest));
   }
 }
 
@@ -144,7 +141,7 @@ void CAs1Decompiler::FindShortCircuits() {
         }
         if (!inner) ok = false;
       }
-      const flow::CFlowInstr& in = m_vecFlow[k];
+      const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
       if (in.m_kind == flow::InstrKind::Cond && m_vecShortCircuit[k] >= 0 &&
           m_vecShortCircuit[k] <= static_cast<int32_t>(join))
         continue;
@@ -152,12 +149,12 @@ void CAs1Decompiler::FindShortCircuits() {
     }
     if (!ok) continue;
     m_vecShortCircuit[i] = static_cast<int32_t>(join);
-    m_vecFlow[i].m_kind = flow::InstrKind::Plain;
-    m_vecFlow[i].m_nTarget = -1;
+    m_flow.m_vecInstrs[i].m_kind = flow::InstrKind::Plain;
+    m_flow.m_vecInstrs[i].m_nTarget = -1;
     for (size_t k = i + 1; k < join; ++k) {
       if (m_vecShortCircuit[k] >= 0) {
-        m_vecFlow[k].m_kind = flow::InstrKind::Plain;
-        m_vecFlow[k].m_nTarget = -1;
+        m_flow.m_vecInstrs[k].m_kind = flow::InstrKind::Plain;
+        m_flow.m_vecInstrs[k].m_nTarget = -1;
       }
     }
   }

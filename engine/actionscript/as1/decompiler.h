@@ -30,7 +30,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // The text of the whole program at depth.
   std::string Decompile(int depth);
   // What the structurer sees of each action (for tests).
-  const std::vector<flow::CFlowInstr>& Flow() const { return m_vecFlow; }
+  const flow::CFlowCode& Flow() const { return m_flow; }
 
   // --- flow::CFlowFrontEnd ---------------------------------------------------------------------------------
   void Exec(uint32_t from, uint32_t to, int depth) override;
@@ -71,7 +71,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
 
   const CActionProgram& m_program;
   const std::vector<CAction>& m_actions;
-  std::vector<flow::CFlowInstr> m_vecFlow;
+  flow::CFlowCode m_flow;
   std::vector<int32_t> m_vecShortCircuit;  // per If: the index where its && / || ends, or -1
   ActionContext m_ctx;
   std::string m_out;

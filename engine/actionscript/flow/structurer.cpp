@@ -25,9 +25,11 @@ const char* TypeName(CFlowNode::Type type) {
 }
 
 bool IsBranch(const CFlowInstr& in) { return in.m_kind == InstrKind::Cond || in.m_kind == InstrKind::Jump; }
-bool IsStraight(const CFlowInstr& in) {
-  return in.m_kind == InstrKind::Plain || in.m_kind == InstrKind::Exit ||
-         (in.m_kind == InstrKind::Nest && (!in.m_pNest || in.m_pNest->m_vecEnds.empty()));
+bool IsStraight(const CFlowCode& code, size_t index) {
+  const CFlowInstr& in = code.m_vecInstrs[index];
+  if (in.m_kind != InstrKind::Nest) return in.m_kind == InstrKind::Plain || in.m_kind == InstrKind::Exit;
+  const CFlowNest* nest = code.NestOf(index);
+  return !nest || nest->m_vecEnds.empty();
 }
 
 CFlowNode MakeNode(CFlowNode::Type type, uint32_t from, uint32_t to) {
@@ -51,7 +53,8 @@ std::string CFlowNode::Dump(int depth) const {
   return out;
 }
 
-CStructurer::CStructurer(const std::vector<CFlowInstr>& code) : m_code(code) {
+CStructurer::CStructurer(const CFlowCode& flow) : m_flow(flow), m_code(flow.m_vecInstrs) {
+  const std::vector<CFlowInstr>& code = m_code;
   const size_t n = code.size();
   m_vecPredStart.assign(n + 2, 0);
   for (const CFlowInstr& in : code) {
@@ -96,9 +99,9 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
       }
     }
     const CFlowInstr& in = m_code[i];
-    if (IsStraight(in) || (flat && in.m_kind == InstrKind::Nest && nesting > kMaxNesting + 50)) {
+    if (IsStraight(m_flow, i) || (flat && in.m_kind == InstrKind::Nest && nesting > kMaxNesting + 50)) {
       uint32_t j = i + 1;
-      while (j < to && IsStraight(m_code[j]) && (flat || !IsTarget(j) || LatestBackEdge(j, to) < 0)) ++j;
+      while (j < to && IsStraight(m_flow, j) && (flat || !IsTarget(j) || LatestBackEdge(j, to) < 0)) ++j;
       seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, i, j));
       i = j;
       continue;
@@ -140,7 +143,7 @@ uint32_t CStructurer::TestInMiddle(uint32_t at, uint32_t to, int nesting, CFlowN
   while (c < j && m_code[c].m_kind == InstrKind::Plain) ++c;
   if (c >= j || m_code[c].m_kind != InstrKind::Cond || m_code[c].m_nTarget != static_cast<int32_t>(j + 1)) return at;
   for (uint32_t k = head; k < test; ++k) {
-    if (!IsStraight(m_code[k]) || (k > head && IsTarget(k))) return at;  // the update is one run
+    if (!IsStraight(m_flow, k) || (k > head && IsTarget(k))) return at;  // the update is one run
   }
   CFlowNode node = MakeNode(CFlowNode::Type::While, at, j + 1);
   node.m_nBranch = c;
@@ -167,7 +170,7 @@ uint32_t CStructurer::TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowN
   if (m_code[static_cast<size_t>(latch)].m_kind != InstrKind::Cond) return at;
   const uint32_t test = static_cast<uint32_t>(target), j = static_cast<uint32_t>(latch);
   for (uint32_t k = test; k < j; ++k) {
-    if (!IsStraight(m_code[k]) || m_code[k].m_kind == InstrKind::Nest) return at;  // the test is one run
+    if (!IsStraight(m_flow, k) || m_code[k].m_kind == InstrKind::Nest) return at;  // the test is one run
   }
   CFlowNode node = MakeNode(CFlowNode::Type::While, at, j + 1);
   node.m_nBranch = j;
@@ -317,7 +320,7 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
   uint32_t k = at;
   for (;;) {
     uint32_t r = k + 1;
-    while (r < to && IsStraight(m_code[r]) && !IsTarget(r)) ++r;
+    while (r < to && IsStraight(m_flow, r) && !IsTarget(r)) ++r;
     if (r >= to || r == k + 1 || !forward(r) || !m_fnIsCaseTest(k + 1, r)) break;
     tests.push_back({k + 1, r});
     k = r;
@@ -374,11 +377,10 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
 }
 
 uint32_t CStructurer::Nest(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
-  const CFlowInstr& in = m_code[at];
   CFlowNode node = MakeNode(CFlowNode::Type::Nest, at, at + 1);
   node.m_nBranch = at;
   uint32_t previous = at + 1;
-  const CFlowNest& nest = *in.m_pNest;
+  const CFlowNest& nest = *m_flow.NestOf(at);
   for (size_t k = 0; k < nest.m_vecEnds.size(); ++k) {
     const uint32_t end = std::clamp(nest.m_vecEnds[k], previous, to);
     Context inner = ctx;

@@ -1,7 +1,8 @@
 // The structurer shared by the ActionScript front ends.
 //
-// A front end describes its code as a vector of CFlowInstr (what each instruction does to the flow of control,
-// with branch targets already resolved to instruction indexes). CStructurer turns an index range of it into a
+// A front end describes its code as a CFlowCode: a CFlowInstr for each instruction (what it does to the flow of
+// control, with branch targets already resolved to instruction indexes) and the blocks of the instructions that
+// carry some. CStructurer turns an index range of it into a
 // tree of CFlowNode: sequences of straight-line runs, if / if-else, while / do-while / endless loops with break
 // and continue, switch chains, blocks carried by an instruction (with, try, function bodies), and goto/label
 // comments where a branch fits none of these. The tree covers every instruction of the range at most once, and
@@ -33,11 +34,30 @@ struct CFlowNest {
   uint32_t m_nDetached = 0;           // bit k set when block k is a separate body (a function)
 };
 
+inline constexpr uint32_t kNoNest = UINT32_MAX;
+
 // Kept small: a front end describes every instruction with one.
 struct CFlowInstr {
   InstrKind m_kind = InstrKind::Plain;
-  int32_t m_nTarget = -1;                   // Cond, Jump: the instruction index (the count for the end); < 0 bad
-  std::shared_ptr<const CFlowNest> m_pNest;  // Nest: its blocks (none: the instruction is straight)
+  int32_t m_nTarget = -1;      // Cond, Jump: the instruction index (the count for the end); < 0 bad
+  uint32_t m_nNest = kNoNest;  // Nest: the index of its blocks in CFlowCode::m_vecNests (none: it is straight)
+};
+
+struct CFlowCode {
+  std::vector<CFlowInstr> m_vecInstrs;
+  std::vector<CFlowNest> m_vecNests;
+
+  // Makes instruction `index` a Nest carrying `nest`.
+  void SetNest(size_t index, CFlowNest nest) {
+    m_vecInstrs[index].m_kind = InstrKind::Nest;
+    m_vecInstrs[index].m_nNest = static_cast<uint32_t>(m_vecNests.size());
+    m_vecNests.push_back(std::move(nest));
+  }
+  // The blocks of instruction `index`, or null when it carries none.
+  const CFlowNest* NestOf(size_t index) const {
+    const uint32_t k = m_vecInstrs[index].m_nNest;
+    return k < m_vecNests.size() ? &m_vecNests[k] : nullptr;
+  }
 };
 
 // One node of the structured tree; the comment of each type states its shape.
@@ -80,7 +100,7 @@ class CStructurer {
   // Structuring below this nesting prints the rest of a range flat, with gotos.
   static constexpr int kMaxNesting = 200;
 
-  explicit CStructurer(const std::vector<CFlowInstr>& code);
+  explicit CStructurer(const CFlowCode& code);
 
   // Tells whether the Cond `branch`, with its test computed from `from`, compares one switch value with one
   // case value. Without it no switch is recognised.
@@ -116,6 +136,7 @@ class CStructurer {
   bool IsTarget(uint32_t index) const { return index < m_vecPredStart.size() - 1 && PredCount(index) != 0; }
   uint32_t PredCount(uint32_t index) const { return m_vecPredStart[index + 1] - m_vecPredStart[index]; }
 
+  const CFlowCode& m_flow;
   const std::vector<CFlowInstr>& m_code;
   // Branch sources of every index, in index order (CSR layout).
   std::vector<uint32_t> m_vecPredStart, m_vecPreds;
