@@ -18,7 +18,7 @@ namespace {
 
 // Byte sizes of the blocks an action carries, in order; empty for an action without blocks.
 std::vector<uint32_t> BlockSizes(const CAction& action) {
-  CActionReader in(action.m_Data);
+  CActionReader in(action.Data());
   switch (action.m_nCode) {
     case 0x9B: {  // DefineFunction: name, params, code size
       in.String();
@@ -58,35 +58,53 @@ std::vector<uint32_t> BlockSizes(const CAction& action) {
 
 }  // namespace
 
-CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
-  CActionProgram program;
+uint32_t CAction::TargetOffset() const {
+  CActionReader in(Data());
+  const int64_t target = static_cast<int64_t>(m_nOffset) + Size() + in.S16();
+  return static_cast<uint32_t>(std::max<int64_t>(target, 0));
+}
+
+namespace {
+
+// Walks the actions of `bytes` up to a 0 code or the end; `visit` gets each action's offset, code and data
+// length. Returns the offset after the last whole action, and whether the bytes ended inside one.
+template <typename Visit>
+std::pair<size_t, bool> WalkActions(std::span<const uint8_t> bytes, Visit&& visit) {
   const size_t n = bytes.size();
   size_t pos = 0;
   while (pos < n) {
     const uint8_t code = bytes[pos];
     if (code == 0) break;
+    size_t length = 0;
+    if (code >= 0x80) {
+      if (pos + 3 > n) return {pos, true};
+      length = bytes[pos + 1] | (bytes[pos + 2] << 8);
+      if (pos + 3 + length > n) return {pos, true};
+    }
+    visit(pos, code, length);
+    pos += code >= 0x80 ? 3 + length : 1;
+  }
+  return {pos, false};
+}
+
+}  // namespace
+
+CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
+  CActionProgram program;
+  // Counted first so that the list is allocated once at its size.
+  size_t total = 0;
+  WalkActions(bytes, [&](size_t, uint8_t, size_t) { ++total; });
+  program.m_vecActions.reserve(total);
+  const auto [end, truncated] = WalkActions(bytes, [&](size_t pos, uint8_t code, size_t length) {
     CAction action;
     action.m_nCode = code;
     action.m_nOffset = static_cast<uint32_t>(pos);
-    if (code >= 0x80) {
-      if (pos + 3 > n) {
-        program.m_bTruncated = true;
-        break;
-      }
-      const size_t length = bytes[pos + 1] | (bytes[pos + 2] << 8);
-      if (pos + 3 + length > n) {
-        program.m_bTruncated = true;
-        break;
-      }
-      action.m_nSize = static_cast<uint32_t>(3 + length);
-      action.m_Data = bytes.subspan(pos + 3, length);
-    } else {
-      action.m_nSize = 1;
-    }
-    pos += action.m_nSize;
+    action.m_nLength = static_cast<uint16_t>(length);
+    if (code >= 0x80) action.m_pData = bytes.data() + pos + 3;
     program.m_vecActions.push_back(action);
-  }
-  program.m_nEndOffset = static_cast<uint32_t>(pos);
+  });
+  program.m_nEndOffset = static_cast<uint32_t>(end);
+  program.m_bTruncated = truncated;
 
   auto& actions = program.m_vecActions;
   const uint32_t count = static_cast<uint32_t>(actions.size());
@@ -102,21 +120,21 @@ CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
 
   for (uint32_t i = 0; i < count; ++i) {
     CAction& action = actions[i];
-    const int64_t next = static_cast<int64_t>(action.m_nOffset) + action.m_nSize;
+    const int64_t next = static_cast<int64_t>(action.m_nOffset) + action.Size();
     if (action.m_nCode == 0x99 || action.m_nCode == 0x9D) {
-      CActionReader in(action.m_Data);
+      CActionReader in(action.Data());
       const int16_t delta = in.S16();
       const int64_t target = next + delta;
-      action.m_nTargetOffset = static_cast<uint32_t>(std::max<int64_t>(target, 0));
       const int64_t index = in.Overrun() ? -1 : indexOf(target);
       action.m_nTarget = index < 0 ? kBadTarget : static_cast<int32_t>(index);
       continue;
     }
     if (action.m_nCode == 0x8A || action.m_nCode == 0x8D) {  // WaitForFrame: a count of actions
-      CActionReader in(action.m_Data);
+      CActionReader in(action.Data());
       if (action.m_nCode == 0x8A) in.U16();
       const uint32_t skip = in.U8();
-      action.m_aBlockEnds[0] = std::min<uint32_t>(i + 1 + skip, count);
+      action.m_nBlockStart = static_cast<uint32_t>(program.m_vecBlockEnds.size());
+      program.m_vecBlockEnds.push_back(std::min<uint32_t>(i + 1 + skip, count));
       action.m_nBlocks = 1;
       continue;
     }
@@ -134,8 +152,9 @@ CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
       }
       ends.push_back(static_cast<uint32_t>(index));
     }
-    for (size_t k = 0; k < ends.size() && k < action.m_aBlockEnds.size(); ++k) action.m_aBlockEnds[k] = ends[k];
-    action.m_nBlocks = static_cast<uint8_t>(std::min(ends.size(), action.m_aBlockEnds.size()));
+    action.m_nBlockStart = static_cast<uint32_t>(program.m_vecBlockEnds.size());
+    program.m_vecBlockEnds.insert(program.m_vecBlockEnds.end(), ends.begin(), ends.end());
+    action.m_nBlocks = static_cast<uint8_t>(ends.size() & 3);
   }
   return program;
 }

@@ -13,31 +13,41 @@ struct ActionList;
 inline constexpr int32_t kNoTarget = -1;
 inline constexpr int32_t kBadTarget = -2;  // a branch into the middle of an action or outside the list
 
-// One decoded action. Its data is a view into the decoded bytes, which must outlive it.
+// One decoded action, kept small (a list may hold hundreds of thousands). Its data is a view into the decoded
+// bytes, which must outlive it.
 struct CAction {
-  uint8_t m_nCode = 0;
+  const uint8_t* m_pData = nullptr;
   uint32_t m_nOffset = 0;  // byte offset of the code byte in the list
-  uint32_t m_nSize = 0;    // bytes of the whole action: 1, or 3 + length for codes 0x80 and above
-  std::span<const uint8_t> m_Data;
   // Jump and If: the action index the branch goes to (the action count for the end of the list), or
   // kBadTarget. kNoTarget for every other action.
   int32_t m_nTarget = kNoTarget;
-  uint32_t m_nTargetOffset = 0;  // the byte offset the branch names
+  // Actions carrying blocks: where their block ends start in CActionProgram::m_vecBlockEnds.
+  uint32_t m_nBlockStart = 0;
+  uint16_t m_nLength = 0;  // bytes of data after the length field (codes 0x80 and above)
+  uint8_t m_nCode = 0;
   // Blocks carried by the action, as consecutive action-index ranges starting right after it: one for
-  // DefineFunction, DefineFunction2, With and WaitForFrame, three (try, catch, finally) for Try. Empty when the
-  // action carries none or when its sizes do not fall on action boundaries.
-  std::array<uint32_t, 3> m_aBlockEnds{};
-  uint8_t m_nBlocks = 0;
-  bool m_bBadBlock = false;
+  // DefineFunction, DefineFunction2, With and WaitForFrame, three (try, catch, finally) for Try. None when the
+  // action carries none or when its sizes do not fall on action boundaries (m_bBadBlock).
+  uint8_t m_nBlocks : 2 = 0;
+  uint8_t m_bBadBlock : 1 = 0;
 
-  std::span<const uint32_t> BlockEnds() const { return {m_aBlockEnds.data(), m_nBlocks}; }  // the action names block sizes that do not fall on action boundaries
+  std::span<const uint8_t> Data() const { return {m_pData, m_nLength}; }
+  // Bytes of the whole action: 1, or 3 + length for codes 0x80 and above.
+  uint32_t Size() const { return m_nCode >= 0x80 ? 3u + m_nLength : 1u; }
+  // Jump and If: the byte offset the branch names (0 when it names one before the list).
+  uint32_t TargetOffset() const;
 };
 
 struct CActionProgram {
   std::vector<uint8_t> m_vecBytes;  // the bytes decoded (owned when decoded from records)
   std::vector<CAction> m_vecActions;
+  std::vector<uint32_t> m_vecBlockEnds;  // the block ends of every action that carries blocks
   uint32_t m_nEndOffset = 0;  // the byte offset after the last action
   bool m_bTruncated = false;  // the bytes ended inside an action
+
+  std::span<const uint32_t> BlockEnds(const CAction& action) const {
+    return {m_vecBlockEnds.data() + action.m_nBlockStart, action.m_nBlocks};
+  }
 };
 
 // Decodes actions until a 0 code or the end of the bytes. An action whose length runs past the end ends the

@@ -42,8 +42,8 @@ std::string CAs1Decompiler::Decompile(int depth) {
   structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
   // A break out of a for-in loop goes to a loop that pops the keys left: Push null, Equals2, Not, If back.
   structurer.m_fnIsLoopTail = [this](uint32_t from, uint32_t to) {
-    return to == from + 4 && m_actions[from].m_nCode == kPush && m_actions[from].m_Data.size() == 1 &&
-           m_actions[from].m_Data[0] == 2 && m_actions[from + 1].m_nCode == kEquals2 &&
+    return to == from + 4 && m_actions[from].m_nCode == kPush && m_actions[from].m_nLength == 1 &&
+           m_actions[from].m_pData[0] == 2 && m_actions[from + 1].m_nCode == kEquals2 &&
            m_actions[from + 2].m_nCode == kNot && m_actions[from + 3].m_nCode == kIf &&
            m_actions[from + 3].m_nTarget == static_cast<int32_t>(from);
   };
@@ -71,7 +71,7 @@ void CAs1Decompiler::BuildFlow() {
       case kDefineFunction: case kDefineFunction2: case kWith: case kWaitForFrame: case kWaitForFrame2:
         if (action.m_nBlocks == 1) {
           flow::CFlowNest nest;
-          nest.m_vecEnds = {action.m_aBlockEnds[0]};
+          nest.m_vecEnds = {m_program.BlockEnds(action)[0]};
           nest.m_nDetached = action.m_nCode == kDefineFunction || action.m_nCode == kDefineFunction2 ? 1 : 0;
           m_flow.SetNest(i, std::move(nest));
         }
@@ -79,7 +79,7 @@ void CAs1Decompiler::BuildFlow() {
       case kTry:
         if (action.m_nBlocks == 3) {
           flow::CFlowNest nest;
-          const auto& ends = action.m_aBlockEnds;
+          const auto ends = m_program.BlockEnds(action);
           nest.m_vecEnds = {ends[0], ends[1], ends[2]};
           // the try block jumps over the catch block to the finally block
           nest.m_vecFollow = {ends[1], ends[1], ends[2]};
@@ -99,12 +99,12 @@ void CAs1Decompiler::FindTellTargets() {
   const size_t n = m_actions.size();
   std::vector<uint8_t> blockEnd(n + 1, 0);
   for (const CAction& action : m_actions) {
-    for (const uint32_t end : action.BlockEnds()) blockEnd[std::min<size_t>(end, n)] = 1;
+    for (const uint32_t end : m_program.BlockEnds(action)) blockEnd[std::min<size_t>(end, n)] = 1;
   }
   for (size_t i = 0; i < n; ++i) {
     const CAction& action = m_actions[i];
     if (action.m_nCode != kSetTarget && action.m_nCode != kSetTarget2) continue;
-    CActionReader in(action.m_Data);
+    CActionReader in(action.Data());
     if (action.m_nCode == kSetTarget && in.String().empty()) continue;
     size_t k = i + 1;
     while (k < n && !blockEnd[k] && m_actions[k].m_nCode != kSetTarget && m_actions[k].m_nCode != kSetTarget2) ++k;
@@ -282,7 +282,7 @@ void CAs1Decompiler::PrintNest(const flow::CFlowNode& node, int depth, flow::CFl
   }
   std::string head;
   bool tell = false;
-  CActionReader in(action.m_Data);
+  CActionReader in(action.Data());
   switch (action.m_nCode) {
     case kWith: {
       ActionValue object = Pop();
@@ -319,7 +319,7 @@ void CAs1Decompiler::PrintNest(const flow::CFlowNode& node, int depth, flow::CFl
 
 void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
   const CAction& action = m_actions[node.m_nBranch];
-  CActionReader in(action.m_Data);
+  CActionReader in(action.Data());
   const std::string name = in.String();
   const uint16_t count = in.U16();
   std::vector<std::pair<uint8_t, std::string>> params;
@@ -392,7 +392,7 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
 
 void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
   const CAction& action = m_actions[node.m_nBranch];
-  CActionReader in(action.m_Data);
+  CActionReader in(action.Data());
   const uint8_t flags = in.U8();
   in.U16();
   in.U16();
@@ -433,7 +433,7 @@ void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlo
 bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
   if (node.m_type != flow::CFlowNode::Type::While || node.m_nBranch != node.m_nFrom + 3) return false;
   const CAction& store = m_actions[node.m_nFrom];
-  if (store.m_nCode != kStoreRegister || store.m_Data.empty() || store.m_Data[0] != 0) return false;
+  if (store.m_nCode != kStoreRegister || store.m_nLength == 0 || store.m_pData[0] != 0) return false;
   if (m_actions[node.m_nFrom + 1].m_nCode != kPush || m_actions[node.m_nFrom + 2].m_nCode != kEquals2) return false;
   if (m_ctx.Depth() <= m_nFloor || !m_ctx.Top().m_bEnumeration) return false;
   ActionValue marker = Pop();

@@ -61,7 +61,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
   const uint8_t code = action.m_nCode;
   const uint8_t previous = i > 0 ? m_actions[i - 1].m_nCode : 0;
   const uint8_t next = i + 1 < m_actions.size() ? m_actions[i + 1].m_nCode : 0;
-  CActionReader in(action.m_Data);
+  CActionReader in(action.Data());
 
   if (const char* op = BinaryOperator(code)) {
     ActionValue right = Pop();
@@ -396,7 +396,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x88: {  // constantPool
       const uint16_t count = in.U16();
       m_ctx.FreePool();
-      m_ctx.InitPool(std::min<size_t>(count, action.m_Data.size()));
+      m_ctx.InitPool(std::min<size_t>(count, action.m_nLength));
       for (uint32_t k = 0; k < count && !in.AtEnd(); ++k) m_ctx.AddPoolString(in.String());
       return i + 1;
     }
@@ -463,7 +463,7 @@ uint32_t CAs1Decompiler::ShortCircuit(uint32_t i, int depth) {
 }
 
 void CAs1Decompiler::ExecPush(const CAction& action) {
-  CActionReader in(action.m_Data);
+  CActionReader in(action.Data());
   while (!in.AtEnd()) {
     ActionValue value;
     const uint8_t type = in.U8();
