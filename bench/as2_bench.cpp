@@ -2,6 +2,7 @@
 // peak memory of loading and decompiling the largest of these movies against their uncompressed size
 // (target: under 20 times).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,7 +102,9 @@ void PeakMemory(benchmark::State& state) {
           CInputScript doc;
           doc.ResetScript(nullptr, movie.path.c_str());
           if (doc.Load(OpenSwf) == LoadResult::Loaded) {
-            // the decompiler's own peak: reset the high-water mark once the movie is loaded
+            // the decompiler's own peak: hand the memory the load freed back to the system (or the decompiler
+            // would reuse it unseen), then reset the high-water mark
+            malloc_trim(0);
             std::ofstream("/proc/self/clear_refs") << "5";
             const long before = StatusKilobytes("VmRSS:");
             const auto scripts = as_test::AllAs2Scripts(doc);

@@ -60,7 +60,7 @@ class CSampleCheck {
     return offset == m_program.m_nEndOffset ? static_cast<int64_t>(actions.size()) : -1;  // the end byte
   }
   void Values(const CAction& action, const json_lite::Value& values, const std::string& where) {
-    CActionReader in(action.Data());
+    CActionReader in(m_program.Data(action));
     for (const json_lite::Value& v : values.items) {
       const std::string type = v["type"].text;
       const uint8_t kind = in.U8();
@@ -125,7 +125,7 @@ class CSampleCheck {
       expect(0x9D);
       // a null target is a branch out of the enclosing function body, resolved or not within the whole list
       if (!flow["true_target"].IsNull()) {
-        if (last && last->TargetOffset() != LabelOffset(flow["true_target"].text)) Fail(label + ": If target differs");
+        if (last && m_program.TargetOffset(*last) != LabelOffset(flow["true_target"].text)) Fail(label + ": If target differs");
         if (last && last->m_nTarget < 0) Fail(label + ": If target not resolved");
       }
     } else if (type == "Return") {
@@ -143,7 +143,7 @@ class CSampleCheck {
     } else if (type == "Simple" && !flow["next"].IsNull()) {
       const uint32_t next = LabelOffset(flow["next"].text);
       if (last && last->m_nCode == 0x99 && last->m_nOffset != next) {
-        if (last->TargetOffset() != next || last->m_nTarget < 0) Fail(label + ": Jump target differs");
+        if (m_program.TargetOffset(*last) != next || last->m_nTarget < 0) Fail(label + ": Jump target differs");
       } else if ((last ? last->m_nOffset : m_program.m_nEndOffset) != next) {
         Fail(label + ": falls through to another offset than listed");
       }

@@ -17,8 +17,8 @@ std::string CActionReader::String() {
 namespace {
 
 // Byte sizes of the blocks an action carries, in order; empty for an action without blocks.
-std::vector<uint32_t> BlockSizes(const CAction& action) {
-  CActionReader in(action.Data());
+std::vector<uint32_t> BlockSizes(const CActionProgram& program, const CAction& action) {
+  CActionReader in(program.Data(action));
   switch (action.m_nCode) {
     case 0x9B: {  // DefineFunction: name, params, code size
       in.String();
@@ -58,9 +58,9 @@ std::vector<uint32_t> BlockSizes(const CAction& action) {
 
 }  // namespace
 
-uint32_t CAction::TargetOffset() const {
-  CActionReader in(Data());
-  const int64_t target = static_cast<int64_t>(m_nOffset) + Size() + in.S16();
+uint32_t CActionProgram::TargetOffset(const CAction& action) const {
+  CActionReader in(Data(action));
+  const int64_t target = static_cast<int64_t>(action.m_nOffset) + action.Size() + in.S16();
   return static_cast<uint32_t>(std::max<int64_t>(target, 0));
 }
 
@@ -95,12 +95,12 @@ CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
   size_t total = 0;
   WalkActions(bytes, [&](size_t, uint8_t, size_t) { ++total; });
   program.m_vecActions.reserve(total);
+  program.m_pBytes = bytes.data();
   const auto [end, truncated] = WalkActions(bytes, [&](size_t pos, uint8_t code, size_t length) {
     CAction action;
     action.m_nCode = code;
     action.m_nOffset = static_cast<uint32_t>(pos);
     action.m_nLength = static_cast<uint16_t>(length);
-    if (code >= 0x80) action.m_pData = bytes.data() + pos + 3;
     program.m_vecActions.push_back(action);
   });
   program.m_nEndOffset = static_cast<uint32_t>(end);
@@ -122,7 +122,7 @@ CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
     CAction& action = actions[i];
     const int64_t next = static_cast<int64_t>(action.m_nOffset) + action.Size();
     if (action.m_nCode == 0x99 || action.m_nCode == 0x9D) {
-      CActionReader in(action.Data());
+      CActionReader in(program.Data(action));
       const int16_t delta = in.S16();
       const int64_t target = next + delta;
       const int64_t index = in.Overrun() ? -1 : indexOf(target);
@@ -130,7 +130,7 @@ CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
       continue;
     }
     if (action.m_nCode == 0x8A || action.m_nCode == 0x8D) {  // WaitForFrame: a count of actions
-      CActionReader in(action.Data());
+      CActionReader in(program.Data(action));
       if (action.m_nCode == 0x8A) in.U16();
       const uint32_t skip = in.U8();
       action.m_nBlockStart = static_cast<uint32_t>(program.m_vecBlockEnds.size());
@@ -138,7 +138,7 @@ CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
       action.m_nBlocks = 1;
       continue;
     }
-    const std::vector<uint32_t> sizes = BlockSizes(action);
+    const std::vector<uint32_t> sizes = BlockSizes(program, action);
     if (sizes.empty()) continue;
     int64_t end = next;
     std::vector<uint32_t> ends;

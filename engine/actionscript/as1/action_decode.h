@@ -13,10 +13,8 @@ struct ActionList;
 inline constexpr int32_t kNoTarget = -1;
 inline constexpr int32_t kBadTarget = -2;  // a branch into the middle of an action or outside the list
 
-// One decoded action, kept small (a list may hold hundreds of thousands). Its data is a view into the decoded
-// bytes, which must outlive it.
+// One decoded action, kept small (a list may hold hundreds of thousands); its program gives its data.
 struct CAction {
-  const uint8_t* m_pData = nullptr;
   uint32_t m_nOffset = 0;  // byte offset of the code byte in the list
   // Jump and If: the action index the branch goes to (the action count for the end of the list), or
   // kBadTarget. kNoTarget for every other action.
@@ -31,15 +29,13 @@ struct CAction {
   uint8_t m_nBlocks : 2 = 0;
   uint8_t m_bBadBlock : 1 = 0;
 
-  std::span<const uint8_t> Data() const { return {m_pData, m_nLength}; }
   // Bytes of the whole action: 1, or 3 + length for codes 0x80 and above.
   uint32_t Size() const { return m_nCode >= 0x80 ? 3u + m_nLength : 1u; }
-  // Jump and If: the byte offset the branch names (0 when it names one before the list).
-  uint32_t TargetOffset() const;
 };
 
 struct CActionProgram {
   std::vector<uint8_t> m_vecBytes;  // the bytes decoded (owned when decoded from records)
+  const uint8_t* m_pBytes = nullptr;  // the bytes decoded, owned or not
   std::vector<CAction> m_vecActions;
   std::vector<uint32_t> m_vecBlockEnds;  // the block ends of every action that carries blocks
   uint32_t m_nEndOffset = 0;  // the byte offset after the last action
@@ -48,6 +44,13 @@ struct CActionProgram {
   std::span<const uint32_t> BlockEnds(const CAction& action) const {
     return {m_vecBlockEnds.data() + action.m_nBlockStart, action.m_nBlocks};
   }
+  // The data of an action: its bytes after the length field.
+  std::span<const uint8_t> Data(const CAction& action) const {
+    if (action.m_nLength == 0) return {};
+    return {m_pBytes + action.m_nOffset + 3, action.m_nLength};
+  }
+  // Jump and If: the byte offset the branch names (0 when it names one before the list).
+  uint32_t TargetOffset(const CAction& action) const;
 };
 
 // Decodes actions until a 0 code or the end of the bytes. An action whose length runs past the end ends the

@@ -43,7 +43,7 @@ std::string CAs1Decompiler::Decompile(int depth) {
   // A break out of a for-in loop goes to a loop that pops the keys left: Push null, Equals2, Not, If back.
   structurer.m_fnIsLoopTail = [this](uint32_t from, uint32_t to) {
     return to == from + 4 && m_actions[from].m_nCode == kPush && m_actions[from].m_nLength == 1 &&
-           m_actions[from].m_pData[0] == 2 && m_actions[from + 1].m_nCode == kEquals2 &&
+           m_program.Data(m_actions[from])[0] == 2 && m_actions[from + 1].m_nCode == kEquals2 &&
            m_actions[from + 2].m_nCode == kNot && m_actions[from + 3].m_nCode == kIf &&
            m_actions[from + 3].m_nTarget == static_cast<int32_t>(from);
   };
@@ -104,7 +104,7 @@ void CAs1Decompiler::FindTellTargets() {
   for (size_t i = 0; i < n; ++i) {
     const CAction& action = m_actions[i];
     if (action.m_nCode != kSetTarget && action.m_nCode != kSetTarget2) continue;
-    CActionReader in(action.Data());
+    CActionReader in(m_program.Data(action));
     if (action.m_nCode == kSetTarget && in.String().empty()) continue;
     size_t k = i + 1;
     while (k < n && !blockEnd[k] && m_actions[k].m_nCode != kSetTarget && m_actions[k].m_nCode != kSetTarget2) ++k;
@@ -282,7 +282,7 @@ void CAs1Decompiler::PrintNest(const flow::CFlowNode& node, int depth, flow::CFl
   }
   std::string head;
   bool tell = false;
-  CActionReader in(action.Data());
+  CActionReader in(m_program.Data(action));
   switch (action.m_nCode) {
     case kWith: {
       ActionValue object = Pop();
@@ -319,7 +319,7 @@ void CAs1Decompiler::PrintNest(const flow::CFlowNode& node, int depth, flow::CFl
 
 void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
   const CAction& action = m_actions[node.m_nBranch];
-  CActionReader in(action.Data());
+  CActionReader in(m_program.Data(action));
   const std::string name = in.String();
   const uint16_t count = in.U16();
   std::vector<std::pair<uint8_t, std::string>> params;
@@ -392,7 +392,7 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
 
 void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
   const CAction& action = m_actions[node.m_nBranch];
-  CActionReader in(action.Data());
+  CActionReader in(m_program.Data(action));
   const uint8_t flags = in.U8();
   in.U16();
   in.U16();
@@ -433,7 +433,7 @@ void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlo
 bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
   if (node.m_type != flow::CFlowNode::Type::While || node.m_nBranch != node.m_nFrom + 3) return false;
   const CAction& store = m_actions[node.m_nFrom];
-  if (store.m_nCode != kStoreRegister || store.m_nLength == 0 || store.m_pData[0] != 0) return false;
+  if (store.m_nCode != kStoreRegister || store.m_nLength == 0 || m_program.Data(store)[0] != 0) return false;
   if (m_actions[node.m_nFrom + 1].m_nCode != kPush || m_actions[node.m_nFrom + 2].m_nCode != kEquals2) return false;
   if (m_ctx.Depth() <= m_nFloor || !m_ctx.Top().m_bEnumeration) return false;
   ActionValue marker = Pop();

@@ -61,7 +61,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
   const uint8_t code = action.m_nCode;
   const uint8_t previous = i > 0 ? m_actions[i - 1].m_nCode : 0;
   const uint8_t next = i + 1 < m_actions.size() ? m_actions[i + 1].m_nCode : 0;
-  CActionReader in(action.Data());
+  CActionReader in(m_program.Data(action));
 
   if (const char* op = BinaryOperator(code)) {
     ActionValue right = Pop();
@@ -463,7 +463,7 @@ uint32_t CAs1Decompiler::ShortCircuit(uint32_t i, int depth) {
 }
 
 void CAs1Decompiler::ExecPush(const CAction& action) {
-  CActionReader in(action.Data());
+  CActionReader in(m_program.Data(action));
   while (!in.AtEnd()) {
     ActionValue value;
     const uint8_t type = in.U8();

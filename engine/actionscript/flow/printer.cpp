@@ -97,33 +97,34 @@ void CFlowPrinter::Print(const CFlowNode& node, int depth) {
 
 void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
   std::string taken = m_frontEnd.Condition(node.m_nBranch);
-  const std::string cond = HeadCondition(taken, node.m_bOnTaken);
   const size_t before = m_frontEnd.StackDepth();
-  std::string thenText = node.m_vecKids.empty() ? std::string() : PrintToText(node.m_vecKids[0], depth + 1);
-  std::string elseText;
-  if (node.m_vecKids.size() == 2) {
-    const size_t afterThen = m_frontEnd.StackDepth();
-    elseText = PrintToText(node.m_vecKids[1], depth + 1);
-    // Both arms only leave a value: a conditional expression.
-    if (thenText.empty() && elseText.empty() && afterThen == before + 1 && m_frontEnd.StackDepth() == before + 2) {
-      // the branch is taken to the second arm
-      std::string whenTaken = m_frontEnd.PopText();
-      std::string otherwise = m_frontEnd.PopText();
-      StripParens(taken);
-      m_frontEnd.PushText("(" + taken + " ? " + whenTaken + " : " + otherwise + ")");
-      return;
-    }
-  }
-  Line(depth, FillForm(m_forms.m_strIfHead, cond));
+  // The arms are printed in place (a text of their own at every level would hold nested code once per level);
+  // when both only leave a value the lines are taken back and the if becomes a conditional expression.
+  std::string& out = m_frontEnd.Out();
+  const size_t start = out.size();
+  Line(depth, FillForm(m_forms.m_strIfHead, HeadCondition(taken, node.m_bOnTaken)));
   Line(depth, "{");
-  m_frontEnd.Out() += thenText;
+  const size_t thenStart = out.size();
+  if (!node.m_vecKids.empty()) Print(node.m_vecKids[0], depth + 1);
+  const bool thenEmpty = out.size() == thenStart;
+  const size_t afterThen = m_frontEnd.StackDepth();
   BlockEnd(depth, m_forms.m_strIfEnd, m_forms.m_bBlankBeforeIfEnd);
-  if (node.m_vecKids.size() == 2) {
-    Line(depth, m_forms.m_strElse);
-    Line(depth, "{");
-    m_frontEnd.Out() += elseText;
-    BlockEnd(depth, "}", m_forms.m_bBlankBeforeIfEnd);
+  if (node.m_vecKids.size() != 2) return;
+  Line(depth, m_forms.m_strElse);
+  Line(depth, "{");
+  const size_t elseStart = out.size();
+  Print(node.m_vecKids[1], depth + 1);
+  const bool elseEmpty = out.size() == elseStart;
+  if (thenEmpty && elseEmpty && afterThen == before + 1 && m_frontEnd.StackDepth() == before + 2) {
+    out.resize(start);
+    // the branch is taken to the second arm
+    std::string whenTaken = m_frontEnd.PopText();
+    std::string otherwise = m_frontEnd.PopText();
+    StripParens(taken);
+    m_frontEnd.PushText("(" + taken + " ? " + whenTaken + " : " + otherwise + ")");
+    return;
   }
+  BlockEnd(depth, "}", m_forms.m_bBlankBeforeIfEnd);
 }
 
 void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
