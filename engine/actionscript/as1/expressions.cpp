@@ -108,6 +108,8 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       return i + 1;
     }
     case 0x17: {  // pop: an expression statement
+      // Compilers leave pops of an empty stack after some statements; the player ignores them, and so do we.
+      if (m_ctx.Depth() <= m_nFloor) return i + 1;
       ActionValue a = Pop();
       if (a.m_strText.empty() && a.m_nKind != kValueString) return i + 1;
       if (a.m_bEnumeration) return i + 1;
