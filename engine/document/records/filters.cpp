@@ -20,282 +20,240 @@ void WriteFloatWord(CBitstream& out, uint32_t value) {
   out.WriteBytes(bytes, 4);
 }
 
-uint8_t ReadBit(CBitstream& in) { return static_cast<uint8_t>(in.ReadUBits(1)); }
+// --- one list of fields a filter, walked alike by the reader, the writer and the dumper ----------------------
+// Each walk names the fields in file order with their dump names; a visitor reads, writes or dumps each one.
+class CFieldReader {
+ public:
+  explicit CFieldReader(CBitstream& in) : m_In(in) {}
+  void Rgba(const char*, RgbaRecord& value) { ReadRgba(m_In, value); }
+  void U32(const char*, uint32_t& value) { value = m_In.ReadU32(); }
+  void U16(const char*, uint16_t& value) { value = m_In.ReadU16(); }
+  void Bits(const char*, uint8_t& value, unsigned count) { value = static_cast<uint8_t>(m_In.ReadUBits(count)); }
+  void Float(const char*, uint32_t& value) { value = ReadFloatWord(m_In); }
+  template <typename F>
+  F& Body(std::optional<F>& body) {
+    return body.emplace();
+  }
+  void Gradient(GradientFilter& f);
+  void Convolution(ConvolutionFilter& f);
 
-// --- drop shadow ---------------------------------------------------------------------------------------------
-void ReadDropShadow(CBitstream& in, DropShadowFilter& f) {
-  ReadRgba(in, f.m_Color);
-  f.m_nBlurX = in.ReadU32();
-  f.m_nBlurY = in.ReadU32();
-  f.m_nAngle = in.ReadU32();
-  f.m_nDistance = in.ReadU32();
-  f.m_nStrength = in.ReadU16();
-  f.m_bInnerShadow = ReadBit(in);
-  f.m_bKnockout = ReadBit(in);
-  f.m_bCompositeSource = ReadBit(in);
-  f.m_nPasses = static_cast<uint8_t>(in.ReadUBits(5));
-}
-
-void WriteDropShadow(CBitstream& out, const DropShadowFilter& f) {
-  WriteRgba(out, f.m_Color);
-  out.PutDWord(f.m_nBlurX);
-  out.PutDWord(f.m_nBlurY);
-  out.PutDWord(f.m_nAngle);
-  out.PutDWord(f.m_nDistance);
-  out.PutWord(f.m_nStrength);
-  out.WriteUBits(f.m_bInnerShadow, 1);
-  out.WriteUBits(f.m_bKnockout, 1);
-  out.WriteUBits(f.m_bCompositeSource, 1);
-  out.WriteUBits(f.m_nPasses, 5);
-}
-
-void DumpDropShadow(CRecordDump& dump, const DropShadowFilter& f) {
-  DumpRgba(dump, "color", f.m_Color, true);
-  dump.Field("blurX", int64_t{f.m_nBlurX});
-  dump.Field("blurY", int64_t{f.m_nBlurY});
-  dump.Field("angle", int64_t{f.m_nAngle});
-  dump.Field("distance", int64_t{f.m_nDistance});
-  dump.Field("strength", int64_t{f.m_nStrength});
-  dump.Field("innerShadow", int64_t{f.m_bInnerShadow});
-  dump.Field("knockout", int64_t{f.m_bKnockout});
-  dump.Field("compositeSource", int64_t{f.m_bCompositeSource});
-  dump.Field("passes", int64_t{f.m_nPasses});
-}
-
-// --- blur ----------------------------------------------------------------------------------------------------
-void ReadBlur(CBitstream& in, BlurFilter& f) {
-  f.m_nBlurX = in.ReadU32();
-  f.m_nBlurY = in.ReadU32();
-  f.m_nPasses = static_cast<uint8_t>(in.ReadUBits(5));
-  f.m_nReserved = static_cast<uint8_t>(in.ReadUBits(3));
-}
-
-void WriteBlur(CBitstream& out, const BlurFilter& f) {
-  out.PutDWord(f.m_nBlurX);
-  out.PutDWord(f.m_nBlurY);
-  out.WriteUBits(f.m_nPasses, 5);
-  out.WriteUBits(f.m_nReserved, 3);
-}
-
-void DumpBlur(CRecordDump& dump, const BlurFilter& f) {
-  dump.Field("blurX", int64_t{f.m_nBlurX});
-  dump.Field("blurY", int64_t{f.m_nBlurY});
-  dump.Field("passes", int64_t{f.m_nPasses});
-  dump.Field("reserved", int64_t{f.m_nReserved});
-}
-
-// --- glow ----------------------------------------------------------------------------------------------------
-void ReadGlow(CBitstream& in, GlowFilter& f) {
-  ReadRgba(in, f.m_Color);
-  f.m_nBlurX = in.ReadU32();
-  f.m_nBlurY = in.ReadU32();
-  f.m_nStrength = in.ReadU16();
-  f.m_bInnerGlow = ReadBit(in);
-  f.m_bKnockout = ReadBit(in);
-  f.m_bCompositeSource = ReadBit(in);
-  f.m_nPasses = static_cast<uint8_t>(in.ReadUBits(5));
-}
-
-void WriteGlow(CBitstream& out, const GlowFilter& f) {
-  WriteRgba(out, f.m_Color);
-  out.PutDWord(f.m_nBlurX);
-  out.PutDWord(f.m_nBlurY);
-  out.PutWord(f.m_nStrength);
-  out.WriteUBits(f.m_bInnerGlow, 1);
-  out.WriteUBits(f.m_bKnockout, 1);
-  out.WriteUBits(f.m_bCompositeSource, 1);
-  out.WriteUBits(f.m_nPasses, 5);
-}
-
-void DumpGlow(CRecordDump& dump, const GlowFilter& f) {
-  DumpRgba(dump, "color", f.m_Color, true);
-  dump.Field("blurX", int64_t{f.m_nBlurX});
-  dump.Field("blurY", int64_t{f.m_nBlurY});
-  dump.Field("strength", int64_t{f.m_nStrength});
-  dump.Field("innerGlow", int64_t{f.m_bInnerGlow});
-  dump.Field("knockout", int64_t{f.m_bKnockout});
-  dump.Field("compositeSource", int64_t{f.m_bCompositeSource});
-  dump.Field("passes", int64_t{f.m_nPasses});
-}
-
-// --- bevel and the gradient filters share their tail ---------------------------------------------------------
-template <typename F>
-void ReadBevelTail(CBitstream& in, F& f) {
-  f.m_nBlurX = in.ReadU32();
-  f.m_nBlurY = in.ReadU32();
-  f.m_nAngle = in.ReadU32();
-  f.m_nDistance = in.ReadU32();
-  f.m_nStrength = in.ReadU16();
-  f.m_bInnerShadow = ReadBit(in);
-  f.m_bKnockout = ReadBit(in);
-  f.m_bCompositeSource = ReadBit(in);
-  f.m_bOnTop = ReadBit(in);
-  f.m_nPasses = static_cast<uint8_t>(in.ReadUBits(4));
-}
+ private:
+  CBitstream& m_In;
+};
 
 template <typename F>
-void WriteBevelTail(CBitstream& out, const F& f) {
-  out.PutDWord(f.m_nBlurX);
-  out.PutDWord(f.m_nBlurY);
-  out.PutDWord(f.m_nAngle);
-  out.PutDWord(f.m_nDistance);
-  out.PutWord(f.m_nStrength);
-  out.WriteUBits(f.m_bInnerShadow, 1);
-  out.WriteUBits(f.m_bKnockout, 1);
-  out.WriteUBits(f.m_bCompositeSource, 1);
-  out.WriteUBits(f.m_bOnTop, 1);
-  out.WriteUBits(f.m_nPasses, 4);
+const F& BodyOr(const std::optional<F>& body) {
+  static const F kEmpty{};
+  return body ? *body : kEmpty;
 }
 
-template <typename F>
-void DumpBevelTail(CRecordDump& dump, const F& f) {
-  dump.Field("blurX", int64_t{f.m_nBlurX});
-  dump.Field("blurY", int64_t{f.m_nBlurY});
-  dump.Field("angle", int64_t{f.m_nAngle});
-  dump.Field("distance", int64_t{f.m_nDistance});
-  dump.Field("strength", int64_t{f.m_nStrength});
-  dump.Field("innerShadow", int64_t{f.m_bInnerShadow});
-  dump.Field("knockout", int64_t{f.m_bKnockout});
-  dump.Field("compositeSource", int64_t{f.m_bCompositeSource});
-  dump.Field("onTop", int64_t{f.m_bOnTop});
-  dump.Field("passes", int64_t{f.m_nPasses});
+class CFieldWriter {
+ public:
+  explicit CFieldWriter(CBitstream& out) : m_Out(out) {}
+  void Rgba(const char*, const RgbaRecord& value) { WriteRgba(m_Out, value); }
+  void U32(const char*, uint32_t value) { m_Out.PutDWord(value); }
+  void U16(const char*, uint16_t value) { m_Out.PutWord(value); }
+  void Bits(const char*, uint8_t value, unsigned count) { m_Out.WriteUBits(value, count); }
+  void Float(const char*, uint32_t value) { WriteFloatWord(m_Out, value); }
+  template <typename F>
+  const F& Body(const std::optional<F>& body) {
+    return BodyOr(body);
+  }
+  void Gradient(const GradientFilter& f);
+  void Convolution(const ConvolutionFilter& f);
+
+ private:
+  CBitstream& m_Out;
+};
+
+class CFieldDumper {
+ public:
+  explicit CFieldDumper(CRecordDump& dump) : m_Dump(dump) {}
+  void Rgba(const char* name, const RgbaRecord& value) { DumpRgba(m_Dump, name, value, true); }
+  void U32(const char* name, uint32_t value) { m_Dump.Field(name, int64_t{value}); }
+  void U16(const char* name, uint16_t value) { m_Dump.Field(name, int64_t{value}); }
+  void Bits(const char* name, uint8_t value, unsigned) { m_Dump.Field(name, int64_t{value}); }
+  void Float(const char* name, uint32_t value) { m_Dump.Field(name, int64_t{value}); }
+  template <typename F>
+  const F& Body(const std::optional<F>& body) {
+    return BodyOr(body);
+  }
+  void Gradient(const GradientFilter& f);
+  void Convolution(const ConvolutionFilter& f);
+
+ private:
+  CRecordDump& m_Dump;
+};
+
+// F is the filter type, const for the writer and the dumper. The drop shadow, the bevel and the gradient
+// filters share these fields.
+template <typename V, typename F>
+void ShadowFields(V& v, F& f) {
+  v.U32("blurX", f.m_nBlurX);
+  v.U32("blurY", f.m_nBlurY);
+  v.U32("angle", f.m_nAngle);
+  v.U32("distance", f.m_nDistance);
+  v.U16("strength", f.m_nStrength);
+  v.Bits("innerShadow", f.m_bInnerShadow, 1);
+  v.Bits("knockout", f.m_bKnockout, 1);
+  v.Bits("compositeSource", f.m_bCompositeSource, 1);
 }
 
-void ReadBevel(CBitstream& in, BevelFilter& f) {
-  ReadRgba(in, f.m_ShadowColor);
-  ReadRgba(in, f.m_HighlightColor);
-  ReadBevelTail(in, f);
+template <typename V, typename F>
+void DropShadowFields(V& v, F& f) {
+  v.Rgba("color", f.m_Color);
+  ShadowFields(v, f);
+  v.Bits("passes", f.m_nPasses, 5);
 }
 
-void WriteBevel(CBitstream& out, const BevelFilter& f) {
-  WriteRgba(out, f.m_ShadowColor);
-  WriteRgba(out, f.m_HighlightColor);
-  WriteBevelTail(out, f);
+template <typename V, typename F>
+void BlurFields(V& v, F& f) {
+  v.U32("blurX", f.m_nBlurX);
+  v.U32("blurY", f.m_nBlurY);
+  v.Bits("passes", f.m_nPasses, 5);
+  v.Bits("reserved", f.m_nReserved, 3);
 }
 
-void DumpBevel(CRecordDump& dump, const BevelFilter& f) {
-  DumpRgba(dump, "shadowColor", f.m_ShadowColor, true);
-  DumpRgba(dump, "highlightColor", f.m_HighlightColor, true);
-  DumpBevelTail(dump, f);
+template <typename V, typename F>
+void GlowFields(V& v, F& f) {
+  v.Rgba("color", f.m_Color);
+  v.U32("blurX", f.m_nBlurX);
+  v.U32("blurY", f.m_nBlurY);
+  v.U16("strength", f.m_nStrength);
+  v.Bits("innerGlow", f.m_bInnerGlow, 1);
+  v.Bits("knockout", f.m_bKnockout, 1);
+  v.Bits("compositeSource", f.m_bCompositeSource, 1);
+  v.Bits("passes", f.m_nPasses, 5);
 }
 
-void ReadGradient(CBitstream& in, GradientFilter& f) {
-  const uint8_t count = in.ReadU8();
-  if (size_t{count} * 5 > in.Remaining()) {  // four colour bytes and a ratio each
-    in.MarkOverrun();
+// The bevel and the gradient filters share these fields after their colours.
+template <typename V, typename F>
+void BevelTailFields(V& v, F& f) {
+  ShadowFields(v, f);
+  v.Bits("onTop", f.m_bOnTop, 1);
+  v.Bits("passes", f.m_nPasses, 4);
+}
+
+template <typename V, typename F>
+void BevelFields(V& v, F& f) {
+  v.Rgba("shadowColor", f.m_ShadowColor);
+  v.Rgba("highlightColor", f.m_HighlightColor);
+  BevelTailFields(v, f);
+}
+
+template <typename V, typename F>
+void ColorMatrixFields(V& v, F& f) {
+  for (auto& value : f.m_aMatrix) v.Float("value", value);
+}
+
+// --- gradient: its colour and ratio lists are read, written and dumped each their own way -------------------
+void CFieldReader::Gradient(GradientFilter& f) {
+  const uint8_t count = m_In.ReadU8();
+  if (size_t{count} * 5 > m_In.Remaining()) {  // four colour bytes and a ratio each
+    m_In.MarkOverrun();
     return;
   }
   f.m_vecColors.resize(count);
-  for (auto& color : f.m_vecColors) ReadRgba(in, color);
-  in.ReadBytes(f.m_vecRatios, count);
-  ReadBevelTail(in, f);
+  for (auto& color : f.m_vecColors) ReadRgba(m_In, color);
+  m_In.ReadBytes(f.m_vecRatios, count);
+  BevelTailFields(*this, f);
 }
 
-void WriteGradient(CBitstream& out, const GradientFilter& f) {
+void CFieldWriter::Gradient(const GradientFilter& f) {
   // The colour count bounds both lists; a missing ratio is written as 0.
   const size_t count = std::min<size_t>(f.m_vecColors.size(), 255);
-  out.PutByte(static_cast<uint8_t>(count));
-  for (size_t i = 0; i < count; ++i) WriteRgba(out, f.m_vecColors[i]);
-  for (size_t i = 0; i < count; ++i) out.PutByte(i < f.m_vecRatios.size() ? f.m_vecRatios[i] : 0);
-  WriteBevelTail(out, f);
+  m_Out.PutByte(static_cast<uint8_t>(count));
+  for (size_t i = 0; i < count; ++i) WriteRgba(m_Out, f.m_vecColors[i]);
+  for (size_t i = 0; i < count; ++i) m_Out.PutByte(i < f.m_vecRatios.size() ? f.m_vecRatios[i] : 0);
+  BevelTailFields(*this, f);
 }
 
-void DumpGradient(CRecordDump& dump, const GradientFilter& f) {
+void CFieldDumper::Gradient(const GradientFilter& f) {
   for (size_t i = 0; i < f.m_vecColors.size(); ++i) {
-    dump.Begin("stop");
-    DumpRgba(dump, "color", f.m_vecColors[i], true);
-    dump.Field("ratio", int64_t{i < f.m_vecRatios.size() ? f.m_vecRatios[i] : 0});
-    dump.End();
+    m_Dump.Begin("stop");
+    DumpRgba(m_Dump, "color", f.m_vecColors[i], true);
+    m_Dump.Field("ratio", int64_t{i < f.m_vecRatios.size() ? f.m_vecRatios[i] : 0});
+    m_Dump.End();
   }
-  DumpBevelTail(dump, f);
+  BevelTailFields(*this, f);
 }
 
-// --- convolution ---------------------------------------------------------------------------------------------
-void ReadConvolution(CBitstream& in, ConvolutionFilter& f) {
-  f.m_nMatrixX = in.ReadU8();
-  f.m_nMatrixY = in.ReadU8();
-  f.m_nDivisor = static_cast<uint32_t>(in.ReadFBits(32));
-  f.m_nBias = static_cast<uint32_t>(in.ReadFBits(32));
+// The convolution's fields after its matrix.
+template <typename V, typename F>
+void ConvolutionTailFields(V& v, F& f) {
+  v.Rgba("defaultColor", f.m_DefaultColor);
+  v.Bits("reserved", f.m_nReserved, 6);
+  v.Bits("clamp", f.m_bClamp, 1);
+  v.Bits("preserveAlpha", f.m_bPreserveAlpha, 1);
+}
+
+// --- convolution: the matrix's size comes first and the writer may have to mend it --------------------------
+void CFieldReader::Convolution(ConvolutionFilter& f) {
+  f.m_nMatrixX = m_In.ReadU8();
+  f.m_nMatrixY = m_In.ReadU8();
+  f.m_nDivisor = static_cast<uint32_t>(m_In.ReadFBits(32));
+  f.m_nBias = static_cast<uint32_t>(m_In.ReadFBits(32));
   const size_t values = size_t{f.m_nMatrixX} * f.m_nMatrixY;
-  if (values * 4 > in.Remaining()) {
-    in.MarkOverrun();
+  if (values * 4 > m_In.Remaining()) {
+    m_In.MarkOverrun();
     return;
   }
   f.m_vecMatrix.resize(values);
-  for (auto& value : f.m_vecMatrix) value = ReadFloatWord(in);
-  ReadRgba(in, f.m_DefaultColor);
-  f.m_nReserved = static_cast<uint8_t>(in.ReadUBits(6));
-  f.m_bClamp = ReadBit(in);
-  f.m_bPreserveAlpha = ReadBit(in);
+  for (auto& value : f.m_vecMatrix) value = ReadFloatWord(m_In);
+  ConvolutionTailFields(*this, f);
 }
 
-void WriteConvolution(CBitstream& out, const ConvolutionFilter& f) {
+void CFieldWriter::Convolution(const ConvolutionFilter& f) {
   // The dimensions written always describe the values written.
   uint8_t x = f.m_nMatrixX, y = f.m_nMatrixY;
   if (size_t{x} * y != f.m_vecMatrix.size()) {
     x = static_cast<uint8_t>(std::min<size_t>(f.m_vecMatrix.size(), 255));
     y = x ? 1 : 0;
   }
-  out.PutByte(x);
-  out.PutByte(y);
-  out.WriteSBits(static_cast<int32_t>(f.m_nDivisor), 32);
-  out.WriteSBits(static_cast<int32_t>(f.m_nBias), 32);
-  for (size_t i = 0; i < size_t{x} * y; ++i) WriteFloatWord(out, f.m_vecMatrix[i]);
-  WriteRgba(out, f.m_DefaultColor);
-  out.WriteUBits(f.m_nReserved, 6);
-  out.WriteUBits(f.m_bClamp, 1);
-  out.WriteUBits(f.m_bPreserveAlpha, 1);
+  m_Out.PutByte(x);
+  m_Out.PutByte(y);
+  m_Out.WriteSBits(static_cast<int32_t>(f.m_nDivisor), 32);
+  m_Out.WriteSBits(static_cast<int32_t>(f.m_nBias), 32);
+  for (size_t i = 0; i < size_t{x} * y; ++i) WriteFloatWord(m_Out, f.m_vecMatrix[i]);
+  ConvolutionTailFields(*this, f);
 }
 
-void DumpConvolution(CRecordDump& dump, const ConvolutionFilter& f) {
-  dump.Field("matrixX", int64_t{f.m_nMatrixX});
-  dump.Field("matrixY", int64_t{f.m_nMatrixY});
-  dump.Field("divisor", int64_t{f.m_nDivisor});
-  dump.Field("bias", int64_t{f.m_nBias});
-  for (uint32_t value : f.m_vecMatrix) dump.Field("value", int64_t{value});
-  DumpRgba(dump, "defaultColor", f.m_DefaultColor, true);
-  dump.Field("reserved", int64_t{f.m_nReserved});
-  dump.Field("clamp", int64_t{f.m_bClamp});
-  dump.Field("preserveAlpha", int64_t{f.m_bPreserveAlpha});
+void CFieldDumper::Convolution(const ConvolutionFilter& f) {
+  m_Dump.Field("matrixX", int64_t{f.m_nMatrixX});
+  m_Dump.Field("matrixY", int64_t{f.m_nMatrixY});
+  m_Dump.Field("divisor", int64_t{f.m_nDivisor});
+  m_Dump.Field("bias", int64_t{f.m_nBias});
+  for (uint32_t value : f.m_vecMatrix) m_Dump.Field("value", int64_t{value});
+  ConvolutionTailFields(*this, f);
 }
 
-// --- colour matrix -------------------------------------------------------------------------------------------
-void ReadColorMatrix(CBitstream& in, ColorMatrixFilter& f) {
-  for (auto& value : f.m_aMatrix) value = ReadFloatWord(in);
-}
-
-void WriteColorMatrix(CBitstream& out, const ColorMatrixFilter& f) {
-  for (uint32_t value : f.m_aMatrix) WriteFloatWord(out, value);
-}
-
-void DumpColorMatrix(CRecordDump& dump, const ColorMatrixFilter& f) {
-  for (uint32_t value : f.m_aMatrix) dump.Field("value", int64_t{value});
+// Walks the body of the filter's kind (R is FilterRecord, const for the writer and the dumper); false for an id
+// without a body.
+template <typename V, typename R>
+bool FilterBody(V& v, R& filter) {
+  switch (filter.m_nFilterID) {
+    case 0: DropShadowFields(v, v.Body(filter.m_DropShadow)); return true;
+    case 1: BlurFields(v, v.Body(filter.m_Blur)); return true;
+    case 2: GlowFields(v, v.Body(filter.m_Glow)); return true;
+    case 3: BevelFields(v, v.Body(filter.m_Bevel)); return true;
+    case 4:
+    case 7: v.Gradient(v.Body(filter.m_Gradient)); return true;
+    case 5: v.Convolution(v.Body(filter.m_Convolution)); return true;
+    case 6: ColorMatrixFields(v, v.Body(filter.m_ColorMatrix)); return true;
+    default: return false;
+  }
 }
 
 // Reads one filter; false (and the stream marked overrun) for an id without a body reader.
 bool ReadFilter(CBitstream& in, FilterRecord& filter) {
   filter.m_nFilterID = in.ReadU8();
-  switch (filter.m_nFilterID) {
-    case 0: ReadDropShadow(in, filter.m_DropShadow.emplace()); break;
-    case 1: ReadBlur(in, filter.m_Blur.emplace()); break;
-    case 2: ReadGlow(in, filter.m_Glow.emplace()); break;
-    case 3: ReadBevel(in, filter.m_Bevel.emplace()); break;
-    case 4:
-    case 7: ReadGradient(in, filter.m_Gradient.emplace()); break;
-    case 5: ReadConvolution(in, filter.m_Convolution.emplace()); break;
-    case 6: ReadColorMatrix(in, filter.m_ColorMatrix.emplace()); break;
-    default:
-      // Nothing tells how long an unknown filter is, so the rest of the record cannot be found.
-      in.MarkOverrun();
-      return false;
+  CFieldReader reader(in);
+  if (!FilterBody(reader, filter)) {
+    // Nothing tells how long an unknown filter is, so the rest of the record cannot be found.
+    in.MarkOverrun();
+    return false;
   }
   return !in.Overrun();
-}
-
-template <typename F>
-const F& BodyOr(const std::optional<F>& body) {
-  static const F kEmpty{};
-  return body ? *body : kEmpty;
 }
 
 }  // namespace
@@ -321,17 +279,8 @@ void WriteFilterList(CBitstream& out, const FilterList& filters) {
   for (size_t i = 0; i < count; ++i) {
     const FilterRecord& filter = filters[i];
     out.PutByte(filter.m_nFilterID);
-    switch (filter.m_nFilterID) {
-      case 0: WriteDropShadow(out, BodyOr(filter.m_DropShadow)); break;
-      case 1: WriteBlur(out, BodyOr(filter.m_Blur)); break;
-      case 2: WriteGlow(out, BodyOr(filter.m_Glow)); break;
-      case 3: WriteBevel(out, BodyOr(filter.m_Bevel)); break;
-      case 4:
-      case 7: WriteGradient(out, BodyOr(filter.m_Gradient)); break;
-      case 5: WriteConvolution(out, BodyOr(filter.m_Convolution)); break;
-      case 6: WriteColorMatrix(out, BodyOr(filter.m_ColorMatrix)); break;
-      default: break;  // an unknown filter is never read, so a record holding one is kept as its bytes
-    }
+    CFieldWriter writer(out);
+    FilterBody(writer, filter);  // an unknown filter is never read, so a record holding one is kept as its bytes
   }
 }
 
@@ -339,17 +288,8 @@ void DumpFilterList(CRecordDump& dump, const FilterList& filters) {
   for (const FilterRecord& filter : filters) {
     dump.Begin("filter");
     dump.Field("id", int64_t{filter.m_nFilterID});
-    switch (filter.m_nFilterID) {
-      case 0: DumpDropShadow(dump, BodyOr(filter.m_DropShadow)); break;
-      case 1: DumpBlur(dump, BodyOr(filter.m_Blur)); break;
-      case 2: DumpGlow(dump, BodyOr(filter.m_Glow)); break;
-      case 3: DumpBevel(dump, BodyOr(filter.m_Bevel)); break;
-      case 4:
-      case 7: DumpGradient(dump, BodyOr(filter.m_Gradient)); break;
-      case 5: DumpConvolution(dump, BodyOr(filter.m_Convolution)); break;
-      case 6: DumpColorMatrix(dump, BodyOr(filter.m_ColorMatrix)); break;
-      default: break;
-    }
+    CFieldDumper dumper(dump);
+    FilterBody(dumper, filter);
     dump.End();
   }
 }
