@@ -118,11 +118,15 @@ int ActionContext::Pop(ActionValue* out) {
 }
 
 void ActionContext::StoreRegister(uint8_t r, ActionValue& value) {
-  ActionValue& slot = m_aRegisters[r];
   if (r == 0) {
-    slot = value;
+    m_aRegisters[0] = value;
     return;
   }
+  AssignRegister(r, value);
+}
+
+void ActionContext::AssignRegister(uint8_t r, ActionValue& value) {
+  ActionValue& slot = m_aRegisters[r];
   if (!slot.m_bDeclared) {
     slot = ActionValue{};
     slot.m_nKind = kValueExpression;

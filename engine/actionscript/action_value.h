@@ -98,6 +98,8 @@ class ActionContext {
   // declared "_localR" and value's text becomes "var _localR = <text>"; a declared one keeps its name and
   // value's text becomes "<name> = <text>". value's kind becomes an expression in the last two cases.
   void StoreRegister(uint8_t r, ActionValue& value);
+  // The store of an undeclared or declared register r as above, register 0 too.
+  void AssignRegister(uint8_t r, ActionValue& value);
   // Gives register r the text of value as its name (kind 10) and marks it declared.
   void NameRegister(uint8_t r, const ActionValue& value);
   // AS3 declaration: register r is named "_local_R"; value's text becomes its "var" declaration.

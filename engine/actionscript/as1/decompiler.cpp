@@ -364,6 +364,16 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
       m_ctx.NameRegister(r, value);
     }
   }
+  // Some compilers leave the names of register parameters empty.
+  for (size_t k = 0; k < params.size(); ++k) {
+    if (!params[k].second.empty()) continue;
+    params[k].second = "param" + std::to_string(k + 1);
+    if (params[k].first != 0) {
+      ActionValue value;
+      value.m_strText = params[k].second;
+      m_ctx.NameRegister(params[k].first, value);
+    }
+  }
   std::string list;
   for (size_t k = 0; k < params.size(); ++k) {
     if (k) list += ',';

@@ -54,6 +54,38 @@ bool IsZero(const ActionValue& value) {
   return !value.IsLiteralString() && value.m_strText == "0";
 }
 
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+// Whether evaluating the text of value a second time would do more than read the same value again: it calls
+// something, makes a new object or function, or assigns. String literals inside the text are skipped.
+bool ChangesWhenRepeated(const ActionValue& value) {
+  if (value.IsLiteralString()) return false;
+  const std::string& text = value.m_strText;
+  char previous = ' ';  // the last character outside string literals that is not a blank
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != c; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      previous = c;
+      continue;
+    }
+    if (c == '(' && (IsNameChar(previous) || previous == ')' || previous == ']')) return true;
+    if (c == '{' || c == '[') return true;  // object and array literals, function bodies
+    if (c == '=' ) {
+      const char after = i + 1 < text.size() ? text[i + 1] : ' ';
+      if (after != '=' && previous != '=' && previous != '!' && previous != '<' && previous != '>') return true;
+    }
+    if ((c == '+' || c == '-') && previous == c) return true;
+    if (c == 'n' && text.compare(i, 4, "new ") == 0 && !IsNameChar(previous)) return true;
+    if (c != ' ') previous = c;
+  }
+  return false;
+}
+
 }  // namespace
 
 uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
@@ -364,7 +396,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x87: {  // storeRegister
       const uint8_t r = in.U8();
       ActionValue value = Pop();
-      if (r == 0) {
+      // Register 0 holds a copy of what it stores, unless reading that text again would do more than read
+      // the value (a call, a new object, a function): then it is named like the other registers.
+      const bool copied = r == 0 && !ChangesWhenRepeated(value);
+      if (copied) {
         m_ctx.StoreRegister(0, value);
         m_ctx.Push(value);
         m_ctx.Top() = value;
@@ -379,7 +414,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       } else {
         if (stored.IsLiteralString()) stored.m_strText = QuoteString(stored.m_strText);
         else StripParens(stored.m_strText);
-        m_ctx.StoreRegister(r, stored);
+        m_ctx.AssignRegister(r, stored);
       }
       if (next == 0x17) {  // the assignment is a statement of its own
         m_ctx.Push(stored);
