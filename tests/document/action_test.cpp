@@ -8,9 +8,6 @@ namespace {
 using namespace testing_support;
 using namespace tag_samples;
 
-const Bytes kEnd = Tag(0, {});
-const Bytes kPad = Tag(77, Bytes(6, 0xEE));  // movies need a body of at least 21 bytes
-
 struct ActionCase {
   const char* name;
   uint16_t code;
@@ -84,35 +81,18 @@ TEST(ActionLists, KeepCodeLengthDataAndSize) {
 }
 
 TEST(ActionSamples, DecodeToTheirValuesAndWriteBack) {
-  const auto folders = SampleFolders({"do-action", "do-init-action"});
-  if (folders.empty()) GTEST_SKIP() << "no sample tags";
-  for (const fs::path& folder : folders) {
-    SCOPED_TRACE(folder.string());
-    CInputScript doc;
-    doc.m_FileHeader[3] = 10;
-    const DecodedSample sample = DecodeSample(doc, ReadFile((folder / "input.bytes").string()));
-    ASSERT_NE(sample.record, nullptr);
+  ForEachDecodedSample({"do-action", "do-init-action"}, [](const fs::path&, CInputScript& doc,
+                                                           const DecodedSample& sample, const json_lite::Value& value) {
     const auto& tag = dynamic_cast<const DoActionTag&>(*sample.record);
-    const json_lite::Value value = ReadJson(folder / "value.json");
     CBitstream list;
     WriteActionList(list, tag.m_Actions);
     EXPECT_EQ(Hex(Bytes(list.Written().begin(), list.Written().end())), value["actions"].text);
     EXPECT_EQ(WriteBody(doc, sample), sample.body);
-  }
+  });
 }
 
 TEST(ActionSamples, RefusedBodiesLoadAndSaveUnchanged) {
-  int seen = 0;
-  for (const fs::path& folder : SampleFolders({"raw-body"})) {
-    const Bytes bytes = ReadFile((folder / "input.bytes").string());
-    const uint16_t code = static_cast<uint16_t>((bytes[0] | (bytes[1] << 8)) >> 6);
-    if (code != 12 && code != 59) continue;
-    SCOPED_TRACE(folder.string());
-    ++seen;
-    RoundTrip trip = LoadAndSave({bytes, kPad, kEnd}, 10);
-    EXPECT_EQ(trip.saved, Cat({Tag(code, BodyOf(bytes)), kPad, kEnd}));
-  }
-  if (seen == 0) GTEST_SKIP() << "no refused action samples";
+  ExpectRefusedSamplesSavedUnchanged({12, 59});
 }
 
 }  // namespace

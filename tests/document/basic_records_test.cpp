@@ -3,26 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "engine/document/bitstream.h"
 #include "engine/document/records/basic.h"
 #include "tests/document/json_lite.h"
+#include "tests/document/sample_files.h"
 #include "tests/support/movie_builder.h"
 
 namespace {
 
+using sample_files::CheckCxform;
+using sample_files::CheckMatrix;
+using sample_files::CheckRect;
+using sample_files::ReadText;
 using testing_support::Bytes;
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 Bytes Written(const CBitstream& out) { return Bytes(out.Written().begin(), out.Written().end()); }
 
@@ -81,42 +77,18 @@ void CheckKind(const char* kind, const std::function<void(CBitstream&, Record&)>
   }
 }
 
-void CheckRect(const json_lite::Value& v, const RectRecord& r) {
-  EXPECT_EQ(r.m_nXMin, v["x_min"].integer);
-  EXPECT_EQ(r.m_nXMax, v["x_max"].integer);
-  EXPECT_EQ(r.m_nYMin, v["y_min"].integer);
-  EXPECT_EQ(r.m_nYMax, v["y_max"].integer);
-}
-
 TEST(BasicRecordSamples, Rect) {
   CheckKind<RectRecord>("rect", ReadRect, WriteRect, CheckRect);
 }
 
 TEST(BasicRecordSamples, Matrix) {
-  CheckKind<MatrixRecord>("matrix", ReadMatrix, WriteMatrix, [](const json_lite::Value& v, const MatrixRecord& m) {
-    EXPECT_EQ(m.m_nScaleX, v["scale_x"].integer);
-    EXPECT_EQ(m.m_nScaleY, v["scale_y"].integer);
-    EXPECT_EQ(m.m_nRotateSkew0, v["rotate_skew0"].integer);
-    EXPECT_EQ(m.m_nRotateSkew1, v["rotate_skew1"].integer);
-    EXPECT_EQ(m.m_nTranslateX, v["translate_x"].integer);
-    EXPECT_EQ(m.m_nTranslateY, v["translate_y"].integer);
-  });
+  CheckKind<MatrixRecord>("matrix", ReadMatrix, WriteMatrix, CheckMatrix);
 }
 
 TEST(BasicRecordSamples, ColorTransformWithAlpha) {
   CheckKind<CxformRecord>(
       "color-transform-with-alpha", [](CBitstream& in, CxformRecord& c) { ReadCxform(in, c, true); },
-      [](CBitstream& out, const CxformRecord& c) { WriteCxform(out, c, true); },
-      [](const json_lite::Value& v, const CxformRecord& c) {
-        EXPECT_EQ(c.m_nRedMult, v["red_mult"].integer);
-        EXPECT_EQ(c.m_nGreenMult, v["green_mult"].integer);
-        EXPECT_EQ(c.m_nBlueMult, v["blue_mult"].integer);
-        EXPECT_EQ(c.m_nAlphaMult, v["alpha_mult"].integer);
-        EXPECT_EQ(c.m_nRedAdd, v["red_add"].integer);
-        EXPECT_EQ(c.m_nGreenAdd, v["green_add"].integer);
-        EXPECT_EQ(c.m_nBlueAdd, v["blue_add"].integer);
-        EXPECT_EQ(c.m_nAlphaAdd, v["alpha_add"].integer);
-      });
+      [](CBitstream& out, const CxformRecord& c) { WriteCxform(out, c, true); }, CheckCxform);
 }
 
 TEST(BasicRecordSamples, EncodedU32) {

@@ -12,15 +12,6 @@ namespace {
 using namespace testing_support;
 using namespace tag_samples;
 
-const Bytes kEnd = Tag(0, {});
-const Bytes kPad = Tag(77, Bytes(6, 0xEE));  // movies need a body of at least 21 bytes
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 Bytes Deflate(const Bytes& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   Bytes out(size);
@@ -166,53 +157,30 @@ TEST(RepairJpegMarkers, ClearsInnerMarkersOnly) {
 
 // --- the shared sample tags -------------------------------------------------------------------------------------
 TEST(BitmapSamples, DecodeToTheirValuesAndWriteBack) {
-  const auto folders = SampleFolders({"define-bitmap", "define-jpeg-tables"});
-  if (folders.empty()) GTEST_SKIP() << "no sample tags";
-  for (const fs::path& folder : folders) {
-    SCOPED_TRACE(folder.string());
-    CInputScript doc;
-    doc.m_FileHeader[3] = 10;
-    const DecodedSample sample = DecodeSample(doc, ReadFile((folder / "input.bytes").string()));
-    ASSERT_NE(sample.record, nullptr);
-    const json_lite::Value value = ReadJson(folder / "value.json");
-    if (value["type"].text == "DefineJpegTables") {
-      EXPECT_EQ(Hex(dynamic_cast<const JpegTablesTag&>(*sample.record).m_vecData), value["data"].text);
-    } else {
-      const auto& bitmap = dynamic_cast<const DefineBitsLosslessTag&>(*sample.record);
-      EXPECT_EQ(bitmap.m_nCharacterID, value["id"].integer);
-      EXPECT_EQ(bitmap.m_nWidth, value["width"].integer);
-      EXPECT_EQ(bitmap.m_nHeight, value["height"].integer);
-      EXPECT_EQ(value["media_type"].text, "image/x-swf-lossless2");
-      EXPECT_EQ(bitmap.Code(), 36);
-      EXPECT_TRUE(bitmap.Complete());
-      EXPECT_EQ(bitmap.Data().size(), bitmap.m_nExpectedSize);
-      // The sample's data is the body after the id.
-      EXPECT_EQ(Hex(Bytes(sample.body.begin() + 2, sample.body.end())), value["data"].text);
-    }
-    EXPECT_EQ(WriteBody(doc, sample), sample.body);
-  }
+  ForEachDecodedSample(
+      {"define-bitmap", "define-jpeg-tables"},
+      [](const fs::path&, CInputScript& doc, const DecodedSample& sample, const json_lite::Value& value) {
+        if (value["type"].text == "DefineJpegTables") {
+          EXPECT_EQ(Hex(dynamic_cast<const JpegTablesTag&>(*sample.record).m_vecData), value["data"].text);
+        } else {
+          const auto& bitmap = dynamic_cast<const DefineBitsLosslessTag&>(*sample.record);
+          EXPECT_EQ(bitmap.m_nCharacterID, value["id"].integer);
+          EXPECT_EQ(bitmap.m_nWidth, value["width"].integer);
+          EXPECT_EQ(bitmap.m_nHeight, value["height"].integer);
+          EXPECT_EQ(value["media_type"].text, "image/x-swf-lossless2");
+          EXPECT_EQ(bitmap.Code(), 36);
+          EXPECT_TRUE(bitmap.Complete());
+          EXPECT_EQ(bitmap.Data().size(), bitmap.m_nExpectedSize);
+          // The sample's data is the body after the id.
+          EXPECT_EQ(Hex(Bytes(sample.body.begin() + 2, sample.body.end())), value["data"].text);
+        }
+        EXPECT_EQ(WriteBody(doc, sample), sample.body);
+      });
 }
 
 // Bitmap samples another parser refused load, stay inside their body and are saved unchanged.
 TEST(BitmapSamples, RefusedBodiesLoadAndSaveUnchanged) {
-  const uint16_t kCodes[] = {6, 8, 20, 21, 35, 36};
-  int seen = 0;
-  for (const fs::path& folder : SampleFolders({"raw-body"})) {
-    const Bytes bytes = ReadFile((folder / "input.bytes").string());
-    if (bytes.size() < 2) continue;
-    const uint16_t code = static_cast<uint16_t>((bytes[0] | (bytes[1] << 8)) >> 6);
-    if (std::find(std::begin(kCodes), std::end(kCodes), code) == std::end(kCodes)) continue;
-    SCOPED_TRACE(folder.string());
-    ++seen;
-    CInputScript doc;
-    doc.m_FileHeader[3] = 10;
-    DecodeSample(doc, bytes);
-    Loaded loaded = LoadBytes(Movie({bytes, kPad, kEnd}));
-    ASSERT_EQ(loaded.result, LoadResult::Loaded);
-    const Bytes saved = loaded.doc->BuildSwf();
-    EXPECT_EQ(Bytes(saved.begin() + 21, saved.end()), Cat({Tag(code, BodyOf(bytes)), kPad, kEnd}));
-  }
-  if (seen == 0) GTEST_SKIP() << "no refused bitmap samples";
+  ExpectRefusedSamplesSavedUnchanged({6, 8, 20, 21, 35, 36}, DecodeSample);
 }
 
 }  // namespace

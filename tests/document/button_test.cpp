@@ -9,9 +9,6 @@ namespace {
 using namespace testing_support;
 using namespace tag_samples;
 
-const Bytes kEnd = Tag(0, {});
-const Bytes kPad = Tag(77, Bytes(6, 0xEE));  // movies need a body of at least 21 bytes
-
 // A DefineButton2 record: state up, character 3 at depth 1, identity matrix, no-term colour transform as the
 // writer encodes it (10 bits).
 const Bytes kRecord2 = {0x01, 3, 0, 1, 0, 0x00, 0x28};
@@ -167,62 +164,42 @@ std::string ActionHex(const ActionList& list) {
 }
 
 TEST(ButtonSamples, DecodeToTheirValuesAndWriteBack) {
-  const auto folders = SampleFolders({"define-button", "define-button-sound", "define-button-cxform"});
-  if (folders.empty()) GTEST_SKIP() << "no sample tags";
-  for (const fs::path& folder : folders) {
-    SCOPED_TRACE(folder.string());
-    CInputScript doc;
-    doc.m_FileHeader[3] = 10;
-    const DecodedSample sample = DecodeSample(doc, ReadFile((folder / "input.bytes").string()));
-    ASSERT_NE(sample.record, nullptr);
-    EXPECT_EQ(sample.consumed, sample.body.size());
-    const json_lite::Value value = ReadJson(folder / "value.json");
-    if (const auto* first = dynamic_cast<const DefineButtonTag*>(sample.record.get())) {
-      EXPECT_EQ(value["id"].integer, first->m_nCharacterID);
-      CheckRecords(value["records"], first->m_vecRecords, false);
-      ASSERT_EQ(value["actions"].size(), 1u);
-      EXPECT_EQ(value["actions"][0]["actions"].text, ActionHex(first->m_Actions));
-    } else if (const auto* second = dynamic_cast<const DefineButton2Tag*>(sample.record.get())) {
-      EXPECT_EQ(value["id"].integer, second->m_nCharacterID);
-      EXPECT_EQ(value["track_as_menu"].boolean, second->m_bTrackAsMenu != 0);
-      CheckRecords(value["records"], second->m_vecRecords, true);
-      ASSERT_EQ(value["actions"].size(), second->m_vecConditions.size());
-      for (size_t i = 0; i < second->m_vecConditions.size(); ++i) {
-        EXPECT_EQ(value["actions"][i]["actions"].text, ActionHex(second->m_vecConditions[i].m_Actions));
-      }
-    } else if (const auto* sound = dynamic_cast<const DefineButtonSoundTag*>(sample.record.get())) {
-      EXPECT_EQ(value["button_id"].integer, sound->m_nButtonID);
-      const char* names[4] = {"over_up_to_idle", "idle_to_over_up", "over_up_to_over_down", "over_down_to_over_up"};
-      for (size_t i = 0; i < 4; ++i) {
-        const json_lite::Value& entry = value[names[i]];
-        EXPECT_EQ(entry.IsNull() ? 0 : entry["sound_id"].integer, sound->m_aSounds[i].m_nSoundID);
-      }
-    } else {
-      ADD_FAILURE() << "unexpected record";
-    }
-    const Bytes written = WriteBody(doc, sample);
-    const DecodedSample again = DecodeSample(doc, Tag(sample.header.m_nTagCode, written));
-    ASSERT_NE(again.record, nullptr);
-    EXPECT_EQ(DumpOf(*again.record), DumpOf(*sample.record));
-  }
+  ForEachDecodedSample(
+      {"define-button", "define-button-sound", "define-button-cxform"},
+      [](const fs::path&, CInputScript& doc, const DecodedSample& sample, const json_lite::Value& value) {
+        EXPECT_EQ(sample.consumed, sample.body.size());
+        if (const auto* first = dynamic_cast<const DefineButtonTag*>(sample.record.get())) {
+          EXPECT_EQ(value["id"].integer, first->m_nCharacterID);
+          CheckRecords(value["records"], first->m_vecRecords, false);
+          ASSERT_EQ(value["actions"].size(), 1u);
+          EXPECT_EQ(value["actions"][0]["actions"].text, ActionHex(first->m_Actions));
+        } else if (const auto* second = dynamic_cast<const DefineButton2Tag*>(sample.record.get())) {
+          EXPECT_EQ(value["id"].integer, second->m_nCharacterID);
+          EXPECT_EQ(value["track_as_menu"].boolean, second->m_bTrackAsMenu != 0);
+          CheckRecords(value["records"], second->m_vecRecords, true);
+          ASSERT_EQ(value["actions"].size(), second->m_vecConditions.size());
+          for (size_t i = 0; i < second->m_vecConditions.size(); ++i) {
+            EXPECT_EQ(value["actions"][i]["actions"].text, ActionHex(second->m_vecConditions[i].m_Actions));
+          }
+        } else if (const auto* sound = dynamic_cast<const DefineButtonSoundTag*>(sample.record.get())) {
+          EXPECT_EQ(value["button_id"].integer, sound->m_nButtonID);
+          const char* names[4] = {"over_up_to_idle", "idle_to_over_up", "over_up_to_over_down", "over_down_to_over_up"};
+          for (size_t i = 0; i < 4; ++i) {
+            const json_lite::Value& entry = value[names[i]];
+            EXPECT_EQ(entry.IsNull() ? 0 : entry["sound_id"].integer, sound->m_aSounds[i].m_nSoundID);
+          }
+        } else {
+          ADD_FAILURE() << "unexpected record";
+        }
+        const Bytes written = WriteBody(doc, sample);
+        const DecodedSample again = DecodeSample(doc, Tag(sample.header.m_nTagCode, written));
+        ASSERT_NE(again.record, nullptr);
+        EXPECT_EQ(DumpOf(*again.record), DumpOf(*sample.record));
+      });
 }
 
 TEST(ButtonSamples, RefusedBodiesLoadAndSaveUnchanged) {
-  const uint16_t kCodes[] = {7, 17, 23, 34};
-  int seen = 0;
-  for (const fs::path& folder : SampleFolders({"raw-body"})) {
-    const Bytes bytes = ReadFile((folder / "input.bytes").string());
-    const uint16_t code = static_cast<uint16_t>((bytes[0] | (bytes[1] << 8)) >> 6);
-    if (std::find(std::begin(kCodes), std::end(kCodes), code) == std::end(kCodes)) continue;
-    SCOPED_TRACE(folder.string());
-    ++seen;
-    CInputScript doc;
-    doc.m_FileHeader[3] = 10;
-    DecodeSample(doc, bytes);
-    RoundTrip trip = LoadAndSave({bytes, kPad, kEnd}, 10);
-    EXPECT_EQ(trip.saved, Cat({Tag(code, BodyOf(bytes)), kPad, kEnd}));
-  }
-  if (seen == 0) GTEST_SKIP() << "no refused button samples";
+  ExpectRefusedSamplesSavedUnchanged({7, 17, 23, 34}, DecodeSample);
 }
 
 }  // namespace

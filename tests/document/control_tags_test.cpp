@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/document/bitstream.h"
 #include "engine/document/document.h"
@@ -12,29 +10,25 @@
 #include "engine/document/tag_codecs.h"
 #include "engine/document/tag_loop.h"
 #include "tests/document/json_lite.h"
+#include "tests/document/sample_files.h"
 #include "tests/support/movie_builder.h"
 
 namespace {
 
 using namespace testing_support;
+using sample_files::BodyOf;
+using sample_files::Cat;
+using sample_files::DumpOf;
+using sample_files::ExpectRefusedSamplesSavedUnchanged;
+using sample_files::kEnd;
+using sample_files::kPad;
+using sample_files::ReadText;
+using sample_files::SampleFolders;
 namespace fs = std::filesystem;
 
-const Bytes kEnd = Tag(0, {});
 const Bytes kShowFrame = Tag(1, {});
-const Bytes kPad = Tag(77, Bytes(6, 0xEE));  // movies need a body of at least 21 bytes
 
 Bytes Str(const std::string& text) { return Bytes(text.begin(), text.end()); }
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-std::string DumpOf(const TagRecord& record) {
-  CRecordDump dump;
-  FindTagCodec(record.Code()).Dump(record, dump);
-  return dump.Text();
-}
 
 // The tag bytes of a saved movie after its 21-byte header.
 Bytes SavedTags(CInputScript& doc) {
@@ -183,13 +177,6 @@ TEST(ControlTagActions, LabelsGetTheirFrameAndJoinTheirTimelinesList) {
 }
 
 // --- the shared sample tags -------------------------------------------------------------------------------------
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // One sample tag read by its reader, as in a version 10 movie. Returns the record (null when refused) and
 // checks that the reader stayed inside the body.
 struct DecodedSample {
@@ -242,19 +229,6 @@ void CheckSampleValues(const json_lite::Value& value, const TagRecord& record) {
   }
 }
 
-std::vector<fs::path> SampleFolders(const std::vector<std::string>& kinds) {
-  std::vector<fs::path> folders;
-  const fs::path root = fs::path(TARNWICK_CORPUS_DIR) / "ofdb-tags";
-  for (const std::string& kind : kinds) {
-    if (!fs::is_directory(root / kind)) continue;
-    for (const auto& entry : fs::directory_iterator(root / kind)) {
-      if (fs::exists(entry.path() / "input.bytes")) folders.push_back(entry.path());
-    }
-  }
-  std::sort(folders.begin(), folders.end());
-  return folders;
-}
-
 TEST(ControlTagSamples, DecodeToTheirValuesAndWriteBack) {
   const auto folders = SampleFolders({"frame-label", "protect", "export-assets", "symbol-class"});
   if (folders.empty()) GTEST_SKIP() << "no sample tags";
@@ -270,11 +244,7 @@ TEST(ControlTagSamples, DecodeToTheirValuesAndWriteBack) {
     // The written body is the input body, or the canonical re-encoding's body where there is one.
     Bytes expected = sample.body;
     if (fs::exists(folder / "output.bytes")) {
-      const Bytes canonical = ReadFile((folder / "output.bytes").string());
-      CBitstream in(canonical.size(), canonical.data());
-      TagHeader header;
-      const size_t size = ReadTagHeader(in, header);
-      expected.assign(canonical.begin() + static_cast<long>(size), canonical.end());
+      expected = BodyOf(ReadFile((folder / "output.bytes").string()));
     }
     CBitstream out;
     FindTagCodec(sample.header.m_nTagCode).Write(doc, *sample.record, out);
@@ -285,28 +255,7 @@ TEST(ControlTagSamples, DecodeToTheirValuesAndWriteBack) {
 // The samples whose body another parser refused: those of the control-tag codes load, stay inside their body
 // and are saved unchanged.
 TEST(ControlTagSamples, RefusedBodiesLoadAndSaveUnchanged) {
-  const uint16_t kControlCodes[] = {9, 24, 43, 56, 57, 69, 76, 86};
-  int seen = 0;
-  for (const fs::path& folder : SampleFolders({"raw-body"})) {
-    const Bytes bytes = ReadFile((folder / "input.bytes").string());
-    if (bytes.size() < 2) continue;
-    const uint16_t code = static_cast<uint16_t>((bytes[0] | (bytes[1] << 8)) >> 6);
-    if (std::find(std::begin(kControlCodes), std::end(kControlCodes), code) == std::end(kControlCodes)) continue;
-    SCOPED_TRACE(folder.string());
-    ++seen;
-    CInputScript doc;
-    doc.m_FileHeader[3] = 10;
-    DecodeSample(doc, bytes);
-    Loaded loaded = LoadBytes(Movie({bytes, kPad, kEnd}));
-    ASSERT_EQ(loaded.result, LoadResult::Loaded);
-    const Bytes saved = SavedTags(*loaded.doc);
-    CBitstream in(bytes.size(), bytes.data());
-    TagHeader header;
-    const size_t size = ReadTagHeader(in, header);
-    const Bytes body(bytes.begin() + static_cast<long>(size), bytes.end());
-    EXPECT_EQ(saved, Cat({Tag(code, body), kPad, kEnd}));
-  }
-  if (seen == 0) GTEST_SKIP() << "no refused control-tag samples";
+  ExpectRefusedSamplesSavedUnchanged({9, 24, 43, 56, 57, 69, 76, 86}, DecodeSample);
 }
 
 }  // namespace

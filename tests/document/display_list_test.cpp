@@ -11,9 +11,6 @@ namespace {
 using namespace testing_support;
 using namespace tag_samples;
 
-const Bytes kEnd = Tag(0, {});
-const Bytes kPad = Tag(77, Bytes(6, 0xEE));  // movies need a body of at least 21 bytes
-
 // Clip-action pieces: event flags of SWF 6 and later (4 bytes) and up to SWF 5 (2 bytes).
 const Bytes kLoad6 = {0x01, 0, 0, 0}, kKeyPress6 = {0, 0, 0x02, 0}, kEnd6 = {0, 0, 0, 0};
 const Bytes kLoad5 = {0x01, 0}, kEnd5 = {0, 0};
@@ -179,76 +176,62 @@ void CheckClipActions(const json_lite::Value& expected, const ClipActions& actio
   }
 }
 
+// The samples named for SWF 5 are read as a version-5 movie's, the others as a version-10 movie's.
+uint8_t SampleVersion(const fs::path& folder) {
+  return folder.filename().string().find("swf5") != std::string::npos ? 5 : 10;
+}
+
 TEST(PlacementSamples, DecodeToTheirValuesAndWriteBack) {
-  const auto folders = SampleFolders({"place-object"});
-  if (folders.empty()) GTEST_SKIP() << "no sample tags";
-  for (const fs::path& folder : folders) {
-    SCOPED_TRACE(folder.string());
-    CInputScript doc;
-    doc.m_FileHeader[3] = folder.filename().string().find("swf5") != std::string::npos ? 5 : 10;
-    const DecodedSample sample = DecodeSample(doc, ReadFile((folder / "input.bytes").string()));
-    ASSERT_NE(sample.record, nullptr);
-    EXPECT_EQ(sample.consumed, sample.body.size());
-    const json_lite::Value value = ReadJson(folder / "value.json");
-    EXPECT_EQ(value["type"].text, "PlaceObject");
-    if (const auto* place = dynamic_cast<const PlaceObjectTag*>(sample.record.get())) {
-      EXPECT_EQ(value["depth"].integer, place->m_nDepth);
-      EXPECT_EQ(value["character_id"].integer, place->m_nCharacterID);
-      CheckMatrix(value["matrix"], place->m_Matrix);
-      EXPECT_EQ(value.Has("color_transform"), place->m_ColorTransform.has_value());
-      if (place->m_ColorTransform) CheckCxform(value["color_transform"], *place->m_ColorTransform);
-    } else {
-      const auto& place2 = dynamic_cast<const PlaceObject2Tag&>(*sample.record);
-      EXPECT_EQ(value["depth"].integer, place2.m_nDepth);
-      EXPECT_EQ(value["is_update"].boolean, place2.m_nMove != 0);
-      EXPECT_EQ(value.Has("character_id"), place2.m_nHasCharacter != 0);
-      if (place2.m_nHasCharacter) {
-        EXPECT_EQ(value["character_id"].integer, place2.m_nCharacterID);
-      }
-      EXPECT_EQ(value.Has("matrix"), place2.m_nHasMatrix != 0);
-      if (place2.m_nHasMatrix) CheckMatrix(value["matrix"], place2.m_Matrix);
-      EXPECT_EQ(value.Has("color_transform"), place2.m_nHasColorTransform != 0);
-      if (place2.m_nHasColorTransform) CheckCxform(value["color_transform"], place2.m_ColorTransform);
-      EXPECT_EQ(value.Has("clip_actions"), place2.m_nHasClipActions != 0);
-      if (place2.m_nHasClipActions) CheckClipActions(value["clip_actions"], place2.m_ClipActions);
-      if (const auto* place3 = dynamic_cast<const PlaceObject3Tag*>(&place2)) {
-        EXPECT_EQ(value["filters"].size(), place3->m_vecFilters.size());
-      }
-    }
-    // Written back, it reads to the same values; where the sample holds a canonical form of the same tag code,
-    // the writer gives it.
-    const Bytes written = WriteBody(doc, sample);
-    const DecodedSample again = DecodeSample(doc, Tag(sample.header.m_nTagCode, written));
-    ASSERT_NE(again.record, nullptr);
-    EXPECT_EQ(DumpOf(*again.record), DumpOf(*sample.record));
-    if (fs::exists(folder / "output.bytes")) {
-      const Bytes canonical = ReadFile((folder / "output.bytes").string());
-      const uint16_t code = static_cast<uint16_t>((canonical[0] | (canonical[1] << 8)) >> 6);
-      if (code == sample.header.m_nTagCode) {
-        EXPECT_EQ(Hex(written), Hex(BodyOf(canonical)));
-      }
-    }
-  }
+  ForEachDecodedSample(
+      {"place-object"},
+      [](const fs::path& folder, CInputScript& doc, const DecodedSample& sample, const json_lite::Value& value) {
+        EXPECT_EQ(sample.consumed, sample.body.size());
+        EXPECT_EQ(value["type"].text, "PlaceObject");
+        if (const auto* place = dynamic_cast<const PlaceObjectTag*>(sample.record.get())) {
+          EXPECT_EQ(value["depth"].integer, place->m_nDepth);
+          EXPECT_EQ(value["character_id"].integer, place->m_nCharacterID);
+          CheckMatrix(value["matrix"], place->m_Matrix);
+          EXPECT_EQ(value.Has("color_transform"), place->m_ColorTransform.has_value());
+          if (place->m_ColorTransform) CheckCxform(value["color_transform"], *place->m_ColorTransform);
+        } else {
+          const auto& place2 = dynamic_cast<const PlaceObject2Tag&>(*sample.record);
+          EXPECT_EQ(value["depth"].integer, place2.m_nDepth);
+          EXPECT_EQ(value["is_update"].boolean, place2.m_nMove != 0);
+          EXPECT_EQ(value.Has("character_id"), place2.m_nHasCharacter != 0);
+          if (place2.m_nHasCharacter) {
+            EXPECT_EQ(value["character_id"].integer, place2.m_nCharacterID);
+          }
+          EXPECT_EQ(value.Has("matrix"), place2.m_nHasMatrix != 0);
+          if (place2.m_nHasMatrix) CheckMatrix(value["matrix"], place2.m_Matrix);
+          EXPECT_EQ(value.Has("color_transform"), place2.m_nHasColorTransform != 0);
+          if (place2.m_nHasColorTransform) CheckCxform(value["color_transform"], place2.m_ColorTransform);
+          EXPECT_EQ(value.Has("clip_actions"), place2.m_nHasClipActions != 0);
+          if (place2.m_nHasClipActions) CheckClipActions(value["clip_actions"], place2.m_ClipActions);
+          if (const auto* place3 = dynamic_cast<const PlaceObject3Tag*>(&place2)) {
+            EXPECT_EQ(value["filters"].size(), place3->m_vecFilters.size());
+          }
+        }
+        // Written back, it reads to the same values; where the sample holds a canonical form of the same tag code,
+        // the writer gives it.
+        const Bytes written = WriteBody(doc, sample);
+        const DecodedSample again = DecodeSample(doc, Tag(sample.header.m_nTagCode, written));
+        ASSERT_NE(again.record, nullptr);
+        EXPECT_EQ(DumpOf(*again.record), DumpOf(*sample.record));
+        if (fs::exists(folder / "output.bytes")) {
+          const Bytes canonical = ReadFile((folder / "output.bytes").string());
+          const uint16_t code = static_cast<uint16_t>((canonical[0] | (canonical[1] << 8)) >> 6);
+          if (code == sample.header.m_nTagCode) {
+            EXPECT_EQ(Hex(written), Hex(BodyOf(canonical)));
+          }
+        }
+      },
+      SampleVersion);
 }
 
 // The samples whose body another parser refused: those of the display-list codes load inside their body and
 // are saved unchanged.
 TEST(PlacementSamples, RefusedBodiesLoadAndSaveUnchanged) {
-  const uint16_t kCodes[] = {4, 5, 26, 28, 70};
-  int seen = 0;
-  for (const fs::path& folder : SampleFolders({"raw-body"})) {
-    const Bytes bytes = ReadFile((folder / "input.bytes").string());
-    const uint16_t code = static_cast<uint16_t>((bytes[0] | (bytes[1] << 8)) >> 6);
-    if (std::find(std::begin(kCodes), std::end(kCodes), code) == std::end(kCodes)) continue;
-    SCOPED_TRACE(folder.string());
-    ++seen;
-    CInputScript doc;
-    doc.m_FileHeader[3] = 10;
-    DecodeSample(doc, bytes);
-    RoundTrip trip = LoadAndSave({bytes, kPad, kEnd}, 10);
-    EXPECT_EQ(trip.saved, Cat({Tag(code, BodyOf(bytes)), kPad, kEnd}));
-  }
-  if (seen == 0) GTEST_SKIP() << "no refused display-list samples";
+  ExpectRefusedSamplesSavedUnchanged({4, 5, 26, 28, 70}, DecodeSample);
 }
 
 }  // namespace

@@ -9,14 +9,6 @@ namespace {
 using namespace testing_support;
 using namespace tag_samples;
 
-const Bytes kEnd = Tag(0, {});
-const Bytes kPad = Tag(77, Bytes(6, 0xEE));  // movies need a body of at least 21 bytes
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 Bytes Str(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // id 9, an empty RECT, then the two flag bytes.
@@ -90,15 +82,8 @@ TEST(EditTextRecords, LongerReplacedTextSavesAndReloads) {
 }
 
 TEST(EditTextSamples, DecodeToTheirValuesAndWriteBack) {
-  const auto folders = SampleFolders({"define-dynamic-text"});
-  if (folders.empty()) GTEST_SKIP() << "no sample tags";
-  for (const fs::path& folder : folders) {
-    SCOPED_TRACE(folder.string());
-    CInputScript doc;
-    doc.m_FileHeader[3] = 10;
-    const DecodedSample sample = DecodeSample(doc, ReadFile((folder / "input.bytes").string()));
-    ASSERT_NE(sample.record, nullptr);
-    const json_lite::Value value = ReadJson(folder / "value.json");
+  ForEachDecodedSample({"define-dynamic-text"}, [](const fs::path&, CInputScript& doc, const DecodedSample& sample,
+                                                   const json_lite::Value& value) {
     const auto& text = dynamic_cast<const DefineEditTextTag&>(*sample.record);
     EXPECT_EQ(text.m_nCharacterID, value["id"].integer);
     EXPECT_EQ(text.m_Bounds.m_nXMin, value["bounds"]["x_min"].integer);
@@ -106,10 +91,11 @@ TEST(EditTextSamples, DecodeToTheirValuesAndWriteBack) {
     EXPECT_EQ(text.m_Bounds.m_nYMin, value["bounds"]["y_min"].integer);
     EXPECT_EQ(text.m_Bounds.m_nYMax, value["bounds"]["y_max"].integer);
     const std::pair<uint8_t, const char*> flags[] = {
-        {text.m_bWordWrap, "word_wrap"}, {text.m_bMultiline, "multiline"}, {text.m_bPassword, "password"},
-        {text.m_bReadOnly, "readonly"},  {text.m_bAutoSize, "auto_size"},  {text.m_bNoSelect, "no_select"},
-        {text.m_bBorder, "border"},      {text.m_bWasStatic, "was_static"}, {text.m_bHTML, "html"},
-        {text.m_bUseOutlines, "use_glyph_font"}};
+        {text.m_bWordWrap, "word_wrap"}, {text.m_bMultiline, "multiline"},
+        {text.m_bPassword, "password"},  {text.m_bReadOnly, "readonly"},
+        {text.m_bAutoSize, "auto_size"}, {text.m_bNoSelect, "no_select"},
+        {text.m_bBorder, "border"},      {text.m_bWasStatic, "was_static"},
+        {text.m_bHTML, "html"},          {text.m_bUseOutlines, "use_glyph_font"}};
     for (const auto& [flag, name] : flags) EXPECT_EQ(flag != 0, value[name].boolean) << name;
     EXPECT_EQ(text.m_nFontID, value["font_id"].integer);
     EXPECT_EQ(text.m_nFontHeight, value["font_size"].integer);
@@ -126,7 +112,7 @@ TEST(EditTextSamples, DecodeToTheirValuesAndWriteBack) {
     EXPECT_EQ(text.m_nLeading, value["leading"].integer);
     EXPECT_EQ(text.m_strInitialText, value["text"].text);
     EXPECT_EQ(WriteBody(doc, sample), sample.body);
-  }
+  });
 }
 
 }  // namespace

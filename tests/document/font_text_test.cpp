@@ -330,23 +330,7 @@ TEST(FontTextSamples, DecodeToTheirValuesAndWriteBack) {
 }
 
 TEST(FontTextSamples, DamagedTagsLoadAndSaveStably) {
-  const auto folders = SampleFolders(kSampleKinds);
-  if (folders.empty()) GTEST_SKIP() << "no sample tags";
-  for (const fs::path& folder : folders) {
-    const Bytes input = testing_support::ReadFile((folder / "input.bytes").string());
-    for (const Bytes& damaged : Damaged(input, 60)) {
-      SCOPED_TRACE(folder.string());
-      const SplitTag tag = Split(damaged);
-      CInputScript doc;
-      std::unique_ptr<TagRecord> record = ReadBody(doc, tag.header.m_nTagCode, tag.body);
-      std::string problem;
-      const Bytes saved = SavedTagBytes(SaveTwice({damaged}, &problem));
-      EXPECT_EQ(problem, "");
-      if (!record) {
-        EXPECT_EQ(saved, Tag(tag.header.m_nTagCode, tag.body));
-      }
-    }
-  }
+  ExpectDamagedSamplesSaveStably(kSampleKinds);
 }
 
 }  // namespace

@@ -10,15 +10,6 @@ namespace {
 using namespace testing_support;
 using namespace tag_samples;
 
-const Bytes kEnd = Tag(0, {});
-const Bytes kPad = Tag(77, Bytes(6, 0xEE));  // movies need a body of at least 21 bytes
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 // Puts the ABC parser of the engine back when a test is done with its own.
 class RestoreAbcParser {
  public:
@@ -159,58 +150,39 @@ void CheckSoundInfo(const json_lite::Value& value, const SoundInfo& info) {
 }
 
 TEST(MediaSamples, DecodeToTheirValuesAndWriteBack) {
-  const auto folders = SampleFolders({"define-sound", "start-sound", "do-abc"});
-  if (folders.empty()) GTEST_SKIP() << "no sample tags";
-  for (const fs::path& folder : folders) {
-    SCOPED_TRACE(folder.string());
-    CInputScript doc;
-    doc.m_FileHeader[3] = 10;
-    const DecodedSample sample = DecodeSample(doc, ReadFile((folder / "input.bytes").string()));
-    ASSERT_NE(sample.record, nullptr);
-    const json_lite::Value value = ReadJson(folder / "value.json");
-    const std::string& type = value["type"].text;
-    if (type == "DefineSound") {
-      const auto& sound = dynamic_cast<const DefineSoundTag&>(*sample.record);
-      const int64_t kRates[] = {5500, 11000, 22000, 44000};
-      EXPECT_EQ(sound.m_nCharacterID, value["id"].integer);
-      EXPECT_EQ(sound.m_nType, value["sound_type"].text == "Stereo" ? 1 : 0);
-      EXPECT_EQ(sound.m_nSize ? 16 : 8, value["sound_size"].integer);
-      EXPECT_EQ(kRates[sound.m_nRate], value["sound_rate"].integer);
-      EXPECT_EQ(sound.m_nFormat, SoundFormat(value["format"].text));
-      EXPECT_EQ(sound.m_nSampleCount, value["sample_count"].integer);
-      EXPECT_EQ(Hex(sound.m_vecData), value["data"].text);
-    } else if (type == "StartSound") {
-      const auto& start = dynamic_cast<const StartSoundTag&>(*sample.record);
-      EXPECT_EQ(start.m_nSoundID, value["sound_id"].integer);
-      CheckSoundInfo(value["sound_info"], start.m_Info);
-    } else if (type == "DoAbc") {
-      const auto& abc = dynamic_cast<const DoAbcTag&>(*sample.record);
-      EXPECT_EQ(Hex(Bytes(abc.m_vecPayload.begin(), abc.m_vecPayload.begin() + static_cast<long>(abc.m_nPayloadLength))),
-                value["data"].text);
-    } else {
-      ADD_FAILURE() << "unexpected sample type " << type;
-    }
-    EXPECT_EQ(WriteBody(doc, sample), sample.body);
-  }
+  ForEachDecodedSample(
+      {"define-sound", "start-sound", "do-abc"},
+      [](const fs::path&, CInputScript& doc, const DecodedSample& sample, const json_lite::Value& value) {
+        const std::string& type = value["type"].text;
+        if (type == "DefineSound") {
+          const auto& sound = dynamic_cast<const DefineSoundTag&>(*sample.record);
+          const int64_t kRates[] = {5500, 11000, 22000, 44000};
+          EXPECT_EQ(sound.m_nCharacterID, value["id"].integer);
+          EXPECT_EQ(sound.m_nType, value["sound_type"].text == "Stereo" ? 1 : 0);
+          EXPECT_EQ(sound.m_nSize ? 16 : 8, value["sound_size"].integer);
+          EXPECT_EQ(kRates[sound.m_nRate], value["sound_rate"].integer);
+          EXPECT_EQ(sound.m_nFormat, SoundFormat(value["format"].text));
+          EXPECT_EQ(sound.m_nSampleCount, value["sample_count"].integer);
+          EXPECT_EQ(Hex(sound.m_vecData), value["data"].text);
+        } else if (type == "StartSound") {
+          const auto& start = dynamic_cast<const StartSoundTag&>(*sample.record);
+          EXPECT_EQ(start.m_nSoundID, value["sound_id"].integer);
+          CheckSoundInfo(value["sound_info"], start.m_Info);
+        } else if (type == "DoAbc") {
+          const auto& abc = dynamic_cast<const DoAbcTag&>(*sample.record);
+          EXPECT_EQ(
+              Hex(Bytes(abc.m_vecPayload.begin(), abc.m_vecPayload.begin() + static_cast<long>(abc.m_nPayloadLength))),
+              value["data"].text);
+        } else {
+          ADD_FAILURE() << "unexpected sample type " << type;
+        }
+        EXPECT_EQ(WriteBody(doc, sample), sample.body);
+      });
 }
 
 // Sound and video samples another parser refused load and are saved unchanged.
 TEST(MediaSamples, RefusedBodiesLoadAndSaveUnchanged) {
-  const uint16_t kCodes[] = {14, 15, 18, 19, 45, 60, 61, 72, 82};
-  int seen = 0;
-  for (const fs::path& folder : SampleFolders({"raw-body"})) {
-    const Bytes bytes = ReadFile((folder / "input.bytes").string());
-    if (bytes.size() < 2) continue;
-    const uint16_t code = static_cast<uint16_t>((bytes[0] | (bytes[1] << 8)) >> 6);
-    if (std::find(std::begin(kCodes), std::end(kCodes), code) == std::end(kCodes)) continue;
-    SCOPED_TRACE(folder.string());
-    ++seen;
-    Loaded loaded = LoadBytes(Movie({bytes, kPad, kEnd}));
-    ASSERT_EQ(loaded.result, LoadResult::Loaded);
-    const Bytes saved = loaded.doc->BuildSwf();
-    EXPECT_EQ(Bytes(saved.begin() + 21, saved.end()), Cat({Tag(code, BodyOf(bytes)), kPad, kEnd}));
-  }
-  if (seen == 0) GTEST_SKIP() << "no refused media samples";
+  ExpectRefusedSamplesSavedUnchanged({14, 15, 18, 19, 45, 60, 61, 72, 82});
 }
 
 }  // namespace

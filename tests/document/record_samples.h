@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "engine/document/tag_codecs.h"
 #include "engine/document/tag_loop.h"
 #include "tests/document/json_lite.h"
+#include "tests/document/sample_files.h"
 #include "tests/support/movie_builder.h"
 
 namespace record_samples {
@@ -26,28 +25,12 @@ namespace record_samples {
 using testing_support::Bytes;
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline json_lite::Value ReadJson(const fs::path& path) { return json_lite::Parse(ReadText(path)); }
-
-// The sample folders of these kinds (ofdb-tags/KIND/NAME with an input.bytes), sorted.
-inline std::vector<fs::path> SampleFolders(const std::vector<std::string>& kinds) {
-  std::vector<fs::path> folders;
-  const fs::path root = fs::path(TARNWICK_CORPUS_DIR) / "ofdb-tags";
-  for (const std::string& kind : kinds) {
-    if (!fs::is_directory(root / kind)) continue;
-    for (const auto& entry : fs::directory_iterator(root / kind)) {
-      if (fs::exists(entry.path() / "input.bytes")) folders.push_back(entry.path());
-    }
-  }
-  std::sort(folders.begin(), folders.end());
-  return folders;
-}
+using sample_files::DumpOf;
+using sample_files::kEnd;
+using sample_files::kPad;
+using sample_files::ReadJson;
+using sample_files::ReadText;
+using sample_files::SampleFolders;
 
 // One tag (header and body) split up.
 struct SplitTag {
@@ -91,17 +74,8 @@ inline Bytes WriteBody(CInputScript& doc, const TagRecord& record) {
   return Bytes(out.Written().begin(), out.Written().end());
 }
 
-inline std::string DumpOf(const TagRecord& record) {
-  CRecordDump dump;
-  FindTagCodec(record.Code()).Dump(record, dump);
-  return dump.Text();
-}
-
 // Enters a record in the document's dictionary, as the tag loop does for defining tags.
 inline void Define(CInputScript& doc, TagRecord& record) { doc.m_vecDictionary[record.m_nCharacterID] = &record; }
-
-const Bytes kEnd = testing_support::Tag(0, {});
-const Bytes kPad = testing_support::Tag(77, Bytes(6, 0xEE));  // movies need a body of at least 21 bytes
 
 // Loads a movie made of these tags (plus padding and End), saves it, and checks what every save must give:
 // the movie loads again with the same values, and a second save is byte-identical. Returns the first save.
@@ -153,6 +127,28 @@ inline std::vector<Bytes> Damaged(const Bytes& tag, int mutations) {
     out.push_back(testing_support::Tag(split.header.m_nTagCode, body));
   }
   return out;
+}
+
+// Cut-short and damaged copies of the samples of these kinds: no read outside the body, and the movie saves
+// stably (a tag that no longer parses is written back unchanged).
+inline void ExpectDamagedSamplesSaveStably(const std::vector<std::string>& kinds) {
+  const auto folders = SampleFolders(kinds);
+  if (folders.empty()) GTEST_SKIP() << "no sample tags";
+  for (const fs::path& folder : folders) {
+    const Bytes input = testing_support::ReadFile((folder / "input.bytes").string());
+    for (const Bytes& damaged : Damaged(input, 60)) {
+      SCOPED_TRACE(folder.string());
+      const SplitTag tag = Split(damaged);
+      CInputScript doc;
+      std::unique_ptr<TagRecord> record = ReadBody(doc, tag.header.m_nTagCode, tag.body);
+      std::string problem;
+      const Bytes saved = SavedTagBytes(SaveTwice({damaged}, &problem));
+      EXPECT_EQ(problem, "");
+      if (!record) {
+        EXPECT_EQ(saved, testing_support::Tag(tag.header.m_nTagCode, tag.body));
+      }
+    }
+  }
 }
 
 }  // namespace record_samples

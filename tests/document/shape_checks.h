@@ -8,6 +8,7 @@
 
 #include "engine/document/records/shapes.h"
 #include "tests/document/json_lite.h"
+#include "tests/document/sample_files.h"
 
 namespace record_samples {
 
@@ -20,21 +21,8 @@ inline void CheckRgba(const json_lite::Value& v, const RgbaRecord& c) {
   }
 }
 
-inline void CheckRect(const json_lite::Value& v, const RectRecord& r) {
-  EXPECT_EQ(v["x_min"].integer, r.m_nXMin);
-  EXPECT_EQ(v["x_max"].integer, r.m_nXMax);
-  EXPECT_EQ(v["y_min"].integer, r.m_nYMin);
-  EXPECT_EQ(v["y_max"].integer, r.m_nYMax);
-}
-
-inline void CheckMatrix(const json_lite::Value& v, const MatrixRecord& m) {
-  EXPECT_EQ(v["scale_x"].integer, m.m_nScaleX);
-  EXPECT_EQ(v["scale_y"].integer, m.m_nScaleY);
-  EXPECT_EQ(v["rotate_skew0"].integer, m.m_nRotateSkew0);
-  EXPECT_EQ(v["rotate_skew1"].integer, m.m_nRotateSkew1);
-  EXPECT_EQ(v["translate_x"].integer, m.m_nTranslateX);
-  EXPECT_EQ(v["translate_y"].integer, m.m_nTranslateY);
-}
+using sample_files::CheckMatrix;
+using sample_files::CheckRect;
 
 inline void CheckFill(const json_lite::Value& v, const FillStyleRecord& f) {
   const std::string& type = v["type"].text;

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "engine/document/tag_codecs.h"
 #include "engine/document/tag_loop.h"
 #include "tests/document/json_lite.h"
+#include "tests/document/sample_files.h"
 #include "tests/support/movie_builder.h"
 
 namespace tag_samples {
@@ -26,28 +26,17 @@ namespace tag_samples {
 namespace fs = std::filesystem;
 using testing_support::Bytes;
 
-inline std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline json_lite::Value ReadJson(const fs::path& path) { return json_lite::Parse(ReadText(path)); }
-
-// The sample folders of these kinds (sub-folders of ofdb-tags holding an input.bytes), sorted.
-inline std::vector<fs::path> SampleFolders(const std::vector<std::string>& kinds) {
-  std::vector<fs::path> folders;
-  const fs::path root = fs::path(TARNWICK_CORPUS_DIR) / "ofdb-tags";
-  for (const std::string& kind : kinds) {
-    if (!fs::is_directory(root / kind)) continue;
-    for (const auto& entry : fs::directory_iterator(root / kind)) {
-      if (fs::exists(entry.path() / "input.bytes")) folders.push_back(entry.path());
-    }
-  }
-  std::sort(folders.begin(), folders.end());
-  return folders;
-}
+using sample_files::BodyOf;
+using sample_files::Cat;
+using sample_files::CheckCxform;
+using sample_files::CheckMatrix;
+using sample_files::DumpOf;
+using sample_files::ExpectRefusedSamplesSavedUnchanged;
+using sample_files::kEnd;
+using sample_files::kPad;
+using sample_files::ReadJson;
+using sample_files::ReadText;
+using sample_files::SampleFolders;
 
 struct DecodedSample {
   std::unique_ptr<TagRecord> record;  // null when the reader refused the body or ran past it
@@ -78,6 +67,24 @@ inline DecodedSample DecodeSample(CInputScript& doc, const Bytes& bytes) {
   return out;
 }
 
+// Decodes each sample of these kinds with its tag's reader, in a document of version 10 (or the version
+// `versionOf` gives the folder), and hands it to `check` with the sample's values. A sample its reader refuses
+// fails the test; no samples at all skip it.
+template <typename Check>
+void ForEachDecodedSample(const std::vector<std::string>& kinds, Check check,
+                          const std::function<uint8_t(const fs::path&)>& versionOf = {}) {
+  const auto folders = SampleFolders(kinds);
+  if (folders.empty()) GTEST_SKIP() << "no sample tags";
+  for (const fs::path& folder : folders) {
+    SCOPED_TRACE(folder.string());
+    CInputScript doc;
+    doc.m_FileHeader[3] = versionOf ? versionOf(folder) : 10;
+    const DecodedSample sample = DecodeSample(doc, testing_support::ReadFile((folder / "input.bytes").string()));
+    ASSERT_NE(sample.record, nullptr);
+    check(folder, doc, sample, ReadJson(folder / "value.json"));
+  }
+}
+
 // The body the record's writer gives, with the bytes its reader left unread after it.
 inline Bytes WriteBody(CInputScript& doc, const DecodedSample& sample) {
   CBitstream out;
@@ -85,12 +92,6 @@ inline Bytes WriteBody(CInputScript& doc, const DecodedSample& sample) {
   Bytes body(out.Written().begin(), out.Written().end());
   body.insert(body.end(), sample.body.begin() + static_cast<long>(sample.consumed), sample.body.end());
   return body;
-}
-
-inline std::string DumpOf(const TagRecord& record) {
-  CRecordDump dump;
-  FindTagCodec(record.Code()).Dump(record, dump);
-  return dump.Text();
 }
 
 inline std::string Hex(const Bytes& bytes) {
@@ -101,39 +102,6 @@ inline std::string Hex(const Bytes& bytes) {
     text += kHex[b & 15];
   }
   return text;
-}
-
-// The body of a tag given with its header.
-inline Bytes BodyOf(const Bytes& tag) {
-  CBitstream in(tag.size(), tag.data());
-  TagHeader header;
-  const size_t size = ReadTagHeader(in, header);
-  return Bytes(tag.begin() + static_cast<long>(size), tag.end());
-}
-
-}  // namespace tag_samples
-
-namespace tag_samples {
-
-// A matrix and a colour transform against the sample's names.
-inline void CheckMatrix(const json_lite::Value& expected, const MatrixRecord& m) {
-  EXPECT_EQ(expected["scale_x"].integer, m.m_nScaleX);
-  EXPECT_EQ(expected["scale_y"].integer, m.m_nScaleY);
-  EXPECT_EQ(expected["rotate_skew0"].integer, m.m_nRotateSkew0);
-  EXPECT_EQ(expected["rotate_skew1"].integer, m.m_nRotateSkew1);
-  EXPECT_EQ(expected["translate_x"].integer, m.m_nTranslateX);
-  EXPECT_EQ(expected["translate_y"].integer, m.m_nTranslateY);
-}
-
-inline void CheckCxform(const json_lite::Value& expected, const CxformRecord& c) {
-  EXPECT_EQ(expected["red_mult"].integer, c.m_nRedMult);
-  EXPECT_EQ(expected["green_mult"].integer, c.m_nGreenMult);
-  EXPECT_EQ(expected["blue_mult"].integer, c.m_nBlueMult);
-  EXPECT_EQ(expected["alpha_mult"].integer, c.m_nAlphaMult);
-  EXPECT_EQ(expected["red_add"].integer, c.m_nRedAdd);
-  EXPECT_EQ(expected["green_add"].integer, c.m_nGreenAdd);
-  EXPECT_EQ(expected["blue_add"].integer, c.m_nBlueAdd);
-  EXPECT_EQ(expected["alpha_add"].integer, c.m_nAlphaAdd);
 }
 
 // Bytes of bit fields (value, width), most significant bit first, padded to a byte: fixtures with chosen
@@ -154,12 +122,6 @@ inline void ExpectSavedUnchanged(CInputScript& doc, const Bytes& tags) {
   again.ResetScript(nullptr, folder.Write("saved.swf", saved).c_str());
   ASSERT_EQ(again.Load(OpenSwf), LoadResult::Loaded);
   EXPECT_EQ(DumpDocument(again), DumpDocument(doc));
-}
-
-inline Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 // One tag of a version-`version` movie, loaded and saved: the record as loaded and the saved tag bytes.
