@@ -88,20 +88,10 @@ const BitmapCase kCases[] = {
 
 class BitmapCases : public ::testing::TestWithParam<BitmapCase> {};
 
+// Every bitmap comes back byte for byte, a lying one included.
 TEST_P(BitmapCases, ReadAndWriteBack) {
-  const BitmapCase& c = GetParam();
-  const Bytes tags = Cat({Tag(c.code, c.body), kPad, kEnd});
-  Loaded loaded = LoadBytes(Movie({tags}));
-  ASSERT_EQ(loaded.result, LoadResult::Loaded);
-  const TagRecord& record = *loaded.doc->m_vecTags.at(0);
-  EXPECT_EQ(record.Code(), c.code);
-  EXPECT_EQ(dynamic_cast<const UnknownTag*>(&record) == nullptr, c.kept);
-  if (c.kept) {
-    const std::string dump = "\n" + DumpOf(record);
-    for (const std::string& line : c.lines) EXPECT_NE(dump.find("\n" + line), std::string::npos) << line << dump;
-  }
-  // Every bitmap comes back byte for byte, a lying one included.
-  ExpectSavedUnchanged(*loaded.doc, tags);
+  const auto& c = GetParam();
+  ExpectLoadsAndSavesUnchanged(c.code, c.body, c.kept, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BitmapCases, ::testing::ValuesIn(kCases),

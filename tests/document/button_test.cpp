@@ -64,23 +64,8 @@ const ButtonCase kCases[] = {
 class Buttons : public ::testing::TestWithParam<ButtonCase> {};
 
 TEST_P(Buttons, ReadAndWriteBack) {
-  const ButtonCase& c = GetParam();
-  const Bytes tag = Tag(c.code, c.body);
-  RoundTrip trip = LoadAndSave({tag, kPad, kEnd}, 10);
-  ASSERT_NE(trip.record, nullptr);
-  const bool raw = dynamic_cast<const UnknownTag*>(trip.record) != nullptr;
-  ASSERT_EQ(raw, !c.kept);
-  if (c.kept) {
-    const std::string dump = DumpOf(*trip.record);
-    for (const std::string& line : c.dumpHas) EXPECT_NE(dump.find(line + "\n"), std::string::npos) << line << "\n" << dump;
-    EXPECT_TRUE(trip.record->m_vecTrailing.empty());
-  }
-  EXPECT_EQ(trip.saved, Cat({c.written.empty() ? tag : Tag(c.code, c.written), kPad, kEnd}));
-  RoundTrip again = LoadAndSave({Tag(c.code, c.written.empty() ? c.body : c.written), kPad, kEnd}, 10);
-  ASSERT_NE(again.record, nullptr);
-  if (c.kept) {
-    EXPECT_EQ(DumpOf(*again.record), DumpOf(*trip.record));
-  }
+  const auto& c = GetParam();
+  ExpectLoadsAndSavesBack(c.code, 10, c.body, c.kept, c.dumpHas, c.written);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Buttons, ::testing::ValuesIn(kCases),

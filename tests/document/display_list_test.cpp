@@ -84,25 +84,8 @@ const PlaceCase kCases[] = {
 class Placements : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(Placements, ReadAndWriteBack) {
-  const PlaceCase& c = GetParam();
-  const Bytes tag = Tag(c.code, c.body);
-  RoundTrip trip = LoadAndSave({tag, kPad, kEnd}, c.version);
-  ASSERT_NE(trip.record, nullptr);
-  EXPECT_EQ(trip.record->Code(), c.code);
-  const bool raw = dynamic_cast<const UnknownTag*>(trip.record) != nullptr;
-  ASSERT_EQ(raw, !c.kept);
-  if (c.kept) {
-    const std::string dump = DumpOf(*trip.record);
-    for (const std::string& line : c.dumpHas) EXPECT_NE(dump.find(line + "\n"), std::string::npos) << line << "\n" << dump;
-    EXPECT_TRUE(trip.record->m_vecTrailing.empty());
-  }
-  EXPECT_EQ(trip.saved, Cat({c.written.empty() ? tag : Tag(c.code, c.written), kPad, kEnd}));
-  // The saved movie reads back to the same values.
-  RoundTrip again = LoadAndSave({Tag(c.code, c.written.empty() ? c.body : c.written), kPad, kEnd}, c.version);
-  ASSERT_NE(again.record, nullptr);
-  if (c.kept) {
-    EXPECT_EQ(DumpOf(*again.record), DumpOf(*trip.record));
-  }
+  const auto& c = GetParam();
+  ExpectLoadsAndSavesBack(c.code, c.version, c.body, c.kept, c.dumpHas, c.written);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Placements, ::testing::ValuesIn(kCases),

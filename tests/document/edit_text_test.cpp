@@ -43,18 +43,8 @@ const EditTextCase kCases[] = {
 class EditTextCases : public ::testing::TestWithParam<EditTextCase> {};
 
 TEST_P(EditTextCases, ReadAndWriteBack) {
-  const EditTextCase& c = GetParam();
-  const Bytes tags = Cat({Tag(37, c.body), kPad, kEnd});
-  Loaded loaded = LoadBytes(Movie({tags}));
-  ASSERT_EQ(loaded.result, LoadResult::Loaded);
-  const TagRecord& record = *loaded.doc->m_vecTags.at(0);
-  EXPECT_EQ(dynamic_cast<const UnknownTag*>(&record) == nullptr, c.kept);
-  if (c.kept) {
-    const std::string dump = "\n" + DumpOf(record);
-    for (const std::string& line : c.lines) EXPECT_NE(dump.find("\n" + line), std::string::npos) << line << dump;
-  }
-  const Bytes saved = loaded.doc->BuildSwf();
-  EXPECT_EQ(Bytes(saved.begin() + 21, saved.end()), tags);
+  const auto& c = GetParam();
+  ExpectLoadsAndSavesUnchanged(37, c.body, c.kept, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, EditTextCases, ::testing::ValuesIn(kCases),

@@ -13,16 +13,8 @@ using namespace record_samples;
 using testing_support::Tag;
 
 // --- one table of cases drives reading and writing -------------------------------------------------------------
-struct FontTextCase {
-  const char* name;
-  uint16_t code;
-  Bytes body;
-  bool kept;                         // read into a record of its kind (false: kept as its bytes)
-  std::vector<std::string> dumpHas;  // lines the record's dump holds
-  Bytes written;                     // the body a save writes; empty: the body itself
-};
 
-const FontTextCase kCases[] = {
+const BodyCase kCases[] = {
     {"font_first_offset_8_has_4_glyphs", 10, {1, 0, 8, 0, 10, 0, 12, 0, 14, 0, 0x10, 0, 0x10, 0, 0x10, 0, 0x10, 0},
      true, {"glyphCount=4"}, {}},
     {"font_padding_between_glyphs_dropped", 10, {1, 0, 4, 0, 7, 0, 0x10, 0, 0xFF, 0x10, 0}, true, {"glyphCount=2"},
@@ -77,27 +69,9 @@ const FontTextCase kCases[] = {
     {"text_with_bytes_after_end_keeps_them", 11, {1, 0, 0, 0, 4, 5, 0, 0xAB}, true, {}, {}},
 };
 
-class FontTextCases : public ::testing::TestWithParam<FontTextCase> {};
+class FontTextCases : public ::testing::TestWithParam<BodyCase> {};
 
-TEST_P(FontTextCases, ReadAndWriteBack) {
-  const FontTextCase& c = GetParam();
-  CInputScript doc;
-  doc.m_FileHeader[3] = 10;
-  std::unique_ptr<TagRecord> record = ReadBody(doc, c.code, c.body);
-  ASSERT_EQ(record != nullptr, c.kept);
-  std::string problem;
-  const Bytes saved = SavedTagBytes(SaveTwice({Tag(c.code, c.body)}, &problem));
-  EXPECT_EQ(problem, "");
-  if (!record) {
-    EXPECT_EQ(saved, Tag(c.code, c.body));
-    return;
-  }
-  const std::string dump = DumpOf(*record);
-  for (const std::string& line : c.dumpHas) EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
-  const Bytes& expected = c.written.empty() ? c.body : c.written;
-  EXPECT_EQ(WriteBody(doc, *record), expected);
-  EXPECT_EQ(saved, Tag(c.code, expected));
-}
+TEST_P(FontTextCases, ReadAndWriteBack) { ExpectReadAndWrittenBack(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(All, FontTextCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -58,18 +58,8 @@ const MediaCase kCases[] = {
 class MediaCases : public ::testing::TestWithParam<MediaCase> {};
 
 TEST_P(MediaCases, ReadAndWriteBack) {
-  const MediaCase& c = GetParam();
-  const Bytes tags = Cat({Tag(c.code, c.body), kPad, kEnd});
-  Loaded loaded = LoadBytes(Movie({tags}));
-  ASSERT_EQ(loaded.result, LoadResult::Loaded);
-  const TagRecord& record = *loaded.doc->m_vecTags.at(0);
-  EXPECT_EQ(dynamic_cast<const UnknownTag*>(&record) == nullptr, c.kept);
-  if (c.kept) {
-    const std::string dump = "\n" + DumpOf(record);
-    for (const std::string& line : c.lines) EXPECT_NE(dump.find("\n" + line), std::string::npos) << line << dump;
-  }
-  // Written back under its own code, byte for byte.
-  ExpectSavedUnchanged(*loaded.doc, tags);
+  const auto& c = GetParam();
+  ExpectLoadsAndSavesUnchanged(c.code, c.body, c.kept, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MediaCases, ::testing::ValuesIn(kCases),

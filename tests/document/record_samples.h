@@ -129,6 +129,37 @@ inline std::vector<Bytes> Damaged(const Bytes& tag, int mutations) {
   return out;
 }
 
+// One tag body read by its tag's reader in a version-10 document and saved in a movie.
+struct BodyCase {
+  const char* name;
+  uint16_t code;
+  Bytes body;
+  bool kept;                         // read into a record of its kind (false: kept as its bytes)
+  std::vector<std::string> dumpHas;  // lines the record's dump holds
+  Bytes written;                     // the body a save writes; empty: the body itself
+};
+
+// The body reads as the case says, its dump holds the case's lines, the writer gives the case's body, and a
+// movie of the tag saves stably to that body (a body kept as its bytes to itself).
+inline void ExpectReadAndWrittenBack(const BodyCase& c) {
+  CInputScript doc;
+  doc.m_FileHeader[3] = 10;
+  std::unique_ptr<TagRecord> record = ReadBody(doc, c.code, c.body);
+  ASSERT_EQ(record != nullptr, c.kept);
+  std::string problem;
+  const Bytes saved = SavedTagBytes(SaveTwice({testing_support::Tag(c.code, c.body)}, &problem));
+  EXPECT_EQ(problem, "");
+  if (!record) {
+    EXPECT_EQ(saved, testing_support::Tag(c.code, c.body));  // kept as its bytes
+    return;
+  }
+  const std::string dump = DumpOf(*record);
+  for (const std::string& line : c.dumpHas) EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+  const Bytes& expected = c.written.empty() ? c.body : c.written;
+  EXPECT_EQ(WriteBody(doc, *record), expected);
+  EXPECT_EQ(saved, testing_support::Tag(c.code, expected));
+}
+
 // Cut-short and damaged copies of the samples of these kinds: no read outside the body, and the movie saves
 // stably (a tag that no longer parses is written back unchanged).
 inline void ExpectDamagedSamplesSaveStably(const std::vector<std::string>& kinds) {

@@ -11,14 +11,6 @@ using namespace record_samples;
 using testing_support::Tag;
 
 // --- one table of cases drives reading and writing -------------------------------------------------------------
-struct ShapeCase {
-  const char* name;
-  uint16_t code;
-  Bytes body;
-  bool kept;                          // read into a record of its kind (false: kept as its bytes)
-  std::vector<std::string> dumpHas;   // lines the record's dump holds
-  Bytes written;                      // the body a save writes; empty: the body itself
-};
 
 Bytes Repeat(Bytes head, const Bytes& item, size_t times, const Bytes& tail) {
   for (size_t i = 0; i < times; ++i) head.insert(head.end(), item.begin(), item.end());
@@ -26,7 +18,7 @@ Bytes Repeat(Bytes head, const Bytes& item, size_t times, const Bytes& tail) {
   return head;
 }
 
-const ShapeCase kCases[] = {
+const BodyCase kCases[] = {
     {"shape3_solid_keeps_alpha", 32, {1, 0, 0, 1, 0, 0x10, 0x20, 0x30, 0x80, 0, 0x10, 0}, true,
      {"    a=128"}, {}},
     {"shape2_solid_is_rgb", 22, {1, 0, 0, 1, 0, 0x10, 0x20, 0x30, 0, 0x10, 0}, true, {"    b=48"}, {}},
@@ -62,27 +54,9 @@ const ShapeCase kCases[] = {
     {"morph_unknown_fill_kept_raw", 46, {1, 0, 0, 0, 4, 0, 0, 0, 1, 0x77, 0, 0, 0, 0, 0, 0}, false, {}, {}},
 };
 
-class ShapeCases : public ::testing::TestWithParam<ShapeCase> {};
+class ShapeCases : public ::testing::TestWithParam<BodyCase> {};
 
-TEST_P(ShapeCases, ReadAndWriteBack) {
-  const ShapeCase& c = GetParam();
-  CInputScript doc;
-  doc.m_FileHeader[3] = 10;
-  std::unique_ptr<TagRecord> record = ReadBody(doc, c.code, c.body);
-  ASSERT_EQ(record != nullptr, c.kept);
-  std::string problem;
-  const Bytes saved = SavedTagBytes(SaveTwice({Tag(c.code, c.body)}, &problem));
-  EXPECT_EQ(problem, "");
-  if (!record) {
-    EXPECT_EQ(saved, Tag(c.code, c.body));  // kept as its bytes
-    return;
-  }
-  const std::string dump = DumpOf(*record);
-  for (const std::string& line : c.dumpHas) EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
-  const Bytes& expected = c.written.empty() ? c.body : c.written;
-  EXPECT_EQ(WriteBody(doc, *record), expected);
-  EXPECT_EQ(saved, Tag(c.code, expected));
-}
+TEST_P(ShapeCases, ReadAndWriteBack) { ExpectReadAndWrittenBack(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(All, ShapeCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -142,4 +142,48 @@ inline RoundTrip LoadAndSave(const std::vector<Bytes>& tags, uint8_t version) {
   return trip;
 }
 
+// A movie of this one tag (with filler and End) loads it under its code as a record of its kind (or, not
+// `kept`, as its bytes) whose dump holds these lines, each at the start of one of its lines, and saves it back
+// unchanged.
+inline void ExpectLoadsAndSavesUnchanged(uint16_t code, const Bytes& body, bool kept,
+                                         const std::vector<std::string>& lines) {
+  const Bytes tags = Cat({testing_support::Tag(code, body), kPad, kEnd});
+  testing_support::Loaded loaded = testing_support::LoadBytes(testing_support::Movie({tags}));
+  ASSERT_EQ(loaded.result, LoadResult::Loaded);
+  const TagRecord& record = *loaded.doc->m_vecTags.at(0);
+  EXPECT_EQ(record.Code(), code);
+  EXPECT_EQ(dynamic_cast<const UnknownTag*>(&record) == nullptr, kept);
+  if (kept) {
+    const std::string dump = "\n" + DumpOf(record);
+    for (const std::string& line : lines) EXPECT_NE(dump.find("\n" + line), std::string::npos) << line << dump;
+  }
+  ExpectSavedUnchanged(*loaded.doc, tags);
+}
+
+// A version-`version` movie of this tag loads it under its code as a record of its kind that reads its whole
+// body and whose dump holds these lines (or, not `kept`, as its bytes). The save writes the tag with `written`
+// as its body (empty: the body itself), and that body loads again to the same values.
+inline void ExpectLoadsAndSavesBack(uint16_t code, uint8_t version, const Bytes& body, bool kept,
+                                    const std::vector<std::string>& dumpHas, const Bytes& written) {
+  const Bytes tag = testing_support::Tag(code, body);
+  RoundTrip trip = LoadAndSave({tag, kPad, kEnd}, version);
+  ASSERT_NE(trip.record, nullptr);
+  EXPECT_EQ(trip.record->Code(), code);
+  const bool raw = dynamic_cast<const UnknownTag*>(trip.record) != nullptr;
+  ASSERT_EQ(raw, !kept);
+  if (kept) {
+    const std::string dump = DumpOf(*trip.record);
+    for (const std::string& line : dumpHas) {
+      EXPECT_NE(dump.find(line + "\n"), std::string::npos) << line << "\n" << dump;
+    }
+    EXPECT_TRUE(trip.record->m_vecTrailing.empty());
+  }
+  EXPECT_EQ(trip.saved, Cat({written.empty() ? tag : testing_support::Tag(code, written), kPad, kEnd}));
+  RoundTrip again = LoadAndSave({testing_support::Tag(code, written.empty() ? body : written), kPad, kEnd}, version);
+  ASSERT_NE(again.record, nullptr);
+  if (kept) {
+    EXPECT_EQ(DumpOf(*again.record), DumpOf(*trip.record));
+  }
+}
+
 }  // namespace tag_samples
