@@ -115,7 +115,8 @@ void CAs1Decompiler::FindTellTargets() {
 }
 
 // Flash compiles `a && b` as a, PushDuplicate, Not, If L, Pop, b, L: and `a || b` the same without the Not.
-// Such an If is an expression, not a branch of the flow, when nothing else enters its span.
+// Such an If is an expression, not a branch of the flow, when nothing else enters its span. Nested ones may
+// share their join: `a && (b || c)` has both Ifs go to the end of c.
 void CAs1Decompiler::FindShortCircuits() {
   const size_t n = m_actions.size();
   std::vector<uint32_t> entries(n + 1, 0);  // branch sources per target, counted
@@ -123,40 +124,61 @@ void CAs1Decompiler::FindShortCircuits() {
     const int32_t t = m_actions[i].m_nTarget;
     if (t >= 0) ++entries[static_cast<size_t>(t)];
   }
-  for (size_t i = n; i-- > 2;) {
+  auto isCandidate = [&](size_t i) {
     const CAction& action = m_actions[i];
-    if (action.m_nCode != kIf || action.m_nTarget <= static_cast<int32_t>(i + 1)) continue;
+    if (i < 2 || action.m_nCode != kIf || action.m_nTarget <= static_cast<int32_t>(i + 1)) return false;
     const bool negated = m_actions[i - 1].m_nCode == kNot && m_actions[i - 2].m_nCode == kDup;
-    if (!negated && m_actions[i - 1].m_nCode != kDup) continue;
-    if (m_actions[i + 1].m_nCode != kPop) continue;
-    const size_t join = static_cast<size_t>(action.m_nTarget);
-    bool ok = entries[join] == 1;
+    if (!negated && m_actions[i - 1].m_nCode != kDup) return false;
+    return m_actions[i + 1].m_nCode == kPop;
+  };
+  // Short-circuit Ifs per join, counted
+  std::vector<uint32_t> candidates(n + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (isCandidate(i)) ++candidates[static_cast<size_t>(m_actions[i].m_nTarget)];
+  }
+  std::vector<uint32_t> accepted(n + 1, 0);
+  for (size_t i = n; i-- > 2;) {
+    if (!isCandidate(i)) continue;
+    const size_t join = static_cast<size_t>(m_actions[i].m_nTarget);
+    // every entry of the join is a short circuit: they nest, as they share their end
+    bool ok = entries[join] == candidates[join];
     // Inside: only straight actions and inner short circuits ending by the join.
     for (size_t k = i + 1; ok && k < join; ++k) {
       if (entries[k] != 0) {
-        // an inner short circuit's join is entered from its If only
-        bool inner = false;
-        for (size_t s = i + 1; s < k; ++s) {
-          if (m_vecShortCircuit[s] == static_cast<int32_t>(k)) inner = true;
-        }
-        if (!inner) ok = false;
+        // an inner short circuit's join is entered from its Ifs only
+        ok = accepted[k] == entries[k];
       }
+      if (!ok) break;
       const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
-      if (in.m_kind == flow::InstrKind::Cond && m_vecShortCircuit[k] >= 0 &&
-          m_vecShortCircuit[k] <= static_cast<int32_t>(join))
-        continue;
+      if (m_vecShortCircuit[k] >= 0) continue;
       if (in.m_kind != flow::InstrKind::Plain) ok = false;
     }
     if (!ok) continue;
     m_vecShortCircuit[i] = static_cast<int32_t>(join);
+    ++accepted[join];
+  }
+  // A join some of whose Ifs stay branches keeps them all as branches, and so does every short circuit
+  // around them.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (m_vecShortCircuit[i] < 0) continue;
+      const size_t join = static_cast<size_t>(m_vecShortCircuit[i]);
+      bool ok = accepted[join] == entries[join];
+      for (size_t k = i + 1; ok && k < join; ++k) {
+        if (entries[k] != 0 && accepted[k] != entries[k]) ok = false;
+        if (m_vecShortCircuit[k] < 0 && m_flow.m_vecInstrs[k].m_kind != flow::InstrKind::Plain) ok = false;
+      }
+      if (ok) continue;
+      m_vecShortCircuit[i] = -1;
+      --accepted[join];
+      changed = true;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (m_vecShortCircuit[i] < 0) continue;
     m_flow.m_vecInstrs[i].m_kind = flow::InstrKind::Plain;
     m_flow.m_vecInstrs[i].m_nTarget = -1;
-    for (size_t k = i + 1; k < join; ++k) {
-      if (m_vecShortCircuit[k] >= 0) {
-        m_flow.m_vecInstrs[k].m_kind = flow::InstrKind::Plain;
-        m_flow.m_vecInstrs[k].m_nTarget = -1;
-      }
-    }
   }
 }
 
