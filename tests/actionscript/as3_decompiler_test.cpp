@@ -1,6 +1,7 @@
 // The ABC model, the AVM2 tables, the class text and the method-body decompiler, on small assembled blocks.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 
@@ -73,6 +74,53 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
+
+// Code with named places: branches and lookupswitch name their targets, patched when the code is done.
+struct Asm {
+  Bytes code;
+  std::map<std::string, size_t> places;
+  struct Fixup { size_t at, base; std::string place; };
+  std::vector<Fixup> fixups;
+
+  Asm& Op(const Bytes& bytes) {
+    code.insert(code.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
+  Asm& Place(const std::string& name) {
+    places[name] = code.size();
+    return *this;
+  }
+  // A branch: its offset counts from the end of the instruction.
+  Asm& Branch(uint8_t opcode, const std::string& place) {
+    code.push_back(opcode);
+    fixups.push_back({code.size(), code.size() + 3, place});
+    S24(code, 0);
+    return *this;
+  }
+  // lookupswitch: its offsets count from the instruction itself.
+  Asm& Switch(const std::string& otherwise, const std::vector<std::string>& cases) {
+    const size_t base = code.size();
+    code.push_back(0x1B);
+    fixups.push_back({code.size(), base, otherwise});
+    S24(code, 0);
+    U30(code, static_cast<uint32_t>(cases.size() - 1));
+    for (const std::string& c : cases) {
+      fixups.push_back({code.size(), base, c});
+      S24(code, 0);
+    }
+    return *this;
+  }
+  uint32_t At(const std::string& place) const { return static_cast<uint32_t>(places.at(place)); }
+  Bytes Done() {
+    for (const Fixup& f : fixups) {
+      const int32_t delta = static_cast<int32_t>(places.at(f.place)) - static_cast<int32_t>(f.base);
+      code[f.at] = static_cast<uint8_t>(delta);
+      code[f.at + 1] = static_cast<uint8_t>(delta >> 8);
+      code[f.at + 2] = static_cast<uint8_t>(delta >> 16);
+    }
+    return code;
+  }
+};
 
 AbcFixture OneMethod(Bytes code, std::vector<std::string> strings, uint32_t params = 0) {
   AbcFixture f;
@@ -174,9 +222,12 @@ TEST(AbcModel, DoAbcRegistersOneItemPerScriptTrait) {
 
 // One case per control-flow shape: the code of method "run" and the lines its text must hold.
 struct FlowCase {
+  FlowCase(const char* n, Bytes c, std::vector<std::pair<std::string, int>> p, std::vector<FixtureException> x = {})
+      : name(n), code(std::move(c)), patterns(std::move(p)), exceptions(std::move(x)) {}
   const char* name;
   Bytes code;
   std::vector<std::pair<std::string, int>> patterns;  // regex, exact count
+  std::vector<FixtureException> exceptions;           // of the method's body
 };
 
 // Strings of the flow cases: "a" "b" "c" from FirstExtraString.
@@ -303,6 +354,66 @@ std::vector<FlowCase> FlowCases() {
                      {{R"(^\t\t\tswitch\( param1 \)$)", 1}, {R"(^\t\t\t\tcase 0:$)", 1}, {R"(^\t\t\t\tcase 1:$)", 1},
                       {R"(^\t\t\t\t\tbreak;$)", 1}, {R"(default:)", 0}, {R"(goto)", 0}}});
   }
+  // switch (param1) { case 1: trace("a"); case 2: trace("b"); break; default: trace("c"); } as the compiler lays
+  // it out: a jump to a table that tests each case value and gives its number to a lookupswitch.
+  {
+    Asm m;
+    m.Branch(0x10, "table");
+    m.Place("case1").Op({0x09}).Op(Trace(a));  // falls through
+    m.Place("case2").Op({0x09}).Op(Trace(b)).Branch(0x10, "end");
+    m.Place("default").Op({0x09}).Op(Trace(c)).Branch(0x10, "end");
+    m.Place("table").Op({0xD1, 0xD6, 0x24, 1, 0xD2}).Branch(0x1A, "next1").Op({0x24, 0}).Branch(0x10, "pick");
+    m.Place("next1").Op({0x24, 2, 0xD2}).Branch(0x1A, "next2").Op({0x24, 1}).Branch(0x10, "pick");
+    m.Place("next2").Op({0x24, 2});
+    m.Place("pick").Op({0x08, 2}).Switch("default", {"case1", "case2", "default"});
+    m.Place("end").Op({0x47});
+    cases.push_back({"table_switch_fall_through", m.Done(),
+                     {{R"(^\t\t\tswitch\( param1 \)$)", 1}, {R"(^\t\t\t\tcase 1:$)", 1}, {R"(^\t\t\t\tcase 2:$)", 1},
+                      {R"(^\t\t\t\tdefault:$)", 1}, {R"(^\t\t\t\t\tbreak;$)", 2},
+                      {R"(^\t\t\t\t\ttrace\("a"\);\n\t\t\t\tcase 2:$)", 1}, {R"(trace\("c"\);)", 1}, {R"(goto|case 0)", 0}}});
+  }
+  // try { trace("a"); } catch (e) { trace("b"); } finally { trace("c"); }: the finally code runs from one place,
+  // then a lookupswitch on the number pushed before the jump there goes on past the statement or rethrows.
+  {
+    const uint32_t e = FirstExtraMultiname(probe) + 3;
+    Asm m;
+    m.Place("from").Op(Trace(a)).Place("to").Branch(0x10, "exit");
+    m.Place("catch").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0xD6, 0x2A, 0x30, 0x2B, 0x6D, 1}).Op(Trace(b)).Op({0x1D, 0x08, 2});
+    m.Place("exit").Op({0x24, 0xFF}).Place("toAll").Branch(0x10, "finally");
+    m.Place("all").Op({0xD0, 0x30, 0x5A, 1, 0x2A, 0xD6, 0x30, 0x1D, 0x08, 2, 0x82, 0xD7, 0x24, 0}).Branch(0x10, "finally");
+    m.Place("rethrow").Op({0x09, 0xD3, 0x08, 3, 0x03});
+    m.Place("finally").Op(Trace(c)).Switch("after", {"rethrow"});
+    m.Place("after").Op({0x47});
+    Bytes code = m.Done();
+    cases.push_back({"try_catch_finally", code,
+                     {{R"(^\t\t\ttry$)", 1}, {R"(^\t\t\tcatch\( e \)$)", 1}, {R"(^\t\t\tfinally$)", 1},
+                      {R"(^\t\t\t\ttrace\("a"\);$)", 1}, {R"(^\t\t\t\ttrace\("b"\);$)", 1},
+                      {R"(^\t\t\t\ttrace\("c"\);$)", 1}, {R"(goto|throw|switch)", 0}},
+                     {{m.At("from"), m.At("to"), m.At("catch"), 0, e}, {m.At("from"), m.At("toAll"), m.At("all"), 0, 0}}});
+  }
+  // with (param1) { trace("a"); } trace("b");
+  {
+    Bytes code = Cat({{0xD1, 0x2A, 0xD6, 0x1C}, Trace(a), {0x1D, 0x08, 2}, Trace(b), {0x47}});
+    cases.push_back({"with", code,
+                     {{R"(^\t\t\twith\( param1 \)$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1},
+                      {R"(^\t\t\ttrace\("b"\);$)", 1}}});
+  }
+  // while (_local_2 < 10) { for each (var _local_5 in _local_4) { if (param1) break; trace("a"); } _local_2++; }
+  {
+    Asm m;
+    m.Branch(0x10, "test1");
+    m.Place("body1").Op({0x09, 0x24, 0, 0xD7, 0xD1, 0x63, 4}).Branch(0x10, "test2");
+    m.Place("body2").Op({0x09, 0x62, 4, 0xD3, 0x23, 0x63, 5, 0xD1}).Branch(0x12, "go").Branch(0x10, "exit2");
+    m.Place("go").Op(Trace(a));
+    m.Place("test2").Op({0x32, 4, 3}).Branch(0x11, "body2");
+    m.Place("exit2").Op({0x08, 4, 0x08, 3, 0xC2, 2});
+    m.Place("test1").Op({0xD2, 0x24, 10}).Branch(0x15, "body1");
+    m.Op({0x47});
+    cases.push_back({"nested_loops", m.Done(),
+                     {{R"(^\t\t\twhile\( _local_2<10 \)$)", 1}, {R"(^\t\t\t\tfor each\( var _local_5 in _local_4 \)$)", 1},
+                      {R"(^\t\t\t\t\tif\( param1 \) break;$)", 1}, {R"(^\t\t\t\t\ttrace\("a"\);$)", 1},
+                      {R"(^\t\t\t\t_local_2\+\+;$)", 1}, {R"(goto)", 0}}});
+  }
   // A nested function that creates itself, and an unknown opcode.
   {
     Bytes code = {0x40, 0x01, 0x48, 0xE0, 0x47};
@@ -315,7 +426,8 @@ class As3Flow : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(As3Flow, PrintsEachStatementOnce) {
   const FlowCase& c = GetParam();
-  AbcFixture f = OneMethod(c.code, {"a", "b", "c"}, 1);
+  AbcFixture f = OneMethod(c.code, {"a", "b", "c", "e"}, 1);
+  f.methods[0].exceptions = c.exceptions;
   const Decompiled d = Decompile(BuildAbc(f));
   ASSERT_TRUE(d.model->Complete()) << d.model->Error();
   for (const auto& [pattern, count] : c.patterns) EXPECT_EQ(Count(d.text, pattern), count) << pattern << "\n" << d.text;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace as3_test {
@@ -25,11 +26,19 @@ inline void S24(Bytes& out, int32_t v) {
   out.push_back(static_cast<uint8_t>(v >> 16));
 }
 
+// An exception table entry: offsets into the code, multiname indexes of the type and the variable (0: none).
+struct FixtureException {
+  uint32_t from = 0, to = 0, target = 0;
+  uint32_t type = 0, name = 0;
+};
+
 struct FixtureMethod {
+  FixtureMethod(std::string n, Bytes c, uint32_t p = 0) : name(std::move(n)), code(std::move(c)), params(p) {}
   std::string name;
   Bytes code;
   uint32_t params = 0;
   uint32_t locals = 4;
+  std::vector<FixtureException> exceptions;
 };
 
 struct AbcFixture {
@@ -131,7 +140,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   U30(out, 0);
   // Bodies
   U30(out, n + 1);
-  auto body = [&](uint32_t index, const Bytes& code, uint32_t locals) {
+  auto body = [&](uint32_t index, const Bytes& code, uint32_t locals, const std::vector<FixtureException>& table) {
     U30(out, index);
     U30(out, 8);       // max stack
     U30(out, locals);  // locals
@@ -139,11 +148,18 @@ inline Bytes BuildAbc(const AbcFixture& f) {
     U30(out, 4);
     U30(out, static_cast<uint32_t>(code.size()));
     out.insert(out.end(), code.begin(), code.end());
-    out.push_back(0);  // exceptions
+    U30(out, static_cast<uint32_t>(table.size()));
+    for (const FixtureException& x : table) {
+      U30(out, x.from);
+      U30(out, x.to);
+      U30(out, x.target);
+      U30(out, x.type);
+      U30(out, x.name);
+    }
     out.push_back(0);  // traits
   };
-  body(0, f.constructorCode, 1);
-  for (uint32_t i = 0; i < n; ++i) body(1 + i, f.methods[i].code, f.methods[i].locals);
+  body(0, f.constructorCode, 1, {});
+  for (uint32_t i = 0; i < n; ++i) body(1 + i, f.methods[i].code, f.methods[i].locals, f.methods[i].exceptions);
   return out;
 }
 

@@ -1,11 +1,8 @@
-// The AS3 method-body decompiler: AVM2 byte code of one method body to ActionScript 3 statements.
-//
-// The body is decoded into instructions first; the statements come from symbolic execution of the instructions
-// over a structured walk that recognises the shapes compilers emit (if, if/else, while, do/while, for-in,
-// switch, try/catch, break, continue, && and ||, ?:). Each instruction is visited once, so the text is bounded
-// by the code and decompiling always ends; a branch the walk cannot place prints as a label and goto comment.
-// Nested functions (newfunction) are decompiled in memory, with a depth limit and a check for a function that
-// contains itself.
+// The AS3 method-body decompiler: the AVM2 byte code of one method body to ActionScript 3 statements. The work is
+// done by as3::CAs3Body: the shared structurer over the body's flow, then its printer. Each instruction is printed
+// at most once, so the text is bounded by the code and decompiling always ends; a branch that fits no statement
+// prints as a label and goto comment. Nested functions (newfunction) are decompiled in memory, with a depth limit
+// and a check for a function that contains itself.
 #pragma once
 
 #include <cstdint>

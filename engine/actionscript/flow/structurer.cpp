@@ -110,6 +110,10 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
       i = Nest(i, to, ctx, nesting, seq);
       continue;
     }
+    if (in.m_kind == InstrKind::Multi) {
+      i = MultiSwitch(i, to, ctx, nesting, seq);
+      continue;
+    }
     if (in.m_kind == InstrKind::Cond) {
       if (flat) {
         AddGoto(i, in.m_nTarget, seq);
@@ -120,6 +124,13 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
       if (next == i) next = Conditional(i, to, ctx, nesting, seq);
       i = next;
       continue;
+    }
+    if (!flat && in.m_kind == InstrKind::Jump) {
+      const uint32_t next = TableSwitch(i, to, ctx, nesting, seq);
+      if (next != i) {
+        i = next;
+        continue;
+      }
     }
     if (!flat) {
       const uint32_t next = TestAtBottom(i, to, nesting, seq);
@@ -178,11 +189,17 @@ uint32_t CStructurer::TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowN
   node.m_bOnTaken = true;
   Context inner;
   inner.m_nBreak = j + 1;
-  inner.m_nContinue = test;
-  inner.m_nFollow = test;
-  CFlowNode body = MakeNode(CFlowNode::Type::Seq, head, test);
-  Range(head, test, inner, nesting + 1, body);
+  uint32_t bodyEnd = test;  // a for loop's update, when the front end sees one, is a kid of its own
+  if (m_fnLoopUpdate) {
+    const int64_t update = m_fnLoopUpdate(head, test);
+    if (update > static_cast<int64_t>(head) && update < static_cast<int64_t>(test)) bodyEnd = static_cast<uint32_t>(update);
+  }
+  inner.m_nContinue = bodyEnd;
+  inner.m_nFollow = bodyEnd;
+  CFlowNode body = MakeNode(CFlowNode::Type::Seq, head, bodyEnd);
+  Range(head, bodyEnd, inner, nesting + 1, body);
   node.m_vecKids.push_back(std::move(body));
+  if (bodyEnd < test) node.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, bodyEnd, test));
   seq.m_vecKids.push_back(std::move(node));
   return j + 1;
 }
@@ -418,6 +435,162 @@ void CStructurer::AddGoto(uint32_t at, int32_t target, CFlowNode& seq) {
   node.m_bOnTaken = m_code[at].m_kind == InstrKind::Cond;  // a conditional goto
   if (target >= 0) m_setLabels.insert(static_cast<uint32_t>(target));
   seq.m_vecKids.push_back(std::move(node));
+}
+
+void CStructurer::CaseBodies(const std::vector<uint32_t>& starts, uint32_t last, uint32_t end, const Context& ctx,
+                             int nesting, CFlowNode& node) {
+  Context inner = ctx;
+  inner.m_nBreak = end;
+  for (size_t b = 0; b < starts.size(); ++b) {
+    const uint32_t bodyEnd = b + 1 < starts.size() ? starts[b + 1] : last;
+    inner.m_nFollow = bodyEnd;
+    CFlowNode body = MakeNode(CFlowNode::Type::Seq, starts[b], bodyEnd);
+    Range(starts[b], bodyEnd, inner, nesting + 1, body);
+    node.m_vecKids.push_back(std::move(body));
+  }
+}
+
+namespace {
+
+// The kid of each target: its index among the body starts, -1 for any other (the end).
+std::vector<int32_t> TargetBodies(const std::vector<int32_t>& targets, const std::vector<uint32_t>& starts) {
+  std::vector<int32_t> out;
+  for (const int32_t t : targets) {
+    const auto it = std::find(starts.begin(), starts.end(), static_cast<uint32_t>(t));
+    out.push_back(t >= 0 && it != starts.end() ? static_cast<int32_t>(it - starts.begin()) : -1);
+  }
+  return out;
+}
+
+}  // namespace
+
+uint32_t CStructurer::MultiSwitch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
+  const std::vector<int32_t>& targets = m_flow.CasesOf(at);
+  auto fallBack = [&]() {
+    for (const int32_t t : targets) {
+      if (t >= 0) m_setLabels.insert(static_cast<uint32_t>(t));
+    }
+    AddGoto(at, targets.empty() ? -1 : targets[0], seq);
+    return at + 1;
+  };
+  if (targets.empty() || nesting > kMaxNesting) return fallBack();
+  uint32_t last = 0;
+  for (const int32_t t : targets) {
+    if (t <= static_cast<int32_t>(at) || t > static_cast<int32_t>(to)) return fallBack();
+    last = std::max(last, static_cast<uint32_t>(t));
+  }
+  // The end: where most of the breaks go (the jumps that end case bodies, past the last body start).
+  std::vector<uint32_t> exits;
+  for (uint32_t p = at + 1; p < last; ++p) {
+    const int32_t t = m_code[p].m_nTarget;
+    if (m_code[p].m_kind == InstrKind::Jump && t >= static_cast<int32_t>(last) && t <= static_cast<int32_t>(to))
+      exits.push_back(static_cast<uint32_t>(t));
+  }
+  std::sort(exits.begin(), exits.end());
+  uint32_t end = last;
+  size_t best = 0;
+  for (size_t k = 0; k < exits.size();) {
+    size_t n = k;
+    while (n < exits.size() && exits[n] == exits[k]) ++n;
+    if (n - k > best) {
+      best = n - k;
+      end = exits[k];
+    }
+    k = n;
+  }
+  std::vector<uint32_t> starts;
+  for (const int32_t t : targets) {
+    if (static_cast<uint32_t>(t) < end) starts.push_back(static_cast<uint32_t>(t));
+  }
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  if (!starts.empty() && starts.front() != at + 1) return fallBack();  // code nothing reaches
+  if (starts.empty() && end != at + 1) return fallBack();
+  CFlowNode node = MakeNode(CFlowNode::Type::Switch, at, end);
+  node.m_nBranch = at;
+  node.m_pSwitch = std::make_shared<CFlowNode::CSwitchParts>();
+  node.m_pSwitch->m_vecCaseStarts = starts;
+  node.m_pSwitch->m_vecTargetBody = TargetBodies(targets, starts);
+  node.m_pSwitch->m_nDefault = node.m_pSwitch->m_vecTargetBody[0];
+  CaseBodies(starts, end, end, ctx, nesting, node);
+  seq.m_vecKids.push_back(std::move(node));
+  return end;
+}
+
+uint32_t CStructurer::TableSwitch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
+  const int32_t target = m_code[at].m_nTarget;
+  if (!m_bSwitchTables || target <= static_cast<int32_t>(at + 1) || target >= static_cast<int32_t>(to)) return at;
+  const uint32_t table = static_cast<uint32_t>(target);
+  auto inBodies = [&](int32_t t) { return t > static_cast<int32_t>(at) && t < target; };
+  std::vector<uint32_t> starts;
+  auto node = MakeNode(CFlowNode::Type::Switch, at, at);
+  node.m_pSwitch = std::make_shared<CFlowNode::CSwitchParts>();
+  CFlowNode::CSwitchParts& parts = *node.m_pSwitch;
+  parts.m_bTable = true;
+  parts.m_nTableFrom = table;
+  uint32_t end = 0;
+  // A table: straight code and branches among themselves, ending in a Multi whose targets are the bodies or
+  // the end right after it.
+  uint32_t s = table;
+  while (s < to && m_code[s].m_kind != InstrKind::Multi) {
+    const CFlowInstr& in = m_code[s];
+    if (!IsStraight(m_flow, s) && !IsBranch(in)) break;
+    if (IsBranch(in) && (in.m_nTarget < target || in.m_nTarget >= static_cast<int32_t>(to))) break;
+    ++s;
+  }
+  if (s < to && m_code[s].m_kind == InstrKind::Multi) {
+    for (uint32_t k = table; k < s; ++k) {
+      if (IsBranch(m_code[k]) && m_code[k].m_nTarget > static_cast<int32_t>(s)) return at;  // leaves the table
+    }
+    const std::vector<int32_t>& targets = m_flow.CasesOf(s);
+    end = s + 1;
+    if (targets.empty()) return at;
+    for (const int32_t t : targets) {
+      if (t == static_cast<int32_t>(end)) continue;
+      if (!inBodies(t)) return at;
+      starts.push_back(static_cast<uint32_t>(t));
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    parts.m_vecTargetBody = TargetBodies(targets, starts);
+    parts.m_nDefault = parts.m_vecTargetBody[0];
+    node.m_nBranch = s;
+  } else {
+    // A chain of case tests, each a straight run and a Cond to its body, then a Jump alone to the default body
+    // or to the end right after it.
+    if (!m_fnIsCaseTest) return at;
+    uint32_t k = table;
+    for (;;) {
+      uint32_t r = k;
+      while (r < to && IsStraight(m_flow, r) && m_code[r].m_kind != InstrKind::Exit) ++r;
+      if (r >= to || r == k || m_code[r].m_kind != InstrKind::Cond || !inBodies(m_code[r].m_nTarget) ||
+          !m_fnIsCaseTest(k, r))
+        break;
+      parts.m_vecTests.push_back({k, r});
+      k = r + 1;
+    }
+    if (parts.m_vecTests.empty() || k >= to || m_code[k].m_kind != InstrKind::Jump) return at;
+    end = k + 1;
+    const int32_t defaultTarget = m_code[k].m_nTarget;
+    if (defaultTarget != static_cast<int32_t>(end) && !inBodies(defaultTarget)) return at;
+    for (const auto& test : parts.m_vecTests) starts.push_back(static_cast<uint32_t>(m_code[test.second].m_nTarget));
+    if (defaultTarget != static_cast<int32_t>(end)) starts.push_back(static_cast<uint32_t>(defaultTarget));
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    for (const auto& test : parts.m_vecTests) {
+      const auto it = std::find(starts.begin(), starts.end(), static_cast<uint32_t>(m_code[test.second].m_nTarget));
+      parts.m_vecTestBody.push_back(static_cast<int32_t>(it - starts.begin()));
+    }
+    const auto it = std::find(starts.begin(), starts.end(), static_cast<uint32_t>(defaultTarget));
+    parts.m_nDefault = it == starts.end() ? -1 : static_cast<int32_t>(it - starts.begin());
+    node.m_nBranch = k;
+  }
+  if (end > to || starts.empty() || starts.front() != at + 1) return at;
+  parts.m_vecCaseStarts = starts;
+  node.m_nTo = end;
+  CaseBodies(starts, table, end, ctx, nesting, node);
+  seq.m_vecKids.push_back(std::move(node));
+  return end;
 }
 
 }  // namespace flow

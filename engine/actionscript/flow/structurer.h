@@ -25,6 +25,7 @@ enum class InstrKind : uint8_t {
   Jump,   // goes to the target
   Exit,   // ends the flow (return, throw)
   Nest,   // carries blocks: consecutive ranges right after it (with, try, function bodies)
+  Multi,  // goes to one of several targets (a jump table): CFlowCode::CasesOf lists them, the default first
 };
 
 // The blocks a Nest instruction carries.
@@ -40,18 +41,32 @@ inline constexpr uint32_t kNoNest = UINT32_MAX;
 struct CFlowInstr {
   InstrKind m_kind = InstrKind::Plain;
   int32_t m_nTarget = -1;      // Cond, Jump: the instruction index (the count for the end); < 0 bad
-  uint32_t m_nNest = kNoNest;  // Nest: the index of its blocks in CFlowCode::m_vecNests (none: it is straight)
+  uint32_t m_nNest = kNoNest;  // Nest: the index of its blocks in CFlowCode::m_vecNests (none: it is straight);
+                               // Multi: the index of its targets in CFlowCode::m_vecCases
 };
 
 struct CFlowCode {
   std::vector<CFlowInstr> m_vecInstrs;
   std::vector<CFlowNest> m_vecNests;
+  std::vector<std::vector<int32_t>> m_vecCases;  // the targets of each Multi (< 0 bad)
 
   // Makes instruction `index` a Nest carrying `nest`.
   void SetNest(size_t index, CFlowNest nest) {
     m_vecInstrs[index].m_kind = InstrKind::Nest;
     m_vecInstrs[index].m_nNest = static_cast<uint32_t>(m_vecNests.size());
     m_vecNests.push_back(std::move(nest));
+  }
+  // Makes instruction `index` a Multi going to `targets`, the default first.
+  void SetCases(size_t index, std::vector<int32_t> targets) {
+    m_vecInstrs[index].m_kind = InstrKind::Multi;
+    m_vecInstrs[index].m_nNest = static_cast<uint32_t>(m_vecCases.size());
+    m_vecCases.push_back(std::move(targets));
+  }
+  // The targets of a Multi instruction (empty for any other).
+  const std::vector<int32_t>& CasesOf(size_t index) const {
+    static const std::vector<int32_t> kNone;
+    const CFlowInstr& in = m_vecInstrs[index];
+    return in.m_kind == InstrKind::Multi && in.m_nNest < m_vecCases.size() ? m_vecCases[in.m_nNest] : kNone;
   }
   // The blocks of instruction `index`, or null when it carries none.
   const CFlowNest* NestOf(size_t index) const {
@@ -87,6 +102,12 @@ struct CFlowNode {
     std::vector<uint32_t> m_vecCaseStarts;
     std::vector<int32_t> m_vecTestBody;
     int32_t m_nDefault = -1;  // the kid of the default body, -1 when none
+    // A switch on a Multi (m_nBranch is then the Multi): the kid each of its targets goes to (-1 for the end),
+    // the default first. With m_bTable the switch starts with a jump past its bodies to a table [m_nTableFrom,
+    // m_nBranch) that computes the value, or (m_vecTests set, m_nBranch the last jump) to its chain of tests.
+    std::vector<int32_t> m_vecTargetBody;
+    bool m_bTable = false;
+    uint32_t m_nTableFrom = 0;
   };
   std::shared_ptr<CSwitchParts> m_pSwitch;
   std::vector<CFlowNode> m_vecKids;
@@ -108,6 +129,12 @@ class CStructurer {
   // Tells whether the instructions [from, to) right after a loop only clean up after it (the values a for-in
   // loop left when a break ended it): the loop's test may leave past them, and a break goes to them.
   std::function<bool(uint32_t from, uint32_t to)> m_fnIsLoopTail;
+  // For a loop tested at the bottom, body [head, test): where the update of a for loop starts (continue goes
+  // there; it becomes the loop's second kid), or -1 when there is none.
+  std::function<int64_t(uint32_t head, uint32_t test)> m_fnLoopUpdate;
+  // Set by a front end whose printer knows switches that start with a jump to their table
+  // (CSwitchParts::m_bTable); without it no such switch is recognised.
+  bool m_bSwitchTables = false;
 
   // The tree of the instructions [from, to) (a function body or a whole list).
   CFlowNode Structure(uint32_t from, uint32_t to);
@@ -127,6 +154,13 @@ class CStructurer {
   uint32_t Conditional(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
   uint32_t Switch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
   uint32_t Nest(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  // A Multi with its case bodies right after it.
+  uint32_t MultiSwitch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  // A Jump past the case bodies to the code that picks one: a table ending in a Multi, or a chain of case tests.
+  uint32_t TableSwitch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  // The case bodies of a switch: kids of node, one from each start (sorted) to the next and the last to `last`.
+  void CaseBodies(const std::vector<uint32_t>& starts, uint32_t last, uint32_t end, const Context& ctx, int nesting,
+                  CFlowNode& node);
   uint32_t TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowNode& seq);
   uint32_t TestInMiddle(uint32_t at, uint32_t to, int nesting, CFlowNode& seq);
   void Unconditional(uint32_t at, uint32_t to, const Context& ctx, CFlowNode& seq);

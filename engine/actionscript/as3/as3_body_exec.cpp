@@ -1,0 +1,689 @@
+// Symbolic execution of the straight runs of an AVM2 method body: expression instructions push the source text
+// of their value, statement instructions pop their operands and write a line.
+#include <algorithm>
+#include <map>
+
+#include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_body.h"
+#include "engine/actionscript/as3/avm2_tables.h"
+
+namespace as3 {
+
+namespace {
+
+constexpr int kMaxNesting = 32;  // nested functions deeper than this print as a comment
+constexpr size_t kMaxTextSize = 64u << 20;
+
+}  // namespace
+
+void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
+  to = std::min<uint32_t>(to, static_cast<uint32_t>(m_vecItems.size()));
+  for (uint32_t k = from; k < to;) {
+    const Avm2Instruction* ins = Ins(k);
+    if (!ins) {  // a try marker
+      ++k;
+      continue;
+    }
+    if (ins->m_bTruncated) {
+      Line(level, "// the code ends inside an instruction at " + std::to_string(ins->m_nOffset));
+      ++k;
+      continue;
+    }
+    if (ins->m_nOpcode == 0x2A && k + 1 < to && m_vecShortCircuit[k + 1] >= 0) {
+      k = ShortCircuit(k, to, level);
+      continue;
+    }
+    // a branch the flow treats as straight: a jump nothing reaches, or a test of an && / || span met alone
+    if (!ins->IsBranch() && ins->m_nOpcode != 0x1B) Step(*ins, m_stack, level);
+    ++k;
+  }
+}
+
+// dup, iftrue / iffalse to the join, pop, the right side: left || right, left && right.
+uint32_t CAs3Body::ShortCircuit(uint32_t at, uint32_t to, int level) {
+  const uint32_t test = at + 1;
+  const uint32_t join = std::min<uint32_t>(static_cast<uint32_t>(m_vecShortCircuit[test]), to);
+  const bool isAnd = Ins(test)->m_nOpcode == 0x12;
+  Value left = m_stack.Pop();
+  Exec(std::min<uint32_t>(test + 2, join), join, level);  // past the pop: the right side
+  Value right = m_stack.Pop();
+  m_stack.Push(isAnd ? Binary(left, "&&", right, kPrecAnd) : Binary(left, "||", right, kPrecOr));
+  return join;
+}
+
+void CAs3Body::Line(int level, const std::string& text) {
+  if (m_shared.textSize > kMaxTextSize) {
+    if (!m_bCutNoted) *m_pOut += "/* output truncated */\n";
+    m_bCutNoted = true;
+    return;
+  }
+  const size_t before = m_pOut->size();
+  m_pOut->append(static_cast<size_t>(std::max(level, 0)), '\t');
+  *m_pOut += text;
+  *m_pOut += '\n';
+  m_shared.textSize += m_pOut->size() - before;
+}
+
+
+std::string CAs3Body::RegisterName(uint32_t r) const {
+  if (r == 0) return "this";
+  if (r <= static_cast<uint32_t>(m_method.m_nParamCount)) return "param" + std::to_string(r);
+  if (r == static_cast<uint32_t>(m_method.m_nParamCount) + 1) {
+    if (m_method.m_nFlags & kMethodNeedRest) return "rest";
+    if (m_method.m_nFlags & kMethodNeedArguments) return "arguments";
+  }
+  return "_local_" + std::to_string(r);
+}
+bool CAs3Body::IsDeclared(uint32_t r) const {
+  return r <= static_cast<uint32_t>(m_method.m_nParamCount) + ((m_method.m_nFlags & (kMethodNeedRest | kMethodNeedArguments)) ? 1 : 0) ||
+         m_declared.count(r);
+}
+
+bool CAs3Body::DeclaresValue(const std::string& name) const {
+  if (!m_pOwner) return false;
+  for (const auto& trait : m_pOwner->m_vecTraits) {
+    if (trait->m_pSlot && trait->m_pSlot->m_pValue && !trait->m_pSlot->m_pValue->m_pClass &&
+        PlainName(trait->m_pName) == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const AbcMultiname* CAs3Body::Name(uint32_t index) const { return m_model.GetMultiname(index); }
+
+// The name of a property access, popping the runtime parts the multiname kind asks for.
+CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack) {
+  PropName p;
+  const AbcMultiname* m = Name(index);
+  if (!m) {
+    p.name = "__multiname_" + std::to_string(index) + "__";
+    return p;
+  }
+  p.attribute = m->m_nKind == kMnQNameA || m->m_nKind == kMnRTQNameA || m->m_nKind == kMnRTQNameLA ||
+                m->m_nKind == kMnMultinameA || m->m_nKind == kMnMultinameLA;
+  if (m->IsRuntimeName()) {
+    p.isRuntime = true;
+    p.runtime = stack.Pop().text;
+  }
+  if (m->IsRuntimeNamespace()) stack.Pop();
+  p.name = m->m_strName;
+  return p;
+}
+std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
+  if (p.isRuntime) {
+    if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope) return p.runtime;
+    return Wrap(obj, kPrecPrimary) + "[" + p.runtime + "]";
+  }
+  const std::string name = (p.attribute ? "@" : "") + p.name;
+  if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope || obj.text.empty()) {
+    return name;
+  }
+  return Wrap(obj, kPrecPrimary) + "." + name;
+}
+std::string CAs3Body::Args(Stack& stack, uint32_t argc) {
+  argc = std::min<uint32_t>(argc, 1u << 16);
+  std::vector<std::string> args(argc);
+  for (uint32_t k = argc; k-- > 0;) args[k] = Wrap(stack.Pop(), kPrecAssign + 1);
+  std::string text;
+  for (uint32_t k = 0; k < argc; ++k) {
+    if (k) text += ",";
+    text += args[k];
+  }
+  return text;
+}
+
+// --- straight-line instructions ----------------------------------------------------------------------------
+void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
+  if (v.role == Role::kScope || v.role == Role::kThis || v.role == Role::kGlobal) {
+    m_aliases[r] = v;  // the compiler keeps a scope object in a register
+    return;
+  }
+  if (v.role == Role::kNextName || v.role == Role::kNextValue) {
+    if (m_pForIn && m_pForIn->var.empty()) {
+      m_pForIn->var = IsDeclared(r) ? RegisterName(r) : "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type);
+      m_pForIn->each = v.role == Role::kNextValue;
+      m_pForIn->obj = v.objText;
+      m_declared.insert(r);
+      return;
+    }
+  }
+  m_aliases.erase(r);
+  ReplaceCopies(*m_pStack, v, RegisterName(r));
+  if (IsDeclared(r)) {
+    Line(level, RegisterName(r) + " = " + v.text + ";");
+    return;
+  }
+  m_declared.insert(r);
+  Line(level, "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type) + " = " + v.text + ";");
+}
+
+Value CAs3Body::LoadLocal(uint32_t r) const {
+  if (auto it = m_aliases.find(r); it != m_aliases.end()) return it->second;
+  Value v = Text(RegisterName(r));
+  if (r == 0) v.role = Role::kThis;
+  return v;
+}
+
+std::string CAs3Body::SlotName(uint32_t slot, const Value& obj) const {
+  if (obj.role == Role::kScope && obj.scopeKind == 2) return obj.text;
+  if (obj.role == Role::kGlobal) {
+    if (auto it = m_shared.globalSlots.find(static_cast<int32_t>(slot)); it != m_shared.globalSlots.end()) {
+      return it->second;
+    }
+  }
+  if (auto it = m_slots.find(static_cast<int32_t>(slot)); it != m_slots.end() && !it->second.first.empty()) {
+    return it->second.first;
+  }
+  return "_slot" + std::to_string(slot);
+}
+
+void CAs3Body::NestedFunction(uint32_t index, Stack& stack, int level) {
+  const AbcMethod* m = m_model.GetMethod(index);
+  if (!m) {
+    stack.Push(Text("function( ) { /* missing method " + std::to_string(index) + " */ }"));
+    return;
+  }
+  std::string sig = FormatMethodParams(m);
+  std::string body;
+  if (m_nNesting + 1 > kMaxNesting) {
+    body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: too deep */\n";
+  } else if (m_shared.inProgress.count(m)) {
+    body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: it contains itself */\n";
+  } else if (m->m_bHasBody) {
+    m_shared.inProgress.insert(m);
+    CAs3Body nested(m_model, *m, m_shared, m_nNesting + 1);
+    nested.Run(body, level + 1);
+    m_shared.inProgress.erase(m);
+  }
+  const std::string indent(static_cast<size_t>(std::max(level, 0)), '\t');
+  Value v = Text("function" + sig + "\n" + indent + "{\n" + body + indent + "}");
+  stack.Push(std::move(v));
+}
+
+// A value stored while a copy of it stays on the stack (dup, then a store): the copy is now the stored
+// variable, so a call in it is not printed twice.
+void CAs3Body::ReplaceCopies(Stack& stack, const Value& v, const std::string& target) {
+  if (!v.sideEffect) return;
+  for (Value& other : stack.values) {
+    if (other.sideEffect && other.text == v.text) other = Text(target);
+  }
+}
+
+// A call whose value is left on the stack when the function returns still ran: it is a statement.
+void CAs3Body::FlushEffects(Stack& stack, int level) {
+  for (const Value& v : stack.values) {
+    if (v.sideEffect) Line(level, v.text + ";");
+  }
+  stack.values.clear();
+}
+
+// Executes one instruction that is not a branch.
+void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
+  m_pStack = &stack;
+  const uint32_t a = ins.m_nOperand[0], b = ins.m_nOperand[1];
+  auto binary = [&](const char* op, int prec) {
+    Value r = stack.Pop(), l = stack.Pop();
+    stack.Push(Binary(l, op, r, prec));
+  };
+  auto typed = [&](const char* type) {
+    Value v = stack.Pop();
+    v.type = type;
+    stack.Push(std::move(v));
+  };
+  auto push = [&](std::string text, const char* type) {
+    Value v = Text(std::move(text));
+    v.type = type;
+    stack.Push(std::move(v));
+  };
+  switch (ins.m_nOpcode) {
+    // pushes
+    case 0x20: push("null", ""); break;
+    case 0x21: push("undefined", ""); break;
+    case 0x22: push("undefined", ""); break;
+    case 0x24: push(std::to_string(static_cast<int8_t>(a)), "int"); break;
+    case 0x25: push(std::to_string(static_cast<int32_t>(a)), "int"); break;
+    case 0x26: push("true", "Boolean"); break;
+    case 0x27: push("false", "Boolean"); break;
+    case 0x28: push("NaN", "Number"); break;
+    case 0x2C: {
+      const std::string* s = m_model.GetStringPtr(a);
+      push(s ? QuoteAs3String(*s) : "__constant_pool_missing_" + std::to_string(a) + "__", "String");
+      break;
+    }
+    case 0x2D: push(std::to_string(m_model.GetInt(a)), "int"); break;
+    case 0x2E: push(std::to_string(m_model.GetUInt(a)), "uint"); break;
+    case 0x2F: push(FormatAs3Number(m_model.GetDouble(a)), "Number"); break;
+    case 0x31: push(QuoteAs3String(PlainName(m_model.GetNamespace(a))), "Namespace"); break;
+    case 0x30:  // pushscope
+    case 0x1C:  // pushwith
+      stack.scopes.push_back(stack.Pop());
+      break;
+    case 0x1D:
+      if (!stack.scopes.empty()) stack.scopes.pop_back();
+      break;
+    case 0x29: {  // pop: a call or an assignment whose value goes unused is a statement
+      Value v = stack.Pop();
+      if (v.sideEffect) Line(level, v.text + ";");
+      break;
+    }
+    case 0x2A: {
+      Value v = stack.Pop();
+      stack.Push(v);
+      stack.Push(v);
+      break;
+    }
+    case 0x2B: {
+      Value x = stack.Pop(), y = stack.Pop();
+      stack.Push(std::move(x));
+      stack.Push(std::move(y));
+      break;
+    }
+    // locals
+    case 0xD0: case 0xD1: case 0xD2: case 0xD3: stack.Push(LoadLocal(ins.m_nOpcode - 0xD0u)); break;
+    case 0x62: stack.Push(LoadLocal(a)); break;
+    case 0xD4: case 0xD5: case 0xD6: case 0xD7: StoreLocal(ins.m_nOpcode - 0xD4u, stack.Pop(), level); break;
+    case 0x63: StoreLocal(a, stack.Pop(), level); break;
+    case 0x08: break;  // kill: the register's value is dead; nothing to say
+    case 0x92: case 0xC2: Line(level, LoadLocal(a).text + "++;"); break;
+    case 0x94: case 0xC3: Line(level, LoadLocal(a).text + "--;"); break;
+    // scope
+    case 0x5D: case 0x5E: {
+      Value v = Text(PlainName(Name(a)));
+      v.role = Role::kFound;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x5F: stack.Push(Text(PlainName(Name(a)))); break;
+    case 0x60: stack.Push(Text(PlainName(Name(a)))); break;
+    case 0x64: {
+      Value v = Text("");
+      v.role = Role::kGlobal;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x65: {
+      if (a < stack.scopes.size()) {
+        Value v = stack.scopes[a];
+        if (v.role == Role::kPlain && v.text == "this") v.role = Role::kThis;
+        stack.Push(std::move(v));
+      } else {
+        Value v = Text("");
+        v.role = Role::kGlobal;
+        stack.Push(std::move(v));
+      }
+      break;
+    }
+    case 0x57: {  // newactivation
+      Value v = Text("");
+      v.role = Role::kScope;
+      v.scopeKind = 1;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x5A: {  // newcatch
+      Value v = Text(m_strCatchName.empty() ? "e" : m_strCatchName);
+      v.role = Role::kScope;
+      v.scopeKind = 2;
+      stack.Push(std::move(v));
+      break;
+    }
+    // properties
+    case 0x66: {
+      PropName p = PopName(a, stack);
+      Value obj = stack.Pop();
+      stack.Push(Text(Member(obj, p)));
+      break;
+    }
+    case 0x61: case 0x68: {
+      Value v = stack.Pop();
+      PropName p = PopName(a, stack);
+      Value obj = stack.Pop();
+      if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
+      if (m_bInitializer && DeclaresValue(p.name)) break;     // the declaration shows the value already
+      ReplaceCopies(stack, v, Member(obj, p));
+      if ((v.role == Role::kNextName || v.role == Role::kNextValue) && m_pForIn && m_pForIn->var.empty()) {
+        m_pForIn->var = Member(obj, p);
+        m_pForIn->each = v.role == Role::kNextValue;
+        m_pForIn->obj = v.objText;
+        break;
+      }
+      Line(level, Member(obj, p) + " = " + v.text + ";");
+      break;
+    }
+    case 0x04: {
+      PropName p = PopName(a, stack);
+      stack.Pop();
+      stack.Push(Text("super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name)));
+      break;
+    }
+    case 0x05: {
+      Value v = stack.Pop();
+      PropName p = PopName(a, stack);
+      stack.Pop();
+      Line(level, "super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name) + " = " + v.text + ";");
+      break;
+    }
+    case 0x59: {
+      PropName p = PopName(a, stack);
+      Value obj = stack.Pop();
+      stack.Push(Text(Wrap(obj, kPrecPrimary) + ".." + (p.isRuntime ? "[" + p.runtime + "]" : p.name)));
+      break;
+    }
+    case 0x6A: {
+      PropName p = PopName(a, stack);
+      Value obj = stack.Pop();
+      Value v = Text("delete " + Member(obj, p), kPrecUnary);
+      v.sideEffect = true;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x6C: {
+      Value obj = stack.Pop();
+      if (obj.role == Role::kScope || obj.role == Role::kGlobal) {
+        stack.Push(Text(SlotName(a, obj)));
+      } else {
+        stack.Push(Text(Wrap(obj, kPrecPrimary) + "._slot" + std::to_string(a)));
+      }
+      break;
+    }
+    case 0x6D: {
+      Value v = stack.Pop();
+      Value obj = stack.Pop();
+      if (obj.role == Role::kScope && obj.scopeKind == 2) break;  // the handler stores its exception
+      if (obj.role == Role::kScope || obj.role == Role::kGlobal) {
+        const std::string name = SlotName(a, obj);
+        if (v.role == Role::kNextName || v.role == Role::kNextValue) {
+          if (m_pForIn && m_pForIn->var.empty()) {
+            m_pForIn->var = name;
+            m_pForIn->each = v.role == Role::kNextValue;
+            m_pForIn->obj = v.objText;
+            break;
+          }
+        }
+        if (obj.role == Role::kScope && !m_declaredSlots.count(a)) {
+          m_declaredSlots.insert(a);
+          auto it = m_slots.find(static_cast<int32_t>(a));
+          const std::string type = it != m_slots.end() && !it->second.second.empty() ? ":" + it->second.second : "";
+          Line(level, "var " + name + type + " = " + v.text + ";");
+        } else {
+          Line(level, name + " = " + v.text + ";");
+        }
+      } else {
+        Line(level, Wrap(obj, kPrecPrimary) + "._slot" + std::to_string(a) + " = " + v.text + ";");
+      }
+      break;
+    }
+    case 0x6E: stack.Push(Text("_global_slot" + std::to_string(a))); break;
+    case 0x6F: Line(level, "_global_slot" + std::to_string(a) + " = " + stack.Pop().text + ";"); break;
+    // calls
+    case 0x41: {
+      std::string args = Args(stack, a);
+      Value receiver = stack.Pop();
+      Value f = stack.Pop();
+      Value v = Text(Wrap(f, kPrecPrimary) + "(" + args + ")");
+      if (receiver.role == Role::kPlain && !receiver.text.empty() && receiver.text != "null") {
+        v = Text(Wrap(f, kPrecPrimary) + ".call(" + receiver.text + (args.empty() ? "" : "," + args) + ")");
+      }
+      v.sideEffect = true;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x42: {
+      std::string args = Args(stack, a);
+      Value f = stack.Pop();
+      Value v = Text("new " + Wrap(f, kPrecPrimary) + "(" + args + ")");
+      v.sideEffect = true;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x43: case 0x44: {
+      std::string args = Args(stack, b);
+      Value receiver = stack.Pop();
+      std::string name;
+      if (ins.m_nOpcode == 0x44) {
+        const AbcMethod* m = m_model.GetMethod(a);
+        name = m && m->m_pName ? m->m_pName->m_strName : m && !m->m_strMethodName.empty() ? m->m_strMethodName
+                                                                                         : "method" + std::to_string(a);
+      } else {
+        name = "method" + std::to_string(a);
+      }
+      Value v = Text(Member(receiver, PropName{name, "", false, false}) + "(" + args + ")");
+      v.sideEffect = true;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x45: case 0x4E: {
+      std::string args = Args(stack, b);
+      PropName p = PopName(a, stack);
+      stack.Pop();
+      Value v = Text("super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name) + "(" + args + ")");
+      v.sideEffect = true;
+      if (ins.m_nOpcode == 0x4E) {
+        Line(level, v.text + ";");
+      } else {
+        stack.Push(std::move(v));
+      }
+      break;
+    }
+    case 0x46: case 0x4C: case 0x4F: case 0x4B: case 0x4D: {
+      std::string args = Args(stack, b);
+      PropName p = PopName(a, stack);
+      Value obj = stack.Pop();
+      Value v = Text(Member(obj, p) + "(" + args + ")");
+      v.sideEffect = true;
+      if (ins.m_nOpcode == 0x4F) {
+        Line(level, v.text + ";");
+      } else {
+        stack.Push(std::move(v));
+      }
+      break;
+    }
+    case 0x4A: {
+      std::string args = Args(stack, b);
+      PropName p = PopName(a, stack);
+      Value obj = stack.Pop();
+      Value v = Text("new " + Member(obj, p) + "(" + args + ")");
+      v.sideEffect = true;
+      v.type = p.name;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x49: {
+      std::string args = Args(stack, a);
+      stack.Pop();
+      Line(level, "super(" + args + ");");
+      break;
+    }
+    case 0x53: {  // applytype: Vector.<T>
+      std::string args = Args(stack, a);
+      Value base = stack.Pop();
+      stack.Push(Text(Wrap(base, kPrecPrimary) + ".<" + args + ">"));
+      break;
+    }
+    case 0x40: NestedFunction(a, stack, level); break;
+    case 0x58: {
+      stack.Pop();
+      const AbcClassInfo* info = m_model.GetInstance(a);
+      Value v = Text(info ? PlainName(info->m_pName) : "__class_" + std::to_string(a) + "__");
+      v.role = Role::kClass;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x55: {
+      const uint32_t n = std::min<uint32_t>(a, 1u << 15);
+      std::vector<std::string> pairs(n);
+      for (uint32_t k = n; k-- > 0;) {
+        Value v = stack.Pop();
+        Value key = stack.Pop();
+        std::string kt = key.text;
+        if (kt.size() >= 2 && kt.front() == '"' && kt.back() == '"') kt = kt.substr(1, kt.size() - 2);
+        pairs[k] = kt + ":" + v.text;
+      }
+      std::string text = "{";
+      for (uint32_t k = 0; k < n; ++k) text += (k ? "," : "") + pairs[k];
+      stack.Push(Text(text + "}"));
+      break;
+    }
+    case 0x56: {
+      std::string args = Args(stack, a);
+      push("[" + args + "]", "Array");
+      break;
+    }
+    case 0x47:
+      FlushEffects(stack, level);
+      Line(level, "return;");
+      break;
+    case 0x48: {
+      Value v = stack.Pop();
+      FlushEffects(stack, level);
+      Line(level, "return " + v.text + ";");
+      break;
+    }
+    case 0x03: Line(level, "throw " + stack.Pop().text + ";"); break;
+    // iteration
+    case 0x32: {
+      Value v = Text("hasnext2(" + LoadLocal(a).text + "," + LoadLocal(b).text + ")");
+      v.role = Role::kHasNext;
+      v.objText = LoadLocal(a).text;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x1F: {
+      Value index = stack.Pop(), obj = stack.Pop();
+      Value v = Text("hasnext(" + obj.text + "," + index.text + ")");
+      v.role = Role::kHasNext;
+      v.objText = obj.text;
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x1E: case 0x23: {
+      Value index = stack.Pop(), obj = stack.Pop();
+      Value v = Text((ins.m_nOpcode == 0x1E ? "nextname(" : "nextvalue(") + obj.text + "," + index.text + ")");
+      v.role = ins.m_nOpcode == 0x1E ? Role::kNextName : Role::kNextValue;
+      v.objText = obj.text;
+      stack.Push(std::move(v));
+      break;
+    }
+    // conversions keep the text and change the type
+    case 0x70: case 0x85: typed("String"); break;
+    case 0x73: case 0x83: typed("int"); break;
+    case 0x74: case 0x88: typed("uint"); break;
+    case 0x75: case 0x84: typed("Number"); break;
+    case 0x76: case 0x81: typed("Boolean"); break;
+    case 0x77: case 0x89: typed("Object"); break;
+    case 0x82: typed("*"); break;
+    case 0x80: {
+      Value v = stack.Pop();
+      if (v.role == Role::kPlain) v.type = PlainName(Name(a));
+      stack.Push(std::move(v));
+      break;
+    }
+    case 0x78: case 0x71: case 0x72: break;  // checkfilter, escapes: the text stays
+    case 0x86: {
+      Value v = stack.Pop();
+      stack.Push(Text(Wrap(v, kPrecRelational) + " as " + PlainName(Name(a)), kPrecRelational));
+      break;
+    }
+    case 0xB2: {
+      Value v = stack.Pop();
+      stack.Push(Text(Wrap(v, kPrecRelational) + " is " + PlainName(Name(a)), kPrecRelational));
+      break;
+    }
+    case 0x87: binary(" as ", kPrecRelational); break;
+    case 0xB3: binary(" is ", kPrecRelational); break;
+    case 0xB1: binary(" instanceof ", kPrecRelational); break;
+    case 0xB4: binary(" in ", kPrecRelational); break;
+    // operators
+    case 0x90: case 0xC4: stack.Push(Text("-" + Wrap(stack.Pop(), kPrecUnary), kPrecUnary)); break;
+    case 0x96: stack.Push(Negate(stack.Pop())); break;
+    case 0x97: stack.Push(Text("~" + Wrap(stack.Pop(), kPrecUnary), kPrecUnary)); break;
+    case 0x95: stack.Push(Text("typeof(" + stack.Pop().text + ")")); break;
+    case 0x91: case 0xC0: stack.Push(Binary(stack.Pop(), "+", Text("1"), kPrecAdditive)); break;
+    case 0x93: case 0xC1: stack.Push(Binary(stack.Pop(), "-", Text("1"), kPrecAdditive)); break;
+    case 0xA0: case 0xC5: case 0x9B: case 0x9A: binary("+", kPrecAdditive); break;
+    case 0xA1: case 0xC6: binary("-", kPrecAdditive); break;
+    case 0xA2: case 0xC7: binary("*", kPrecMultiplicative); break;
+    case 0xA3: binary("/", kPrecMultiplicative); break;
+    case 0xA4: binary("%", kPrecMultiplicative); break;
+    case 0xA5: binary("<<", kPrecShift); break;
+    case 0xA6: binary(">>", kPrecShift); break;
+    case 0xA7: binary(">>>", kPrecShift); break;
+    case 0xA8: binary("&", kPrecBitAnd); break;
+    case 0xA9: binary("|", kPrecBitOr); break;
+    case 0xAA: binary("^", kPrecBitXor); break;
+    case 0xAB: binary("==", kPrecEquality); break;
+    case 0xAC: binary("===", kPrecEquality); break;
+    case 0xAD: binary("<", kPrecRelational); break;
+    case 0xAE: binary("<=", kPrecRelational); break;
+    case 0xAF: binary(">", kPrecRelational); break;
+    case 0xB0: binary(">=", kPrecRelational); break;
+    case 0x06: Line(level, "default xml namespace = " + QuoteAs3String(m_model.GetString(a)) + ";"); break;
+    case 0x07: Line(level, "default xml namespace = " + stack.Pop().text + ";"); break;
+    // memory opcodes of compiled C code
+    case 0x35: case 0x36: case 0x37: case 0x38: case 0x39: {
+      static const char* kLoads[] = {"li8", "li16", "li32", "lf32", "lf64"};
+      stack.Push(Text(std::string(kLoads[ins.m_nOpcode - 0x35]) + "(" + stack.Pop().text + ")"));
+      break;
+    }
+    case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: {
+      static const char* kStores[] = {"si8", "si16", "si32", "sf32", "sf64"};
+      Value addr = stack.Pop(), v = stack.Pop();
+      Line(level, std::string(kStores[ins.m_nOpcode - 0x3A]) + "(" + v.text + "," + addr.text + ");");
+      break;
+    }
+    case 0x50: case 0x51: case 0x52: {
+      static const char* kExt[] = {"sxi1", "sxi8", "sxi16"};
+      stack.Push(Text(std::string(kExt[ins.m_nOpcode - 0x50]) + "(" + stack.Pop().text + ")"));
+      break;
+    }
+    // no effect on the source text
+    case 0x01: case 0x02: case 0x09: case 0xEF: case 0xF0: case 0xF1: case 0xF2: case 0xF3:
+      break;
+    default:
+      Line(level, "// " + Avm2Mnemonic(ins.m_nOpcode) + (ins.m_bUnknown ? " (unknown opcode)" : "") +
+                      " at " + std::to_string(ins.m_nOffset));
+      break;
+  }
+}
+
+// The condition under which a branch is taken (`taken`) or falls through.
+Value CAs3Body::Condition(uint32_t branch, bool taken) {
+  const Avm2Instruction* pIns = Ins(branch);
+  if (!pIns) return Text("");
+  const Avm2Instruction& ins = *pIns;
+  Stack& stack = m_stack;
+  if (ins.m_nOpcode == 0x11 || ins.m_nOpcode == 0x12) {
+    Value v = stack.Pop();
+    const bool whenTrue = (ins.m_nOpcode == 0x11) == taken;
+    return whenTrue ? v : Negate(v);
+  }
+  Value r = stack.Pop(), l = stack.Pop();
+  struct Op { const char* op; bool negated; int prec; };
+  Op op{"==", false, kPrecEquality};
+  switch (ins.m_nOpcode) {
+    case 0x0C: op = {"<", true, kPrecRelational}; break;
+    case 0x0D: op = {"<=", true, kPrecRelational}; break;
+    case 0x0E: op = {">", true, kPrecRelational}; break;
+    case 0x0F: op = {">=", true, kPrecRelational}; break;
+    case 0x13: op = {"==", false, kPrecEquality}; break;
+    case 0x14: op = {"!=", false, kPrecEquality}; break;
+    case 0x15: op = {"<", false, kPrecRelational}; break;
+    case 0x16: op = {"<=", false, kPrecRelational}; break;
+    case 0x17: op = {">", false, kPrecRelational}; break;
+    case 0x18: op = {">=", false, kPrecRelational}; break;
+    case 0x19: op = {"===", false, kPrecEquality}; break;
+    case 0x1A: op = {"!==", false, kPrecEquality}; break;
+    default: break;
+  }
+  Value base = Binary(l, op.op, r, op.prec);
+  // Equality tests flip their operator; ordered tests keep it and negate, since NaN makes both false.
+  const bool wantNegated = op.negated == taken;
+  if (!wantNegated) return base;
+  if (op.prec == kPrecEquality) {
+    static const std::map<std::string, std::string> kFlip = {{"==", "!="}, {"!=", "=="}, {"===", "!=="}, {"!==", "==="}};
+    return Binary(l, kFlip.at(op.op).c_str(), r, op.prec);
+  }
+  return Negate(base);
+}
+}  // namespace as3
