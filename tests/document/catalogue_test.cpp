@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 
 #include "engine/document/bitstream.h"
@@ -21,22 +20,6 @@ using namespace testing_support;
 
 const Bytes kEnd = Tag(0, {});
 const Bytes kShow = Tag(1, {});
-
-Bytes Body(const std::function<void(CBitstream&)>& write) {
-  CBitstream out;
-  write(out);
-  const auto bytes = out.Written();
-  return Bytes(bytes.begin(), bytes.end());
-}
-
-RectRecord Rect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
-  RectRecord r;
-  r.m_nXMin = xmin;
-  r.m_nXMax = xmax;
-  r.m_nYMin = ymin;
-  r.m_nYMax = ymax;
-  return r;
-}
 
 MatrixRecord Translate(int32_t x, int32_t y) {
   MatrixRecord m;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 #include "engine/document/bitstream.h"
 #include "engine/document/document.h"
@@ -16,22 +15,6 @@ using namespace testing_support;
 
 const Bytes kEnd = Tag(0, {});
 const Bytes kShow = Tag(1, {});
-
-Bytes Body(const std::function<void(CBitstream&)>& write) {
-  CBitstream out;
-  write(out);
-  const auto bytes = out.Written();
-  return Bytes(bytes.begin(), bytes.end());
-}
-
-RectRecord Rect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
-  RectRecord r;
-  r.m_nXMin = xmin;
-  r.m_nXMax = xmax;
-  r.m_nYMin = ymin;
-  r.m_nYMax = ymax;
-  return r;
-}
 
 std::vector<int32_t> Values(const RectRecord& r) { return {r.m_nXMin, r.m_nXMax, r.m_nYMin, r.m_nYMax}; }
 

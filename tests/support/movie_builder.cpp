@@ -26,6 +26,22 @@ Bytes Tag(uint16_t code, const Bytes& body, bool longForm) {
   return out;
 }
 
+Bytes Body(const std::function<void(CBitstream&)>& write) {
+  CBitstream out;
+  write(out);
+  const auto bytes = out.Written();
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+RectRecord Rect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
+  RectRecord r;
+  r.m_nXMin = xmin;
+  r.m_nXMax = xmax;
+  r.m_nYMin = ymin;
+  r.m_nYMax = ymax;
+  return r;
+}
+
 Bytes Movie(const std::vector<Bytes>& tags, uint8_t version, uint16_t frames) {
   // RECT 0..11000 x 0..8000 in 15-bit fields: 5 + 4*15 = 65 bits -> 9 bytes.
   Bytes out = {'F', 'W', 'S', version, 0, 0, 0, 0, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00,

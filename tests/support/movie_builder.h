@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/document/bitstream.h"
 #include "engine/document/document.h"
+#include "engine/document/records/basic.h"
 
 namespace testing_support {
 
@@ -14,6 +17,12 @@ using Bytes = std::vector<uint8_t>;
 
 // One tag: header (short or long form) and body.
 Bytes Tag(uint16_t code, const Bytes& body, bool longForm = false);
+
+// The bytes `write` puts in a fresh stream: a tag body made with the engine's own writers.
+Bytes Body(const std::function<void(CBitstream&)>& write);
+
+// A RECT of these edges.
+RectRecord Rect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
 
 // An FWS movie of the given version with a 550x400 frame, 24 fps, `frames` frames and these tags.
 Bytes Movie(const std::vector<Bytes>& tags, uint8_t version = 10, uint16_t frames = 1);
