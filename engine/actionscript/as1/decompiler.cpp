@@ -268,7 +268,11 @@ std::string CAs1Decompiler::Arguments(size_t count, bool quote) {
 }
 
 std::string CAs1Decompiler::NameText(const ActionValue& value) {
-  if (!value.IsLiteralString()) return "eval(" + value.m_strText + ")";
+  if (!value.IsLiteralString()) {
+    std::string text = value.m_strText;
+    StripParens(text);
+    return "eval(" + text + ")";
+  }
   // names and paths ("a.b", "/a/b:c", "../x") print as they stand; anything else is looked up by its text
   const std::string& name = value.m_strText;
   bool plain = !name.empty() && name.find("//") == std::string::npos && !std::isdigit(static_cast<unsigned char>(name[0]));
