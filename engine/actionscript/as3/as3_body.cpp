@@ -261,6 +261,18 @@ void CAs3Body::BuildFlow() {
       m_flow.SetCases(k, std::move(targets));
     }
   }
+  // A branch to a jump goes where that jump goes (compilers end loop bodies with a jump to a jump back).
+  for (size_t k = 0; k < count; ++k) {
+    flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+    if (in.m_kind != flow::InstrKind::Cond && in.m_kind != flow::InstrKind::Jump) continue;
+    for (int hops = 0; hops < 8 && in.m_nTarget >= 0 && static_cast<size_t>(in.m_nTarget) < count; ++hops) {
+      const flow::CFlowInstr& next = m_flow.m_vecInstrs[static_cast<size_t>(in.m_nTarget)];
+      if (next.m_kind != flow::InstrKind::Jump || next.m_nTarget < 0 || next.m_nTarget == in.m_nTarget ||
+          next.m_nTarget == static_cast<int32_t>(k))
+        break;
+      in.m_nTarget = next.m_nTarget;
+    }
+  }
   m_vecSources.assign(count + 1, {});
   for (size_t k = 0; k < count; ++k) {
     const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];

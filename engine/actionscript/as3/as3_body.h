@@ -123,6 +123,7 @@ class CAs3Body {
   // The subject and case values of a switch table: each case number's value.
   std::string SwitchTable(const flow::CFlowNode& node, int level, std::map<int64_t, std::string>& values);
   std::string Capture(const flow::CFlowNode& node, int level);
+  std::string UpdateText(const flow::CFlowNode*& update);
 
   const CAbcModel& m_model;
   const AbcMethod& m_method;

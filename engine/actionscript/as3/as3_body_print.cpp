@@ -160,10 +160,13 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
     Line(level, "}while( " + Condition(node.m_nBranch, true).text + " );");
     return;
   }
+  const CFlowNode* update = node.m_vecKids.size() == 2 ? &node.m_vecKids[1] : nullptr;
   if (node.m_type == Type::Forever) {
-    Line(level, "while( true )");
+    const std::string joined = UpdateText(update);
+    Line(level, joined.empty() ? "while( true )" : "for( ; ; " + joined + " )");
     Line(level, "{");
     if (body) Print(*body, level + 1);
+    if (update) Print(*update, level + 1);
     Line(level, "}");
     return;
   }
@@ -191,21 +194,8 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
     Line(level, "}");
     return;
   }
-  const CFlowNode* update = node.m_vecKids.size() == 2 ? &node.m_vecKids[1] : nullptr;
   if (head.empty()) {
-    std::string joined;
-    if (update) {
-      // the update of a for loop goes into its head when it is a list of expressions
-      const std::set<uint32_t> declared = m_declared;
-      const Stack stack = m_stack;
-      if (JoinStatements(Capture(*update, 0), joined)) {
-        update = nullptr;
-      } else {
-        joined.clear();
-        m_declared = declared;
-        m_stack = stack;
-      }
-    }
+    const std::string joined = UpdateText(update);
     Line(level, joined.empty() ? "while( " + cond.text + " )" : "for( ; " + cond.text + "; " + joined + " )");
     Line(level, "{");
   } else {  // the test has statements of its own: they run before every test
@@ -217,6 +207,24 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
   if (body) Print(*body, level + 1);
   if (update) Print(*update, level + 1);
   Line(level, "}");
+}
+
+// The update of a for loop as the list of expressions its head holds; "" (and `update` kept, to be printed
+// after the body) when one of its statements cannot stand there.
+std::string CAs3Body::UpdateText(const CFlowNode*& update) {
+  if (!update) return "";
+  const std::set<uint32_t> declared = m_declared;
+  const Stack stack = m_stack;
+  const std::set<uint32_t> printed = m_setPrinted;
+  std::string joined;
+  if (!m_setLabels.count(update->m_nFrom) && JoinStatements(Capture(*update, 0), joined)) {
+    update = nullptr;
+    return joined;
+  }
+  m_declared = declared;
+  m_stack = stack;
+  m_setPrinted = printed;
+  return "";
 }
 
 // The table of a switch that starts with a jump to it: the subject stored in a register, then for each case a
@@ -368,7 +376,7 @@ void CAs3Body::PrintGoto(const CFlowNode& node, int level) {
     Line(level, text);
     return;
   }
-  const std::string label = "L" + std::to_string(ins->m_nTarget);
+  const std::string label = node.m_nTarget >= 0 ? LabelName(node.m_nTarget) : "L" + std::to_string(ins->m_nTarget);
   if (kind == flow::InstrKind::Cond) {
     Line(level, "// if( " + Condition(node.m_nBranch, true).text + " ) goto " + label);
   } else {
