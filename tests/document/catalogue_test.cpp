@@ -28,18 +28,6 @@ MatrixRecord Translate(int32_t x, int32_t y) {
   return m;
 }
 
-// DefineShape with its bounds and an empty shape.
-Bytes Shape(uint16_t id, const RectRecord& bounds) {
-  return Tag(2, Body([&](CBitstream& out) {
-               out.PutWord(id);
-               WriteRect(out, bounds);
-               out.PutByte(0);  // no fill styles
-               out.PutByte(0);  // no line styles
-               out.PutByte(0);  // bit counts, then the end record
-               out.PutByte(0);
-             }));
-}
-
 struct Place2 {
   uint8_t flags = 0;
   uint16_t depth = 1;
@@ -101,7 +89,7 @@ TEST(Catalogue, CharacterBoundsAndCommonFields) {
                             WriteRect(out, Rect(50, 300, -20, 80));
                             out.PutDWord(0);
                           }));
-  auto doc = Load({lossless, kShow, morph, Shape(3, Rect(-40, 40, 10, 20)), kShow, kEnd}, 2);
+  auto doc = Load({lossless, kShow, morph, ShapeTag(3, Rect(-40, 40, 10, 20)), kShow, kEnd}, 2);
   const ItemLists& items = doc->m_Items;
   ASSERT_EQ(items.m_vecImages.size(), 1u);
   const CFlashImage& image = *items.m_vecImages[0];
@@ -147,7 +135,7 @@ TEST(Catalogue, LongClassNameIsCutToTheNameField) {
 TEST(Catalogue, MoveAfterPlacementGivesTwoFrames) {
   Place2 place{DisplayEntry::kHasCharacter | DisplayEntry::kHasMatrix, 1, 1, Translate(100, 200), {}, nullptr};
   Place2 move{DisplayEntry::kMove | DisplayEntry::kHasMatrix, 1, 0, Translate(300, 400), {}, nullptr};
-  auto doc = Load({Shape(1, Rect(0, 20, 0, 20)), PlaceObject2(place), kShow, PlaceObject2(move), kShow, kEnd}, 2);
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), PlaceObject2(place), kShow, PlaceObject2(move), kShow, kEnd}, 2);
   const auto& frames = doc->m_Items.m_vecFrames;
   ASSERT_EQ(frames.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
@@ -180,7 +168,7 @@ TEST(Catalogue, PlaceObjectShowsOnlyATransformItCarries) {
   CxformRecord cx;
   cx.m_bHasAdd = 1;
   cx.m_nGreenAdd = 5;
-  auto doc = Load({Shape(1, Rect(0, 20, 0, 20)), PlaceObject(1, 1, Translate(0, 0)),
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), PlaceObject(1, 1, Translate(0, 0)),
                    PlaceObject(1, 2, Translate(0, 0), &cx), kShow, kEnd});
   ASSERT_EQ(doc->m_Items.m_vecFrames.size(), 1u);
   const CFlashFrame& f = *doc->m_Items.m_vecFrames[0];
@@ -196,7 +184,7 @@ TEST(Catalogue, ColorOnlyMoveKeepsMatrixAndName) {
   Place2 move{DisplayEntry::kMove | DisplayEntry::kHasColorTransform, 1, 0, {}, {}, nullptr};
   move.cxform.m_bHasMult = 1;
   move.cxform.m_nAlphaMult = 128;
-  auto doc = Load({Shape(1, Rect(0, 20, 0, 20)), PlaceObject2(place), kShow, PlaceObject2(move), kShow, kEnd}, 2);
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), PlaceObject2(place), kShow, PlaceObject2(move), kShow, kEnd}, 2);
   ASSERT_EQ(doc->m_Items.m_vecFrames.size(), 2u);
   const CFlashFrame& f = *doc->m_Items.m_vecFrames[1];
   ASSERT_EQ(f.m_nItemCount, 1u);
@@ -210,7 +198,7 @@ TEST(Catalogue, ColorOnlyMoveKeepsMatrixAndName) {
 // RemoveObject takes the instance at its own depth, not the first one of the character.
 TEST(Catalogue, RemoveObjectRemovesItsOwnDepth) {
   const Bytes remove = Tag(5, {1, 0, 2, 0});
-  auto doc = Load({Shape(1, Rect(0, 20, 0, 20)), PlaceObject(1, 1, Translate(0, 0)),
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), PlaceObject(1, 1, Translate(0, 0)),
                    PlaceObject(1, 2, Translate(0, 0)), remove, kShow, Tag(28, {1, 0}), kShow, kEnd}, 2);
   const auto& frames = doc->m_Items.m_vecFrames;
   ASSERT_EQ(frames.size(), 2u);
@@ -223,7 +211,7 @@ TEST(Catalogue, RemoveObjectRemovesItsOwnDepth) {
 TEST(Catalogue, OneMainTimelineScriptForSeveralActionTags) {
   const Bytes doAction = Tag(12, {0});
   Place2 clip{DisplayEntry::kHasCharacter | DisplayEntry::kHasClipActions, 2, 1, {}, {}, nullptr};
-  auto doc = Load({Shape(1, Rect(0, 20, 0, 20)), Tag(59, {5, 0, 0}), Tag(59, {5, 0, 0}), doAction, doAction,
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), Tag(59, {5, 0, 0}), Tag(59, {5, 0, 0}), doAction, doAction,
                    PlaceObject2(clip), kShow, kEnd});
   const auto& scripts = doc->m_Items.m_vecScripts;
   ASSERT_EQ(scripts.size(), 2u);
@@ -241,7 +229,7 @@ TEST(Catalogue, OneMainTimelineScriptForSeveralActionTags) {
 TEST(Catalogue, SpriteFramesLabelsAndScripts) {
   Place2 place{DisplayEntry::kHasCharacter | DisplayEntry::kHasMatrix, 1, 1, Translate(40, 60), {}, nullptr};
   const Bytes sprite = Sprite(5, {PlaceObject2(place), Label("start"), Tag(12, {0}), kShow, kShow, kEnd}, 2);
-  auto doc = Load({Shape(1, Rect(0, 20, 0, 10)), sprite, Sprite(6, {kEnd}, 0), Label("main"), kShow, kEnd});
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 10)), sprite, Sprite(6, {kEnd}, 0), Label("main"), kShow, kEnd});
   const ItemLists& items = doc->m_Items;
   ASSERT_EQ(items.m_vecSprites.size(), 2u);
   const CFlashSprite& s = *items.m_vecSprites[0];
@@ -385,7 +373,7 @@ TEST(Catalogue, SwfprobeListsTheItems) {
                Translate(20, 40), {}, "a\"b"};
   CTempFolder folder;
   const std::string path =
-      folder.Write("m.swf", Movie({Shape(1, Rect(0, 20, 0, 10)), PlaceObject2(place), Label("go"), kShow, kEnd}));
+      folder.Write("m.swf", Movie({ShapeTag(1, Rect(0, 20, 0, 10)), PlaceObject2(place), Label("go"), kShow, kEnd}));
   EXPECT_EQ(ProbeItems(path),
             "shape 1\ntagCode 2\ntagName \"DefineShape\"\ndataOffset 21\ndataSize 12\nbounds 0 20 0 10\n"
             "definedInFrame 1\n"

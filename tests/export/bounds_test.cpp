@@ -31,14 +31,6 @@ MatrixRecord Matrix(double scaleX, double scaleY, double skew0, double skew1, in
   return m;
 }
 
-Bytes Shape(uint16_t id, const RectRecord& bounds) {
-  return Tag(2, Body([&](CBitstream& out) {
-               out.PutWord(id);
-               WriteRect(out, bounds);
-               out.PutDWord(0);
-             }));
-}
-
 Bytes Place(uint16_t id, uint16_t depth, const MatrixRecord& matrix) {
   return Tag(26, Body([&](CBitstream& out) {
                out.PutByte(0x06);  // HasCharacter, HasMatrix
@@ -136,7 +128,8 @@ TEST(TransformBounds, MovesScalesAndTurns) {
 
 TEST(ButtonBounds, LeadingUpRecordsAndTheFirstOtherState) {
   const MatrixRecord none = Matrix(1, 1, 0, 0);
-  auto doc = Load({Shape(1, Rect(0, 100, 0, 100)), Shape(2, Rect(-50, 0, 0, 10)), Shape(3, Rect(0, 1000, 0, 1000)),
+  auto doc = Load({ShapeTag(1, Rect(0, 100, 0, 100)), ShapeTag(2, Rect(-50, 0, 0, 10)),
+                   ShapeTag(3, Rect(0, 1000, 0, 1000)),
                    Button(10, {{0x01, 1, Matrix(1, 1, 0, 0, 10, 0)}, {0x02, 2, none}, {0x04, 3, none}}),
                    Button(11, {}), Button(12, {{0x08, 1, none}}, true), kShow, kEnd});
   RectRecord out;
@@ -155,7 +148,7 @@ TEST(ButtonBounds, LeadingUpRecordsAndTheFirstOtherState) {
 
 TEST(SpriteBounds, FirstFramesOnly) {
   const MatrixRecord at = Matrix(1, 1, 0, 0, 100, 200);
-  auto doc = Load({Shape(1, Rect(0, 10, 0, 10)), Sprite(5, {kShow, Place(1, 1, at), kShow, kEnd}, 2),
+  auto doc = Load({ShapeTag(1, Rect(0, 10, 0, 10)), Sprite(5, {kShow, Place(1, 1, at), kShow, kEnd}, 2),
                    Sprite(6, {kShow, kEnd}, 1), kShow, kEnd});
   RectRecord out;
   ASSERT_EQ(GetSpriteBounds(*doc, doc->m_vecDictionary[5], &out, 0), 1);
@@ -173,7 +166,7 @@ TEST(SpriteBounds, FirstFramesOnly) {
 // Characters that place themselves, directly or through each other, are measured once and the walk ends.
 TEST(SpriteBounds, CyclesEnd) {
   const MatrixRecord none = Matrix(1, 1, 0, 0);
-  auto doc = Load({Shape(1, Rect(0, 10, 0, 10)),
+  auto doc = Load({ShapeTag(1, Rect(0, 10, 0, 10)),
                    Sprite(5, {Place(1, 1, none), Place(5, 2, Matrix(1, 1, 0, 0, 50, 50)), kShow, kEnd}, 1),
                    Button(9, {{0x01, 1, none}, {0x01, 9, none}, {0x02, 8, none}}), Button(8, {{0x02, 9, none}}),
                    kShow, kEnd});

@@ -42,6 +42,17 @@ RectRecord Rect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
   return r;
 }
 
+Bytes ShapeTag(uint16_t id, const RectRecord& bounds) {
+  return Tag(2, Body([&](CBitstream& out) {
+               out.PutWord(id);
+               WriteRect(out, bounds);
+               out.PutByte(0);  // no fill styles
+               out.PutByte(0);  // no line styles
+               out.PutByte(0);  // bit counts, then the end record
+               out.PutByte(0);
+             }));
+}
+
 Bytes Movie(const std::vector<Bytes>& tags, uint8_t version, uint16_t frames) {
   // RECT 0..11000 x 0..8000 in 15-bit fields: 5 + 4*15 = 65 bits -> 9 bytes.
   Bytes out = {'F', 'W', 'S', version, 0, 0, 0, 0, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00,

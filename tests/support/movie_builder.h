@@ -24,6 +24,9 @@ Bytes Body(const std::function<void(CBitstream&)>& write);
 // A RECT of these edges.
 RectRecord Rect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
 
+// A DefineShape tag of this id and bounds whose shape is empty: no styles, no edges.
+Bytes ShapeTag(uint16_t id, const RectRecord& bounds);
+
 // An FWS movie of the given version with a 550x400 frame, 24 fps, `frames` frames and these tags.
 Bytes Movie(const std::vector<Bytes>& tags, uint8_t version = 10, uint16_t frames = 1);
 
