@@ -25,16 +25,7 @@ const Bytes kCond1 = {8, 0, 0x08, 0x00, 0x06, 0x00, 0x00, 0x00};  // size 8: its
 const Bytes kCond1Exact = {6, 0, 0x08, 0x00, 0x06, 0x00};
 const Bytes kCondLast = {0, 0, 0x00, 65 << 1, 0x07, 0x00};
 
-struct ButtonCase {
-  const char* name;
-  uint16_t code;
-  Bytes body;
-  bool kept;                         // read into a record of its kind (false: kept as its bytes)
-  std::vector<std::string> dumpHas;  // lines the record's dump holds
-  Bytes written;                     // the body a save writes; empty: the body itself
-};
-
-const ButtonCase kCases[] = {
+const BodyCase kCases[] = {
     {"button_with_actions", 7, {9, 0, 0x0F, 3, 0, 1, 0, 0x00, 0, 0x06, 0x07, 0x00}, true,
      {"id=9", "stateHitTest=1", "stateUp=1", "action=06", "action=07"}, {}},
     {"button_actions_without_end_byte", 7, {9, 0, 0x01, 3, 0, 1, 0, 0x00, 0, 0x06}, true, {"action=06"}, {}},
@@ -61,7 +52,7 @@ const ButtonCase kCases[] = {
      {"redMult=256", "greenMult=128", "blueMult=64"}, {}},
 };
 
-class Buttons : public ::testing::TestWithParam<ButtonCase> {};
+class Buttons : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(Buttons, ReadAndWriteBack) {
   const auto& c = GetParam();

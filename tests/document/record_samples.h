@@ -25,6 +25,7 @@ namespace record_samples {
 using testing_support::Bytes;
 namespace fs = std::filesystem;
 
+using sample_files::BodyCase;
 using sample_files::DumpOf;
 using sample_files::kEnd;
 using sample_files::kPad;
@@ -128,16 +129,6 @@ inline std::vector<Bytes> Damaged(const Bytes& tag, int mutations) {
   }
   return out;
 }
-
-// One tag body read by its tag's reader in a version-10 document and saved in a movie.
-struct BodyCase {
-  const char* name;
-  uint16_t code;
-  Bytes body;
-  bool kept;                         // read into a record of its kind (false: kept as its bytes)
-  std::vector<std::string> dumpHas;  // lines the record's dump holds
-  Bytes written;                     // the body a save writes; empty: the body itself
-};
 
 // The body reads as the case says, its dump holds the case's lines, the writer gives the case's body, and a
 // movie of the tag saves stably to that body (a body kept as its bytes to itself).

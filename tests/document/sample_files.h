@@ -98,6 +98,16 @@ inline void ExpectRefusedSamplesSavedUnchanged(std::initializer_list<uint16_t> c
   if (seen == 0) GTEST_SKIP() << "no refused samples of these tag codes";
 }
 
+// A tag body and what reading and saving it must give.
+struct BodyCase {
+  const char* name;
+  uint16_t code;
+  Bytes body;
+  bool kept;                         // read into a record of its kind (false: kept as its bytes)
+  std::vector<std::string> dumpHas;  // lines the record's dump holds
+  Bytes written;                     // the body a save writes; empty: the body itself
+};
+
 inline void CheckRect(const json_lite::Value& v, const RectRecord& r) {
   EXPECT_EQ(v["x_min"].integer, r.m_nXMin);
   EXPECT_EQ(v["x_max"].integer, r.m_nXMax);

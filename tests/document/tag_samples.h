@@ -26,6 +26,7 @@ namespace tag_samples {
 namespace fs = std::filesystem;
 using testing_support::Bytes;
 
+using sample_files::BodyCase;
 using sample_files::BodyOf;
 using sample_files::Cat;
 using sample_files::CheckCxform;
