@@ -15,7 +15,11 @@ struct DecompileCase {
   const char* name;
   std::function<Bytes()> build;
   std::vector<std::string> patterns;
+  std::vector<std::string> order = {};  // texts that must appear in this order
 };
+
+// i++ as Flash writes it.
+CAsm& Increment(CAsm& a) { return a.Str("i").Var("i").Op(0x50).Op(0x1D); }
 
 const DecompileCase kCases[] = {
     {"assignments", [] { return CAsm().Set("x", 1).Str("y").Str("a").Op(0x1D).Build(); },
@@ -91,6 +95,60 @@ const DecompileCase kCases[] = {
      },
      {"1..1 ^switch\\(x\\)$", "1..1 ^case 1:$", "1..1 ^case 2:$", "1..1 ^default:$", "2..2 ^\\tbreak;$",
       "1..1 ^\\} // end switch$"}},
+    {"switch_with_one_case_and_default",
+     [] {
+       return CAsm().Var("x").Store(0).Int(1).Op(0x66).If("c1").Jump("def").Label("c1").Trace("one").Jump("end")
+           .Label("def").Trace("other").Label("end").Trace("after").Build();
+     },
+     {"1..1 ^switch\\(x\\)$", "1..1 ^case 1:$", "1..1 ^default:$", "1..1 ^\\tbreak;$", "1..1 ^trace\\(\"after\"\\);$",
+      "0..0 ^if", "0..0 goto"},
+     {"case 1:", "trace(\"one\");", "break;", "default:", "trace(\"other\");", "} // end switch", "trace(\"after\");"}},
+    {"switch_with_one_case",
+     [] {
+       return CAsm().Var("x").Store(0).Str("a").Op(0x66).If("c1").Jump("end").Label("c1").Trace("one").Label("end")
+           .Build();
+     },
+     {"1..1 ^switch\\(x\\)$", "1..1 ^case \"a\":$", "0..0 default", "0..0 goto"}},
+    // for (...; i < 3; i++) laid out with the update first: Jump to the test; update; test; body; Jump back.
+    {"for_tested_in_the_middle_with_continue",
+     [] {
+       CAsm a;
+       a.Set("i", 0).Jump("test").Label("upd");
+       return Increment(a).Label("test").Var("i").Int(3).Op(0x48).Op(0x12).If("end").Var("a").If("upd").Trace("x")
+           .Jump("upd").Label("end").Trace("after").Build();
+     },
+     {"1..1 ^for\\(; i < 3; i\\+\\+\\)$", "1..1 ^\\tif\\(a\\)$", "1..1 ^\\t\\tcontinue;$", "1..1 ^\\} // end for$",
+      "0..0 i\\+\\+;", "0..0 goto"},
+     {"i = 0;", "for(", "continue;", "trace(\"x\");", "} // end for", "trace(\"after\");"}},
+    // for (;; i++) entered at its body.
+    {"endless_for_entered_at_the_body",
+     [] {
+       CAsm a;
+       a.Set("i", 0).Jump("body").Label("upd");
+       return Increment(a).Label("body").Var("i").Op(0x26).Jump("upd").Build();
+     },
+     {"1..1 ^while\\(true\\)$", "1..1 ^\\ti\\+\\+;$", "0..0 goto"}, {"while(true)", "trace(i);", "i++;", "} // end while"}},
+    // Flash's for loop: a continue in a nested if jumps to the update at the end of the body.
+    {"for_with_continue_in_a_nested_if",
+     [] {
+       CAsm a;
+       a.Label("top").Var("i").Int(3).Op(0x48).Op(0x12).If("end").Var("a").Op(0x12).If("skipA").Var("b").Op(0x12)
+           .If("skipB").Jump("upd").Label("skipB").Trace("x").Label("skipA").Trace("y").Label("upd");
+       return Increment(a).Jump("top").Label("end").Build();
+     },
+     {"1..1 ^for\\(; i < 3; i\\+\\+\\)$", "1..1 ^\\t\\t\\tcontinue;$", "0..0 i\\+\\+;", "0..0 goto"},
+     {"for(", "if(a)", "if(b)", "continue;", "trace(\"x\");", "trace(\"y\");", "} // end for"}},
+    // The update does not fit in a for head: the continue stays a goto to it.
+    {"update_that_cannot_move_to_the_head",
+     [] {
+       CAsm a;
+       a.Label("top").Var("i").Int(3).Op(0x48).Op(0x12).If("end").Var("a").Op(0x12).If("skipA").Var("b").Op(0x12)
+           .If("skipB").Jump("upd").Label("skipB").Trace("x").Label("skipA").Trace("y").Label("upd").Trace("a;b");
+       return Increment(a).Jump("top").Label("end").Build();
+     },
+     {"1..1 ^while\\(i < 3\\)$", "1..1 ^\\t\\t\\t// goto label_\\d+$", "1..1 ^// label_\\d+:$", "0..0 continue",
+      "1..1 ^\\ttrace\\(\"a;b\"\\);$", "1..1 ^\\ti\\+\\+;$"},
+     {"while(", "// goto label_", "trace(\"y\");", "// label_", "trace(\"a;b\");", "i++;", "} // end while"}},
     {"with_block", [] { return CAsm().Var("mc").With("end").Op(0x07).Label("end").Build(); },
      {"1..1 ^with\\(mc\\)$", "1..1 ^\\tstop\\(\\);$"}},
     {"try_catch_finally",
@@ -125,6 +183,12 @@ TEST_P(Decompile, PrintsItsLines) {
   const Bytes bytes = c.build();
   const std::string text = DecompileActionBytes(bytes, 0);
   for (const std::string& pattern : c.patterns) EXPECT_EQ(as_test::CheckPattern(text, pattern), "") << text;
+  size_t at = 0;
+  for (const std::string& part : c.order) {
+    at = text.find(part, at);
+    ASSERT_NE(at, std::string::npos) << part << " out of order in\n" << text;
+    at += part.size();
+  }
   EXPECT_TRUE(as_test::Balanced(text)) << text;
 }
 

@@ -477,7 +477,7 @@ bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFl
   key.m_nKind = kValueExpression;
   key.m_strText = kForInKey;
   m_ctx.SetRegister(0, key);
-  std::string body = node.m_vecKids.empty() ? std::string() : printer.PrintToText(node.m_vecKids[0], depth + 1);
+  std::string body = printer.LoopBody(node, depth + 1, nullptr);
   // the first line assigns the key: "k = __for_in_key__;" or "var k = ..."
   std::string head = "for(" + std::string(kForInKey) + " in " + marker.m_strText + ")";
   const size_t lineEnd = body.find('\n');

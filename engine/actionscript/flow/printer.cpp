@@ -13,6 +13,39 @@ std::string HeadCondition(std::string taken, bool onTaken) {
   return taken;
 }
 
+// What a continue to a loop's update prints until the loop's form is known.
+std::string ContinueMark(int64_t update) { return "\x01" + std::to_string(update) + "\x01"; }
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// The statement lines of text as one comma list, the third part of a for head; false when one of them cannot
+// stand there (a block, a declaration, a comment, a jump, or more than one statement on its line).
+bool JoinStatements(const std::string& lines, std::string& out) {
+  out.clear();
+  size_t pos = 0;
+  while (pos < lines.size()) {
+    size_t end = lines.find('\n', pos);
+    if (end == std::string::npos) end = lines.size();
+    std::string line = lines.substr(pos, end - pos);
+    pos = end + 1;
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    line.erase(0, first);
+    if (line.size() < 2 || line.find(';') != line.size() - 1 || line.find_first_of("{}\x01") != std::string::npos)
+      return false;
+    for (const char* word : {"var ", "//", "return", "throw", "break", "continue"}) {
+      if (line.rfind(word, 0) == 0) return false;
+    }
+    line.pop_back();
+    if (!out.empty()) out += ", ";
+    out += line;
+  }
+  return !out.empty();
+}
+
 }  // namespace
 
 std::string CFlowPrinter::Indent(int depth) const {
@@ -79,7 +112,15 @@ void CFlowPrinter::Print(const CFlowNode& node, int depth) {
     case Type::Switch: PrintSwitch(node, depth); break;
     case Type::Nest: m_frontEnd.PrintNest(node, depth, *this); break;
     case Type::Break: Line(depth, m_forms.m_strBreak); break;
-    case Type::Continue: Line(depth, m_forms.m_strContinue); break;
+    case Type::Continue:
+      if (!m_vecLoops.empty() && m_vecLoops.back().m_nUpdate >= 0 && node.m_nTarget == m_vecLoops.back().m_nUpdate) {
+        ++m_vecLoops.back().m_nToUpdate;
+        Line(depth, ContinueMark(node.m_nTarget));
+        break;
+      }
+      if (!m_vecLoops.empty()) ++m_vecLoops.back().m_nOther;
+      Line(depth, m_forms.m_strContinue);
+      break;
     case Type::Goto: {
       const std::string jump = FillForm(m_forms.m_strGoto, m_frontEnd.LabelName(node.m_nTarget));
       if (!node.m_bOnTaken) {
@@ -127,17 +168,47 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
   BlockEnd(depth, "}", m_forms.m_bBlankBeforeIfEnd);
 }
 
+std::string CFlowPrinter::LoopBody(const CFlowNode& loop, int depth, std::string* update) {
+  if (update) update->clear();
+  const bool hasUpdate = loop.m_vecKids.size() > 1;
+  m_vecLoops.push_back({});
+  if (hasUpdate) m_vecLoops.back().m_nUpdate = loop.m_vecKids[1].m_nFrom;
+  std::string body = loop.m_vecKids.empty() ? std::string() : PrintToText(loop.m_vecKids[0], depth);
+  const CLoopState state = m_vecLoops.back();
+  m_vecLoops.pop_back();
+  if (!hasUpdate) return body;
+  const std::string steps = PrintToText(loop.m_vecKids[1], depth);
+  // Without a continue to it the update only ends the body, unless the front end named it (a loop tested at
+  // the bottom).
+  const bool named = loop.m_type == CFlowNode::Type::While && loop.m_bOnTaken;
+  if (state.m_nToUpdate == 0 && !(named && update)) return body + steps;
+  const std::string mark = ContinueMark(state.m_nUpdate);
+  if (update && state.m_nOther == 0 && !m_forms.m_strForHead.empty() && JoinStatements(steps, *update)) {
+    ReplaceAll(body, mark, m_forms.m_strContinue);
+    return body;
+  }
+  if (update) update->clear();
+  if (state.m_nToUpdate == 0) return body + steps;
+  const int32_t target = static_cast<int32_t>(state.m_nUpdate);
+  ReplaceAll(body, mark, FillForm(m_forms.m_strGoto, m_frontEnd.LabelName(target)));
+  if (!body.empty() && body.back() != '\n') body += '\n';
+  // the update's own leaf prints the label when a goto of the structurer goes there too
+  if (!m_labels.count(loop.m_vecKids[1].m_nFrom))
+    body += Indent(depth > 0 ? depth - 1 : 0) + FillForm(m_forms.m_strLabel, m_frontEnd.LabelName(target)) + "\n";
+  return body + steps;
+}
+
 void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
   using Type = CFlowNode::Type;
-  const CFlowNode* body = node.m_vecKids.empty() ? nullptr : &node.m_vecKids[0];
   if (node.m_type == Type::DoWhile) {
     Line(depth, m_forms.m_strDoHead);
-    if (body) Print(*body, depth + 1);
+    m_frontEnd.Out() += LoopBody(node, depth + 1, nullptr);
     std::string cond = m_frontEnd.Condition(node.m_nBranch);
     StripParens(cond);
     Line(depth, FillForm(m_forms.m_strDoEnd, cond));
     return;
   }
+  std::string body, update;
   if (node.m_type == Type::While) {
     std::string head;
     const uint32_t headStart = node.m_nTarget >= 0 ? static_cast<uint32_t>(node.m_nTarget) : node.m_nFrom;
@@ -149,11 +220,14 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
       m_frontEnd.Out().swap(saved);
     }
     const std::string taken = m_frontEnd.Condition(node.m_nBranch);
+    body = LoopBody(node, depth + 1, &update);
     if (head.empty()) {
-      Line(depth, FillForm(m_forms.m_strWhileHead, HeadCondition(taken, node.m_bOnTaken)));
+      const std::string cond = HeadCondition(taken, node.m_bOnTaken);
+      Line(depth, update.empty() ? FillForm(m_forms.m_strWhileHead, cond)
+                                 : FillForm(m_forms.m_strForHead, "; " + cond + "; " + update));
       Line(depth, "{");
     } else {  // the head has statements of its own: they run before every test
-      Line(depth, m_forms.m_strForever);
+      Line(depth, update.empty() ? m_forms.m_strForever : FillForm(m_forms.m_strForHead, ";; " + update));
       Line(depth, "{");
       m_frontEnd.Out() += head;
       Line(depth + 1, FillForm(m_forms.m_strIfHead, HeadCondition(taken, !node.m_bOnTaken)));
@@ -162,11 +236,12 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
       BlockEnd(depth + 1, m_forms.m_strIfEnd, m_forms.m_bBlankBeforeIfEnd);
     }
   } else {
-    Line(depth, m_forms.m_strForever);
+    body = LoopBody(node, depth + 1, &update);
+    Line(depth, update.empty() ? m_forms.m_strForever : FillForm(m_forms.m_strForHead, ";; " + update));
     Line(depth, "{");
   }
-  if (body) Print(*body, depth + 1);
-  BlockEnd(depth, m_forms.m_strWhileEnd, false);
+  m_frontEnd.Out() += body;
+  BlockEnd(depth, update.empty() ? m_forms.m_strWhileEnd : m_forms.m_strForEnd, false);
 }
 
 void CFlowPrinter::PrintSwitch(const CFlowNode& node, int depth) {

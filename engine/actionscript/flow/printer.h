@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/actionscript/flow/structurer.h"
 #include "engine/actionscript/print/text_forms.h"
@@ -51,6 +52,10 @@ class CFlowPrinter {
   const CFlowForms& Forms() const { return m_forms; }
   // Brings the text to the start of a line.
   void EndLine();
+  // The text of a loop's body at depth, with its update (kids[1]) after it. When a continue runs the update and
+  // `update` is given, the update's statements go to *update instead, as the third part of a for head, and the
+  // continues stay; where the update cannot move there, those continues become gotos to it.
+  std::string LoopBody(const CFlowNode& loop, int depth, std::string* update);
 
  private:
   void PrintLeaf(uint32_t from, uint32_t to, int depth);
@@ -64,6 +69,13 @@ class CFlowPrinter {
   const CFlowForms& m_forms;
   const std::set<uint32_t>& m_labels;
   std::set<uint32_t> m_printedLabels;
+  // The loops whose bodies are being printed, innermost last: where their update starts, and how many
+  // continues went to it (printed as marks until the loop's form is known) and elsewhere.
+  struct CLoopState {
+    int64_t m_nUpdate = -1;
+    size_t m_nToUpdate = 0, m_nOther = 0;
+  };
+  std::vector<CLoopState> m_vecLoops;
 };
 
 }  // namespace flow

@@ -84,11 +84,13 @@ struct CFlowNode {
     While,     // head [m_nFrom, m_nBranch) then branch m_nBranch leaves the loop; kids[0] the body. With
                // m_bOnTaken the test [m_nTarget, m_nBranch) comes after the body and its branch repeats it
     DoWhile,   // kids[0] the body; branch m_nBranch back to the head when taken
-    Forever,   // kids[0] the body, left only by break, return or goto
+    Forever,   // kids[0] the body, left only by break, return or goto. A While or Forever may have kids[1], the
+               // update of a for loop that runs after the body; a continue that goes to it runs it. The printer
+               // puts it in a for head when a continue goes to it or (tested at the bottom) the front end named it
     Switch,    // the tests of m_pSwitch, then jump m_nBranch to the default or the end; kids are the case bodies
     Nest,      // instruction m_nBranch with its blocks as kids
     Break,
-    Continue,
+    Continue,  // goes to m_nTarget: the loop's head, test or update
     Goto,      // instruction m_nBranch goes to m_nTarget; a conditional one (m_bOnTaken) when it is a Cond
   };
   Type m_type = Type::Seq;
@@ -145,6 +147,7 @@ class CStructurer {
   struct Context {
     int64_t m_nBreak = -1;
     int64_t m_nContinue = -1;
+    int64_t m_nUpdate = -1;  // a loop's update: a continue that runs it goes here
     int64_t m_nFollow = -1;  // where the flow goes on after the range
   };
 
@@ -167,6 +170,11 @@ class CStructurer {
   void AddGoto(uint32_t at, int32_t target, CFlowNode& seq);
   // The last instruction in [from, to) that branches back to `header`, or -1.
   int64_t LatestBackEdge(uint32_t header, uint32_t to) const;
+  // The update of a loop whose body is [from, to): a straight run ending the body, entered at its start only and
+  // only from the body; -1 when the body ends otherwise.
+  int64_t UpdateStart(uint32_t from, uint32_t to) const;
+  // Tells whether every branch to `index` comes from [from, to].
+  bool EnteredOnlyFrom(uint32_t index, uint32_t from, uint32_t to) const;
   bool IsTarget(uint32_t index) const { return index < m_vecPredStart.size() - 1 && PredCount(index) != 0; }
   uint32_t PredCount(uint32_t index) const { return m_vecPredStart[index + 1] - m_vecPredStart[index]; }
 
@@ -175,6 +183,7 @@ class CStructurer {
   // Branch sources of every index, in index order (CSR layout).
   std::vector<uint32_t> m_vecPredStart, m_vecPreds;
   std::set<uint32_t> m_setLabels;
+  int64_t m_nRetryBudget = 0;  // instructions that may still be structured a second time (loop bodies)
 };
 
 }  // namespace flow

@@ -7,7 +7,7 @@ const CFlowForms& As1Forms() {
       "if(%c)",       "} // end if", true,         "else",   "while(%c)", "} // end while",
       "do {",         "}while(%c);", "while(true)", "switch(%c)", "case %c:", "default:",
       "} // end switch", "break;",   "continue;",  "// goto %c", "// %c:",  "",
-      '\t',
+      '\t',          "for(%c)",     "} // end for",
   };
   return forms;
 }

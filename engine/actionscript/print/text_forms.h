@@ -26,6 +26,8 @@ struct CFlowForms {
   std::string m_strLabel;         // "// %c:"
   std::string m_strTernary;       // "(%c ? %t : %e)" is built by the printer from the three texts
   char m_cIndent;                 // one indent step
+  std::string m_strForHead{};     // "for(%c)", filled with "; cond; update" (empty: the language prints no for)
+  std::string m_strForEnd{};      // "} // end for"
 };
 
 // The forms of ActionScript 1 and 2.
