@@ -15,6 +15,7 @@
 #include "engine/document/records/media.h"
 #include "engine/document/records/shapes.h"
 #include "engine/document/tag_codes.h"
+#include "engine/document/tag_loop.h"
 
 namespace {
 
@@ -116,21 +117,17 @@ bool ReadSoundFacts(const CInputScript& doc, const TagRecord& record, SoundFacts
 
 bool ReadStreamHeadFacts(const CInputScript& doc, uint32_t dataOffset, SoundFacts& facts, uint32_t& dataSize) {
   const ByteBuffer& file = doc.m_vecFileCopy;
-  if (uint64_t{dataOffset} + 2 > file.size()) return false;
-  const uint16_t word = static_cast<uint16_t>(file[dataOffset] | (file[dataOffset + 1] << 8));
-  uint32_t bodyLength = word & 0x3F;
-  uint32_t headerSize = 2;
-  if (bodyLength == 0x3F) {
-    if (uint64_t{dataOffset} + 6 > file.size()) return false;
-    bodyLength = file[dataOffset + 2] | (file[dataOffset + 3] << 8) | (file[dataOffset + 4] << 16) |
-                 (static_cast<uint32_t>(file[dataOffset + 5]) << 24);
-    headerSize = 6;
-  }
-  dataSize = bodyLength + headerSize;
-  const uint64_t body = uint64_t{dataOffset} + headerSize;
-  if (bodyLength < 4 || body + 4 > file.size()) return false;
-  SplitSoundFlags(file[body + 1], facts);
-  facts.m_nSampleCount = static_cast<uint32_t>(file[body + 2] | (file[body + 3] << 8));
+  if (dataOffset > file.size()) return false;
+  CBitstream in;
+  in.View(file.data() + dataOffset, file.size() - dataOffset);
+  TagHeader header;
+  const size_t headerSize = ReadTagHeader(in, header);
+  if (headerSize == 0) return false;
+  dataSize = header.m_nBodyLength + static_cast<uint32_t>(headerSize);
+  if (header.m_nBodyLength < 4 || in.Remaining() < 4) return false;
+  in.ReadU8();  // the playback format
+  SplitSoundFlags(in.ReadU8(), facts);
+  facts.m_nSampleCount = in.ReadU16();
   return true;
 }
 

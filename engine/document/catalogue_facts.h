@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/items/display_entry.h"
 #include "engine/document/records/basic.h"
 
 class CInputScript;
@@ -55,17 +56,9 @@ struct EditTextFacts {
 };
 bool ReadEditTextFacts(const CInputScript& doc, const TagRecord& record, EditTextFacts& facts);
 
-// A placement or removal, in the PlaceObject2 layout (flags as DisplayEntry numbers them).
-struct PlacementFacts {
+// A placement or removal: its tag code and the fields of a display-list entry, in the PlaceObject2 layout.
+struct PlacementFacts : DisplayEntry {
   uint16_t m_nCode = 0;
-  uint8_t m_nFlags = 0;
-  uint16_t m_nDepth = 0;
-  uint16_t m_nCharacterID = 0;
-  MatrixRecord m_Matrix;
-  CxformRecord m_ColorTransform;
-  uint16_t m_nRatio = 0;
-  std::string m_strName;
-  uint16_t m_nClipDepth = 0;
 };
 // PlaceObject, PlaceObject2, PlaceObject3, RemoveObject and RemoveObject2. A PlaceObject has HasCharacter and
 // HasMatrix, and HasColorTransform only when the tag carries a colour transform; a RemoveObject has
