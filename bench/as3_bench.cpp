@@ -1,10 +1,13 @@
 // Decompiling every class of the corpus's AS3 movies with the most ABC bytes: parse and text of every block,
 // reported as ABC bytes a second (target: 2 MB/s on one core). The movie is loaded once, outside the timing;
-// peak_rss_mb tells the process's peak memory against the movie's uncompressed size.
+// peak_rss_mb tells the process's peak memory (the corpus scan that picks the movies included); peak_per_movie_byte
+// the peak of decompiling the movie alone, its blocks counted, against its uncompressed size (target: under 20).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -58,8 +61,21 @@ std::vector<std::unique_ptr<Movie>> LargestAs3Movies(size_t count) {
   return movies;
 }
 
+long StatusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+  }
+  return -1;
+}
+
 void Decompile(benchmark::State& state, const Movie* movie) {
   size_t textBytes = 0;
+  // The peak from here on: memory the earlier work freed goes back to the system, the high-water mark restarts.
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = StatusKilobytes("VmRSS:");
   for (auto _ : state) {
     for (const auto& block : movie->blocks) {
       CAbcModel model;
@@ -74,8 +90,15 @@ void Decompile(benchmark::State& state, const Movie* movie) {
       }
     }
   }
+  const long peak = StatusKilobytes("VmHWM:") - before;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  size_t blockBytes = 0;
+  for (const auto& block : movie->blocks) blockBytes += block.capacity();
+  if (peak >= 0 && movie->bodyBytes > 0) {
+    state.counters["peak_per_movie_byte"] =
+        (1024.0 * static_cast<double>(peak) + static_cast<double>(blockBytes)) / static_cast<double>(movie->bodyBytes);
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(movie->abcBytes));
   state.counters["abc_kb"] = static_cast<double>(movie->abcBytes) / 1024.0;
   state.counters["movie_mb"] = static_cast<double>(movie->bodyBytes) / (1024.0 * 1024.0);

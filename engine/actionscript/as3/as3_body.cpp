@@ -29,8 +29,8 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
   const size_t length = method.m_vecCode.size();
   m_code = DecodeAvm2Code(method.m_vecCode.data(), length);
   m_index.assign(length + 1, -1);
-  for (size_t i = 0; i < m_code.size(); ++i) m_index[m_code[i].m_nOffset] = static_cast<int64_t>(i);
-  m_index[length] = static_cast<int64_t>(m_code.size());
+  for (size_t i = 0; i < m_code.size(); ++i) m_index[m_code[i].m_nOffset] = static_cast<int32_t>(i);
+  m_index[length] = static_cast<int32_t>(m_code.size());
   m_vecIsTarget.assign(length + 1, 0);
   auto mark = [&](int64_t offset) {
     if (offset >= 0 && offset <= static_cast<int64_t>(length)) m_vecIsTarget[static_cast<size_t>(offset)] = 1;
@@ -76,7 +76,6 @@ std::string CAs3Body::LabelName(int64_t flowIndex) const {
 void CAs3Body::FindTries() {
   const auto& table = m_method.m_vecExceptions;
   const int64_t n = static_cast<int64_t>(m_code.size());
-  m_vecTryMarkers.assign(m_code.size() + 1, {});
   std::vector<size_t> order;
   for (size_t e = 0; e < table.size(); ++e) {
     const AbcException& x = table[e];
@@ -157,7 +156,8 @@ void CAs3Body::FindTries() {
       // Every handler of the same range, in code order; the try ends with a jump over them.
       std::vector<std::pair<int64_t, size_t>> handlers;
       for (const size_t c : order) {
-        if (!used[c] && table[c].m_nFrom == x.m_nFrom && table[c].m_nTo == x.m_nTo) handlers.push_back({handlerOf(c), c});
+        if (!used[c] && table[c].m_nFrom == x.m_nFrom && table[c].m_nTo == x.m_nTo)
+          handlers.push_back({handlerOf(c), c});
       }
       std::sort(handlers.begin(), handlers.end());
       for (const auto& h : handlers) used[h.second] = 1;
@@ -165,7 +165,8 @@ void CAs3Body::FindTries() {
       int64_t after = -1;
       int64_t j = to;
       while (j < first && IsNoOp(m_code[static_cast<size_t>(j)].m_nOpcode)) ++j;
-      if (j < first && m_code[static_cast<size_t>(j)].IsJump()) after = IndexOf(m_code[static_cast<size_t>(j)].m_nTarget);
+      if (j < first && m_code[static_cast<size_t>(j)].IsJump())
+        after = IndexOf(m_code[static_cast<size_t>(j)].m_nTarget);
       if (after <= last && handlers.size() > 1) {
         // A try that cannot end normally: the first handler's closing jump says where the statement ends.
         const size_t second = static_cast<size_t>(std::upper_bound(handlers.begin(), handlers.end(),
@@ -186,9 +187,19 @@ void CAs3Body::FindTries() {
       info.m_vecEnds.push_back(after);
       info.m_vecFollow.assign(info.m_vecEnds.size(), after);
     }
-    m_vecTryMarkers[static_cast<size_t>(from)].push_back(static_cast<int32_t>(m_vecTries.size()));
+    m_vecTryMarkers.push_back({static_cast<int32_t>(from), static_cast<int32_t>(m_vecTries.size())});
     m_vecTries.push_back(std::move(info));
   }
+  std::stable_sort(m_vecTryMarkers.begin(), m_vecTryMarkers.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::span<const std::pair<int32_t, int32_t>> CAs3Body::Markers(size_t i) const {
+  const auto range = std::equal_range(m_vecTryMarkers.begin(), m_vecTryMarkers.end(),
+                                      std::make_pair(static_cast<int32_t>(i), 0),
+                                      [](const auto& a, const auto& b) { return a.first < b.first; });
+  return {m_vecTryMarkers.data() + (range.first - m_vecTryMarkers.begin()),
+          static_cast<size_t>(range.second - range.first)};
 }
 
 void CAs3Body::BuildItems() {
@@ -197,7 +208,7 @@ void CAs3Body::BuildItems() {
   m_vecInsFlow.assign(n + 1, 0);
   for (size_t i = 0; i < n; ++i) {
     m_vecFlowOf[i] = static_cast<int32_t>(m_vecItems.size());
-    for (const int32_t t : m_vecTryMarkers[i]) m_vecItems.push_back({static_cast<int32_t>(i), t});
+    for (const auto& marker : Markers(i)) m_vecItems.push_back({static_cast<int32_t>(i), marker.second});
     m_vecInsFlow[i] = static_cast<int32_t>(m_vecItems.size());
     m_vecItems.push_back({static_cast<int32_t>(i), -1});
   }
@@ -211,12 +222,10 @@ int32_t CAs3Body::FlowTarget(int64_t fromOffset, int64_t offset) const {
   if (i < 0) return -1;
   const size_t index = static_cast<size_t>(i);
   int32_t k = m_vecFlowOf[index];
-  if (index < m_vecTryMarkers.size()) {
-    for (const int32_t t : m_vecTryMarkers[index]) {
-      const TryInfo& info = m_vecTries[static_cast<size_t>(t)];
-      if (fromOffset < info.m_nFrom || fromOffset >= info.m_nTo) return k;
-      ++k;
-    }
+  for (const auto& marker : Markers(index)) {
+    const TryInfo& info = m_vecTries[static_cast<size_t>(marker.second)];
+    if (fromOffset < info.m_nFrom || fromOffset >= info.m_nTo) return k;
+    ++k;
   }
   return k;
 }
@@ -257,7 +266,8 @@ void CAs3Body::BuildFlow() {
       in.m_kind = flow::InstrKind::Exit;
     } else if (ins.m_nOpcode == kLookupSwitch && !ins.m_vecCaseTargets.empty()) {
       std::vector<int32_t> targets;
-      for (const int64_t t : ins.m_vecCaseTargets) targets.push_back(FlowTarget(static_cast<int64_t>(ins.m_nOffset), t));
+      for (const int64_t t : ins.m_vecCaseTargets)
+        targets.push_back(FlowTarget(static_cast<int64_t>(ins.m_nOffset), t));
       m_flow.SetCases(k, std::move(targets));
     }
   }
@@ -273,15 +283,23 @@ void CAs3Body::BuildFlow() {
       in.m_nTarget = next.m_nTarget;
     }
   }
-  m_vecSources.assign(count + 1, {});
-  for (size_t k = 0; k < count; ++k) {
-    const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
-    if ((in.m_kind == flow::InstrKind::Cond || in.m_kind == flow::InstrKind::Jump) && in.m_nTarget >= 0)
-      m_vecSources[static_cast<size_t>(in.m_nTarget)].push_back(static_cast<uint32_t>(k));
-    for (const int32_t t : m_flow.CasesOf(k)) {
-      if (t >= 0) m_vecSources[static_cast<size_t>(t)].push_back(static_cast<uint32_t>(k));
+  // the branches to each flow index, counted, then listed in index order
+  m_vecSourceStart.assign(count + 2, 0);
+  auto forEachEdge = [&](auto&& edge) {
+    for (size_t k = 0; k < count; ++k) {
+      const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+      if ((in.m_kind == flow::InstrKind::Cond || in.m_kind == flow::InstrKind::Jump) && in.m_nTarget >= 0)
+        edge(static_cast<size_t>(in.m_nTarget), static_cast<uint32_t>(k));
+      for (const int32_t t : m_flow.CasesOf(k)) {
+        if (t >= 0) edge(static_cast<size_t>(t), static_cast<uint32_t>(k));
+      }
     }
-  }
+  };
+  forEachEdge([&](size_t target, uint32_t) { ++m_vecSourceStart[target + 1]; });
+  for (size_t k = 1; k < m_vecSourceStart.size(); ++k) m_vecSourceStart[k] += m_vecSourceStart[k - 1];
+  m_vecSourceList.resize(m_vecSourceStart.back());
+  std::vector<uint32_t> fill(m_vecSourceStart.begin(), m_vecSourceStart.end() - 1);
+  forEachEdge([&](size_t target, uint32_t source) { m_vecSourceList[fill[target]++] = source; });
   FindWiths();
   FindShortCircuits();
 }
@@ -323,12 +341,12 @@ void CAs3Body::FindShortCircuits() {
     if (!shape(k)) continue;
     const size_t join = static_cast<size_t>(m_flow.m_vecInstrs[k].m_nTarget);
     bool ok = true;
-    for (const uint32_t s : m_vecSources[join]) {
+    for (const uint32_t s : Sources(join)) {
       // the spans around this one may end here too
       if (s != k && !(s < k && shape(s)) && !(s > k && m_vecShortCircuit[s] == static_cast<int32_t>(join))) ok = false;
     }
     for (size_t p = k + 1; ok && p < join; ++p) {
-      for (const uint32_t s : m_vecSources[p]) {
+      for (const uint32_t s : Sources(p)) {
         if (!(s > k && s < p && m_vecShortCircuit[s] == static_cast<int32_t>(p))) ok = false;
       }
       if (m_flow.m_vecInstrs[p].m_kind != flow::InstrKind::Plain || !Ins(static_cast<uint32_t>(p))) ok = false;
@@ -359,10 +377,10 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
            ins->m_nOpcode != kLookupSwitch && ins->m_nOpcode != kDup && m_vecShortCircuit[k] < 0;
   };
   uint32_t q = test;
-  while (q > head + 1 && straight(q - 1) && m_vecSources[q - 1].empty()) --q;
+  while (q > head + 1 && straight(q - 1) && Sources(q - 1).empty()) --q;
   const uint32_t u = q - 1;
-  if (u <= head || !straight(u) || m_vecSources[u].empty()) return -1;
-  for (const uint32_t s : m_vecSources[u]) {
+  if (u <= head || !straight(u) || Sources(u).empty()) return -1;
+  for (const uint32_t s : Sources(u)) {
     if (s < head || s >= u || m_flow.m_vecInstrs[s].m_kind != flow::InstrKind::Jump) return -1;
     // a jump out of an inner loop is that loop's break
     for (uint32_t b = s + 1; b < u; ++b) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,12 @@ class CAs3Body {
   bool IsCaseTest(uint32_t from, uint32_t branch) const;
   int64_t LoopUpdate(uint32_t head, uint32_t test) const;
   const Avm2Instruction* Ins(uint32_t flowIndex) const;
+  // The branches that go to flow index k.
+  std::span<const uint32_t> Sources(size_t k) const {
+    return {m_vecSourceList.data() + m_vecSourceStart[k], m_vecSourceStart[k + 1] - m_vecSourceStart[k]};
+  }
+  // The tries that start at instruction i, outer first.
+  std::span<const std::pair<int32_t, int32_t>> Markers(size_t i) const;
   std::string LabelName(int64_t flowIndex) const;
 
   // --- execution (as3_body_exec.cpp) ---
@@ -130,15 +137,15 @@ class CAs3Body {
   BodyShared& m_shared;
   int m_nNesting;
   std::vector<Avm2Instruction> m_code;
-  std::vector<int64_t> m_index;     // offset: instruction index, -1 inside an instruction
+  std::vector<int32_t> m_index;     // offset: instruction index, -1 inside an instruction
   std::vector<Item> m_vecItems;     // the flow code's entries
   std::vector<int32_t> m_vecFlowOf; // instruction index: the flow index of its first entry (a marker or itself)
   std::vector<int32_t> m_vecInsFlow; // instruction index: its own flow index
-  std::vector<std::vector<int32_t>> m_vecTryMarkers;  // instruction index: the tries starting there, outer first
+  std::vector<std::pair<int32_t, int32_t>> m_vecTryMarkers;  // (instruction index, try) by instruction, outer first
   std::vector<uint8_t> m_vecIsTarget;  // offset: some branch, case or handler goes there
   std::vector<TryInfo> m_vecTries;
   std::vector<int32_t> m_vecShortCircuit;  // flow index of an && / || test: where the span ends, or -1
-  std::vector<std::vector<uint32_t>> m_vecSources;  // flow index: the branches that go there
+  std::vector<uint32_t> m_vecSourceStart, m_vecSourceList;  // flow index: the branches that go there (CSR)
   flow::CFlowCode m_flow;
   std::set<uint32_t> m_setLabels, m_setPrinted;
 

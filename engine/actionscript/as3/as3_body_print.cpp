@@ -141,8 +141,9 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
     out.resize(start);
     const Value otherwise = m_stack.Pop(), whenTrue = thenStack.Pop();
     m_stack = saved;
-    Value v = Text(Wrap(cond, kPrecOr) + " ? " + Wrap(whenTrue, kPrecTernary + 1) + " : " + Wrap(otherwise, kPrecTernary),
-                   kPrecTernary);
+    Value v = Text(
+        Wrap(cond, kPrecOr) + " ? " + Wrap(whenTrue, kPrecTernary + 1) + " : " + Wrap(otherwise, kPrecTernary),
+        kPrecTernary);
     v.type = whenTrue.type == otherwise.type ? whenTrue.type : "";
     m_stack.Push(std::move(v));
     return;
@@ -187,8 +188,8 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
     std::string text = body ? Capture(*body, level + 1) : std::string();
     if (node.m_vecKids.size() == 2) text += Capture(node.m_vecKids[1], level + 1);  // the statements ending the body
     m_pForIn = saved;
-    Line(level, forIn.var.empty() ? "while( " + cond.text + " )"
-                                  : std::string(forIn.each ? "for each( " : "for( ") + forIn.var + " in " + forIn.obj + " )");
+    const std::string loop = forIn.each ? "for each( " : "for( ";
+    Line(level, forIn.var.empty() ? "while( " + cond.text + " )" : loop + forIn.var + " in " + forIn.obj + " )");
     Line(level, "{");
     *m_pOut += text;
     Line(level, "}");
@@ -291,13 +292,18 @@ void CAs3Body::PrintSwitch(const CFlowNode& node, int level) {
   Line(level, "switch( " + subject + " )");
   Line(level, "{");
   const Stack saved = m_stack;
+  // the case numbers of each body, in order
+  std::vector<std::pair<int32_t, size_t>> byBody;
+  for (size_t k = 1; k < parts.m_vecTargetBody.size(); ++k) byBody.push_back({parts.m_vecTargetBody[k], k});
+  std::sort(byBody.begin(), byBody.end());
   for (size_t b = 0; b < node.m_vecKids.size(); ++b) {
     const int32_t kid = static_cast<int32_t>(b);
     if (multi) {
-      for (size_t k = 1; k < parts.m_vecTargetBody.size(); ++k) {
-        if (parts.m_vecTargetBody[k] != kid) continue;
-        const auto it = numbered.find(static_cast<int64_t>(k - 1));
-        if (it != numbered.end()) Line(level + 1, "case " + it->second + ":");
+      const auto first = std::lower_bound(byBody.begin(), byBody.end(), std::make_pair(kid, size_t{0}));
+      for (auto it = first; it != byBody.end() && it->first == kid; ++it) {
+        const size_t k = it->second;
+        const auto value = numbered.find(static_cast<int64_t>(k - 1));
+        if (value != numbered.end()) Line(level + 1, "case " + value->second + ":");
         else if (kid != parts.m_nDefault) Line(level + 1, "case " + std::to_string(k - 1) + ":");
       }
     } else {
