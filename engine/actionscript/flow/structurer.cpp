@@ -56,6 +56,7 @@ std::string CFlowNode::Dump(int depth) const {
 CStructurer::CStructurer(const CFlowCode& flow) : m_flow(flow), m_code(flow.m_vecInstrs) {
   const std::vector<CFlowInstr>& code = m_code;
   const size_t n = code.size();
+  m_nRetryBudget = 4 * static_cast<int64_t>(n) + 1000;
   m_vecPredStart.assign(n + 2, 0);
   for (const CFlowInstr& in : code) {
     if (IsBranch(in) && in.m_nTarget >= 0 && static_cast<size_t>(in.m_nTarget) <= n) ++m_vecPredStart[in.m_nTarget + 1];
@@ -85,6 +86,21 @@ int64_t CStructurer::LatestBackEdge(uint32_t header, uint32_t to) const {
     if (source >= header && source < to) latest = std::max<int64_t>(latest, source);
   }
   return latest;
+}
+
+bool CStructurer::EnteredOnlyFrom(uint32_t index, uint32_t from, uint32_t to) const {
+  for (uint32_t k = m_vecPredStart[index]; k < m_vecPredStart[index + 1]; ++k) {
+    if (m_vecPreds[k] < from || m_vecPreds[k] > to) return false;
+  }
+  return true;
+}
+
+int64_t CStructurer::UpdateStart(uint32_t from, uint32_t to) const {
+  for (uint32_t k = to; k-- > from + 1;) {
+    if (!IsStraight(m_flow, k) || m_code[k].m_kind == InstrKind::Exit) return -1;
+    if (IsTarget(k)) return EnteredOnlyFrom(k, from, k - 1) ? static_cast<int64_t>(k) : -1;
+  }
+  return -1;
 }
 
 void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
@@ -145,27 +161,31 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
 }
 
 // for (; cond; update) { body } laid out as: Jump to the test; update; test; Cond out; body; Jump back to the
-// update. Printed as while (cond) { body update }, only when nothing but the loop's own jump goes to the update.
+// update; without the Cond out it is for (;; update). The update is the loop's second kid; the body's continues
+// go to it, and nothing else enters the loop but its first jump.
 uint32_t CStructurer::TestInMiddle(uint32_t at, uint32_t to, int nesting, CFlowNode& seq) {
   const uint32_t head = at + 1, test = static_cast<uint32_t>(m_code[at].m_nTarget);
   const uint32_t j = static_cast<uint32_t>(LatestBackEdge(head, to));
-  if (PredCount(head) != 1 || PredCount(test) != 1) return at;
+  if (PredCount(test) != 1 || !EnteredOnlyFrom(head, test, j)) return at;
+  for (uint32_t k = head; k < test; ++k) {
+    if (!IsStraight(m_flow, k) || m_code[k].m_kind == InstrKind::Exit || (k > head && IsTarget(k))) return at;
+  }
   uint32_t c = test;
   while (c < j && m_code[c].m_kind == InstrKind::Plain) ++c;
-  if (c >= j || m_code[c].m_kind != InstrKind::Cond || m_code[c].m_nTarget != static_cast<int32_t>(j + 1)) return at;
-  for (uint32_t k = head; k < test; ++k) {
-    if (!IsStraight(m_flow, k) || (k > head && IsTarget(k))) return at;  // the update is one run
-  }
-  CFlowNode node = MakeNode(CFlowNode::Type::While, at, j + 1);
-  node.m_nBranch = c;
-  node.m_nTarget = static_cast<int32_t>(test);
+  const bool tested =
+      c < j && m_code[c].m_kind == InstrKind::Cond && m_code[c].m_nTarget == static_cast<int32_t>(j + 1);
+  CFlowNode node = MakeNode(tested ? CFlowNode::Type::While : CFlowNode::Type::Forever, at, j + 1);
+  node.m_nBranch = tested ? c : j;
+  node.m_nTarget = tested ? static_cast<int32_t>(test) : -1;
   Context inner;
   inner.m_nBreak = j + 1;
+  inner.m_nUpdate = head;
   inner.m_nFollow = head;
-  CFlowNode body = MakeNode(CFlowNode::Type::Seq, c + 1, test);
-  Range(c + 1, j, inner, nesting + 1, body);
-  body.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, head, test));
+  const uint32_t from = tested ? c + 1 : test;
+  CFlowNode body = MakeNode(CFlowNode::Type::Seq, from, j);
+  Range(from, j, inner, nesting + 1, body);
   node.m_vecKids.push_back(std::move(body));
+  node.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, head, test));
   seq.m_vecKids.push_back(std::move(node));
   return j + 1;
 }
@@ -195,7 +215,8 @@ uint32_t CStructurer::TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowN
     if (update > static_cast<int64_t>(head) && update < static_cast<int64_t>(test))
       bodyEnd = static_cast<uint32_t>(update);
   }
-  inner.m_nContinue = bodyEnd;
+  inner.m_nContinue = test;
+  if (bodyEnd < test) inner.m_nUpdate = bodyEnd;
   inner.m_nFollow = bodyEnd;
   CFlowNode body = MakeNode(CFlowNode::Type::Seq, head, bodyEnd);
   Range(head, bodyEnd, inner, nesting + 1, body);
@@ -236,6 +257,30 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
   }
   inner.m_nContinue = at;
   inner.m_nFollow = at;
+  // The body [from, j). When a jump to a straight run ending it finds no place in the body, the body is
+  // structured again with that run as the update of a for loop, where such a jump is a continue.
+  auto addBody = [&](uint32_t from, CFlowNode& node) {
+    const int64_t update = UpdateStart(from, j);
+    const bool retry = update >= 0 && !m_setLabels.count(static_cast<uint32_t>(update)) && m_nRetryBudget >= j - from;
+    std::set<uint32_t> labels;
+    if (retry) labels = m_setLabels;
+    CFlowNode body = MakeNode(CFlowNode::Type::Seq, from, j);
+    Range(from, j, inner, nesting + 1, body);
+    if (!retry || !m_setLabels.count(static_cast<uint32_t>(update))) {
+      node.m_vecKids.push_back(std::move(body));
+      return;
+    }
+    m_nRetryBudget -= j - from;
+    m_setLabels = std::move(labels);
+    const uint32_t end = static_cast<uint32_t>(update);
+    Context part = inner;
+    part.m_nUpdate = update;
+    part.m_nFollow = update;
+    body = MakeNode(CFlowNode::Type::Seq, from, end);
+    Range(from, end, part, nesting + 1, body);
+    node.m_vecKids.push_back(std::move(body));
+    node.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, end, j));
+  };
   // while (cond) { body }: a straight head ending in a test that leaves the loop
   uint32_t c = at;
   while (c < j && m_code[c].m_kind == InstrKind::Plain) ++c;
@@ -247,17 +292,13 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
   if (c < j && m_code[c].m_kind == InstrKind::Cond && m_code[c].m_nTarget == static_cast<int32_t>(after)) {
     CFlowNode node = MakeNode(CFlowNode::Type::While, at, after);
     node.m_nBranch = c;
-    CFlowNode body = MakeNode(CFlowNode::Type::Seq, c + 1, j);
-    Range(c + 1, j, inner, nesting + 1, body);
-    node.m_vecKids.push_back(std::move(body));
+    addBody(c + 1, node);
     seq.m_vecKids.push_back(std::move(node));
     return after;
   }
   CFlowNode node = MakeNode(CFlowNode::Type::Forever, at, exit);
   node.m_nBranch = j;
-  CFlowNode body = MakeNode(CFlowNode::Type::Seq, at, j);
-  Range(at, j, inner, nesting + 1, body);
-  node.m_vecKids.push_back(std::move(body));
+  addBody(at, node);
   seq.m_vecKids.push_back(std::move(node));
   return exit;
 }
@@ -278,7 +319,9 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
     bool hasElse = false;
     if (t - 1 > at && m_code[t - 1].m_kind == InstrKind::Jump && m_code[t - 1].m_nTarget > target) {
       const uint32_t jt = static_cast<uint32_t>(m_code[t - 1].m_nTarget);
-      if (jt <= to) {
+      if (t - 1 == at + 1 && jt == ctx.m_nUpdate) {
+        // the then-part only jumps to the loop's update: if (cond) continue;
+      } else if (jt <= to) {
         join = jt;
         hasElse = true;
       } else if (jt == ctx.m_nFollow) {  // both arms go on where the enclosing range goes on
@@ -299,13 +342,14 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
     seq.m_vecKids.push_back(std::move(node));
     return join;
   }
-  if (t == ctx.m_nBreak || t == ctx.m_nContinue) {  // if (cond) break; / continue;
+  if (t == ctx.m_nBreak || t == ctx.m_nContinue || t == ctx.m_nUpdate) {  // if (cond) break; / continue;
     CFlowNode node = MakeNode(CFlowNode::Type::If, at, at + 1);
     node.m_nBranch = at;
     node.m_bOnTaken = true;
     CFlowNode body = MakeNode(CFlowNode::Type::Seq, at, at + 1);
     body.m_vecKids.push_back(
         MakeNode(t == ctx.m_nBreak ? CFlowNode::Type::Break : CFlowNode::Type::Continue, at, at + 1));
+    body.m_vecKids.back().m_nTarget = target;
     node.m_vecKids.push_back(std::move(body));
     seq.m_vecKids.push_back(std::move(node));
     return at + 1;
@@ -344,7 +388,7 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
     k = r;
   }
   const uint32_t jump = k + 1;
-  if (tests.size() < 2 || jump >= to || m_code[jump].m_kind != InstrKind::Jump || IsTarget(jump)) return at;
+  if (jump >= to || m_code[jump].m_kind != InstrKind::Jump || IsTarget(jump)) return at;
   const int32_t defaultTarget = m_code[jump].m_nTarget;
   if (defaultTarget <= static_cast<int32_t>(jump) || defaultTarget > static_cast<int32_t>(to)) return at;
   std::vector<uint32_t> starts;
@@ -422,8 +466,9 @@ void CStructurer::Unconditional(uint32_t at, uint32_t to, const Context& ctx, CF
     seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Break, at, at + 1));
     return;
   }
-  if (t >= 0 && t == ctx.m_nContinue) {
+  if (t >= 0 && (t == ctx.m_nContinue || t == ctx.m_nUpdate)) {
     seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Continue, at, at + 1));
+    seq.m_vecKids.back().m_nTarget = t;
     return;
   }
   AddGoto(at, t, seq);
