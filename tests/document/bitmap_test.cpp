@@ -40,15 +40,7 @@ Bytes Pattern(size_t n) {
 }
 
 // --- one table of cases drives reading and writing through the tag loop ----------------------------------------
-struct BitmapCase {
-  const char* name;
-  uint16_t code;
-  Bytes body;
-  bool kept;                        // read into a record of its kind
-  std::vector<std::string> lines;   // lines its dump must begin with
-};
-
-const BitmapCase kCases[] = {
+const LoadCase kCases[] = {
     {"jpeg_tables", 8, {0xFF, 0xD8, 0xFF, 0xD9}, true, {"data=ffd8ffd9"}},
     {"jpeg_tables_empty", 8, {}, true, {"data=\n"}},
     {"define_bits", 6, {3, 0, 0xFF, 0xD8, 1, 2}, true, {"id=3", "jpegData=ffd80102"}},
@@ -86,7 +78,7 @@ const BitmapCase kCases[] = {
     {"lossless_colour_table_size_missing", 20, {7, 0, 3, 1, 0, 1, 0}, false, {}},
 };
 
-class BitmapCases : public ::testing::TestWithParam<BitmapCase> {};
+class BitmapCases : public ::testing::TestWithParam<LoadCase> {};
 
 // Every bitmap comes back byte for byte, a lying one included.
 TEST_P(BitmapCases, ReadAndWriteBack) {

@@ -21,15 +21,7 @@ class RestoreAbcParser {
 };
 
 // --- one table of cases drives reading and writing through the tag loop ----------------------------------------
-struct MediaCase {
-  const char* name;
-  uint16_t code;
-  Bytes body;
-  bool kept;                       // read into a record of its kind
-  std::vector<std::string> lines;  // lines its dump must begin with
-};
-
-const MediaCase kCases[] = {
+const LoadCase kCases[] = {
     {"define_sound", 14, {1, 0, 0x2E, 0x10, 0, 0, 0, 0xAA, 0xBB}, true,
      {"id=1", "format=2", "rate=3", "size=1", "type=0", "sampleCount=16", "data=aabb"}},
     {"define_sound_without_data", 14, {1, 0, 0x2E, 0x10, 0, 0, 0}, true, {"data=\n"}},
@@ -55,7 +47,7 @@ const MediaCase kCases[] = {
     {"do_abc_old_form", 72, {0x10, 0, 0x2E, 0}, true, {"payload=10002e00\n"}},
 };
 
-class MediaCases : public ::testing::TestWithParam<MediaCase> {};
+class MediaCases : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(MediaCases, ReadAndWriteBack) {
   const auto& c = GetParam();

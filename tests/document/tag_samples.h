@@ -143,6 +143,15 @@ inline RoundTrip LoadAndSave(const std::vector<Bytes>& tags, uint8_t version) {
   return trip;
 }
 
+// A tag body and what loading it in a movie must give.
+struct LoadCase {
+  const char* name;
+  uint16_t code;
+  Bytes body;
+  bool kept;                       // read into a record of its kind
+  std::vector<std::string> lines;  // lines its dump must begin with
+};
+
 // A movie of this one tag (with filler and End) loads it under its code as a record of its kind (or, not
 // `kept`, as its bytes) whose dump holds these lines, each at the start of one of its lines, and saves it back
 // unchanged.
