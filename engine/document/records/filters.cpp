@@ -30,22 +30,12 @@ class CFieldReader {
   void U16(const char*, uint16_t& value) { value = m_In.ReadU16(); }
   void Bits(const char*, uint8_t& value, unsigned count) { value = static_cast<uint8_t>(m_In.ReadUBits(count)); }
   void Float(const char*, uint32_t& value) { value = ReadFloatWord(m_In); }
-  template <typename F>
-  F& Body(std::optional<F>& body) {
-    return body.emplace();
-  }
   void Gradient(GradientFilter& f);
   void Convolution(ConvolutionFilter& f);
 
  private:
   CBitstream& m_In;
 };
-
-template <typename F>
-const F& BodyOr(const std::optional<F>& body) {
-  static const F kEmpty{};
-  return body ? *body : kEmpty;
-}
 
 class CFieldWriter {
  public:
@@ -55,10 +45,6 @@ class CFieldWriter {
   void U16(const char*, uint16_t value) { m_Out.PutWord(value); }
   void Bits(const char*, uint8_t value, unsigned count) { m_Out.WriteUBits(value, count); }
   void Float(const char*, uint32_t value) { WriteFloatWord(m_Out, value); }
-  template <typename F>
-  const F& Body(const std::optional<F>& body) {
-    return BodyOr(body);
-  }
   void Gradient(const GradientFilter& f);
   void Convolution(const ConvolutionFilter& f);
 
@@ -74,10 +60,6 @@ class CFieldDumper {
   void U16(const char* name, uint16_t value) { m_Dump.Field(name, int64_t{value}); }
   void Bits(const char* name, uint8_t value, unsigned) { m_Dump.Field(name, int64_t{value}); }
   void Float(const char* name, uint32_t value) { m_Dump.Field(name, int64_t{value}); }
-  template <typename F>
-  const F& Body(const std::optional<F>& body) {
-    return BodyOr(body);
-  }
   void Gradient(const GradientFilter& f);
   void Convolution(const ConvolutionFilter& f);
 
@@ -227,19 +209,32 @@ void CFieldDumper::Convolution(const ConvolutionFilter& f) {
   ConvolutionTailFields(*this, f);
 }
 
+// The body of one kind a walk visits: the reader's walk (over a record it fills) makes it; the writer's and the
+// dumper's (over a const record) take it as it is, or an empty one where it is unset.
+template <typename F>
+F& Body(std::optional<F>& body) {
+  return body.emplace();
+}
+
+template <typename F>
+const F& Body(const std::optional<F>& body) {
+  static const F kEmpty{};
+  return body ? *body : kEmpty;
+}
+
 // Walks the body of the filter's kind (R is FilterRecord, const for the writer and the dumper); false for an id
 // without a body.
 template <typename V, typename R>
 bool FilterBody(V& v, R& filter) {
   switch (filter.m_nFilterID) {
-    case 0: DropShadowFields(v, v.Body(filter.m_DropShadow)); return true;
-    case 1: BlurFields(v, v.Body(filter.m_Blur)); return true;
-    case 2: GlowFields(v, v.Body(filter.m_Glow)); return true;
-    case 3: BevelFields(v, v.Body(filter.m_Bevel)); return true;
+    case 0: DropShadowFields(v, Body(filter.m_DropShadow)); return true;
+    case 1: BlurFields(v, Body(filter.m_Blur)); return true;
+    case 2: GlowFields(v, Body(filter.m_Glow)); return true;
+    case 3: BevelFields(v, Body(filter.m_Bevel)); return true;
     case 4:
-    case 7: v.Gradient(v.Body(filter.m_Gradient)); return true;
-    case 5: v.Convolution(v.Body(filter.m_Convolution)); return true;
-    case 6: ColorMatrixFields(v, v.Body(filter.m_ColorMatrix)); return true;
+    case 7: v.Gradient(Body(filter.m_Gradient)); return true;
+    case 5: v.Convolution(Body(filter.m_Convolution)); return true;
+    case 6: ColorMatrixFields(v, Body(filter.m_ColorMatrix)); return true;
     default: return false;
   }
 }
