@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/document/document.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -23,22 +23,14 @@ struct Movie {
 
 std::vector<Movie> LargestCompressedMovies(size_t count) {
   std::vector<std::pair<long, std::string>> rows;
-  std::ifstream manifest(std::string(TARNWICK_CORPUS_DIR) + "/MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);
-  while (std::getline(manifest, line)) {
-    std::vector<std::string> cols;
-    std::stringstream row(line);
-    std::string col;
-    while (std::getline(row, col, '\t')) cols.push_back(col);
-    if (cols.size() < 16 || cols[6] != "CWS" || cols[13] != "ok") continue;
-    rows.emplace_back(std::strtol(cols[8].c_str(), nullptr, 10), cols[4]);
+  for (const testing_support::CorpusMovie& movie : testing_support::CorpusMovies()) {
+    if (movie.signature == "CWS" && movie.parseStatus == "ok") rows.emplace_back(movie.headerLength, movie.localPath);
   }
   std::sort(rows.rbegin(), rows.rend());
   std::vector<Movie> movies;
   for (size_t i = 0; i < rows.size() && movies.size() < count; ++i) {
     Movie m;
-    m.path = std::string(TARNWICK_CORPUS_DIR) + "/" + rows[i].second;
+    m.path = testing_support::CorpusDir() + "/" + rows[i].second;
     m.name = rows[i].second;
     std::ifstream in(m.path, std::ios::binary);
     m.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
