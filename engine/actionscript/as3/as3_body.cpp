@@ -56,6 +56,15 @@ int64_t CAs3Body::IndexOf(int64_t offset) const {
   return m_index[static_cast<size_t>(offset)];
 }
 
+// Compilers leave a jump after a return or a jump that nothing reaches: it may open a switch (a jump to its
+// table), and prints as nothing when it fits no statement.
+bool CAs3Body::IsDeadJump(uint32_t flowIndex) const {
+  const Avm2Instruction* ins = Ins(flowIndex);
+  const Avm2Instruction* previous = flowIndex > 0 ? Ins(flowIndex - 1) : nullptr;
+  return ins && previous && ins->IsJump() && (EndsFlow(previous->m_nOpcode) || previous->IsJump()) &&
+         !m_vecIsTarget[ins->m_nOffset];
+}
+
 const Avm2Instruction* CAs3Body::Ins(uint32_t flowIndex) const {
   if (flowIndex >= m_vecItems.size() || m_vecItems[flowIndex].m_nTry >= 0) return nullptr;
   return &m_code[static_cast<size_t>(m_vecItems[flowIndex].m_nIns)];
@@ -253,15 +262,7 @@ void CAs3Body::BuildFlow() {
     if (ins.IsBranch()) {
       in.m_nTarget = FlowTarget(static_cast<int64_t>(ins.m_nOffset), ins.m_nTarget);
       if (in.m_nTarget < 0) m_bBadTargets = true;
-      if (ins.IsJump()) {
-        // compilers leave a jump after a return or a jump; nothing reaches it
-        const bool dead = i > 0 && (EndsFlow(m_code[i - 1].m_nOpcode) || m_code[i - 1].IsJump()) &&
-                          !m_vecIsTarget[ins.m_nOffset];
-        in.m_kind = dead ? flow::InstrKind::Plain : flow::InstrKind::Jump;
-        if (dead) in.m_nTarget = -1;
-      } else {
-        in.m_kind = flow::InstrKind::Cond;
-      }
+      in.m_kind = ins.IsJump() ? flow::InstrKind::Jump : flow::InstrKind::Cond;
     } else if (EndsFlow(ins.m_nOpcode)) {
       in.m_kind = flow::InstrKind::Exit;
     } else if (ins.m_nOpcode == kLookupSwitch && !ins.m_vecCaseTargets.empty()) {
@@ -271,17 +272,15 @@ void CAs3Body::BuildFlow() {
       m_flow.SetCases(k, std::move(targets));
     }
   }
-  // A branch to a jump goes where that jump goes (compilers end loop bodies with a jump to a jump back).
+  // A jump to a jump back goes where that one goes: compilers enter loops and end their bodies with a jump to
+  // the loop's closing jump.
   for (size_t k = 0; k < count; ++k) {
     flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
-    if (in.m_kind != flow::InstrKind::Cond && in.m_kind != flow::InstrKind::Jump) continue;
-    for (int hops = 0; hops < 8 && in.m_nTarget >= 0 && static_cast<size_t>(in.m_nTarget) < count; ++hops) {
-      const flow::CFlowInstr& next = m_flow.m_vecInstrs[static_cast<size_t>(in.m_nTarget)];
-      if (next.m_kind != flow::InstrKind::Jump || next.m_nTarget < 0 || next.m_nTarget == in.m_nTarget ||
-          next.m_nTarget == static_cast<int32_t>(k))
-        break;
+    if (in.m_kind != flow::InstrKind::Jump || in.m_nTarget < 0 || static_cast<size_t>(in.m_nTarget) >= count) continue;
+    const flow::CFlowInstr& next = m_flow.m_vecInstrs[static_cast<size_t>(in.m_nTarget)];
+    if (next.m_kind == flow::InstrKind::Jump && next.m_nTarget >= 0 && next.m_nTarget < in.m_nTarget &&
+        next.m_nTarget != static_cast<int32_t>(k))
       in.m_nTarget = next.m_nTarget;
-    }
   }
   // the branches to each flow index, counted, then listed in index order
   m_vecSourceStart.assign(count + 2, 0);

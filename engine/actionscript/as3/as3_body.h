@@ -81,6 +81,7 @@ class CAs3Body {
   bool IsCaseTest(uint32_t from, uint32_t branch) const;
   int64_t LoopUpdate(uint32_t head, uint32_t test) const;
   const Avm2Instruction* Ins(uint32_t flowIndex) const;
+  bool IsDeadJump(uint32_t flowIndex) const;
   // The branches that go to flow index k.
   std::span<const uint32_t> Sources(size_t k) const {
     return {m_vecSourceList.data() + m_vecSourceStart[k], m_vecSourceStart[k + 1] - m_vecSourceStart[k]};

@@ -45,6 +45,7 @@ bool IsJumpOnly(const CFlowNode& node, Type type) {
 
 void CAs3Body::CollectLabels(const CFlowNode& node) {
   if (node.m_type == Type::Goto) {
+    if (IsDeadJump(node.m_nBranch)) return;
     const std::vector<int32_t>& cases = m_flow.CasesOf(node.m_nBranch);
     for (const int32_t t : cases) {
       if (t >= 0) m_setLabels.insert(static_cast<uint32_t>(t));
@@ -374,7 +375,7 @@ void CAs3Body::PrintWith(const CFlowNode& node, int level) {
 
 void CAs3Body::PrintGoto(const CFlowNode& node, int level) {
   const Avm2Instruction* ins = Ins(node.m_nBranch);
-  if (!ins) return;
+  if (!ins || IsDeadJump(node.m_nBranch)) return;
   const flow::InstrKind kind = m_flow.m_vecInstrs[node.m_nBranch].m_kind;
   if (kind == flow::InstrKind::Multi) {
     std::string text = "// switch( " + m_stack.Pop().text + " ) goto";
