@@ -149,6 +149,26 @@ const DecompileCase kCases[] = {
      {"1..1 ^while\\(i < 3\\)$", "1..1 ^\\t\\t\\t// goto label_\\d+$", "1..1 ^// label_\\d+:$", "0..0 continue",
       "1..1 ^\\ttrace\\(\"a;b\"\\);$", "1..1 ^\\ti\\+\\+;$"},
      {"while(", "// goto label_", "trace(\"y\");", "// label_", "trace(\"a;b\");", "i++;", "} // end while"}},
+    // Tests first, then the else part, then the bodies: if / else if / else.
+    {"if_chain_with_the_tests_first",
+     [] {
+       return CAsm().Var("a").If("ba").Var("b").If("bb").Trace("d").Jump("end").Label("ba").Trace("A").Jump("end")
+           .Label("bb").Trace("B").Label("end").Trace("after").Build();
+     },
+     {"1..1 ^if\\(a\\)$", "1..1 ^\\tif\\(b\\)$", "2..2 ^\\t*else$", "0..0 goto"},
+     {"if(a)", "trace(\"A\");", "else", "if(b)", "trace(\"B\");", "else", "trace(\"d\");", "trace(\"after\");"}},
+    {"if_chain_without_an_else_part",
+     [] {
+       return CAsm().Var("a").If("ba").Var("b").If("bb").Jump("end").Label("ba").Trace("A").Jump("end").Label("bb")
+           .Trace("B").Label("end").Build();
+     },
+     {"1..1 ^if\\(a\\)$", "1..1 ^\\tif\\(b\\)$", "1..1 ^\\t*else$", "0..0 goto"}},
+    {"if_chain_of_values",
+     [] {
+       return CAsm().Str("v").Var("a").If("ba").Var("b").If("bb").Int(3).Jump("end").Label("ba").Int(1).Jump("end")
+           .Label("bb").Int(2).Label("end").Op(0x1D).Build();
+     },
+     {"1..1 ^v = a \\? 1 : \\(b \\? 2 : 3\\);$"}},
     {"with_block", [] { return CAsm().Var("mc").With("end").Op(0x07).Label("end").Build(); },
      {"1..1 ^with\\(mc\\)$", "1..1 ^\\tstop\\(\\);$"}},
     {"try_catch_finally",

@@ -161,6 +161,7 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
     // the branch is taken to the second arm
     std::string whenTaken = m_frontEnd.PopText();
     std::string otherwise = m_frontEnd.PopText();
+    if (node.m_bOnTaken) whenTaken.swap(otherwise);  // the first arm is the taken one
     StripParens(taken);
     m_frontEnd.PushText("(" + taken + " ? " + whenTaken + " : " + otherwise + ")");
     return;

@@ -137,6 +137,7 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
         continue;
       }
       uint32_t next = Switch(i, to, ctx, nesting, seq);
+      if (next == i) next = IfChain(i, to, ctx, nesting, seq);
       if (next == i) next = Conditional(i, to, ctx, nesting, seq);
       i = next;
       continue;
@@ -436,6 +437,77 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
   }
   seq.m_vecKids.push_back(std::move(node));
   return static_cast<uint32_t>(end);
+}
+
+// if (c0) { B0 } else if (c1) { B1 } ... else { D } laid out with the tests first (the shape other compilers give
+// a switch): each test a straight run and a Cond to its body, the bodies in the tests' order after the else part
+// D, which follows the last test; D and every body but the last end in a Jump to the end or in an exit, and
+// nothing but its test enters a body. Printed as ifs nested in the else parts.
+uint32_t CStructurer::IfChain(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
+  auto target = [&](uint32_t k) { return m_code[k].m_nTarget; };
+  if (target(at) <= static_cast<int32_t>(at + 1) || target(at) >= static_cast<int32_t>(to)) return at;
+  const uint32_t first = static_cast<uint32_t>(target(at));
+  std::vector<uint32_t> tests = {at};
+  for (;;) {
+    uint32_t r = tests.back() + 1;
+    while (r < first && IsStraight(m_flow, r) && m_code[r].m_kind != InstrKind::Exit && !IsTarget(r)) ++r;
+    if (r + 1 >= first || m_code[r].m_kind != InstrKind::Cond || IsTarget(r) || target(r) <= target(tests.back()) ||
+        target(r) >= static_cast<int32_t>(to))
+      break;
+    tests.push_back(r);
+  }
+  if (tests.size() < 2) return at;
+  const uint32_t d = tests.back() + 1;  // the else part [d, first)
+  std::vector<uint32_t> starts;
+  for (const uint32_t t : tests) starts.push_back(static_cast<uint32_t>(target(t)));
+  // every part but the last ends in a Jump to the end or in an exit; the Jumps agree on the end
+  int64_t end = -1;
+  for (size_t b = 0; b < starts.size(); ++b) {
+    const CFlowInstr& last = m_code[starts[b] - 1];
+    if (last.m_kind == InstrKind::Jump) {
+      if (last.m_nTarget <= static_cast<int32_t>(starts.back()) || (end >= 0 && last.m_nTarget != end)) return at;
+      end = last.m_nTarget;
+    } else if (last.m_kind != InstrKind::Exit) {
+      return at;
+    }
+  }
+  if (end < 0 || (end > static_cast<int64_t>(to) && end != ctx.m_nFollow)) return at;
+  const uint32_t stop = static_cast<uint32_t>(std::min<int64_t>(end, to));
+  for (size_t b = 0; b < starts.size(); ++b) {
+    const uint32_t bodyEnd = b + 1 < starts.size() ? starts[b + 1] : stop;
+    if (bodyEnd <= starts[b]) return at;
+    for (uint32_t p = m_vecPredStart[starts[b]]; p < m_vecPredStart[starts[b] + 1]; ++p) {
+      const uint32_t source = m_vecPreds[p];
+      if (source != tests[b] && (source < starts[b] || source >= bodyEnd)) return at;
+    }
+  }
+  if (IsTarget(d) && !EnteredOnlyFrom(d, d, first - 1)) return at;
+  Context inner = ctx;
+  inner.m_nFollow = end;
+  // from the last test out: each if is the else part of the one before
+  CFlowNode elsePart = MakeNode(CFlowNode::Type::Seq, d, first);
+  const bool jumpOnly = first == d + 1 && m_code[d].m_kind == InstrKind::Jump;
+  if (!jumpOnly) Range(d, first, inner, nesting + 1, elsePart);
+  bool hasElse = !jumpOnly;
+  for (size_t b = tests.size(); b-- > 0;) {
+    const uint32_t bodyEnd = b + 1 < starts.size() ? starts[b + 1] : stop;
+    CFlowNode node = MakeNode(CFlowNode::Type::If, tests[b], stop);
+    node.m_nBranch = tests[b];
+    node.m_bOnTaken = true;
+    CFlowNode body = MakeNode(CFlowNode::Type::Seq, starts[b], bodyEnd);
+    Range(starts[b], bodyEnd, inner, nesting + 1, body);
+    node.m_vecKids.push_back(std::move(body));
+    if (hasElse) node.m_vecKids.push_back(std::move(elsePart));
+    if (b == 0) {
+      seq.m_vecKids.push_back(std::move(node));
+      break;
+    }
+    elsePart = MakeNode(CFlowNode::Type::Seq, tests[b - 1] + 1, stop);
+    if (tests[b] > tests[b - 1] + 1) elsePart.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, tests[b - 1] + 1, tests[b]));
+    elsePart.m_vecKids.push_back(std::move(node));
+    hasElse = true;
+  }
+  return stop;
 }
 
 uint32_t CStructurer::Nest(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {

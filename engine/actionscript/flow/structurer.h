@@ -156,6 +156,7 @@ class CStructurer {
   uint32_t Loop(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
   uint32_t Conditional(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
   uint32_t Switch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  uint32_t IfChain(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
   uint32_t Nest(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
   // A Multi with its case bodies right after it.
   uint32_t MultiSwitch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
