@@ -414,6 +414,24 @@ std::vector<FlowCase> FlowCases() {
                       {R"(^\t\t\t\t\tif\( param1 \) break;$)", 1}, {R"(^\t\t\t\t\ttrace\("a"\);$)", 1},
                       {R"(^\t\t\t\t_local_2\+\+;$)", 1}, {R"(goto)", 0}}});
   }
+  // return param1 || _local_2 && _local_3; both spans end at one place
+  {
+    Asm m;
+    m.Op({0xD1, 0x2A}).Branch(0x11, "join").Op({0x29, 0xD2, 0x2A}).Branch(0x12, "join").Op({0x29, 0xD3});
+    m.Place("join").Op({0x48});
+    cases.push_back({"shared_join", m.Done(), {{R"(^\t\t\treturn param1\|\|_local_2&&_local_3;$)", 1}, {R"(if)", 0}}});
+  }
+  // while (true) { trace("a"); if (param1) break; } entered through a jump to its closing jump
+  {
+    Asm m;
+    m.Branch(0x10, "latch");
+    m.Place("body").Op({0x09}).Op(Trace(a)).Op({0xD1}).Branch(0x11, "exit");
+    m.Place("latch").Branch(0x10, "body");
+    m.Place("exit").Op({0x47});
+    cases.push_back({"jump_to_latch", m.Done(),
+                     {{R"(^\t\t\twhile\( true \)$)", 1}, {R"(^\t\t\t\tif\( param1 \) break;$)", 1},
+                      {R"(trace\("a"\);)", 1}, {R"(goto)", 0}}});
+  }
   // A nested function that creates itself, and an unknown opcode.
   {
     Bytes code = {0x40, 0x01, 0x48, 0xE0, 0x47};

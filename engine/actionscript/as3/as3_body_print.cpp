@@ -104,8 +104,12 @@ void CAs3Body::Print(const CFlowNode& node, int level) {
         PrintWith(node, level);
       }
       break;
-    case Type::Break: Line(level, "break;"); break;
-    case Type::Continue: Line(level, "continue;"); break;
+    case Type::Break:
+      if (!IsDeadJump(node.m_nFrom)) Line(level, "break;");
+      break;
+    case Type::Continue:
+      if (!IsDeadJump(node.m_nFrom)) Line(level, "continue;");
+      break;
     case Type::Goto: PrintGoto(node, level); break;
   }
 }
