@@ -97,7 +97,11 @@ Avm2Instruction DecodeAvm2Instruction(const uint8_t* code, size_t length, size_t
 }
 
 std::vector<Avm2Instruction> DecodeAvm2Code(const uint8_t* code, size_t length) {
+  // Counted first: a vector that doubles as it grows would hold up to three times the code's instructions.
+  size_t count = 0;
+  for (size_t pos = 0; pos < length; ++count) pos = DecodeAvm2Instruction(code, length, pos).m_nEnd;
   std::vector<Avm2Instruction> out;
+  out.reserve(count);
   size_t pos = 0;
   while (pos < length) {
     out.push_back(DecodeAvm2Instruction(code, length, pos));
