@@ -1,5 +1,6 @@
 // What the record and tag sample helpers share: the sample files of the shared corpus, a record's dump, the
-// filler and End tags of a test movie, and checks of the basic records against the samples' names.
+// filler and End tags of a test movie, the save check of the refused-body samples, the row of a body case, and
+// checks of the basic records against the samples' names.
 #pragma once
 
 #include <gtest/gtest.h>
