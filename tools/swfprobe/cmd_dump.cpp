@@ -5,11 +5,8 @@
 
 // Every record's values, one field a line: two files with the same values print the same text.
 int CmdDump(const ProbeArgs& args) {
-  auto doc = LoadMovie(args);
-  if (!doc) {
-    std::printf("load=0\n");
-    return 1;
-  }
+  auto doc = LoadMovieOrReport(args);
+  if (!doc) return 1;
   const std::string text = DumpDocument(*doc);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;

@@ -135,11 +135,8 @@ void PrintItems(const ItemLists& items) {
 }  // namespace
 
 int CmdItems(const ProbeArgs& args) {
-  auto doc = LoadMovie(args);
-  if (!doc) {
-    std::printf("load=0\n");
-    return 1;
-  }
+  auto doc = LoadMovieOrReport(args);
+  if (!doc) return 1;
   PrintItems(doc->m_Items);
   return 0;
 }

@@ -20,11 +20,8 @@ void PrintTable(const TagTable& table, int depth, size_t& index) {
 }  // namespace
 
 int CmdTags(const ProbeArgs& args) {
-  auto doc = LoadMovie(args);
-  if (!doc) {
-    std::printf("load=0\n");
-    return 1;
-  }
+  auto doc = LoadMovieOrReport(args);
+  if (!doc) return 1;
   std::printf("load=1\n");
   size_t index = 0;
   PrintTable(doc->m_vecTags, 0, index);

@@ -59,6 +59,12 @@ std::unique_ptr<CInputScript> LoadMovie(const ProbeArgs& args, size_t index) {
   return doc;
 }
 
+std::unique_ptr<CInputScript> LoadMovieOrReport(const ProbeArgs& args) {
+  auto doc = LoadMovie(args);
+  if (!doc) std::printf("load=0\n");
+  return doc;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   ProbeArgs args;

@@ -30,6 +30,8 @@ void FlushEvents();
 
 // Loads the movie of args.positional[index]; prints the events; null when the load failed.
 std::unique_ptr<CInputScript> LoadMovie(const ProbeArgs& args, size_t index = 0);
+// LoadMovie of the first file that, when the load fails, also prints "load=0".
+std::unique_ptr<CInputScript> LoadMovieOrReport(const ProbeArgs& args);
 
 int CmdInfo(const ProbeArgs& args);
 int CmdTags(const ProbeArgs& args);
