@@ -149,6 +149,18 @@ const DecompileCase kCases[] = {
      {"1..1 ^while\\(i < 3\\)$", "1..1 ^\\t\\t\\t// goto label_\\d+$", "1..1 ^// label_\\d+:$", "0..0 continue",
       "1..1 ^\\ttrace\\(\"a;b\"\\);$", "1..1 ^\\ti\\+\\+;$"},
      {"while(", "// goto label_", "trace(\"y\");", "// label_", "trace(\"a;b\");", "i++;", "} // end while"}},
+    // A switch in a for loop: its cases continue the loop, its default falls out to a break of the loop.
+    {"switch_whose_cases_continue_the_loop",
+     [] {
+       CAsm a;
+       a.Label("top").Var("i").Int(3).Op(0x48).Op(0x12).If("end").Var("x").Store(0).Int(9).Op(0x66).If("c9").Reg(0)
+           .Int(32).Op(0x66).If("c9").Jump("def").Label("c9").Jump("upd").Label("def").Trace("d").Jump("end")
+           .Label("upd");
+       return Increment(a).Jump("top").Label("end").Trace("after").Build();
+     },
+     {"1..1 ^for\\(; i < 3; i\\+\\+\\)$", "1..1 ^\\t\\tcontinue;$", "1..1 ^\\tbreak;$", "0..0 goto"},
+     {"for(", "switch(x)", "case 9:", "case 32:", "continue;", "default:", "trace(\"d\");", "} // end switch", "break;",
+      "} // end for", "trace(\"after\");"}},
     // Tests first, then the else part, then the bodies: if / else if / else.
     {"if_chain_with_the_tests_first",
      [] {

@@ -258,28 +258,38 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
   }
   inner.m_nContinue = at;
   inner.m_nFollow = at;
-  // The body [from, j). When a jump to a straight run ending it finds no place in the body, the body is
-  // structured again with that run as the update of a for loop, where such a jump is a continue.
+  // The body [from, j). When it needs gotos and a straight run ends it, the body is structured again with that
+  // run as the update of a for loop, where a jump to it is a continue; the second form stays when it needs
+  // fewer labels. Both are bounded by a budget, so that nested loops are not structured again and again.
   auto addBody = [&](uint32_t from, CFlowNode& node) {
     const int64_t update = UpdateStart(from, j);
-    const bool retry = update >= 0 && !m_setLabels.count(static_cast<uint32_t>(update)) && m_nRetryBudget >= j - from;
+    const int64_t cost = static_cast<int64_t>(j - from) + static_cast<int64_t>(m_setLabels.size());
+    const bool retry = update >= 0 && m_nRetryBudget >= cost;
     std::set<uint32_t> labels;
-    if (retry) labels = m_setLabels;
+    if (retry) {
+      m_nRetryBudget -= cost;
+      labels = m_setLabels;
+    }
     CFlowNode body = MakeNode(CFlowNode::Type::Seq, from, j);
     Range(from, j, inner, nesting + 1, body);
-    if (!retry || !m_setLabels.count(static_cast<uint32_t>(update))) {
+    if (!retry || m_setLabels.size() == labels.size()) {  // no goto got a label of its own
       node.m_vecKids.push_back(std::move(body));
       return;
     }
-    m_nRetryBudget -= j - from;
+    std::set<uint32_t> firstLabels = std::move(m_setLabels);
     m_setLabels = std::move(labels);
     const uint32_t end = static_cast<uint32_t>(update);
     Context part = inner;
     part.m_nUpdate = update;
     part.m_nFollow = update;
-    body = MakeNode(CFlowNode::Type::Seq, from, end);
-    Range(from, end, part, nesting + 1, body);
-    node.m_vecKids.push_back(std::move(body));
+    CFlowNode split = MakeNode(CFlowNode::Type::Seq, from, end);
+    Range(from, end, part, nesting + 1, split);
+    if (m_setLabels.size() >= firstLabels.size()) {
+      m_setLabels = std::move(firstLabels);
+      node.m_vecKids.push_back(std::move(body));
+      return;
+    }
+    node.m_vecKids.push_back(std::move(split));
     node.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, end, j));
   };
   // while (cond) { body }: a straight head ending in a test that leaves the loop
@@ -413,6 +423,12 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
   } else if (end <= static_cast<int64_t>(lastStart)) {
     return at;  // no break shows where the last body ends
   }
+  // Breaks that go where the enclosing loop goes on, and a last body that leaves the loop: those jumps are the
+  // loop's continues, and the switch ends before the Jump that leaves.
+  if ((end == ctx.m_nUpdate || end == ctx.m_nContinue) && end - 1 > static_cast<int64_t>(lastStart) &&
+      m_code[static_cast<size_t>(end - 1)].m_kind == InstrKind::Jump && ctx.m_nBreak >= 0 &&
+      m_code[static_cast<size_t>(end - 1)].m_nTarget == ctx.m_nBreak && !IsTarget(static_cast<uint32_t>(end - 1)))
+    --end;
   if (end > static_cast<int64_t>(to)) return at;
   if (starts.empty()) return at;
   CFlowNode node = MakeNode(CFlowNode::Type::Switch, at, static_cast<uint32_t>(end));
