@@ -509,3 +509,25 @@ TEST(AbcModel, DeeplyNestedConditionsStayBounded) {
   EXPECT_TRUE(BracesBalance(d.text));
   EXPECT_EQ(Count(d.text, R"(return;)"), 2);  // the constructor's and this one
 }
+
+TEST(AbcModel, DeeplyNestedFunctionsStayBounded) {
+  // Forty functions, each creating the next inside three hundred nested ifs: the nesting of functions and of
+  // blocks is bounded together, and the text still closes every brace it opens.
+  constexpr int kFunctions = 40, kIfs = 300;
+  AbcFixture f;
+  for (int m = 0; m < kFunctions; ++m) {
+    Bytes code;
+    const size_t ifsEnd = static_cast<size_t>(kIfs) * 5 + (m + 1 < kFunctions ? 3 : 0);
+    for (int k = 0; k < kIfs; ++k) {
+      code = Cat({code, {0xD1, 0x12}});
+      S24(code, static_cast<int32_t>(ifsEnd) - static_cast<int32_t>(code.size() + 3));
+    }
+    if (m + 1 < kFunctions) code = Cat({code, {0x40, static_cast<uint8_t>(m + 2), 0xD6}});  // _local_2 = function
+    code.push_back(0x47);
+    f.methods.push_back({"f" + std::to_string(m), code, 1});
+  }
+  const Decompiled d = Decompile(BuildAbc(f));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  EXPECT_TRUE(BracesBalance(d.text));
+  EXPECT_GE(Count(d.text, R"(too deep)"), 1);
+}

@@ -30,6 +30,7 @@ struct BodyShared {
   std::map<int32_t, std::string> globalSlots;  // slot id: name, of the script the method belongs to
   std::set<const AbcMethod*> inProgress;
   size_t textSize = 0;
+  int printDepth = 0;  // tree nodes being printed at once, over the nested functions too
 };
 
 class CAs3Body {

@@ -12,6 +12,9 @@ namespace as3 {
 namespace {
 
 constexpr int kMaxNesting = 32;  // nested functions deeper than this print as a comment
+// Nor is a function decompiled inside more blocks than this, counted over the functions around it: the
+// structuring and printing of nested code keep to a bounded stack.
+constexpr int kMaxPrintDepth = 400;
 constexpr size_t kMaxTextSize = 64u << 20;
 
 }  // namespace
@@ -186,7 +189,7 @@ void CAs3Body::NestedFunction(uint32_t index, Stack& stack, int level) {
   }
   std::string sig = FormatMethodParams(m);
   std::string body;
-  if (m_nNesting + 1 > kMaxNesting) {
+  if (m_nNesting + 1 > kMaxNesting || m_shared.printDepth > kMaxPrintDepth) {
     body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: too deep */\n";
   } else if (m_shared.inProgress.count(m)) {
     body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: it contains itself */\n";

@@ -88,6 +88,11 @@ std::string CAs3Body::Capture(const CFlowNode& node, int level) {
 }
 
 void CAs3Body::Print(const CFlowNode& node, int level) {
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(++d) {}
+    ~Depth() { --depth; }
+  } depth(m_shared.printDepth);
   if (node.m_type != Type::Seq && node.m_type != Type::Leaf) PrintLabel(node.m_nFrom, level);
   switch (node.m_type) {
     case Type::Seq:
