@@ -57,6 +57,7 @@ CStructurer::CStructurer(const CFlowCode& flow) : m_flow(flow), m_code(flow.m_ve
   const std::vector<CFlowInstr>& code = m_code;
   const size_t n = code.size();
   m_nRetryBudget = 4 * static_cast<int64_t>(n) + 1000;
+  m_nScanBudget = 8 * static_cast<int64_t>(n) + 1000;
   m_vecPredStart.assign(n + 2, 0);
   for (const CFlowInstr& in : code) {
     if (IsBranch(in) && in.m_nTarget >= 0 && static_cast<size_t>(in.m_nTarget) <= n) ++m_vecPredStart[in.m_nTarget + 1];
@@ -394,7 +395,8 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
   for (;;) {
     uint32_t r = k + 1;
     while (r < to && IsStraight(m_flow, r) && !IsTarget(r)) ++r;
-    if (r >= to || r == k + 1 || !forward(r) || !m_fnIsCaseTest(k + 1, r)) break;
+    m_nScanBudget -= r - k;
+    if (m_nScanBudget < 0 || r >= to || r == k + 1 || !forward(r) || !m_fnIsCaseTest(k + 1, r)) break;
     tests.push_back({k + 1, r});
     k = r;
   }
@@ -425,7 +427,7 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
   }
   // Breaks that go where the enclosing loop goes on, and a last body that leaves the loop: those jumps are the
   // loop's continues, and the switch ends before the Jump that leaves.
-  if ((end == ctx.m_nUpdate || end == ctx.m_nContinue) && end - 1 > static_cast<int64_t>(lastStart) &&
+  if ((end == ctx.m_nUpdate || end == ctx.m_nContinue) && end - 1 >= static_cast<int64_t>(lastStart) &&
       m_code[static_cast<size_t>(end - 1)].m_kind == InstrKind::Jump && ctx.m_nBreak >= 0 &&
       m_code[static_cast<size_t>(end - 1)].m_nTarget == ctx.m_nBreak && !IsTarget(static_cast<uint32_t>(end - 1)))
     --end;
@@ -467,6 +469,8 @@ uint32_t CStructurer::IfChain(uint32_t at, uint32_t to, const Context& ctx, int 
   for (;;) {
     uint32_t r = tests.back() + 1;
     while (r < first && IsStraight(m_flow, r) && m_code[r].m_kind != InstrKind::Exit && !IsTarget(r)) ++r;
+    m_nScanBudget -= r - tests.back();
+    if (m_nScanBudget < 0) return at;
     if (r + 1 >= first || m_code[r].m_kind != InstrKind::Cond || IsTarget(r) || target(r) <= target(tests.back()) ||
         target(r) >= static_cast<int32_t>(to))
       break;

@@ -185,6 +185,7 @@ class CStructurer {
   std::vector<uint32_t> m_vecPredStart, m_vecPreds;
   std::set<uint32_t> m_setLabels;
   int64_t m_nRetryBudget = 0;  // instructions that may still be structured a second time (loop bodies)
+  int64_t m_nScanBudget = 0;   // instructions that chains of tests may still scan (switch, else-if chains)
 };
 
 }  // namespace flow
