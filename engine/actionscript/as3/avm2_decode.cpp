@@ -1,5 +1,7 @@
 #include "engine/actionscript/as3/avm2_decode.h"
 
+#include <algorithm>
+
 #include "engine/actionscript/as3/avm2_tables.h"
 
 namespace {
@@ -44,7 +46,7 @@ class CCodeReader {
 
 Avm2Instruction DecodeAvm2Instruction(const uint8_t* code, size_t length, size_t offset) {
   Avm2Instruction ins;
-  ins.m_nOffset = offset;
+  ins.m_nOffset = static_cast<uint32_t>(offset);
   CCodeReader in(code, length, offset);
   ins.m_nOpcode = in.U8();
   switch (Avm2OperandLayout(ins.m_nOpcode)) {
@@ -63,7 +65,7 @@ Avm2Instruction DecodeAvm2Instruction(const uint8_t* code, size_t length, size_t
     case Avm2Operands::kS24: {
       const int32_t delta = in.S24();
       ins.m_nOperand[0] = static_cast<uint32_t>(delta);
-      ins.m_nTarget = static_cast<int64_t>(in.Pos()) + delta;
+      ins.m_nTarget = static_cast<int32_t>(static_cast<int64_t>(in.Pos()) + delta);
       break;
     }
     case Avm2Operands::kSwitch: {
@@ -75,7 +77,7 @@ Avm2Instruction DecodeAvm2Instruction(const uint8_t* code, size_t length, size_t
       const uint64_t cases = uint64_t{count} + 1;
       if (cases > in.Left() / 3) {
         ins.m_bTruncated = true;
-        ins.m_nEnd = length;
+        ins.m_nEnd = static_cast<uint32_t>(length);
         return ins;
       }
       for (uint64_t k = 0; k < cases; ++k) ins.m_vecCaseTargets.push_back(static_cast<int64_t>(offset) + in.S24());
@@ -92,11 +94,12 @@ Avm2Instruction DecodeAvm2Instruction(const uint8_t* code, size_t length, size_t
       break;
   }
   ins.m_bTruncated = in.Cut();
-  ins.m_nEnd = in.Cut() ? length : in.Pos();
+  ins.m_nEnd = static_cast<uint32_t>(in.Cut() ? length : in.Pos());
   return ins;
 }
 
 std::vector<Avm2Instruction> DecodeAvm2Code(const uint8_t* code, size_t length) {
+  length = std::min<size_t>(length, UINT32_MAX);  // offsets are 32-bit; a body's code is far shorter
   // Counted first: a vector that doubles as it grows would hold up to three times the code's instructions.
   size_t count = 0;
   for (size_t pos = 0; pos < length; ++count) pos = DecodeAvm2Instruction(code, length, pos).m_nEnd;
