@@ -432,6 +432,20 @@ std::vector<FlowCase> FlowCases() {
                      {{R"(^\t\t\twhile\( true \)$)", 1}, {R"(^\t\t\t\tif\( param1 \) break;$)", 1},
                       {R"(trace\("a"\);)", 1}, {R"(goto)", 0}}});
   }
+  // L0: while (param1) { while (true) { if (param1) break; trace("a"); if (_local_2) break L0; } }
+  {
+    Asm m;
+    m.Branch(0x10, "test1");
+    m.Place("body1").Op({0x09});
+    m.Place("body2").Op({0x09, 0xD1}).Branch(0x12, "skip").Branch(0x10, "test1");
+    m.Place("skip").Op(Trace(a)).Op({0xD2}).Branch(0x12, "skip2").Branch(0x10, "exit1");
+    m.Place("skip2").Branch(0x10, "body2");
+    m.Place("test1").Op({0xD1}).Branch(0x11, "body1");
+    m.Place("exit1").Op({0x47});
+    cases.push_back({"labeled_break", m.Done(),
+                     {{R"(^\t\t\tL0:$)", 1}, {R"(^\t\t\twhile\( param1 \)$)", 1}, {R"(^\t+break L0;$)", 1},
+                      {R"(^\t+if\( param1 \) break;$)", 1}, {R"(trace\("a"\);)", 1}, {R"(goto|// L)", 0}}});
+  }
   // A nested function that creates itself, and an unknown opcode.
   {
     Bytes code = {0x40, 0x01, 0x48, 0xE0, 0x47};

@@ -399,6 +399,8 @@ void CAs3Body::Run(std::string& out, int level) {
   structurer.m_fnLoopUpdate = [this](uint32_t head, uint32_t test) { return LoopUpdate(head, test); };
   structurer.m_bSwitchTables = true;
   const flow::CFlowNode tree = structurer.Structure(0, static_cast<uint32_t>(m_vecItems.size()));
+  std::vector<const flow::CFlowNode*> loops;
+  FindLoopJumps(tree, loops);
   CollectLabels(tree);
   Print(tree, level);
   FlushEffects(m_stack, level);

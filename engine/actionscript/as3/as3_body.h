@@ -120,6 +120,9 @@ class CAs3Body {
 
   // --- printing the tree (as3_body_print.cpp) ---
   void CollectLabels(const flow::CFlowNode& node);
+  // Gotos that leave or repeat an enclosing loop: break / continue with the loop's label.
+  void FindLoopJumps(const flow::CFlowNode& node, std::vector<const flow::CFlowNode*>& loops);
+  void LoopLabel(const flow::CFlowNode& node, int level);
   void Print(const flow::CFlowNode& node, int level);
   void PrintLeaf(uint32_t from, uint32_t to, int level);
   void PrintLabel(uint32_t index, int level);
@@ -150,6 +153,8 @@ class CAs3Body {
   std::vector<uint32_t> m_vecSourceStart, m_vecSourceList;  // flow index: the branches that go there (CSR)
   flow::CFlowCode m_flow;
   std::set<uint32_t> m_setLabels, m_setPrinted;
+  std::map<const flow::CFlowNode*, std::pair<const flow::CFlowNode*, bool>> m_mapLoopJumps;  // goto: loop, break
+  std::set<const flow::CFlowNode*> m_setLabeledLoops;
 
   Stack m_stack;
   std::map<int32_t, std::pair<std::string, std::string>> m_slots;  // slot id: name, type

@@ -43,9 +43,43 @@ bool IsJumpOnly(const CFlowNode& node, Type type) {
 
 }  // namespace
 
+void CAs3Body::FindLoopJumps(const CFlowNode& node, std::vector<const CFlowNode*>& loops) {
+  if (node.m_type == Type::Goto) {
+    const flow::InstrKind kind = m_flow.m_vecInstrs[node.m_nBranch].m_kind;
+    if (node.m_nTarget < 0 || kind == flow::InstrKind::Multi || IsDeadJump(node.m_nBranch)) return;
+    const uint32_t target = static_cast<uint32_t>(node.m_nTarget);
+    for (size_t k = loops.size(); k-- > 0;) {
+      const CFlowNode& loop = *loops[k];
+      bool repeats = false;
+      if (loop.m_type == Type::While && loop.m_bOnTaken) repeats = target == static_cast<uint32_t>(loop.m_nTarget);
+      else if (loop.m_type != Type::DoWhile) repeats = target == loop.m_nFrom;
+      if (loop.m_type != Type::DoWhile && loop.m_vecKids.size() == 2) repeats = repeats || target == loop.m_vecKids[1].m_nFrom;
+      if (target != loop.m_nTo && !repeats) continue;
+      m_mapLoopJumps[&node] = {&loop, target == loop.m_nTo};
+      m_setLabeledLoops.insert(&loop);
+      return;
+    }
+    return;
+  }
+  const bool loop = node.m_type == Type::While || node.m_type == Type::DoWhile || node.m_type == Type::Forever;
+  if (loop) loops.push_back(&node);
+  uint32_t hidden = 0;
+  if (node.m_type == Type::Nest && node.m_nBranch < m_vecItems.size() && m_vecItems[node.m_nBranch].m_nTry >= 0)
+    hidden = m_vecTries[static_cast<size_t>(m_vecItems[node.m_nBranch].m_nTry)].m_nHidden;
+  for (size_t k = 0; k < node.m_vecKids.size(); ++k) {
+    if (k < 32 && (hidden & (1u << k))) continue;
+    FindLoopJumps(node.m_vecKids[k], loops);
+  }
+  if (loop) loops.pop_back();
+}
+
+void CAs3Body::LoopLabel(const CFlowNode& node, int level) {
+  if (m_setLabeledLoops.count(&node)) Line(level, LabelName(node.m_nFrom) + ":");
+}
+
 void CAs3Body::CollectLabels(const CFlowNode& node) {
   if (node.m_type == Type::Goto) {
-    if (IsDeadJump(node.m_nBranch)) return;
+    if (IsDeadJump(node.m_nBranch) || m_mapLoopJumps.count(&node)) return;
     const std::vector<int32_t>& cases = m_flow.CasesOf(node.m_nBranch);
     for (const int32_t t : cases) {
       if (t >= 0) m_setLabels.insert(static_cast<uint32_t>(t));
@@ -165,6 +199,7 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
 void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
   const CFlowNode* body = node.m_vecKids.empty() ? nullptr : &node.m_vecKids[0];
   if (node.m_type == Type::DoWhile) {
+    LoopLabel(node, level);
     Line(level, "do");
     Line(level, "{");
     if (body) Print(*body, level + 1);
@@ -174,6 +209,7 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
   const CFlowNode* update = node.m_vecKids.size() == 2 ? &node.m_vecKids[1] : nullptr;
   if (node.m_type == Type::Forever) {
     const std::string joined = UpdateText(update);
+    LoopLabel(node, level);
     Line(level, joined.empty() ? "while( true )" : "for( ; ; " + joined + " )");
     Line(level, "{");
     if (body) Print(*body, level + 1);
@@ -199,6 +235,7 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
     if (node.m_vecKids.size() == 2) text += Capture(node.m_vecKids[1], level + 1);  // the statements ending the body
     m_pForIn = saved;
     const std::string loop = forIn.each ? "for each( " : "for( ";
+    LoopLabel(node, level);
     Line(level, forIn.var.empty() ? "while( " + cond.text + " )" : loop + forIn.var + " in " + forIn.obj + " )");
     Line(level, "{");
     *m_pOut += text;
@@ -207,9 +244,11 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
   }
   if (head.empty()) {
     const std::string joined = UpdateText(update);
+    LoopLabel(node, level);
     Line(level, joined.empty() ? "while( " + cond.text + " )" : "for( ; " + cond.text + "; " + joined + " )");
     Line(level, "{");
   } else {  // the test has statements of its own: they run before every test
+    LoopLabel(node, level);
     Line(level, "while( true )");
     Line(level, "{");
     *m_pOut += head;
@@ -390,6 +429,15 @@ void CAs3Body::PrintGoto(const CFlowNode& node, int level) {
     std::string text = "// switch( " + m_stack.Pop().text + " ) goto";
     for (const int64_t t : ins->m_vecCaseTargets) text += " L" + std::to_string(t);
     Line(level, text);
+    return;
+  }
+  if (const auto jump = m_mapLoopJumps.find(&node); jump != m_mapLoopJumps.end()) {
+    const std::string word = (jump->second.second ? "break " : "continue ") + LabelName(jump->second.first->m_nFrom) + ";";
+    if (kind == flow::InstrKind::Cond) {
+      Line(level, "if( " + Condition(node.m_nBranch, true).text + " ) " + word);
+    } else {
+      Line(level, word);
+    }
     return;
   }
   const std::string label = node.m_nTarget >= 0 ? LabelName(node.m_nTarget) : "L" + std::to_string(ins->m_nTarget);
