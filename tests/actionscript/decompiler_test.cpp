@@ -87,6 +87,32 @@ const DecompileCase kCases[] = {
            .Label("end").Build();
      },
      {"1..1 ^if\\(a && b\\)$", "1..1 ^\\ttrace\\(\"t\"\\);$"}},
+    {"short_circuits_sharing_their_end",
+     [] {
+       return CAsm().Var("a").Op(0x4C).Op(0x12).If("j").Op(0x17).Var("b").Op(0x4C).If("j").Op(0x17).Var("c")
+           .Label("j").Op(0x12).If("end").Trace("t").Label("end").Build();
+     },
+     {"1..1 ^if\\(a && \\(b \\|\\| c\\)\\)$", "1..1 ^\\ttrace\\(\"t\"\\);$", "0..0 goto"}},
+    {"pop_of_an_empty_stack",
+     [] { return CAsm().Trace("a").Op(0x17).Trace("b").Build(); },
+     {"1..1 ^trace\\(\"a\"\\);$", "1..1 ^trace\\(\"b\"\\);$", "0..0 underflow"}},
+    {"register0_copies_a_plain_value",
+     [] { return CAsm().Str("a").Var("x").Store(0).Op(0x1D).Str("b").Reg(0).Op(0x1D).Build(); },
+     {"1..1 ^a = x;$", "1..1 ^b = x;$", "0..0 _local0"}},
+    {"register0_names_a_call",
+     [] {
+       return CAsm().Str("a").Int(0).Str("f").Op(0x3D).Store(0).Op(0x1D).Str("b").Reg(0).Op(0x1D).Build();
+     },
+     {"1..1 ^var _local0 = f\\(\\);$", "1..1 ^a = _local0;$", "1..1 ^b = _local0;$", "1..1 f\\(\\)"}},
+    {"unnamed_register_parameters",
+     [] {
+       return CAsm().Function2("f", 0, {{1, ""}, {2, ""}}, "end").Reg(1).Reg(2).Op(0x47).Op(0x3E).Label("end")
+           .Build();
+     },
+     {"1..1 ^function f\\(param1,param2\\)$", "1..1 ^\\treturn param1 \\+ param2;$"}},
+    {"eval_of_an_expression",
+     [] { return CAsm().Str("a").Var("i").Op(0x47).Op(0x1C).Op(0x26).Build(); },
+     {"1..1 ^trace\\(eval\\(\"a\" \\+ i\\)\\);$"}},
     {"switch_with_default",
      [] {
        return CAsm().Var("x").Store(0).Int(1).Op(0x66).If("c1").Reg(0).Int(2).Op(0x66).If("c2").Jump("def")
