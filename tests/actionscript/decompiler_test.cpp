@@ -187,6 +187,15 @@ const DecompileCase kCases[] = {
      {"1..1 ^for\\(; i < 3; i\\+\\+\\)$", "1..1 ^\\t\\tcontinue;$", "1..1 ^\\tbreak;$", "0..0 goto"},
      {"for(", "switch(x)", "case 9:", "case 32:", "continue;", "default:", "trace(\"d\");", "} // end switch", "break;",
       "} // end for", "trace(\"after\");"}},
+    // A return in a for-in loop first pops the keys left: no statement of its own.
+    {"return_inside_for_in",
+     [] {
+       return CAsm().Function("f", {"o"}, "fend").Var("o").Op(0x55).Label("top").Store(0).Null().Op(0x49).If("end")
+           .Str("k").Reg(0).Op(0x1D).Var("k").Str("a").Op(0x49).Op(0x12).If("skip").Label("pop").Null().Op(0x49)
+           .Op(0x12).If("pop").Int(1).Op(0x3E).Label("skip").Var("k").Op(0x26).Jump("top").Label("end").Int(0)
+           .Op(0x3E).Label("fend").Build();
+     },
+     {"1..1 ^\\tfor\\(k in o\\)$", "1..1 ^\\t\\t\\treturn 1;$", "0..0 do", "0..0 underflow", "0..0 goto"}},
     // Tests first, then the else part, then the bodies: if / else if / else.
     {"if_chain_with_the_tests_first",
      [] {

@@ -41,12 +41,7 @@ std::string CAs1Decompiler::Decompile(int depth) {
   flow::CStructurer structurer(m_flow);
   structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
   // A break out of a for-in loop goes to a loop that pops the keys left: Push null, Equals2, Not, If back.
-  structurer.m_fnIsLoopTail = [this](uint32_t from, uint32_t to) {
-    return to == from + 4 && m_actions[from].m_nCode == kPush && m_actions[from].m_nLength == 1 &&
-           m_program.Data(m_actions[from])[0] == 2 && m_actions[from + 1].m_nCode == kEquals2 &&
-           m_actions[from + 2].m_nCode == kNot && m_actions[from + 3].m_nCode == kIf &&
-           m_actions[from + 3].m_nTarget == static_cast<int32_t>(from);
-  };
+  structurer.m_fnIsLoopTail = [this](uint32_t from, uint32_t to) { return to == from + 4 && IsKeyCleanup(from); };
   const flow::CFlowNode tree = structurer.Structure(0, static_cast<uint32_t>(m_actions.size()));
   m_setLabels = structurer.Labels();
   flow::CFlowPrinter printer(*this, flow::As1Forms(), m_setLabels);
@@ -194,6 +189,14 @@ bool CAs1Decompiler::IsCaseTest(uint32_t from, uint32_t branch) const {
     if (!value) return false;
   }
   return true;
+}
+
+bool CAs1Decompiler::IsKeyCleanup(uint32_t from) const {
+  if (static_cast<size_t>(from) + 4 > m_actions.size()) return false;
+  const CAction& push = m_actions[from];
+  return push.m_nCode == kPush && push.m_nLength == 1 && m_program.Data(push)[0] == 2 &&
+         m_actions[from + 1].m_nCode == kEquals2 && m_actions[from + 2].m_nCode == kNot &&
+         m_actions[from + 3].m_nCode == kIf && m_actions[from + 3].m_nTarget == static_cast<int32_t>(from);
 }
 
 std::string CAs1Decompiler::LabelName(int32_t index) {
@@ -467,6 +470,10 @@ void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlo
 // for (k in o): Enumerate leaves a marker, and the loop head stores each key in register 0 and tests it
 // against null; the body's first statement assigns register 0 to the key.
 bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
+  // In a for-in body, the keys left are popped before a return: that is no statement of the source.
+  if (m_nForIn > 0 && node.m_type == flow::CFlowNode::Type::DoWhile && node.m_nTo == node.m_nFrom + 4 &&
+      IsKeyCleanup(node.m_nFrom))
+    return true;
   if (node.m_type != flow::CFlowNode::Type::While || node.m_nBranch != node.m_nFrom + 3) return false;
   const CAction& store = m_actions[node.m_nFrom];
   if (store.m_nCode != kStoreRegister || store.m_nLength == 0 || m_program.Data(store)[0] != 0) return false;
@@ -477,7 +484,9 @@ bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFl
   key.m_nKind = kValueExpression;
   key.m_strText = kForInKey;
   m_ctx.SetRegister(0, key);
+  ++m_nForIn;
   std::string body = printer.LoopBody(node, depth + 1, nullptr);
+  --m_nForIn;
   // the first line assigns the key: "k = __for_in_key__;" or "var k = ..."
   std::string head = "for(" + std::string(kForInKey) + " in " + marker.m_strText + ")";
   const size_t lineEnd = body.find('\n');

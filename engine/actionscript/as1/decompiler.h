@@ -49,6 +49,8 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void FindShortCircuits();
   void FindTellTargets();
   bool IsCaseTest(uint32_t from, uint32_t branch) const;
+  // Push null, Equals2, Not, If back to the Push: the loop that pops the keys a for-in loop left.
+  bool IsKeyCleanup(uint32_t from) const;
   // Executes action i; returns the index of the next action to execute.
   uint32_t ExecAction(uint32_t i, int depth);
   uint32_t ShortCircuit(uint32_t i, int depth);
@@ -80,4 +82,5 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   std::pair<std::string, std::string> m_lastStrictEquals;
   std::set<uint32_t> m_setLabels;
   int m_nFunctionDepth = 0;
+  int m_nForIn = 0;  // for-in bodies being printed
 };
