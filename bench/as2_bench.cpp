@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/document/document.h"
 #include "tests/actionscript/as2_scripts.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -27,16 +27,8 @@ struct As2Movie {
 
 std::vector<As2Movie> As2Movies() {
   std::vector<As2Movie> out;
-  std::ifstream manifest(std::string(TARNWICK_CORPUS_DIR) + "/MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);
-  while (std::getline(manifest, line)) {
-    std::vector<std::string> cols;
-    std::stringstream row(line);
-    std::string col;
-    while (std::getline(row, col, '\t')) cols.push_back(col);
-    if (cols.size() < 16 || cols[11] != "AS1/2") continue;
-    out.push_back({std::string(TARNWICK_CORPUS_DIR) + "/" + cols[4], std::strtol(cols[8].c_str(), nullptr, 10)});
+  for (const testing_support::CorpusMovie& movie : testing_support::CorpusMovies()) {
+    if (movie.script == "AS1/2") out.push_back({movie.path, movie.headerLength});
   }
   return out;
 }
