@@ -78,7 +78,8 @@ std::string CAs3Body::RegisterName(uint32_t r) const {
   return "_local_" + std::to_string(r);
 }
 bool CAs3Body::IsDeclared(uint32_t r) const {
-  return r <= static_cast<uint32_t>(m_method.m_nParamCount) + ((m_method.m_nFlags & (kMethodNeedRest | kMethodNeedArguments)) ? 1 : 0) ||
+  const uint32_t extra = (m_method.m_nFlags & (kMethodNeedRest | kMethodNeedArguments)) ? 1 : 0;
+  return r <= static_cast<uint32_t>(m_method.m_nParamCount) + extra ||
          m_declared.count(r);
 }
 
@@ -684,7 +685,8 @@ Value CAs3Body::Condition(uint32_t branch, bool taken) {
   const bool wantNegated = op.negated == taken;
   if (!wantNegated) return base;
   if (op.prec == kPrecEquality) {
-    static const std::map<std::string, std::string> kFlip = {{"==", "!="}, {"!=", "=="}, {"===", "!=="}, {"!==", "==="}};
+    static const std::map<std::string, std::string> kFlip = {
+        {"==", "!="}, {"!=", "=="}, {"===", "!=="}, {"!==", "==="}};
     return Binary(l, kFlip.at(op.op).c_str(), r, op.prec);
   }
   return Negate(base);

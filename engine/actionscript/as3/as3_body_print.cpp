@@ -53,7 +53,8 @@ void CAs3Body::FindLoopJumps(const CFlowNode& node, std::vector<const CFlowNode*
       bool repeats = false;
       if (loop.m_type == Type::While && loop.m_bOnTaken) repeats = target == static_cast<uint32_t>(loop.m_nTarget);
       else if (loop.m_type != Type::DoWhile) repeats = target == loop.m_nFrom;
-      if (loop.m_type != Type::DoWhile && loop.m_vecKids.size() == 2) repeats = repeats || target == loop.m_vecKids[1].m_nFrom;
+      if (loop.m_type != Type::DoWhile && loop.m_vecKids.size() == 2)
+        repeats = repeats || target == loop.m_vecKids[1].m_nFrom;  // its update
       if (target != loop.m_nTo && !repeats) continue;
       m_mapLoopJumps[&node] = {&loop, target == loop.m_nTo};
       m_setLabeledLoops.insert(&loop);
@@ -432,7 +433,8 @@ void CAs3Body::PrintGoto(const CFlowNode& node, int level) {
     return;
   }
   if (const auto jump = m_mapLoopJumps.find(&node); jump != m_mapLoopJumps.end()) {
-    const std::string word = (jump->second.second ? "break " : "continue ") + LabelName(jump->second.first->m_nFrom) + ";";
+    const std::string label = LabelName(jump->second.first->m_nFrom);
+    const std::string word = (jump->second.second ? "break " : "continue ") + label + ";";
     if (kind == flow::InstrKind::Cond) {
       Line(level, "if( " + Condition(node.m_nBranch, true).text + " ) " + word);
     } else {
