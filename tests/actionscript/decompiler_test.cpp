@@ -153,7 +153,8 @@ const DecompileCase kCases[] = {
        a.Set("i", 0).Jump("body").Label("upd");
        return Increment(a).Label("body").Var("i").Op(0x26).Jump("upd").Build();
      },
-     {"1..1 ^while\\(true\\)$", "1..1 ^\\ti\\+\\+;$", "0..0 goto"}, {"while(true)", "trace(i);", "i++;", "} // end while"}},
+     {"1..1 ^while\\(true\\)$", "1..1 ^\\ti\\+\\+;$", "0..0 goto"},
+     {"while(true)", "trace(i);", "i++;", "} // end while"}},
     // Flash's for loop: a continue in a nested if jumps to the update at the end of the body.
     {"for_with_continue_in_a_nested_if",
      [] {

@@ -40,6 +40,7 @@ CAs1Decompiler::CAs1Decompiler(const CActionProgram& program)
 std::string CAs1Decompiler::Decompile(int depth) {
   flow::CStructurer structurer(m_flow);
   structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
+  structurer.m_bUpdateContinues = true;
   // A break out of a for-in loop goes to a loop that pops the keys left: Push null, Equals2, Not, If back.
   structurer.m_fnIsLoopTail = [this](uint32_t from, uint32_t to) { return to == from + 4 && IsKeyCleanup(from); };
   const flow::CFlowNode tree = structurer.Structure(0, static_cast<uint32_t>(m_actions.size()));

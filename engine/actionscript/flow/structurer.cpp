@@ -168,7 +168,8 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
 uint32_t CStructurer::TestInMiddle(uint32_t at, uint32_t to, int nesting, CFlowNode& seq) {
   const uint32_t head = at + 1, test = static_cast<uint32_t>(m_code[at].m_nTarget);
   const uint32_t j = static_cast<uint32_t>(LatestBackEdge(head, to));
-  if (PredCount(test) != 1 || !EnteredOnlyFrom(head, test, j)) return at;
+  const bool entered = m_bUpdateContinues ? EnteredOnlyFrom(head, test, j) : PredCount(head) == 1;
+  if (PredCount(test) != 1 || !entered) return at;
   for (uint32_t k = head; k < test; ++k) {
     if (!IsStraight(m_flow, k) || m_code[k].m_kind == InstrKind::Exit || (k > head && IsTarget(k))) return at;
   }
@@ -265,7 +266,7 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
   auto addBody = [&](uint32_t from, CFlowNode& node) {
     const int64_t update = UpdateStart(from, j);
     const int64_t cost = static_cast<int64_t>(j - from) + static_cast<int64_t>(m_setLabels.size());
-    const bool retry = update >= 0 && m_nRetryBudget >= cost;
+    const bool retry = m_bUpdateContinues && update >= 0 && m_nRetryBudget >= cost;
     std::set<uint32_t> labels;
     if (retry) {
       m_nRetryBudget -= cost;
@@ -427,10 +428,12 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
   }
   // Breaks that go where the enclosing loop goes on, and a last body that leaves the loop: those jumps are the
   // loop's continues, and the switch ends before the Jump that leaves.
-  if ((end == ctx.m_nUpdate || end == ctx.m_nContinue) && end - 1 >= static_cast<int64_t>(lastStart) &&
-      m_code[static_cast<size_t>(end - 1)].m_kind == InstrKind::Jump && ctx.m_nBreak >= 0 &&
-      m_code[static_cast<size_t>(end - 1)].m_nTarget == ctx.m_nBreak && !IsTarget(static_cast<uint32_t>(end - 1)))
-    --end;
+  if (m_bUpdateContinues && (end == ctx.m_nUpdate || end == ctx.m_nContinue) &&
+      end - 1 >= static_cast<int64_t>(lastStart) && ctx.m_nBreak >= 0) {
+    const CFlowInstr& leave = m_code[static_cast<size_t>(end - 1)];
+    if (leave.m_kind == InstrKind::Jump && leave.m_nTarget == ctx.m_nBreak && !IsTarget(static_cast<uint32_t>(end - 1)))
+      --end;
+  }
   if (end > static_cast<int64_t>(to)) return at;
   if (starts.empty()) return at;
   CFlowNode node = MakeNode(CFlowNode::Type::Switch, at, static_cast<uint32_t>(end));
@@ -523,7 +526,8 @@ uint32_t CStructurer::IfChain(uint32_t at, uint32_t to, const Context& ctx, int 
       break;
     }
     elsePart = MakeNode(CFlowNode::Type::Seq, tests[b - 1] + 1, stop);
-    if (tests[b] > tests[b - 1] + 1) elsePart.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, tests[b - 1] + 1, tests[b]));
+    if (tests[b] > tests[b - 1] + 1)
+      elsePart.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, tests[b - 1] + 1, tests[b]));
     elsePart.m_vecKids.push_back(std::move(node));
     hasElse = true;
   }

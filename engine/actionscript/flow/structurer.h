@@ -137,6 +137,10 @@ class CStructurer {
   // Set by a front end whose printer knows switches that start with a jump to their table
   // (CSwitchParts::m_bTable); without it no such switch is recognised.
   bool m_bSwitchTables = false;
+  // Set by a front end whose printer prints a continue that goes to a loop's update (kids[1]) as one that runs
+  // it (CFlowPrinter::LoopBody: a for head, or a goto where the update cannot move there). Without it no
+  // continue goes to an update but the front end's own (m_fnLoopUpdate).
+  bool m_bUpdateContinues = false;
 
   // The tree of the instructions [from, to) (a function body or a whole list).
   CFlowNode Structure(uint32_t from, uint32_t to);
