@@ -27,15 +27,13 @@ bool IsPureValue(uint8_t op) {
 CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting)
     : m_model(model), m_method(method), m_shared(shared), m_nNesting(nesting) {
   const size_t length = method.m_vecCode.size();
-  m_code = DecodeAvm2Code(method.m_vecCode.data(), length);
-  m_index.assign(length + 1, -1);
-  for (size_t i = 0; i < m_code.size(); ++i) m_index[m_code[i].m_nOffset] = static_cast<int32_t>(i);
-  m_index[length] = static_cast<int32_t>(m_code.size());
+  m_code = CAvm2Code(method.m_vecCode.data(), length);
   m_vecIsTarget.assign(length + 1, 0);
   auto mark = [&](int64_t offset) {
     if (offset >= 0 && offset <= static_cast<int64_t>(length)) m_vecIsTarget[static_cast<size_t>(offset)] = 1;
   };
-  for (const Avm2Instruction& ins : m_code) {
+  for (size_t i = 0; i < m_code.size(); ++i) {
+    const Avm2Instruction ins = m_code[i];
     if (ins.IsBranch()) mark(ins.m_nTarget);
     for (const int64_t t : ins.m_vecCaseTargets) mark(t);
   }
@@ -51,29 +49,26 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
   BuildFlow();
 }
 
-int64_t CAs3Body::IndexOf(int64_t offset) const {
-  if (offset < 0 || offset >= static_cast<int64_t>(m_index.size())) return -1;
-  return m_index[static_cast<size_t>(offset)];
-}
+int64_t CAs3Body::IndexOf(int64_t offset) const { return m_code.IndexOf(offset); }
 
 // Compilers leave a jump after a return or a jump that nothing reaches: it may open a switch (a jump to its
 // table), and prints as nothing when it fits no statement.
 bool CAs3Body::IsDeadJump(uint32_t flowIndex) const {
-  const Avm2Instruction* ins = Ins(flowIndex);
-  const Avm2Instruction* previous = flowIndex > 0 ? Ins(flowIndex - 1) : nullptr;
+  const std::optional<Avm2Instruction> ins = Ins(flowIndex);
+  const std::optional<Avm2Instruction> previous = flowIndex > 0 ? Ins(flowIndex - 1) : std::nullopt;
   return ins && previous && ins->IsJump() && (EndsFlow(previous->m_nOpcode) || previous->IsJump()) &&
          !m_vecIsTarget[ins->m_nOffset];
 }
 
-const Avm2Instruction* CAs3Body::Ins(uint32_t flowIndex) const {
-  if (flowIndex >= m_vecItems.size() || m_vecItems[flowIndex].m_nTry >= 0) return nullptr;
-  return &m_code[static_cast<size_t>(m_vecItems[flowIndex].m_nIns)];
+std::optional<Avm2Instruction> CAs3Body::Ins(uint32_t flowIndex) const {
+  if (flowIndex >= m_vecItems.size() || m_vecItems[flowIndex].m_nTry >= 0) return std::nullopt;
+  return m_code[static_cast<size_t>(m_vecItems[flowIndex].m_nIns)];
 }
 
 std::string CAs3Body::LabelName(int64_t flowIndex) const {
   if (flowIndex < 0 || flowIndex >= static_cast<int64_t>(m_vecItems.size()))
     return "L" + std::to_string(m_method.m_vecCode.size());
-  return "L" + std::to_string(m_code[static_cast<size_t>(m_vecItems[static_cast<size_t>(flowIndex)].m_nIns)].m_nOffset);
+  return "L" + std::to_string(m_code.Offset(static_cast<size_t>(m_vecItems[static_cast<size_t>(flowIndex)].m_nIns)));
 }
 
 // --- try statements -------------------------------------------------------------------------------------------
@@ -328,10 +323,10 @@ void CAs3Body::FindShortCircuits() {
   const size_t count = m_vecItems.size();
   m_vecShortCircuit.assign(count, -1);
   auto shape = [&](size_t k) {
-    const Avm2Instruction* test = Ins(static_cast<uint32_t>(k));
+    const std::optional<Avm2Instruction> test = Ins(static_cast<uint32_t>(k));
     if (!test || (test->m_nOpcode != kIfTrue && test->m_nOpcode != kIfFalse) || k < 1 || k + 1 >= count) return false;
-    const Avm2Instruction* dup = Ins(static_cast<uint32_t>(k - 1));
-    const Avm2Instruction* pop = Ins(static_cast<uint32_t>(k + 1));
+    const std::optional<Avm2Instruction> dup = Ins(static_cast<uint32_t>(k - 1));
+    const std::optional<Avm2Instruction> pop = Ins(static_cast<uint32_t>(k + 1));
     const int32_t join = m_flow.m_vecInstrs[k].m_nTarget;
     return dup && pop && dup->m_nOpcode == kDup && pop->m_nOpcode == kPop &&
            m_flow.m_vecInstrs[k].m_kind == flow::InstrKind::Cond && join > static_cast<int32_t>(k + 1);
@@ -358,10 +353,10 @@ void CAs3Body::FindShortCircuits() {
 }
 
 bool CAs3Body::IsCaseTest(uint32_t from, uint32_t branch) const {
-  const Avm2Instruction* test = Ins(branch);
+  const std::optional<Avm2Instruction> test = Ins(branch);
   if (!test || (test->m_nOpcode != 0x19 && test->m_nOpcode != 0x13) || branch < from + 2) return false;
   for (uint32_t k = from; k < branch; ++k) {
-    const Avm2Instruction* ins = Ins(k);
+    const std::optional<Avm2Instruction> ins = Ins(k);
     if (!ins || !IsPureValue(ins->m_nOpcode) || m_flow.m_vecInstrs[k].m_kind != flow::InstrKind::Plain) return false;
   }
   return true;
@@ -371,7 +366,7 @@ bool CAs3Body::IsCaseTest(uint32_t from, uint32_t branch) const {
 // enter (its continue statements), none of them from inside an inner loop.
 int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
   auto straight = [&](uint32_t k) {
-    const Avm2Instruction* ins = Ins(k);
+    const std::optional<Avm2Instruction> ins = Ins(k);
     return ins && m_flow.m_vecInstrs[k].m_kind == flow::InstrKind::Plain && !ins->IsBranch() &&
            ins->m_nOpcode != kLookupSwitch && ins->m_nOpcode != kDup && m_vecShortCircuit[k] < 0;
   };

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -81,7 +82,7 @@ class CAs3Body {
   int64_t IndexOf(int64_t offset) const;
   bool IsCaseTest(uint32_t from, uint32_t branch) const;
   int64_t LoopUpdate(uint32_t head, uint32_t test) const;
-  const Avm2Instruction* Ins(uint32_t flowIndex) const;
+  std::optional<Avm2Instruction> Ins(uint32_t flowIndex) const;
   bool IsDeadJump(uint32_t flowIndex) const;
   // The branches that go to flow index k.
   std::span<const uint32_t> Sources(size_t k) const {
@@ -141,8 +142,7 @@ class CAs3Body {
   const AbcMethod& m_method;
   BodyShared& m_shared;
   int m_nNesting;
-  std::vector<Avm2Instruction> m_code;
-  std::vector<int32_t> m_index;     // offset: instruction index, -1 inside an instruction
+  CAvm2Code m_code;
   std::vector<Item> m_vecItems;     // the flow code's entries
   std::vector<int32_t> m_vecFlowOf; // instruction index: the flow index of its first entry (a marker or itself)
   std::vector<int32_t> m_vecInsFlow; // instruction index: its own flow index

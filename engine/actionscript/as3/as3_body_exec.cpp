@@ -22,7 +22,7 @@ constexpr size_t kMaxTextSize = 64u << 20;
 void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
   to = std::min<uint32_t>(to, static_cast<uint32_t>(m_vecItems.size()));
   for (uint32_t k = from; k < to;) {
-    const Avm2Instruction* ins = Ins(k);
+    const std::optional<Avm2Instruction> ins = Ins(k);
     if (!ins) {  // a try marker
       ++k;
       continue;
@@ -653,7 +653,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
 
 // The condition under which a branch is taken (`taken`) or falls through.
 Value CAs3Body::Condition(uint32_t branch, bool taken) {
-  const Avm2Instruction* pIns = Ins(branch);
+  const std::optional<Avm2Instruction> pIns = Ins(branch);
   if (!pIns) return Text("");
   const Avm2Instruction& ins = *pIns;
   Stack& stack = m_stack;

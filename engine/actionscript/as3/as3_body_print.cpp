@@ -285,7 +285,7 @@ std::string CAs3Body::SwitchTable(const CFlowNode& node, int level, std::map<int
   Stack table = m_stack;
   std::string subject, pending;
   for (uint32_t k = parts.m_nTableFrom; k < node.m_nBranch; ++k) {
-    const Avm2Instruction* x = Ins(k);
+    const std::optional<Avm2Instruction> x = Ins(k);
     if (!x) continue;
     const uint8_t op = x->m_nOpcode;
     if ((op == 0x63 || (op >= 0xD4 && op <= 0xD7)) && subject.empty()) {
@@ -306,7 +306,7 @@ std::string CAs3Body::SwitchTable(const CFlowNode& node, int level, std::map<int
       pending.clear();
       continue;
     }
-    const Avm2Instruction* next = Ins(k + 1);
+    const std::optional<Avm2Instruction> next = Ins(k + 1);
     if ((op == 0x62 || (op >= 0xD0 && op <= 0xD3)) && next && (next->m_nOpcode == 0x1A || next->m_nOpcode == 0x19)) {
       if (subject.empty()) subject = LoadLocal(op == 0x62 ? x->m_nOperand[0] : op - 0xD0u).text;
       table.Push(Text(""));  // the register holding the subject
@@ -423,7 +423,7 @@ void CAs3Body::PrintWith(const CFlowNode& node, int level) {
 }
 
 void CAs3Body::PrintGoto(const CFlowNode& node, int level) {
-  const Avm2Instruction* ins = Ins(node.m_nBranch);
+  const std::optional<Avm2Instruction> ins = Ins(node.m_nBranch);
   if (!ins || IsDeadJump(node.m_nBranch)) return;
   const flow::InstrKind kind = m_flow.m_vecInstrs[node.m_nBranch].m_kind;
   if (kind == flow::InstrKind::Multi) {

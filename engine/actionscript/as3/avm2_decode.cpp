@@ -112,3 +112,22 @@ std::vector<Avm2Instruction> DecodeAvm2Code(const uint8_t* code, size_t length) 
   }
   return out;
 }
+
+CAvm2Code::CAvm2Code(const uint8_t* code, size_t length)
+    : m_pCode(code), m_nLength(std::min<size_t>(length, UINT32_MAX)) {
+  size_t count = 0;
+  for (size_t pos = 0; pos < m_nLength; ++count) pos = DecodeAvm2Instruction(code, m_nLength, pos).m_nEnd;
+  m_vecOffsets.reserve(count);
+  for (size_t pos = 0; pos < m_nLength;) {
+    m_vecOffsets.push_back(static_cast<uint32_t>(pos));
+    pos = DecodeAvm2Instruction(code, m_nLength, pos).m_nEnd;
+  }
+}
+
+int64_t CAvm2Code::IndexOf(int64_t offset) const {
+  if (offset == static_cast<int64_t>(m_nLength)) return static_cast<int64_t>(m_vecOffsets.size());
+  if (offset < 0 || offset > static_cast<int64_t>(m_nLength)) return -1;
+  const auto it = std::lower_bound(m_vecOffsets.begin(), m_vecOffsets.end(), static_cast<uint32_t>(offset));
+  if (it == m_vecOffsets.end() || *it != offset) return -1;
+  return it - m_vecOffsets.begin();
+}

@@ -28,3 +28,22 @@ struct Avm2Instruction {
 Avm2Instruction DecodeAvm2Instruction(const uint8_t* code, size_t length, size_t offset);
 // Every instruction of a body in order.
 std::vector<Avm2Instruction> DecodeAvm2Code(const uint8_t* code, size_t length);
+
+// The instructions of a body, decoded when asked for: only their offsets are held (a body may have hundreds of
+// thousands). The code must outlive the view.
+class CAvm2Code {
+ public:
+  CAvm2Code() = default;
+  CAvm2Code(const uint8_t* code, size_t length);
+
+  size_t size() const { return m_vecOffsets.size(); }
+  Avm2Instruction operator[](size_t i) const { return DecodeAvm2Instruction(m_pCode, m_nLength, m_vecOffsets[i]); }
+  uint32_t Offset(size_t i) const { return m_vecOffsets[i]; }
+  // The index of the instruction at `offset`: size() for the code's end, -1 for any other offset.
+  int64_t IndexOf(int64_t offset) const;
+
+ private:
+  const uint8_t* m_pCode = nullptr;
+  size_t m_nLength = 0;
+  std::vector<uint32_t> m_vecOffsets;
+};
