@@ -28,9 +28,8 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
     : m_model(model), m_method(method), m_shared(shared), m_nNesting(nesting) {
   const size_t length = method.m_vecCode.size();
   m_code = CAvm2Code(method.m_vecCode.data(), length);
-  m_vecIsTarget.assign(length + 1, 0);
   auto mark = [&](int64_t offset) {
-    if (offset >= 0 && offset <= static_cast<int64_t>(length)) m_vecIsTarget[static_cast<size_t>(offset)] = 1;
+    if (offset >= 0 && offset <= static_cast<int64_t>(length)) m_vecTargetOffsets.push_back(static_cast<uint32_t>(offset));
   };
   for (size_t i = 0; i < m_code.size(); ++i) {
     const Avm2Instruction ins = m_code[i];
@@ -38,6 +37,9 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
     for (const int64_t t : ins.m_vecCaseTargets) mark(t);
   }
   for (const AbcException& x : method.m_vecExceptions) mark(x.m_nTarget);
+  std::sort(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end());
+  m_vecTargetOffsets.erase(std::unique(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end()), m_vecTargetOffsets.end());
+  m_vecTargetOffsets.shrink_to_fit();
   for (size_t k = 0; k < method.m_vecTraits.size(); ++k) {
     const AbcTrait& trait = *method.m_vecTraits[k];
     if (!trait.m_pSlot) continue;
@@ -57,18 +59,18 @@ bool CAs3Body::IsDeadJump(uint32_t flowIndex) const {
   const std::optional<Avm2Instruction> ins = Ins(flowIndex);
   const std::optional<Avm2Instruction> previous = flowIndex > 0 ? Ins(flowIndex - 1) : std::nullopt;
   return ins && previous && ins->IsJump() && (EndsFlow(previous->m_nOpcode) || previous->IsJump()) &&
-         !m_vecIsTarget[ins->m_nOffset];
+         !std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins->m_nOffset);
 }
 
 std::optional<Avm2Instruction> CAs3Body::Ins(uint32_t flowIndex) const {
-  if (flowIndex >= m_vecItems.size() || m_vecItems[flowIndex].m_nTry >= 0) return std::nullopt;
-  return m_code[static_cast<size_t>(m_vecItems[flowIndex].m_nIns)];
+  if (flowIndex >= ItemCount() || ItemAt(flowIndex).m_nTry >= 0) return std::nullopt;
+  return m_code[static_cast<size_t>(ItemAt(flowIndex).m_nIns)];
 }
 
 std::string CAs3Body::LabelName(int64_t flowIndex) const {
-  if (flowIndex < 0 || flowIndex >= static_cast<int64_t>(m_vecItems.size()))
+  if (flowIndex < 0 || flowIndex >= static_cast<int64_t>(ItemCount()))
     return "L" + std::to_string(m_method.m_vecCode.size());
-  return "L" + std::to_string(m_code.Offset(static_cast<size_t>(m_vecItems[static_cast<size_t>(flowIndex)].m_nIns)));
+  return "L" + std::to_string(m_code.Offset(static_cast<size_t>(ItemAt(static_cast<size_t>(flowIndex)).m_nIns)));
 }
 
 // --- try statements -------------------------------------------------------------------------------------------
@@ -208,8 +210,11 @@ std::span<const std::pair<int32_t, int32_t>> CAs3Body::Markers(size_t i) const {
 
 void CAs3Body::BuildItems() {
   const size_t n = m_code.size();
+  m_bPlainItems = m_vecTryMarkers.empty();
+  if (m_bPlainItems) return;
   m_vecFlowOf.assign(n + 1, 0);
   m_vecInsFlow.assign(n + 1, 0);
+  m_vecItems.reserve(n + m_vecTryMarkers.size());
   for (size_t i = 0; i < n; ++i) {
     m_vecFlowOf[i] = static_cast<int32_t>(m_vecItems.size());
     for (const auto& marker : Markers(i)) m_vecItems.push_back({static_cast<int32_t>(i), marker.second});
@@ -225,7 +230,7 @@ int32_t CAs3Body::FlowTarget(int64_t fromOffset, int64_t offset) const {
   const int64_t i = IndexOf(offset);
   if (i < 0) return -1;
   const size_t index = static_cast<size_t>(i);
-  int32_t k = m_vecFlowOf[index];
+  int32_t k = FlowOf(index);
   for (const auto& marker : Markers(index)) {
     const TryInfo& info = m_vecTries[static_cast<size_t>(marker.second)];
     if (fromOffset < info.m_nFrom || fromOffset >= info.m_nTo) return k;
@@ -235,16 +240,16 @@ int32_t CAs3Body::FlowTarget(int64_t fromOffset, int64_t offset) const {
 }
 
 void CAs3Body::BuildFlow() {
-  const size_t count = m_vecItems.size();
+  const size_t count = ItemCount();
   m_flow.m_vecInstrs.assign(count, {});
   for (size_t k = 0; k < count; ++k) {
-    const Item& item = m_vecItems[k];
+    const Item item = ItemAt(k);
     if (item.m_nTry >= 0) {
       const TryInfo& info = m_vecTries[static_cast<size_t>(item.m_nTry)];
       flow::CFlowNest nest;
       for (size_t b = 0; b < info.m_vecEnds.size(); ++b) {
-        nest.m_vecEnds.push_back(static_cast<uint32_t>(m_vecFlowOf[static_cast<size_t>(info.m_vecEnds[b])]));
-        nest.m_vecFollow.push_back(static_cast<uint32_t>(m_vecFlowOf[static_cast<size_t>(info.m_vecFollow[b])]));
+        nest.m_vecEnds.push_back(static_cast<uint32_t>(FlowOf(static_cast<size_t>(info.m_vecEnds[b]))));
+        nest.m_vecFollow.push_back(static_cast<uint32_t>(FlowOf(static_cast<size_t>(info.m_vecFollow[b]))));
       }
       nest.m_nDetached = info.m_nHidden;
       m_flow.SetNest(k, std::move(nest));
@@ -312,16 +317,16 @@ void CAs3Body::FindWiths() {
     }
     if (p >= n) continue;
     flow::CFlowNest nest;
-    nest.m_vecEnds = {static_cast<uint32_t>(m_vecFlowOf[p])};
-    m_flow.SetNest(static_cast<size_t>(m_vecInsFlow[i]), std::move(nest));
+    nest.m_vecEnds = {static_cast<uint32_t>(FlowOf(p))};
+    m_flow.SetNest(static_cast<size_t>(InsFlow(i)), std::move(nest));
   }
 }
 
 // The compiler writes `a && b` as a, dup, iffalse L, pop, b, L: (iftrue for ||). Such a test is an expression,
 // not a branch of the flow, when nothing but it and the tests of spans around it or inside it enter its span.
 void CAs3Body::FindShortCircuits() {
-  const size_t count = m_vecItems.size();
-  m_vecShortCircuit.assign(count, -1);
+  const size_t count = ItemCount();
+  m_mapShortCircuit.clear();
   auto shape = [&](size_t k) {
     const std::optional<Avm2Instruction> test = Ins(static_cast<uint32_t>(k));
     if (!test || (test->m_nOpcode != kIfTrue && test->m_nOpcode != kIfFalse) || k < 1 || k + 1 >= count) return false;
@@ -337,16 +342,16 @@ void CAs3Body::FindShortCircuits() {
     bool ok = true;
     for (const uint32_t s : Sources(join)) {
       // the spans around this one may end here too
-      if (s != k && !(s < k && shape(s)) && !(s > k && m_vecShortCircuit[s] == static_cast<int32_t>(join))) ok = false;
+      if (s != k && !(s < k && shape(s)) && !(s > k && ShortCircuitEnd(s) == static_cast<int32_t>(join))) ok = false;
     }
     for (size_t p = k + 1; ok && p < join; ++p) {
       for (const uint32_t s : Sources(p)) {
-        if (!(s > k && s < p && m_vecShortCircuit[s] == static_cast<int32_t>(p))) ok = false;
+        if (!(s > k && s < p && ShortCircuitEnd(s) == static_cast<int32_t>(p))) ok = false;
       }
       if (m_flow.m_vecInstrs[p].m_kind != flow::InstrKind::Plain || !Ins(static_cast<uint32_t>(p))) ok = false;
     }
     if (!ok) continue;
-    m_vecShortCircuit[k] = static_cast<int32_t>(join);
+    m_mapShortCircuit[static_cast<uint32_t>(k)] = static_cast<int32_t>(join);
     m_flow.m_vecInstrs[k].m_kind = flow::InstrKind::Plain;
     m_flow.m_vecInstrs[k].m_nTarget = -1;
   }
@@ -368,7 +373,7 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
   auto straight = [&](uint32_t k) {
     const std::optional<Avm2Instruction> ins = Ins(k);
     return ins && m_flow.m_vecInstrs[k].m_kind == flow::InstrKind::Plain && !ins->IsBranch() &&
-           ins->m_nOpcode != kLookupSwitch && ins->m_nOpcode != kDup && m_vecShortCircuit[k] < 0;
+           ins->m_nOpcode != kLookupSwitch && ins->m_nOpcode != kDup && ShortCircuitEnd(k) < 0;
   };
   uint32_t q = test;
   while (q > head + 1 && straight(q - 1) && Sources(q - 1).empty()) --q;
@@ -393,7 +398,7 @@ void CAs3Body::Run(std::string& out, int level) {
   structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
   structurer.m_fnLoopUpdate = [this](uint32_t head, uint32_t test) { return LoopUpdate(head, test); };
   structurer.m_bSwitchTables = true;
-  const flow::CFlowNode tree = structurer.Structure(0, static_cast<uint32_t>(m_vecItems.size()));
+  const flow::CFlowNode tree = structurer.Structure(0, static_cast<uint32_t>(ItemCount()));
   std::vector<const flow::CFlowNode*> loops;
   FindLoopJumps(tree, loops);
   CollectLabels(tree);

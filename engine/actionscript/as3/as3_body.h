@@ -13,6 +13,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/actionscript/as3/as3_values.h"
@@ -74,6 +75,18 @@ class CAs3Body {
 
   // --- the flow code (as3_body.cpp) ---
   void BuildItems();
+  // The flow code's entries: one per instruction, and before an instruction a marker for each try statement
+  // starting there. A body without tries keeps no tables: entry k is instruction k.
+  size_t ItemCount() const { return m_bPlainItems ? m_code.size() : m_vecItems.size(); }
+  Item ItemAt(size_t k) const { return m_bPlainItems ? Item{static_cast<int32_t>(k), -1} : m_vecItems[k]; }
+  // Instruction index: the flow index of its first entry (a marker or itself), and of itself.
+  // Where the && / || span tested at flow index k ends, or -1.
+  int32_t ShortCircuitEnd(size_t k) const {
+    const auto it = m_mapShortCircuit.find(static_cast<uint32_t>(k));
+    return it == m_mapShortCircuit.end() ? -1 : it->second;
+  }
+  int32_t FlowOf(size_t i) const { return m_bPlainItems ? static_cast<int32_t>(i) : m_vecFlowOf[i]; }
+  int32_t InsFlow(size_t i) const { return m_bPlainItems ? static_cast<int32_t>(i) : m_vecInsFlow[i]; }
   void BuildFlow();
   void FindTries();
   void FindWiths();
@@ -143,13 +156,14 @@ class CAs3Body {
   BodyShared& m_shared;
   int m_nNesting;
   CAvm2Code m_code;
+  bool m_bPlainItems = false;      // no try markers: the tables below stay empty
   std::vector<Item> m_vecItems;     // the flow code's entries
   std::vector<int32_t> m_vecFlowOf; // instruction index: the flow index of its first entry (a marker or itself)
   std::vector<int32_t> m_vecInsFlow; // instruction index: its own flow index
   std::vector<std::pair<int32_t, int32_t>> m_vecTryMarkers;  // (instruction index, try) by instruction, outer first
-  std::vector<uint8_t> m_vecIsTarget;  // offset: some branch, case or handler goes there
+  std::vector<uint32_t> m_vecTargetOffsets;  // where some branch, case or handler goes, in order, once each
   std::vector<TryInfo> m_vecTries;
-  std::vector<int32_t> m_vecShortCircuit;  // flow index of an && / || test: where the span ends, or -1
+  std::unordered_map<uint32_t, int32_t> m_mapShortCircuit;  // flow index of an && / || test: where its span ends
   std::vector<uint32_t> m_vecSourceStart, m_vecSourceList;  // flow index: the branches that go there (CSR)
   flow::CFlowCode m_flow;
   std::set<uint32_t> m_setLabels, m_setPrinted;

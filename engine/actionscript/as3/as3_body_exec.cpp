@@ -20,7 +20,7 @@ constexpr size_t kMaxTextSize = 64u << 20;
 }  // namespace
 
 void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
-  to = std::min<uint32_t>(to, static_cast<uint32_t>(m_vecItems.size()));
+  to = std::min<uint32_t>(to, static_cast<uint32_t>(ItemCount()));
   for (uint32_t k = from; k < to;) {
     const std::optional<Avm2Instruction> ins = Ins(k);
     if (!ins) {  // a try marker
@@ -32,7 +32,7 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
       ++k;
       continue;
     }
-    if (ins->m_nOpcode == 0x2A && k + 1 < to && m_vecShortCircuit[k + 1] >= 0) {
+    if (ins->m_nOpcode == 0x2A && k + 1 < to && ShortCircuitEnd(k + 1) >= 0) {
       k = ShortCircuit(k, to, level);
       continue;
     }
@@ -45,7 +45,7 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
 // dup, iftrue / iffalse to the join, pop, the right side: left || right, left && right.
 uint32_t CAs3Body::ShortCircuit(uint32_t at, uint32_t to, int level) {
   const uint32_t test = at + 1;
-  const uint32_t join = std::min<uint32_t>(static_cast<uint32_t>(m_vecShortCircuit[test]), to);
+  const uint32_t join = std::min<uint32_t>(static_cast<uint32_t>(ShortCircuitEnd(test)), to);
   const bool isAnd = Ins(test)->m_nOpcode == 0x12;
   Value left = m_stack.Pop();
   Exec(std::min<uint32_t>(test + 2, join), join, level);  // past the pop: the right side

@@ -65,8 +65,8 @@ void CAs3Body::FindLoopJumps(const CFlowNode& node, std::vector<const CFlowNode*
   const bool loop = node.m_type == Type::While || node.m_type == Type::DoWhile || node.m_type == Type::Forever;
   if (loop) loops.push_back(&node);
   uint32_t hidden = 0;
-  if (node.m_type == Type::Nest && node.m_nBranch < m_vecItems.size() && m_vecItems[node.m_nBranch].m_nTry >= 0)
-    hidden = m_vecTries[static_cast<size_t>(m_vecItems[node.m_nBranch].m_nTry)].m_nHidden;
+  if (node.m_type == Type::Nest && node.m_nBranch < ItemCount() && ItemAt(node.m_nBranch).m_nTry >= 0)
+    hidden = m_vecTries[static_cast<size_t>(ItemAt(node.m_nBranch).m_nTry)].m_nHidden;
   for (size_t k = 0; k < node.m_vecKids.size(); ++k) {
     if (k < 32 && (hidden & (1u << k))) continue;
     FindLoopJumps(node.m_vecKids[k], loops);
@@ -89,8 +89,8 @@ void CAs3Body::CollectLabels(const CFlowNode& node) {
     return;
   }
   uint32_t hidden = 0;
-  if (node.m_type == Type::Nest && node.m_nBranch < m_vecItems.size() && m_vecItems[node.m_nBranch].m_nTry >= 0)
-    hidden = m_vecTries[static_cast<size_t>(m_vecItems[node.m_nBranch].m_nTry)].m_nHidden;
+  if (node.m_type == Type::Nest && node.m_nBranch < ItemCount() && ItemAt(node.m_nBranch).m_nTry >= 0)
+    hidden = m_vecTries[static_cast<size_t>(ItemAt(node.m_nBranch).m_nTry)].m_nHidden;
   for (size_t k = 0; k < node.m_vecKids.size(); ++k) {
     if (k < 32 && (hidden & (1u << k))) continue;
     CollectLabels(node.m_vecKids[k]);
@@ -138,7 +138,7 @@ void CAs3Body::Print(const CFlowNode& node, int level) {
     case Type::While: case Type::DoWhile: case Type::Forever: PrintLoop(node, level); break;
     case Type::Switch: PrintSwitch(node, level); break;
     case Type::Nest:
-      if (node.m_nBranch < m_vecItems.size() && m_vecItems[node.m_nBranch].m_nTry >= 0) {
+      if (node.m_nBranch < ItemCount() && ItemAt(node.m_nBranch).m_nTry >= 0) {
         PrintTry(node, level);
       } else {
         PrintWith(node, level);
@@ -380,7 +380,7 @@ void CAs3Body::PrintSwitch(const CFlowNode& node, int level) {
 }
 
 void CAs3Body::PrintTry(const CFlowNode& node, int level) {
-  const TryInfo& info = m_vecTries[static_cast<size_t>(m_vecItems[node.m_nBranch].m_nTry)];
+  const TryInfo& info = m_vecTries[static_cast<size_t>(ItemAt(node.m_nBranch).m_nTry)];
   const auto& kids = node.m_vecKids;
   const Stack saved = m_stack;
   Line(level, "try");
