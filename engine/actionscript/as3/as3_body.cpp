@@ -282,8 +282,9 @@ void CAs3Body::BuildFlow() {
         next.m_nTarget != static_cast<int32_t>(k))
       in.m_nTarget = next.m_nTarget;
   }
-  // the branches to each flow index, counted, then listed in index order
-  m_vecSourceStart.assign(count + 2, 0);
+  // The branches to each flow index, counted, then listed in index order. They are counted one place further
+  // on than they start, so that placing them moves every start where it belongs.
+  m_vecSourceStart.assign(count + 3, 0);
   auto forEachEdge = [&](auto&& edge) {
     for (size_t k = 0; k < count; ++k) {
       const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
@@ -294,11 +295,11 @@ void CAs3Body::BuildFlow() {
       }
     }
   };
-  forEachEdge([&](size_t target, uint32_t) { ++m_vecSourceStart[target + 1]; });
+  forEachEdge([&](size_t target, uint32_t) { ++m_vecSourceStart[target + 2]; });
   for (size_t k = 1; k < m_vecSourceStart.size(); ++k) m_vecSourceStart[k] += m_vecSourceStart[k - 1];
   m_vecSourceList.resize(m_vecSourceStart.back());
-  std::vector<uint32_t> fill(m_vecSourceStart.begin(), m_vecSourceStart.end() - 1);
-  forEachEdge([&](size_t target, uint32_t source) { m_vecSourceList[fill[target]++] = source; });
+  forEachEdge([&](size_t target, uint32_t source) { m_vecSourceList[m_vecSourceStart[target + 1]++] = source; });
+  m_vecSourceStart.pop_back();
   FindWiths();
   FindShortCircuits();
 }
@@ -394,11 +395,20 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
 
 void CAs3Body::Run(std::string& out, int level) {
   m_pOut = &out;
-  flow::CStructurer structurer(m_flow);
-  structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
-  structurer.m_fnLoopUpdate = [this](uint32_t head, uint32_t test) { return LoopUpdate(head, test); };
-  structurer.m_bSwitchTables = true;
-  const flow::CFlowNode tree = structurer.Structure(0, static_cast<uint32_t>(ItemCount()));
+  flow::CFlowNode tree;
+  {
+    flow::CStructurer structurer(m_flow);
+    structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
+    structurer.m_fnLoopUpdate = [this](uint32_t head, uint32_t test) { return LoopUpdate(head, test); };
+    structurer.m_bSwitchTables = true;
+    tree = structurer.Structure(0, static_cast<uint32_t>(ItemCount()));
+  }
+  // Room for the text at once: a long body's text grown by doubling would be copied, and held twice, again and
+  // again. Two characters a byte of code is about what compiled code gives.
+  if (m_nNesting == 0) out.reserve(out.size() + 2 * m_method.m_vecCode.size());
+  // Printing needs neither the structurer's tables nor the branch sources: a long body gives them back first.
+  std::vector<uint32_t>().swap(m_vecSourceStart);
+  std::vector<uint32_t>().swap(m_vecSourceList);
   std::vector<const flow::CFlowNode*> loops;
   FindLoopJumps(tree, loops);
   CollectLabels(tree);

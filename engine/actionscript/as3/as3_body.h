@@ -99,6 +99,7 @@ class CAs3Body {
   bool IsDeadJump(uint32_t flowIndex) const;
   // The branches that go to flow index k.
   std::span<const uint32_t> Sources(size_t k) const {
+    if (k + 1 >= m_vecSourceStart.size()) return {};  // given back once the body is structured
     return {m_vecSourceList.data() + m_vecSourceStart[k], m_vecSourceStart[k + 1] - m_vecSourceStart[k]};
   }
   // The tries that start at instruction i, outer first.

@@ -128,11 +128,18 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
 std::string CAs3Body::Args(Stack& stack, uint32_t argc) {
   argc = std::min<uint32_t>(argc, 1u << 16);
   std::vector<std::string> args(argc);
-  for (uint32_t k = argc; k-- > 0;) args[k] = Wrap(stack.Pop(), kPrecAssign + 1);
+  size_t length = 0;
+  for (uint32_t k = argc; k-- > 0;) {
+    Value v = stack.Pop();
+    args[k] = v.prec < kPrecAssign + 1 ? "(" + v.text + ")" : std::move(v.text);
+    length += args[k].size() + 1;
+  }
   std::string text;
+  text.reserve(length);
   for (uint32_t k = 0; k < argc; ++k) {
     if (k) text += ",";
     text += args[k];
+    std::string().swap(args[k]);  // a long list is not held twice
   }
   return text;
 }
@@ -531,7 +538,9 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case 0x56: {
       std::string args = Args(stack, a);
-      push("[" + args + "]", "Array");
+      args.insert(args.begin(), '[');
+      args += ']';
+      push(std::move(args), "Array");
       break;
     }
     case 0x47:

@@ -162,7 +162,9 @@ std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait) {
   for (const auto& script : model.m_vecScripts) {
     if (script->m_vecTraits.empty() || script->m_vecTraits[0].get() != &trait) continue;
     const std::string statements = InitializerText(model, script->m_pInit, 0, script.get());
-    if (!statements.empty()) out += "\n" + statements;
+    if (statements.empty()) continue;
+    out += '\n';
+    out += statements;
   }
   return out;
 }

@@ -58,17 +58,19 @@ CStructurer::CStructurer(const CFlowCode& flow) : m_flow(flow), m_code(flow.m_ve
   const size_t n = code.size();
   m_nRetryBudget = 4 * static_cast<int64_t>(n) + 1000;
   m_nScanBudget = 8 * static_cast<int64_t>(n) + 1000;
-  m_vecPredStart.assign(n + 2, 0);
+  // Counted one place further on than they start, so that placing them moves every start where it belongs.
+  m_vecPredStart.assign(n + 3, 0);
   for (const CFlowInstr& in : code) {
-    if (IsBranch(in) && in.m_nTarget >= 0 && static_cast<size_t>(in.m_nTarget) <= n) ++m_vecPredStart[in.m_nTarget + 1];
+    if (IsBranch(in) && in.m_nTarget >= 0 && static_cast<size_t>(in.m_nTarget) <= n) ++m_vecPredStart[in.m_nTarget + 2];
   }
   for (size_t i = 1; i < m_vecPredStart.size(); ++i) m_vecPredStart[i] += m_vecPredStart[i - 1];
   m_vecPreds.resize(m_vecPredStart.back());
-  std::vector<uint32_t> fill(m_vecPredStart.begin(), m_vecPredStart.end() - 1);
   for (uint32_t i = 0; i < n; ++i) {
     const CFlowInstr& in = code[i];
-    if (IsBranch(in) && in.m_nTarget >= 0 && static_cast<size_t>(in.m_nTarget) <= n) m_vecPreds[fill[in.m_nTarget]++] = i;
+    if (IsBranch(in) && in.m_nTarget >= 0 && static_cast<size_t>(in.m_nTarget) <= n)
+      m_vecPreds[m_vecPredStart[in.m_nTarget + 1]++] = i;
   }
+  m_vecPredStart.pop_back();
 }
 
 CFlowNode CStructurer::Structure(uint32_t from, uint32_t to) {

@@ -35,14 +35,14 @@ struct CFlowNest {
   uint32_t m_nDetached = 0;           // bit k set when block k is a separate body (a function)
 };
 
-inline constexpr uint32_t kNoNest = UINT32_MAX;
+inline constexpr uint32_t kNoNest = 0xFFFFFF;  // the most blocks or jump tables one code may have
 
-// Kept small: a front end describes every instruction with one.
+// Kept small (8 bytes): a front end describes every instruction with one.
 struct CFlowInstr {
-  InstrKind m_kind = InstrKind::Plain;
-  int32_t m_nTarget = -1;      // Cond, Jump: the instruction index (the count for the end); < 0 bad
-  uint32_t m_nNest = kNoNest;  // Nest: the index of its blocks in CFlowCode::m_vecNests (none: it is straight);
-                               // Multi: the index of its targets in CFlowCode::m_vecCases
+  InstrKind m_kind : 8 = InstrKind::Plain;
+  uint32_t m_nNest : 24 = kNoNest;  // Nest: the index of its blocks in CFlowCode::m_vecNests (none: it is
+                                    // straight); Multi: the index of its targets in CFlowCode::m_vecCases
+  int32_t m_nTarget = -1;           // Cond, Jump: the instruction index (the count for the end); < 0 bad
 };
 
 struct CFlowCode {
@@ -52,12 +52,14 @@ struct CFlowCode {
 
   // Makes instruction `index` a Nest carrying `nest`.
   void SetNest(size_t index, CFlowNest nest) {
+    if (m_vecNests.size() >= kNoNest) return;  // past the table's reach: the instruction stays straight
     m_vecInstrs[index].m_kind = InstrKind::Nest;
     m_vecInstrs[index].m_nNest = static_cast<uint32_t>(m_vecNests.size());
     m_vecNests.push_back(std::move(nest));
   }
   // Makes instruction `index` a Multi going to `targets`, the default first.
   void SetCases(size_t index, std::vector<int32_t> targets) {
+    if (m_vecCases.size() >= kNoNest) return;
     m_vecInstrs[index].m_kind = InstrKind::Multi;
     m_vecInstrs[index].m_nNest = static_cast<uint32_t>(m_vecCases.size());
     m_vecCases.push_back(std::move(targets));
@@ -70,8 +72,8 @@ struct CFlowCode {
   }
   // The blocks of instruction `index`, or null when it carries none.
   const CFlowNest* NestOf(size_t index) const {
-    const uint32_t k = m_vecInstrs[index].m_nNest;
-    return k < m_vecNests.size() ? &m_vecNests[k] : nullptr;
+    const CFlowInstr& in = m_vecInstrs[index];
+    return in.m_kind == InstrKind::Nest && in.m_nNest < m_vecNests.size() ? &m_vecNests[in.m_nNest] : nullptr;
   }
 };
 
