@@ -451,6 +451,13 @@ std::vector<FlowCase> FlowCases() {
     Bytes code = {0x40, 0x01, 0x48, 0xE0, 0x47};
     cases.push_back({"self_nesting", code, {{R"(it contains itself)", 1}, {R"(unknown opcode)", 1}}});
   }
+  // var v = trace(); v.trace = 1 in the compiler's dup shape: the call is made once
+  {
+    Bytes code = {0x5D, kMnTrace, 0x46, kMnTrace, 0, 0x2A, 0x24, 1, 0x61, kMnTrace, 0xD5, 0x47};
+    cases.push_back({"object_used_again_is_named", code,
+                     {{R"(^\t\t\tvar _temp_1 = trace\(\);$)", 1}, {R"(^\t\t\t_temp_1\.trace = 1;$)", 1},
+                      {R"(= _temp_1;$)", 1}, {R"(trace\(\))", 1}}});
+  }
   return cases;
 }
 

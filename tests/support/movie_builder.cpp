@@ -1,5 +1,7 @@
 #include "tests/support/movie_builder.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -69,9 +71,10 @@ Bytes Compress(const Bytes& fws) {
   if (compress(packed.data(), &size, fws.data() + 8, static_cast<uLong>(fws.size() - 8)) != Z_OK) {
     throw std::runtime_error("compress failed");
   }
-  Bytes out(fws.begin(), fws.begin() + 8);
+  Bytes out(8 + size);
+  std::copy(fws.begin(), fws.begin() + 8, out.begin());
   out[0] = 'C';
-  out.insert(out.end(), packed.begin(), packed.begin() + static_cast<long>(size));
+  std::copy(packed.begin(), packed.begin() + static_cast<long>(size), out.begin() + 8);
   return out;
 }
 

@@ -131,6 +131,7 @@ class CAs3Body {
   void NestedFunction(uint32_t index, Stack& stack, int level);
   bool DeclaresValue(const std::string& name) const;
   static void ReplaceCopies(Stack& stack, const Value& v, const std::string& target);
+  void NameShared(Value& obj, Stack& stack, int level);
   void FlushEffects(Stack& stack, int level);
 
   // --- printing the tree (as3_body_print.cpp) ---
@@ -156,6 +157,7 @@ class CAs3Body {
   const AbcMethod& m_method;
   BodyShared& m_shared;
   int m_nNesting;
+  int m_nTemps = 0;  // the variables made for objects used again (NameShared)
   CAvm2Code m_code;
   bool m_bPlainItems = false;      // no try markers: the tables below stay empty
   std::vector<Item> m_vecItems;     // the flow code's entries

@@ -221,6 +221,22 @@ void CAs3Body::ReplaceCopies(Stack& stack, const Value& v, const std::string& ta
   }
 }
 
+// An object made by a call or `new` that a statement uses while a copy of it stays on the stack (dup: the
+// compiler's way of filling a new vector or object) is stored in a variable of its own first, so that the
+// text makes it once.
+void CAs3Body::NameShared(Value& obj, Stack& stack, int level) {
+  if (!obj.sideEffect) return;
+  bool shared = false;
+  for (const Value& other : stack.values) shared = shared || (other.sideEffect && other.text == obj.text);
+  if (!shared) return;
+  const std::string name = "_temp_" + std::to_string(++m_nTemps);
+  Line(level, "var " + name + (obj.type.empty() ? "" : ":" + obj.type) + " = " + obj.text + ";");
+  ReplaceCopies(stack, obj, name);
+  Value named = Text(name);
+  named.type = obj.type;
+  obj = std::move(named);
+}
+
 // A call whose value is left on the stack when the function returns still ran: it is a statement.
 void CAs3Body::FlushEffects(Stack& stack, int level) {
   for (const Value& v : stack.values) {
@@ -351,6 +367,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       PropName p = PopName(a, stack);
       Value obj = stack.Pop();
       if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
+      NameShared(obj, stack, level);
       if (m_bInitializer && DeclaresValue(p.name)) break;     // the declaration shows the value already
       ReplaceCopies(stack, v, Member(obj, p));
       if ((v.role == Role::kNextName || v.role == Role::kNextValue) && m_pForIn && m_pForIn->var.empty()) {
@@ -481,6 +498,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       std::string args = Args(stack, b);
       PropName p = PopName(a, stack);
       Value obj = stack.Pop();
+      NameShared(obj, stack, level);
       Value v = Text(Member(obj, p) + "(" + args + ")");
       v.sideEffect = true;
       if (ins.m_nOpcode == 0x4F) {
