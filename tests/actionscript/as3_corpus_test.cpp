@@ -15,28 +15,12 @@
 #include "engine/actionscript/as3/as3_class_text.h"
 #include "engine/document/document.h"
 #include "engine/document/items/items.h"
+#include "tests/actionscript/as3_fixture.h"
 #include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool BracesBalance(const std::string& text) {
-  long depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '{') ++depth;
-    else if (c == '}' && --depth < 0) return false;
-  }
-  return depth == 0;
-}
 
 struct MovieText {
   bool loaded = false;
@@ -58,7 +42,7 @@ MovieText DecompileMovie(const std::string& path) {
     const auto* trait = static_cast<const AbcTrait*>(script->m_pActionRecord);
     const std::string text = As3ScriptText(*script->m_pAbcModel, *trait);
     ++out.classes;
-    if (!BracesBalance(text)) out.unbalanced.push_back(trait->FullName());
+    if (!as3_test::BracesBalance(text)) out.unbalanced.push_back(trait->FullName());
     out.text += text;
   }
   return out;

@@ -40,23 +40,6 @@ int Count(const std::string& text, const std::string& pattern) {
   return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
 }
 
-bool BracesBalance(const std::string& text) {
-  long depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '{') ++depth;
-    else if (c == '}' && --depth < 0) return false;
-  }
-  return depth == 0;
-}
-
 // trace("<string k>") as code: findpropstrict trace, pushstring k, callpropvoid trace 1.
 Bytes Trace(uint32_t stringIndex) {
   Bytes out = {0x5D};

@@ -171,4 +171,22 @@ inline Bytes Payload(const Bytes& abc, const std::string& name = "frame1") {
   return out;
 }
 
+// Braces outside string literals balance and never close more than they opened.
+inline bool BracesBalance(const std::string& text) {
+  long depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '{') ++depth;
+    else if (c == '}' && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
 }  // namespace as3_test
