@@ -2,18 +2,14 @@
 // peak memory of loading and decompiling the largest of these movies against their uncompressed size
 // (target: under 20 times).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/child_peak.h"
 #include "engine/document/document.h"
 #include "tests/actionscript/as2_scripts.h"
 #include "tests/support/corpus.h"
@@ -66,15 +62,6 @@ void DecompileCorpus(benchmark::State& state) {
 }
 BENCHMARK(DecompileCorpus)->Unit(benchmark::kMillisecond);
 
-long StatusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-  }
-  return 0;
-}
-
 // The memory decompiling takes at its peak over the uncompressed size of the movie, for the largest AS1/2
 // movies, each loaded and decompiled in a child process of its own so that earlier movies do not count.
 void PeakMemory(benchmark::State& state) {
@@ -84,36 +71,16 @@ void PeakMemory(benchmark::State& state) {
   double worst = 0;
   for (auto _ : state) {
     for (const As2Movie& movie : movies) {
-      int pipeFds[2];
-      if (pipe(pipeFds) != 0) continue;
-      const pid_t child = fork();
-      if (child == 0) {
-        close(pipeFds[0]);
-        long peak = 0;
-        {
-          CInputScript doc;
-          doc.ResetScript(nullptr, movie.path.c_str());
-          if (doc.Load(OpenSwf) == LoadResult::Loaded) {
-            // the decompiler's own peak: hand the memory the load freed back to the system (or the decompiler
-            // would reuse it unseen), then reset the high-water mark
-            malloc_trim(0);
-            std::ofstream("/proc/self/clear_refs") << "5";
-            const long before = StatusKilobytes("VmRSS:");
-            const auto scripts = as_test::AllAs2Scripts(doc);
-            benchmark::DoNotOptimize(scripts.data());
-            peak = StatusKilobytes("VmHWM:") - before;
-          }
-        }
-        (void)!write(pipeFds[1], &peak, sizeof peak);
-        _exit(0);
-      }
-      close(pipeFds[1]);
-      long peak = 0;
-      (void)!read(pipeFds[0], &peak, sizeof peak);
-      close(pipeFds[0]);
-      waitpid(child, nullptr, 0);
+      const long peak = bench_support::ChildPeakKilobytes([&](auto loaded) {
+        CInputScript doc;
+        doc.ResetScript(nullptr, movie.path.c_str());
+        if (doc.Load(OpenSwf) != LoadResult::Loaded) return;
+        loaded();  // the decompiler's own peak, from here on
+        const auto scripts = as_test::AllAs2Scripts(doc);
+        benchmark::DoNotOptimize(scripts.data());
+      });
       if (getenv("AS2_BENCH_VERBOSE")) std::fprintf(stderr, "%s %ld KB, %ld bytes\n", movie.path.c_str(), peak, movie.uncompressed);
-      if (movie.uncompressed > 0) worst = std::max(worst, 1024.0 * static_cast<double>(peak) / static_cast<double>(movie.uncompressed));
+      if (peak >= 0 && movie.uncompressed > 0) worst = std::max(worst, 1024.0 * static_cast<double>(peak) / static_cast<double>(movie.uncompressed));
     }
   }
   state.counters["worst_decompile_peak_per_movie_byte"] = worst;

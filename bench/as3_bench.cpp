@@ -3,22 +3,18 @@
 // peak_rss_mb tells the process's peak memory (the corpus scan that picks the movies included); peak_per_movie_byte
 // the peak of making every class text of the parsed blocks against the movie's uncompressed size (target: under 20).
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/child_peak.h"
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_class_text.h"
 #include "engine/document/document.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -30,26 +26,15 @@ struct Movie {
 };
 
 std::vector<std::unique_ptr<Movie>> LargestAs3Movies(size_t count) {
-  std::vector<std::pair<long, std::string>> rows;
-  std::ifstream manifest(std::string(TARNWICK_CORPUS_DIR) + "/MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);
-  while (std::getline(manifest, line)) {
-    std::vector<std::string> cols;
-    std::stringstream row(line);
-    std::string col;
-    while (std::getline(row, col, '\t')) cols.push_back(col);
-    if (cols.size() < 16 || cols[11] != "AS3" || cols[6] == "none") continue;
-    rows.emplace_back(std::strtol(cols[8].c_str(), nullptr, 10), cols[4]);
-  }
   std::vector<std::unique_ptr<Movie>> movies;
-  for (const auto& [length, path] : rows) {
+  for (const testing_support::CorpusMovie& movie : testing_support::CorpusMovies()) {
+    if (movie.script != "AS3" || movie.signature == "none") continue;
     auto m = std::make_unique<Movie>();
-    m->name = path;
+    m->name = movie.localPath;
     CInputScript doc;  // only the ABC blocks are kept
-    doc.ResetScript(nullptr, (std::string(TARNWICK_CORPUS_DIR) + "/" + path).c_str());
+    doc.ResetScript(nullptr, movie.path.c_str());
     if (doc.Load(OpenSwf) != LoadResult::Loaded) continue;
-    m->bodyBytes = static_cast<size_t>(length);
+    m->bodyBytes = static_cast<size_t>(movie.headerLength);
     for (const auto& model : doc.m_vecAbcModels) {
       const auto bytes = model->m_Stream.Bytes();
       const size_t block = model->BlockSize();
@@ -61,15 +46,6 @@ std::vector<std::unique_ptr<Movie>> LargestAs3Movies(size_t count) {
     if (movies.size() > count) movies.resize(count);
   }
   return movies;
-}
-
-long StatusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-  }
-  return -1;
 }
 
 // Every class text of the movie's blocks; models parsed from the blocks (the document parses them as it loads).
@@ -104,31 +80,13 @@ void Decompile(benchmark::State& state, const Movie* movie) {
   // The decompiler's own peak, as the AS1/2 benchmark measures it: in a child process of its own (so that
   // earlier work does not count) the models are parsed first, as the document does while it loads, the memory
   // freed so far goes back to the system, the high-water mark restarts, and then every class text is made.
-  int pipeFds[2];
-  if (pipe(pipeFds) == 0) {
-    const pid_t child = fork();
-    if (child == 0) {
-      close(pipeFds[0]);
-      long peak = -1;
-      {
-        const auto models = ParseBlocks(*movie);
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = StatusKilobytes("VmRSS:");
-        ClassTexts(models);
-        peak = StatusKilobytes("VmHWM:") - before;
-      }
-      (void)!write(pipeFds[1], &peak, sizeof peak);
-      _exit(0);
-    }
-    close(pipeFds[1]);
-    long peak = -1;
-    if (child > 0 && read(pipeFds[0], &peak, sizeof peak) != sizeof peak) peak = -1;
-    close(pipeFds[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
-    if (peak >= 0 && movie->bodyBytes > 0) {
-      state.counters["peak_per_movie_byte"] = 1024.0 * static_cast<double>(peak) / static_cast<double>(movie->bodyBytes);
-    }
+  const long peak = bench_support::ChildPeakKilobytes([&](auto parsed) {
+    const auto models = ParseBlocks(*movie);
+    parsed();
+    ClassTexts(models);
+  });
+  if (peak >= 0 && movie->bodyBytes > 0) {
+    state.counters["peak_per_movie_byte"] = 1024.0 * static_cast<double>(peak) / static_cast<double>(movie->bodyBytes);
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
