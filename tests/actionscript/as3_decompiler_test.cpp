@@ -130,7 +130,7 @@ TEST(Avm2Tables, OpcodeNamesAndKeywords) {
 TEST(Avm2Decode, OperandsAndBounds) {
   // debugfile 300 (two-byte u30), lookupswitch with two cases, then a cut pushstring.
   const Bytes code = {0xF1, 0xAC, 0x02, 0x1B, 0x05, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x2C, 0x80};
-  const auto ins = DecodeAvm2Code(code.data(), code.size());
+  const CAvm2Code ins(code.data(), code.size());
   ASSERT_EQ(ins.size(), 3u);
   EXPECT_EQ(ins[0].m_nOperand[0], 300u);
   EXPECT_EQ(ins[1].m_nOffset, 3u);

@@ -98,23 +98,9 @@ Avm2Instruction DecodeAvm2Instruction(const uint8_t* code, size_t length, size_t
   return ins;
 }
 
-std::vector<Avm2Instruction> DecodeAvm2Code(const uint8_t* code, size_t length) {
-  length = std::min<size_t>(length, UINT32_MAX);  // offsets are 32-bit; a body's code is far shorter
-  // Counted first: a vector that doubles as it grows would hold up to three times the code's instructions.
-  size_t count = 0;
-  for (size_t pos = 0; pos < length; ++count) pos = DecodeAvm2Instruction(code, length, pos).m_nEnd;
-  std::vector<Avm2Instruction> out;
-  out.reserve(count);
-  size_t pos = 0;
-  while (pos < length) {
-    out.push_back(DecodeAvm2Instruction(code, length, pos));
-    pos = out.back().m_nEnd;
-  }
-  return out;
-}
-
 CAvm2Code::CAvm2Code(const uint8_t* code, size_t length)
-    : m_pCode(code), m_nLength(std::min<size_t>(length, UINT32_MAX)) {
+    : m_pCode(code), m_nLength(std::min<size_t>(length, UINT32_MAX)) {  // offsets are 32-bit
+  // Counted first: a table that doubles as it grows would hold up to three times the code's instructions.
   size_t count = 0;
   for (size_t pos = 0; pos < m_nLength; ++count) pos = DecodeAvm2Instruction(code, m_nLength, pos).m_nEnd;
   m_vecOffsets.reserve(count);

@@ -26,9 +26,6 @@ struct Avm2Instruction {
 // and sets m_bTruncated, and m_nEnd is then `length`. A lookupswitch keeps at most as many case targets as the
 // code could hold.
 Avm2Instruction DecodeAvm2Instruction(const uint8_t* code, size_t length, size_t offset);
-// Every instruction of a body in order.
-std::vector<Avm2Instruction> DecodeAvm2Code(const uint8_t* code, size_t length);
-
 // The instructions of a body, decoded when asked for: only their offsets are held (a body may have hundreds of
 // thousands). The code must outlive the view.
 class CAvm2Code {
