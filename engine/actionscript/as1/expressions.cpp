@@ -218,10 +218,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue target = Pop(), lock = Pop(), constrain = Pop();
       std::string text = "startDrag(" + OperandText(target) + "," + OperandText(lock);
       if (std::atof(constrain.m_strText.c_str()) != 0 || constrain.m_strText == "true") {
-        for (int k = 0; k < 4; ++k) {
-          text += ',';
-          text += OperandText(Pop());
-        }
+        for (int k = 0; k < 4; ++k) text += "," + OperandText(Pop());
       }
       Statement(depth, text + ");");
       return i + 1;
@@ -498,12 +495,7 @@ uint32_t CAs1Decompiler::ShortCircuit(uint32_t i, int depth) {
   ActionValue left = Pop();   // the value itself (the Pop after the If)
   Exec(i + 2, join, depth);
   ActionValue right = Pop();
-  std::string text = "(";
-  text += OperandText(left);
-  text += conjunction ? " && " : " || ";
-  text += OperandText(right);
-  text += ')';
-  Push(std::move(text));
+  Push("(" + OperandText(left) + (conjunction ? " && " : " || ") + OperandText(right) + ")");
   return join;
 }
 

@@ -130,8 +130,7 @@ std::string CAs3Body::Args(Stack& stack, uint32_t argc) {
   std::vector<std::string> args(argc);
   size_t length = 0;
   for (uint32_t k = argc; k-- > 0;) {
-    Value v = stack.Pop();
-    args[k] = v.prec < kPrecAssign + 1 ? "(" + v.text + ")" : std::move(v.text);
+    args[k] = Wrap(stack.Pop(), kPrecAssign + 1);
     length += args[k].size() + 1;
   }
   std::string text;

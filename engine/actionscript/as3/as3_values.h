@@ -59,6 +59,8 @@ inline Value Text(std::string text, int prec = kPrecPrimary) {
 }
 
 inline std::string Wrap(const Value& v, int minPrec) { return v.prec < minPrec ? "(" + v.text + ")" : v.text; }
+// The same for a value no longer needed: its text is moved, not copied.
+inline std::string Wrap(Value&& v, int minPrec) { return v.prec < minPrec ? "(" + v.text + ")" : std::move(v.text); }
 
 inline Value Negate(const Value& v) {
   if (v.isNot) return Text(v.inner, v.innerPrec);

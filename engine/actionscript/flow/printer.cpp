@@ -14,12 +14,7 @@ std::string HeadCondition(std::string taken, bool onTaken) {
 }
 
 // What a continue to a loop's update prints until the loop's form is known.
-std::string ContinueMark(int64_t update) {
-  std::string mark(1, '\x01');
-  mark += std::to_string(update);
-  mark += '\x01';
-  return mark;
-}
+std::string ContinueMark(int64_t update) { return "\x01" + std::to_string(update) + "\x01"; }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
