@@ -132,24 +132,20 @@ void CAs1Decompiler::FindShortCircuits() {
   for (size_t i = 0; i < n; ++i) {
     if (isCandidate(i)) ++candidates[static_cast<size_t>(m_actions[i].m_nTarget)];
   }
-  std::vector<uint32_t> accepted(n + 1, 0);
+  std::vector<uint32_t> accepted(n + 1, 0);  // short circuits per join, taken so far
+  // Inside a span: only straight actions and inner short circuits, whose joins are entered from their Ifs only.
+  auto insideHolds = [&](size_t i, size_t join) {
+    for (size_t k = i + 1; k < join; ++k) {
+      if (entries[k] != 0 && accepted[k] != entries[k]) return false;
+      if (m_vecShortCircuit[k] < 0 && m_flow.m_vecInstrs[k].m_kind != flow::InstrKind::Plain) return false;
+    }
+    return true;
+  };
   for (size_t i = n; i-- > 2;) {
     if (!isCandidate(i)) continue;
     const size_t join = static_cast<size_t>(m_actions[i].m_nTarget);
     // every entry of the join is a short circuit: they nest, as they share their end
-    bool ok = entries[join] == candidates[join];
-    // Inside: only straight actions and inner short circuits ending by the join.
-    for (size_t k = i + 1; ok && k < join; ++k) {
-      if (entries[k] != 0) {
-        // an inner short circuit's join is entered from its Ifs only
-        ok = accepted[k] == entries[k];
-      }
-      if (!ok) break;
-      const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
-      if (m_vecShortCircuit[k] >= 0) continue;
-      if (in.m_kind != flow::InstrKind::Plain) ok = false;
-    }
-    if (!ok) continue;
+    if (entries[join] != candidates[join] || !insideHolds(i, join)) continue;
     m_vecShortCircuit[i] = static_cast<int32_t>(join);
     ++accepted[join];
   }
@@ -160,12 +156,7 @@ void CAs1Decompiler::FindShortCircuits() {
     for (size_t i = 0; i < n; ++i) {
       if (m_vecShortCircuit[i] < 0) continue;
       const size_t join = static_cast<size_t>(m_vecShortCircuit[i]);
-      bool ok = accepted[join] == entries[join];
-      for (size_t k = i + 1; ok && k < join; ++k) {
-        if (entries[k] != 0 && accepted[k] != entries[k]) ok = false;
-        if (m_vecShortCircuit[k] < 0 && m_flow.m_vecInstrs[k].m_kind != flow::InstrKind::Plain) ok = false;
-      }
-      if (ok) continue;
+      if (accepted[join] == entries[join] && insideHolds(i, join)) continue;
       m_vecShortCircuit[i] = -1;
       --accepted[join];
       changed = true;
