@@ -4,6 +4,8 @@ namespace testing_support {
 
 CEventRecorder::CEventRecorder() {
   StartNotifyThread(DispatchNotify);
+  // Events an earlier test left queued go to whoever was the target then, not into this recording.
+  FlushNotify();
   SetEventTarget(this);
 }
 
