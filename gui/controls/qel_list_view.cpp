@@ -37,6 +37,11 @@ void TQelListView::SetLargeImages(TImageList* images) {
   viewport()->update();
 }
 
+void TQelListView::SetHideSelection(bool hide) {
+  m_hideSelection = hide;
+  viewport()->update();
+}
+
 bool TQelListView::UseThumbnail() const { return m_useThumbnail && viewMode() == QListView::IconMode; }
 
 void TQelListView::SetUseThumbnail(bool use) {
@@ -105,7 +110,7 @@ void TQelListView::DrawThumbnailItem(QPainter& canvas, const QStyleOptionViewIte
   QRect box = option.rect.adjusted(0, 0, 0, -kLabelHeight);  // the icon rectangle
   const QRect label(option.rect.left(), box.bottom() + 1, option.rect.width(), kLabelHeight);
   canvas.save();
-  if (selected && focused) {
+  if (selected && (focused || !m_hideSelection)) {
     canvas.setPen(QPen(colours.color(QPalette::Highlight), 3));
     canvas.setBrush(Qt::NoBrush);
     canvas.drawRect(box.adjusted(1, 1, -1, 0));
@@ -135,7 +140,7 @@ void TQelListView::DrawThumbnailItem(QPainter& canvas, const QStyleOptionViewIte
     if (focused) {
       back = colours.brush(QPalette::Highlight);
       text = colours.color(QPalette::HighlightedText);
-    } else {
+    } else if (!m_hideSelection) {
       back = colours.brush(QPalette::Button);
     }
   }

@@ -30,6 +30,10 @@ class TQelListView : public QListView {
   bool UseThumbnail() const;
   void SetUseThumbnail(bool use);
 
+  // Whether a selected item looks unselected while the view has no focus.
+  bool HideSelection() const { return m_hideSelection; }
+  void SetHideSelection(bool hide);
+
   TImageList* ThumbnailImages() const { return m_thumbnailImages; }
   TImageList* SourceImages() const { return m_sourceImages; }
 
@@ -52,6 +56,7 @@ class TQelListView : public QListView {
   int m_thumbnailWidth = 120;
   int m_thumbnailHeight = 120;
   bool m_useThumbnail = false;            // FUseThumbnail
+  bool m_hideSelection = true;
 };
 
 // Draws the items of a TQelListView: thumbnails when they are on, else the icon from the large-image list.
