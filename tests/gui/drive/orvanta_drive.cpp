@@ -95,6 +95,7 @@ Target OpenWindow(const Options& options) {
     target.player = new CRufflePlayer(host, QStringLiteral(ORVANTA_PLAYER_DIR));
     layout->addWidget(target.player->View());
     target.player->SetScaleMode(globals::ScaleMode);
+    target.window = host;
     host->show();
     QString error;
     if (!target.player->LoadMovieFromStream(file.readAll(), 0, &error)) Fail("the player refused the movie: " + error);

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 
 #include "gui/player/player_scheme.h"
 #include "gui/player/ruffle_player.h"
+#include "tests/gui/support/scratch_dir.h"
 #include "tests/gui/support/swf_fixture.h"
 #include "tests/gui/support/wait.h"
 
@@ -121,6 +123,36 @@ TEST_F(RufflePlayer, MovieThePlayerCannotShowIsReportedAsFailed) {
   ASSERT_TRUE(m_player->LoadMovieFromStream(QByteArray("FWS\x0a\x20\x00\x00\x00garbage garbage garbage", 31), 0, &error));
   EXPECT_TRUE(WaitUntil([&] { return !failed.isEmpty(); }, 60000));
   EXPECT_FALSE(m_player->Loaded());
+}
+
+}  // namespace
+
+namespace {
+
+// orvanta-drive shows a movie of the corpus in the player window and writes what it shows.
+TEST(Drive, PlayerWindowShowsCorpusMovie) {
+#ifdef ORVANTA_SANITIZED
+  GTEST_SKIP() << "WebEngine's browser process does not run inside an AddressSanitizer build";
+#endif
+  const QString movie = QStringLiteral(TARNWICK_CORPUS_DIR) + "/ofdb-movies/hello-world/main.swf";
+  if (!QFile::exists(movie)) GTEST_SKIP() << "no corpus at " << TARNWICK_CORPUS_DIR;
+  CScratchDir scratch;
+  QProcess drive;
+  drive.start(ORVANTA_DRIVE, {"--app-dir", scratch.Path(), "--window", "player", "--movie", movie, "--steps",
+                              "wait 300; pause; expect-playing no", "--shot", scratch.Path() + "shot.png"});
+  ASSERT_TRUE(drive.waitForFinished(120000));
+  ASSERT_EQ(drive.exitCode(), 0) << drive.readAllStandardError().toStdString();
+  const QImage shot(scratch.Path() + "shot.png");
+  ASSERT_EQ(shot.size(), QSize(550, 400));
+  int blue = 0;  // the movie's text is blue on white
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.blue() > 200 && c.red() < 80 && c.green() < 80) ++blue;
+    }
+  }
+  EXPECT_GT(blue, 100);
+  EXPECT_EQ(shot.pixelColor(5, 5), QColor(255, 255, 255));
 }
 
 }  // namespace
