@@ -1,0 +1,43 @@
+#include "tests/support/tools.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/movie_builder.h"
+
+namespace testing_support {
+
+ToolResult RunTool(const std::string& command) {
+  ToolResult result;
+  CTempFolder folder;
+  const std::string errPath = folder.Path() + "stderr";
+  FILE* pipe = popen(("{ " + command + " ; } 2>" + Quoted(errPath)).c_str(), "r");
+  if (pipe == nullptr) return result;
+  char chunk[65536];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, got);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errPath, std::ios::binary);
+  result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return result;
+}
+
+std::string Quoted(const std::string& path) {
+  std::string quoted = "'";
+  for (char c : path) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+bool HaveTool(const std::string& program) {
+  return RunTool("command -v " + Quoted(program) + " >/dev/null").status == 0;
+}
+
+}  // namespace testing_support
