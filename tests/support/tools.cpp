@@ -40,4 +40,18 @@ bool HaveTool(const std::string& program) {
   return RunTool("command -v " + Quoted(program) + " >/dev/null").status == 0;
 }
 
+MagickPicture ReadWithMagick(const std::string& path) {
+  MagickPicture picture;
+  const ToolResult size = RunTool("identify -format '%w %h' " + Quoted(path + "[0]"));
+  picture.err = size.err;
+  if (size.status != 0 || std::sscanf(size.out.c_str(), "%u %u", &picture.width, &picture.height) != 2) {
+    picture.width = picture.height = 0;
+    return picture;
+  }
+  const ToolResult raw = RunTool("convert " + Quoted(path + "[0]") + " -depth 8 rgba:-");
+  picture.err += raw.err;
+  picture.rgba.assign(raw.out.begin(), raw.out.end());
+  return picture;
+}
+
 }  // namespace testing_support

@@ -35,22 +35,6 @@ Bytes Sample(bool withAlpha) {
   return rgba;
 }
 
-// ImageMagick's own reading of a picture file: RGBA bytes, and its size.
-struct MagickPixels {
-  uint32_t width = 0, height = 0;
-  Bytes rgba;
-};
-MagickPixels ReadWithMagick(const std::string& path) {
-  MagickPixels pixels;
-  const ToolResult size = RunTool("identify -format '%w %h' " + Quoted(path + "[0]"));
-  EXPECT_EQ(size.status, 0) << size.err;
-  if (std::sscanf(size.out.c_str(), "%u %u", &pixels.width, &pixels.height) != 2) return pixels;
-  const ToolResult raw = RunTool("convert " + Quoted(path + "[0]") + " -depth 8 rgba:-");
-  EXPECT_EQ(raw.status, 0) << raw.err;
-  pixels.rgba.assign(raw.out.begin(), raw.out.end());
-  return pixels;
-}
-
 // The largest difference of one channel between two RGBA pictures, over pixels that are opaque in both (and
 // over alpha everywhere).
 int LargestDifference(const Bytes& a, const Bytes& b) {
@@ -111,7 +95,7 @@ TEST_P(MagickFiles, DecodeToTheirPixels) {
   const ToolResult made = RunTool("convert -size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                                   " -depth 8 rgba:" + Quoted(source) + " " + c.options + Quoted(path));
   ASSERT_EQ(made.status, 0) << made.err;
-  const MagickPixels expected = ReadWithMagick(path);
+  const MagickPicture expected = ReadWithMagick(path);
   const Bytes file = ReadFile(path);
   for (int type : {c.type, int{IMAGE_TYPE_UNKNOWN}}) {
     CImage image;
@@ -148,7 +132,7 @@ TEST_F(Imaging, SavedFilesReadBackInMagick) {
     ASSERT_TRUE(image.SetPixels(kWidth, kHeight, Sample(c.alpha)));
     const std::string path = m_folder.Path() + "saved." + c.extension;
     ASSERT_TRUE(image.Save(path.c_str(), c.type));
-    const MagickPixels read = ReadWithMagick(path);
+    const MagickPicture read = ReadWithMagick(path);
     EXPECT_EQ(read.width, kWidth);
     EXPECT_EQ(read.height, kHeight);
     EXPECT_LE(LargestDifference(read.rgba, Sample(c.alpha)), c.tolerance);
