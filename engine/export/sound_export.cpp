@@ -82,6 +82,8 @@ std::vector<uint8_t> StreamBytes(const StreamSound& stream) {
       }
       if (samples.size() > 0xFFFFFFFFull - 36) return {};
     }
+    // A WAV holds whole sample frames: a block cut inside a frame loses the part frame.
+    samples.resize(samples.size() - samples.size() % (channels * bits / 8));
     AppendWavHeader(out, channels, SoundRateHz(static_cast<uint8_t>((flags >> 2) & 3)), bits,
                     static_cast<uint32_t>(samples.size()));
     out.insert(out.end(), samples.begin(), samples.end());
