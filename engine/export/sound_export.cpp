@@ -3,7 +3,7 @@
 
 #include "engine/document/document.h"
 #include "engine/document/records/media.h"
-#include "engine/document/records/sprite.h"
+#include "engine/document/timeline.h"
 #include "engine/export/export_file.h"
 #include "engine/export/wav.h"
 
@@ -40,23 +40,19 @@ struct StreamSound {
   uint8_t Coding() const { return head != nullptr ? head->StreamFlags() >> 4 : kMp3; }
 };
 
-// The tags of the main timeline (id 0) or of a sprite; null for an id that is no sprite.
-const TagTable* TimelineTags(const CInputScript& doc, uint32_t id) {
-  if (id == 0) return &doc.m_vecTags;
-  if (id >= doc.m_vecDictionary.size()) return nullptr;
-  const auto* sprite = dynamic_cast<const DefineSpriteTag*>(doc.m_vecDictionary[id]);
-  return sprite != nullptr ? &sprite->m_vecTags : nullptr;
-}
-
-StreamSound CollectStream(const CInputScript& doc, const TagTable& tags) {
+StreamSound CollectStream(const CInputScript& doc, const CTimelineModel& timeline) {
   StreamSound stream;
-  for (const TagPtr& tag : tags) {
-    if (tag == nullptr) continue;
-    if (const auto* block = dynamic_cast<const SoundStreamBlockTag*>(tag.get())) {
-      stream.blocks.push_back(block);
-    } else if (const auto* head = dynamic_cast<const SoundStreamHeadTag*>(tag.get()); head && !stream.head) {
-      stream.head = head;
+  for (const FrameSpan& frame : timeline.Frames()) {
+    for (uint32_t position : frame.m_vecStreamBlocks) {
+      if (const auto* block = dynamic_cast<const SoundStreamBlockTag*>(&timeline.Tag(position))) {
+        stream.blocks.push_back(block);
+      }
     }
+  }
+  // The frames list no heads: the timeline's first one, else the one the document read last.
+  for (const TagPtr& tag : timeline.Tags()) {
+    stream.head = dynamic_cast<const SoundStreamHeadTag*>(tag.get());
+    if (stream.head != nullptr) break;
   }
   if (stream.head == nullptr) stream.head = doc.m_pSoundStreamHead;
   return stream;
@@ -113,13 +109,9 @@ ExportStatus ExportEventSound(CInputScript& doc, const DefineSoundTag& sound) {
 }
 
 ExportStatus ExportStreamSound(CInputScript& doc, const TagRecord* sprite) {
-  const TagTable* tags = sprite == nullptr ? &doc.m_vecTags : nullptr;
-  if (sprite != nullptr) {
-    const auto* timeline = dynamic_cast<const DefineSpriteTag*>(sprite);
-    if (timeline == nullptr) return ExportStatus::NotExportable;
-    tags = &timeline->m_vecTags;
-  }
-  const StreamSound stream = CollectStream(doc, *tags);
+  const CTimelineModel* timeline = sprite == nullptr ? GetTimeline(doc, 0) : GetSpriteTimeline(doc, *sprite);
+  if (timeline == nullptr) return ExportStatus::NotExportable;
+  const StreamSound stream = CollectStream(doc, *timeline);
   if (stream.blocks.empty()) return ExportStatus::NothingToWrite;
   const std::vector<uint8_t> bytes = StreamBytes(stream);
   if (bytes.empty()) return ExportStatus::NothingToWrite;
@@ -139,9 +131,9 @@ ExportStatus ExportSoundNative(CInputScript& doc, uint32_t id) {
 std::string EventSoundExtension(const DefineSoundTag& sound) { return CodingExtension(sound.m_nFormat); }
 
 std::string StreamSoundExtension(const CInputScript& doc, uint32_t timelineId) {
-  const TagTable* tags = TimelineTags(doc, timelineId);
-  if (tags == nullptr) return {};
-  const StreamSound stream = CollectStream(doc, *tags);
+  const CTimelineModel* timeline = GetTimeline(doc, timelineId);
+  if (timeline == nullptr) return {};
+  const StreamSound stream = CollectStream(doc, *timeline);
   if (stream.blocks.empty()) return {};
   const uint8_t coding = stream.Coding();
   return coding == kPcmNativeEndian || coding == kPcmLittleEndian ? "wav" : CodingExtension(coding);
