@@ -1,0 +1,41 @@
+#include "tests/support/probe_run.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+ProbeRun RunProbe(const std::string& probe, const std::vector<std::string>& args, bool keepOutput,
+                  unsigned watchdogSeconds) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = keepOutput ? pipeFds[1] : open("/dev/null", O_WRONLY);
+    dup2(out, 1);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    if (watchdogSeconds) alarm(watchdogSeconds);
+    std::vector<char*> argv = {const_cast<char*>(probe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  ProbeRun run;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.maxRssKb = usage.ru_maxrss;
+  return run;
+}
+
+}  // namespace testing_support
