@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/avm2_tables.h"
 
 namespace as3 {
 
@@ -15,6 +16,9 @@ bool EndsFlow(uint8_t op) { return op == 0x47 || op == 0x48 || op == 0x03; }
 
 bool IsNoOp(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF2); }
 
+// What a compiler puts between the dup of an && / || span and its test: the copy tested becomes a Boolean.
+bool IsTestConversion(uint8_t op) { return op == 0x76 || op == 0x82; }
+
 // Instructions that only push a value (no statement): what a case test may hold.
 bool IsPureValue(uint8_t op) {
   return (op >= 0x20 && op <= 0x28) || (op >= 0x2C && op <= 0x2F) || op == 0x31 || op == 0x62 ||
@@ -26,6 +30,7 @@ bool IsPureValue(uint8_t op) {
 
 CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting)
     : m_model(model), m_method(method), m_shared(shared), m_nNesting(nesting) {
+  m_stack.ids = &m_nLastId;
   const size_t length = method.m_vecCode.size();
   m_code = CAvm2Code(method.m_vecCode.data(), length);
   auto mark = [&](int64_t offset) {
@@ -300,8 +305,54 @@ void CAs3Body::BuildFlow() {
   m_vecSourceList.resize(m_vecSourceStart.back());
   forEachEdge([&](size_t target, uint32_t source) { m_vecSourceList[m_vecSourceStart[target + 1]++] = source; });
   m_vecSourceStart.pop_back();
+  ComputeDepths();
   FindWiths();
   FindShortCircuits();
+}
+
+// The number of values on the operand stack before each entry, from the start and from each handler (which
+// starts with its exception); -1 where it is not known (not reached, or reached with two depths).
+void CAs3Body::ComputeDepths() {
+  const size_t count = ItemCount();
+  constexpr int16_t kUnknown = -1, kConflict = -2;
+  m_vecDepth.assign(count + 1, kUnknown);
+  std::vector<uint32_t> work;
+  auto reach = [&](int64_t k, int depth) {
+    if (k < 0 || static_cast<size_t>(k) > count) return;
+    int16_t& d = m_vecDepth[static_cast<size_t>(k)];
+    if (d == kUnknown) {
+      d = static_cast<int16_t>(std::min(depth, 30000));
+      work.push_back(static_cast<uint32_t>(k));
+    } else if (d != depth) {
+      d = kConflict;
+    }
+  };
+  reach(0, 0);
+  for (const AbcException& x : m_method.m_vecExceptions) {
+    const int64_t handler = IndexOf(x.m_nTarget);
+    if (handler >= 0) reach(InsFlow(static_cast<size_t>(handler)), 1);
+  }
+  while (!work.empty()) {
+    const uint32_t k = work.back();
+    work.pop_back();
+    const int depth = m_vecDepth[k];
+    if (depth < 0 || k >= count) continue;
+    const std::optional<Avm2Instruction> ins = Ins(k);
+    if (!ins) {  // a try marker
+      reach(k + 1, depth);
+      continue;
+    }
+    int pops = 0, pushes = 0;
+    const AbcMultiname* name = ins->m_nOpcode == 0x44 || ins->m_nOpcode == 0x43 ? nullptr : Name(ins->m_nOperand[0]);
+    const int runtime = name ? (name->IsRuntimeName() ? 1 : 0) + (name->IsRuntimeNamespace() ? 1 : 0) : 0;
+    if (ins->m_bTruncated || !Avm2StackEffect(*ins, runtime, pops, pushes) || pops > depth) continue;
+    const int after = depth - pops + pushes;
+    const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+    if (in.m_kind == flow::InstrKind::Cond || in.m_kind == flow::InstrKind::Jump) reach(in.m_nTarget, after);
+    for (const int32_t t : m_flow.CasesOf(k)) reach(t, after);
+    if (in.m_kind != flow::InstrKind::Jump && in.m_kind != flow::InstrKind::Exit && in.m_kind != flow::InstrKind::Multi)
+      reach(k + 1, after);
+  }
 }
 
 // with (o) { ... }: pushwith carries the block up to the popscope that matches it.
@@ -323,18 +374,37 @@ void CAs3Body::FindWiths() {
   }
 }
 
-// The compiler writes `a && b` as a, dup, iffalse L, pop, b, L: (iftrue for ||). Such a test is an expression,
-// not a branch of the flow, when nothing but it and the tests of spans around it or inside it enter its span.
+// The compilers write `a && b` as a, dup, [convert_b,] iffalse L, pop, b, L: (iftrue for ||). Such a test is an
+// expression, not a branch of the flow, when nothing but it and the tests of spans around it or inside it enter
+// its span.
+int64_t CAs3Body::ShortCircuitDup(size_t k) const {
+  for (size_t d = k; d-- > 0 && k - d <= 3;) {
+    const std::optional<Avm2Instruction> ins = Ins(static_cast<uint32_t>(d));
+    if (!ins) return -1;
+    if (ins->m_nOpcode == kDup) return static_cast<int64_t>(d);
+    if (!IsTestConversion(ins->m_nOpcode) || m_flow.m_vecInstrs[d].m_kind != flow::InstrKind::Plain) return -1;
+  }
+  return -1;
+}
+
+int64_t CAs3Body::ShortCircuitTest(size_t dup) const {
+  for (size_t k = dup + 1; k < ItemCount() && k - dup <= 3; ++k) {
+    if (ShortCircuitEnd(k) >= 0) return ShortCircuitDup(k) == static_cast<int64_t>(dup) ? static_cast<int64_t>(k) : -1;
+    const std::optional<Avm2Instruction> ins = Ins(static_cast<uint32_t>(k));
+    if (!ins || !IsTestConversion(ins->m_nOpcode)) return -1;
+  }
+  return -1;
+}
+
 void CAs3Body::FindShortCircuits() {
   const size_t count = ItemCount();
   m_mapShortCircuit.clear();
   auto shape = [&](size_t k) {
     const std::optional<Avm2Instruction> test = Ins(static_cast<uint32_t>(k));
     if (!test || (test->m_nOpcode != kIfTrue && test->m_nOpcode != kIfFalse) || k < 1 || k + 1 >= count) return false;
-    const std::optional<Avm2Instruction> dup = Ins(static_cast<uint32_t>(k - 1));
     const std::optional<Avm2Instruction> pop = Ins(static_cast<uint32_t>(k + 1));
     const int32_t join = m_flow.m_vecInstrs[k].m_nTarget;
-    return dup && pop && dup->m_nOpcode == kDup && pop->m_nOpcode == kPop &&
+    return ShortCircuitDup(k) >= 0 && pop && pop->m_nOpcode == kPop &&
            m_flow.m_vecInstrs[k].m_kind == flow::InstrKind::Cond && join > static_cast<int32_t>(k + 1);
   };
   for (size_t k = count; k-- > 1;) {
@@ -374,7 +444,8 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
   auto straight = [&](uint32_t k) {
     const std::optional<Avm2Instruction> ins = Ins(k);
     return ins && m_flow.m_vecInstrs[k].m_kind == flow::InstrKind::Plain && !ins->IsBranch() &&
-           ins->m_nOpcode != kLookupSwitch && ins->m_nOpcode != kDup && ShortCircuitEnd(k) < 0;
+           ins->m_nOpcode != kLookupSwitch && ins->m_nOpcode != kDup && ShortCircuitEnd(k) < 0 &&
+           !IsTestConversion(ins->m_nOpcode);
   };
   uint32_t q = test;
   while (q > head + 1 && straight(q - 1) && Sources(q - 1).empty()) --q;
@@ -382,6 +453,7 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
   if (u <= head || !straight(u) || Sources(u).empty()) return -1;
   for (const uint32_t s : Sources(u)) {
     if (s < head || s >= u || m_flow.m_vecInstrs[s].m_kind != flow::InstrKind::Jump) return -1;
+    if (m_vecDepth.size() > u && m_vecDepth[u] != 0) return -1;  // it goes on with a value the body left
     // a jump out of an inner loop is that loop's break
     for (uint32_t b = s + 1; b < u; ++b) {
       const flow::CFlowInstr& in = m_flow.m_vecInstrs[b];
@@ -395,6 +467,7 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
 
 void CAs3Body::Run(std::string& out, int level) {
   m_pOut = &out;
+  const size_t bodyStart = out.size();
   flow::CFlowNode tree;
   {
     flow::CStructurer structurer(m_flow);
@@ -409,11 +482,24 @@ void CAs3Body::Run(std::string& out, int level) {
   // Printing needs neither the structurer's tables nor the branch sources: a long body gives them back first.
   std::vector<uint32_t>().swap(m_vecSourceStart);
   std::vector<uint32_t>().swap(m_vecSourceList);
+  std::vector<int16_t>().swap(m_vecDepth);
   std::vector<const flow::CFlowNode*> loops;
   FindLoopJumps(tree, loops);
   CollectLabels(tree);
   Print(tree, level);
   FlushEffects(m_stack, level);
+  // variables first assigned inside an expression are declared where the body starts
+  if (!m_strHoisted.empty()) {
+    std::string declarations;
+    for (size_t pos = 0; pos < m_strHoisted.size();) {
+      const size_t end = m_strHoisted.find('\n', pos);
+      declarations.append(static_cast<size_t>(std::max(level, 0)), '\t');
+      declarations.append(m_strHoisted, pos, end - pos + 1);
+      pos = end + 1;
+    }
+    out.insert(bodyStart, declarations);
+    m_shared.textSize += declarations.size();
+  }
 }
 
 }  // namespace as3

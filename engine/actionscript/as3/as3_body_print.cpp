@@ -190,6 +190,9 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
         Wrap(cond, kPrecOr) + " ? " + Wrap(whenTrue, kPrecTernary + 1) + " : " + Wrap(otherwise, kPrecTernary),
         kPrecTernary);
     v.type = whenTrue.type == otherwise.type ? whenTrue.type : "";
+    Depend(v, cond);
+    Depend(v, whenTrue);
+    Depend(v, otherwise);
     m_stack.Push(std::move(v));
     return;
   }
@@ -394,7 +397,8 @@ void CAs3Body::PrintTry(const CFlowNode& node, int level) {
     Line(level, "catch( " + var + (type.empty() ? "" : ":" + type) + " )");
     Line(level, "{");
     // a handler starts with the exception alone on the stack and an empty scope stack
-    m_stack = Stack{};
+    m_stack.values.clear();
+    m_stack.scopes.clear();
     m_stack.Push(Text(var));
     const std::string savedName = m_strCatchName;
     m_strCatchName = var;
