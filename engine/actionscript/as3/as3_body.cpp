@@ -278,14 +278,59 @@ void CAs3Body::BuildFlow() {
     }
   }
   // A jump to a jump back goes where that one goes: compilers enter loops and end their bodies with a jump to
-  // the loop's closing jump.
+  // the loop's closing jump. A chain of forward jumps that each only the one before enters, right after a
+  // forward test (cases that fall through into the next, each a test and a jump), goes to where the last one
+  // goes.
+  // Instructions that do nothing (debug lines, labels) may lie between, and a jump over only such instructions
+  // goes to the next one.
+  std::vector<uint8_t> entries(count + 1, 0);  // branches to each index, counted up to 2
+  for (const flow::CFlowInstr& in : m_flow.m_vecInstrs) {
+    if ((in.m_kind == flow::InstrKind::Jump || in.m_kind == flow::InstrKind::Cond) && in.m_nTarget >= 0 &&
+        static_cast<size_t>(in.m_nTarget) <= count && entries[static_cast<size_t>(in.m_nTarget)] < 2)
+      ++entries[static_cast<size_t>(in.m_nTarget)];
+  }
+  auto pastNoOps = [&](size_t t) {
+    for (std::optional<Avm2Instruction> x = Ins(static_cast<uint32_t>(t)); x && IsNoOp(x->m_nOpcode) && t + 1 < count;
+         x = Ins(static_cast<uint32_t>(t)))
+      ++t;
+    return t;
+  };
   for (size_t k = 0; k < count; ++k) {
     flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
     if (in.m_kind != flow::InstrKind::Jump || in.m_nTarget < 0 || static_cast<size_t>(in.m_nTarget) >= count) continue;
-    const flow::CFlowInstr& next = m_flow.m_vecInstrs[static_cast<size_t>(in.m_nTarget)];
-    if (next.m_kind == flow::InstrKind::Jump && next.m_nTarget >= 0 && next.m_nTarget < in.m_nTarget &&
-        next.m_nTarget != static_cast<int32_t>(k))
+    if (static_cast<size_t>(in.m_nTarget) > k && pastNoOps(k + 1) >= static_cast<size_t>(in.m_nTarget)) {
+      in.m_nTarget = static_cast<int32_t>(k + 1);
+      continue;
+    }
+    for (int hops = 0; hops < 64; ++hops) {
+      const size_t t = pastNoOps(static_cast<size_t>(in.m_nTarget));
+      const flow::CFlowInstr& next = m_flow.m_vecInstrs[t];
+      if (next.m_kind != flow::InstrKind::Jump || next.m_nTarget < 0 || next.m_nTarget == static_cast<int32_t>(k) ||
+          static_cast<size_t>(next.m_nTarget) >= count)
+        break;
+      const bool back = next.m_nTarget < in.m_nTarget;
+      const bool forward = in.m_nTarget > static_cast<int32_t>(k) && next.m_nTarget > static_cast<int32_t>(t) &&
+                           entries[static_cast<size_t>(in.m_nTarget)] == 1 && t > 0 &&
+                           m_flow.m_vecInstrs[t - 1].m_kind == flow::InstrKind::Cond &&
+                           m_flow.m_vecInstrs[t - 1].m_nTarget > static_cast<int32_t>(t);
+      if (!back && !forward) break;
       in.m_nTarget = next.m_nTarget;
+      if (back) break;
+    }
+  }
+  // Branches that nothing reaches (a jump left after a return or after another jump) lead nowhere new: after a
+  // jump they go where it goes, after a return they end the flow too, anywhere else they are straight.
+  ComputeDepths();
+  for (size_t k = 0; k < count; ++k) {
+    flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+    if (m_vecDepth[k] != -1 || (in.m_kind != flow::InstrKind::Cond && in.m_kind != flow::InstrKind::Jump)) continue;
+    const flow::CFlowInstr previous = k > 0 ? m_flow.m_vecInstrs[k - 1] : flow::CFlowInstr{};
+    if (k > 0 && (previous.m_kind == flow::InstrKind::Jump || previous.m_kind == flow::InstrKind::Exit)) {
+      in = previous;
+    } else {
+      in.m_kind = flow::InstrKind::Plain;
+      in.m_nTarget = -1;
+    }
   }
   // The branches to each flow index, counted, then listed in index order. They are counted one place further
   // on than they start, so that placing them moves every start where it belongs.
@@ -305,13 +350,13 @@ void CAs3Body::BuildFlow() {
   m_vecSourceList.resize(m_vecSourceStart.back());
   forEachEdge([&](size_t target, uint32_t source) { m_vecSourceList[m_vecSourceStart[target + 1]++] = source; });
   m_vecSourceStart.pop_back();
-  ComputeDepths();
   FindWiths();
   FindShortCircuits();
 }
 
 // The number of values on the operand stack before each entry, from the start and from each handler (which
-// starts with its exception); -1 where it is not known (not reached, or reached with two depths).
+// starts with its exception); -1 where nothing reaches, -2 where it is not known (reached with two depths, or
+// past an instruction whose effect is not known).
 void CAs3Body::ComputeDepths() {
   const size_t count = ItemCount();
   constexpr int16_t kUnknown = -1, kConflict = -2;
@@ -323,8 +368,9 @@ void CAs3Body::ComputeDepths() {
     if (d == kUnknown) {
       d = static_cast<int16_t>(std::min(depth, 30000));
       work.push_back(static_cast<uint32_t>(k));
-    } else if (d != depth) {
+    } else if (d != depth && d != kConflict) {
       d = kConflict;
+      work.push_back(static_cast<uint32_t>(k));  // what follows is reached at a depth not known either
     }
   };
   reach(0, 0);
@@ -336,7 +382,7 @@ void CAs3Body::ComputeDepths() {
     const uint32_t k = work.back();
     work.pop_back();
     const int depth = m_vecDepth[k];
-    if (depth < 0 || k >= count) continue;
+    if (k >= count) continue;
     const std::optional<Avm2Instruction> ins = Ins(k);
     if (!ins) {  // a try marker
       reach(k + 1, depth);
@@ -345,8 +391,9 @@ void CAs3Body::ComputeDepths() {
     int pops = 0, pushes = 0;
     const AbcMultiname* name = ins->m_nOpcode == 0x44 || ins->m_nOpcode == 0x43 ? nullptr : Name(ins->m_nOperand[0]);
     const int runtime = name ? (name->IsRuntimeName() ? 1 : 0) + (name->IsRuntimeNamespace() ? 1 : 0) : 0;
-    if (ins->m_bTruncated || !Avm2StackEffect(*ins, runtime, pops, pushes) || pops > depth) continue;
-    const int after = depth - pops + pushes;
+    // past an instruction whose effect is not known the code is still reached, at a depth not known
+    const bool known = !ins->m_bTruncated && Avm2StackEffect(*ins, runtime, pops, pushes) && pops <= depth;
+    const int after = known ? depth - pops + pushes : kConflict;
     const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
     if (in.m_kind == flow::InstrKind::Cond || in.m_kind == flow::InstrKind::Jump) reach(in.m_nTarget, after);
     for (const int32_t t : m_flow.CasesOf(k)) reach(t, after);
@@ -452,7 +499,8 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
   const uint32_t u = q - 1;
   if (u <= head || !straight(u) || Sources(u).empty()) return -1;
   for (const uint32_t s : Sources(u)) {
-    if (s < head || s >= u || m_flow.m_vecInstrs[s].m_kind != flow::InstrKind::Jump) return -1;
+    const flow::InstrKind kind = m_flow.m_vecInstrs[s].m_kind;
+    if (s < head || s >= u || (kind != flow::InstrKind::Jump && kind != flow::InstrKind::Cond)) return -1;
     if (m_vecDepth.size() > u && m_vecDepth[u] != 0) return -1;  // it goes on with a value the body left
     // a jump out of an inner loop is that loop's break
     for (uint32_t b = s + 1; b < u; ++b) {
@@ -474,6 +522,7 @@ void CAs3Body::Run(std::string& out, int level) {
     structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
     structurer.m_fnLoopUpdate = [this](uint32_t head, uint32_t test) { return LoopUpdate(head, test); };
     structurer.m_bSwitchTables = true;
+    structurer.m_bUpdateContinues = true;
     tree = structurer.Structure(0, static_cast<uint32_t>(ItemCount()));
   }
   // Room for the text at once: a long body's text grown by doubling would be copied, and held twice, again and

@@ -190,6 +190,9 @@ class CAs3Body {
   // Gotos that leave or repeat an enclosing loop: break / continue with the loop's label.
   void FindLoopJumps(const flow::CFlowNode& node, std::vector<const flow::CFlowNode*>& loops);
   void LoopLabel(const flow::CFlowNode& node, int level);
+  // "" for a continue to `target` that the innermost loop being printed (or `loop`) keeps right; else the goto
+  // comment it must be.
+  std::string ContinueText(int32_t target, const flow::CFlowNode* loop);
   void Print(const flow::CFlowNode& node, int level);
   void PrintLeaf(uint32_t from, uint32_t to, int level);
   void PrintLabel(uint32_t index, int level);
@@ -224,6 +227,8 @@ class CAs3Body {
   std::set<uint32_t> m_setLabels, m_setPrinted;
   std::map<const flow::CFlowNode*, std::pair<const flow::CFlowNode*, bool>> m_mapLoopJumps;  // goto: loop, break
   std::set<const flow::CFlowNode*> m_setLabeledLoops;
+  std::vector<const flow::CFlowNode*> m_vecPrintLoops;          // the loops being printed, innermost last
+  std::map<const flow::CFlowNode*, bool> m_mapUpdateInHead;     // loop: its update went into its for head
 
   Stack m_stack;
   uint32_t m_nLastId = 0;                  // the ids of values with copies
