@@ -16,7 +16,8 @@ using namespace as3_test;
 namespace {
 
 // The strings and names the cases use, after "a", "b" and "c".
-const std::vector<std::string> kStrings = {"a", "b", "c", "counter", "create", "f", "x", "getter", "err", ""};
+const std::vector<std::string> kStrings = {"a",      "b",   "c", "counter", "create", "f", "x", "getter",
+                                           "err",    "",    "Error", "e", "o", "g"};
 
 struct Names {
   AbcFixture probe;
@@ -33,10 +34,18 @@ struct Names {
   Bytes Trace(const std::string& s) const { return {0x5D, kMnTrace, 0x2C, Str(s), 0x4F, kMnTrace, 1}; }
 };
 
+// The body of run(param1, param2): its code and exception table.
+struct Body {
+  Body(Bytes c) : code(std::move(c)) {}  // NOLINT: a body is mostly code alone
+  Body(Bytes c, std::vector<FixtureException> x) : code(std::move(c)), exceptions(std::move(x)) {}
+  Bytes code;
+  std::vector<FixtureException> exceptions;
+};
+
 struct SemanticsCase {
   const char* name;
-  std::function<Bytes(const Names&)> code;  // the body of run(param1, param2)
-  std::vector<std::string> lines;           // lines the text holds, without their indentation
+  std::function<Body(const Names&)> code;
+  std::vector<std::string> lines;           // lines the text holds, without their indentation unless given
   std::vector<std::string> absent = {};     // texts it must not hold
 };
 
@@ -229,6 +238,121 @@ const SemanticsCase kCases[] = {
                     0x47};
      },
      {"var _temp_1 = param1.x;", "f();", "var _local_3 = _temp_1+param1.x;"}},
+    // if (param1) trace("a"); else if (param2) trace("b"); else for (var k in o) trace(k);
+    {"else_if_then_for_in",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1}).Branch(0x12, "l1").Op(n.Trace("a")).Branch(0x10, "end");
+       m.Place("l1").Op({0xD2}).Branch(0x12, "l2").Op(n.Trace("b")).Branch(0x10, "end");
+       m.Place("l2").Op({0x24, 0, 0x63, 4, 0x60, n.Mn("o"), 0x82, 0x63, 5}).Branch(0x10, "test");
+       m.Place("body").Op({0x09, 0x62, 5, 0x62, 4, 0x1E, 0x70, 0x63, 6, 0x5D, kMnTrace, 0x62, 6, 0x4F, kMnTrace, 1});
+       m.Place("test").Op({0x32, 5, 4}).Branch(0x11, "body").Op({0x08, 5, 0x08, 4});
+       m.Place("end").Op({0x47});
+       return m.Done();
+     },
+     {"if( param1 )", "else", "if( param2 )", "for( var _local_6:String in _local_5 )", "trace(_local_6);"},
+     {"goto", "// L"}},
+    // for (i = 0; i < 10; i++) { if (param1) { if (param2) continue; trace("a"); } trace("b"); }
+    {"continue_in_nested_if",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0x24, 0, 0xD7}).Branch(0x10, "test");
+       m.Place("body").Op({0x09, 0xD1}).Branch(0x12, "after").Op({0xD2}).Branch(0x12, "skip").Branch(0x10, "update");
+       m.Place("skip").Op(n.Trace("a"));
+       m.Place("after").Op(n.Trace("b"));
+       m.Place("update").Op({0xC2, 3});
+       m.Place("test").Op({0xD3, 0x24, 10}).Branch(0x15, "body").Op({0x47});
+       return m.Done();
+     },
+     {"for( ; _local_3<10; _local_3++ )", "if( param2 ) continue;", "trace(\"a\");", "trace(\"b\");"},
+     {"goto", "// L"}},
+    // while (param1 < 10) { switch (param2) { case 1: trace("a"); break; default: trace("b"); } param1++; }
+    {"break_in_switch_in_loop",
+     [](const Names& n) {
+       Asm m;
+       m.Branch(0x10, "test");
+       m.Place("body").Op({0x09}).Branch(0x10, "table");
+       m.Place("case1").Op({0x09}).Op(n.Trace("a")).Branch(0x10, "end");
+       m.Place("default").Op({0x09}).Op(n.Trace("b")).Branch(0x10, "end");
+       m.Place("table").Op({0xD2, 0x63, 4, 0x24, 1, 0x62, 4}).Branch(0x1A, "next1").Op({0x24, 0}).Branch(0x10, "pick");
+       m.Place("next1").Op({0x24, 1});
+       m.Place("pick").Op({0x08, 4}).Switch("default", {"case1", "default"});
+       m.Place("end").Op({0xC2, 1});
+       m.Place("test").Op({0xD1, 0x24, 10}).Branch(0x15, "body").Op({0x47});
+       return m.Done();
+     },
+     {"for( ; param1<10; param1++ )", "switch( param2 )", "case 1:", "default:", "break;"},
+     {"goto", "// L", "continue"}},
+    // outer: while (param1) { while (param2) { if (_local_3) continue outer; trace("a"); } trace("b"); }
+    {"labeled_continue",
+     [](const Names& n) {
+       Asm m;
+       m.Branch(0x10, "test1");
+       m.Place("body1").Op({0x09}).Branch(0x10, "test2");
+       m.Place("body2").Op({0x09, 0xD3}).Branch(0x11, "test1").Op(n.Trace("a"));
+       m.Place("test2").Op({0xD2}).Branch(0x11, "body2").Op(n.Trace("b"));
+       m.Place("test1").Op({0xD1}).Branch(0x11, "body1").Op({0x47});
+       return m.Done();
+     },
+     {"while( param1 )", "while( param2 )", "if( _local_3 ) continue L0;", "trace(\"b\");"},
+     {"goto", "// L"}},
+    // try { trace("a"); return; } catch (e:Error) { trace("b"); } trace("c");  the try cannot end normally
+    {"statements_after_catch",
+     [](const Names& n) {
+       const uint8_t error = n.Mn("Error"), e = n.Mn("e");
+       Asm m;
+       m.Place("from").Op(n.Trace("a")).Op({0x47}).Place("to");
+       m.Place("catch").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0x63, 4, 0x2A, 0x30, 0x2B, 0x6D, 1}).Op(n.Trace("b"));
+       m.Op({0x1D, 0x08, 4}).Op(n.Trace("c")).Op({0x47});
+       const Bytes code = m.Done();
+       return Body(code, {{m.At("from"), m.At("to"), m.At("catch"), error, e}});
+     },
+     {"catch( e:Error )", "\t\t\ttrace(\"c\");"},
+     {"goto"}},
+    // switch (param1) { case param2: trace("a"); break; case f(): trace("b"); } with the values tested in its table
+    {"switch_on_values_computed",
+     [](const Names& n) {
+       Asm m;
+       m.Branch(0x10, "table");
+       m.Place("case0").Op({0x09}).Op(n.Trace("a")).Branch(0x10, "end");
+       m.Place("case1").Op({0x09}).Op(n.Trace("b")).Branch(0x10, "end");
+       m.Place("table").Op({0xD1, 0x63, 4, 0xD2, 0x62, 4}).Branch(0x1A, "next1").Op({0x24, 0}).Branch(0x10, "pick");
+       m.Place("next1").Op({0x5D, n.Mn("f"), 0x46, n.Mn("f"), 0, 0x62, 4}).Branch(0x1A, "next2").Op({0x24, 1});
+       m.Branch(0x10, "pick");
+       m.Place("next2").Op({0x24, 2});
+       m.Place("pick").Op({0x08, 4}).Switch("end", {"case0", "case1", "end"});
+       m.Place("end").Op({0x47});
+       return m.Done();
+     },
+     {"switch( param1 )", "case param2:", "case f():", "trace(\"a\");", "trace(\"b\");"},
+     {"goto", "// L"}},
+    // try { trace("a"); if (param1) return 1; } finally { trace("c"); } the return goes through the finally
+    // code: the value is kept in a register, the dispatch number pushed, and the lookupswitch that ends the
+    // finally code goes on to the return right after the jump
+    {"return_through_finally",
+     [](const Names& n) {
+       Asm m;
+       m.Place("from").Op(n.Trace("a")).Op({0xD1}).Branch(0x12, "exit");
+       m.Op({0x24, 1, 0x63, 4, 0x24, 1}).Branch(0x10, "finally");
+       m.Place("ret").Op({0x09, 0x62, 4, 0x48});
+       m.Place("exit").Op({0x24, 0xFF}).Place("to").Branch(0x10, "finally");
+       m.Place("all").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0xD6, 0x30, 0x1D, 0x08, 2, 0x82, 0xD7, 0x24, 0});
+       m.Branch(0x10, "finally");
+       m.Place("rethrow").Op({0x09, 0xD3, 0x08, 3, 0x03});
+       m.Place("finally").Op(n.Trace("c")).Switch("after", {"rethrow", "ret"});
+       m.Place("after").Op({0x47});
+       const Bytes code = m.Done();
+       return Body(code, {{m.At("from"), m.At("to"), m.At("all"), 0, 0}});
+     },
+     {"try", "finally", "if( param1 )", "return 1;", "trace(\"c\");", "\t\t\treturn;"},
+     {"switch", "goto", "_local_4", "throw"}},
+    // param1[param2++] = _local_3; with the index also kept in a temporary that nothing reads (mxmlc)
+    {"postfix_index_kept_in_temporary",
+     [](const Names& n) {
+       return Bytes{0xD1, 0xD2, 0x2A, 0xC0, 0xD6, 0x2A, 0x63, 5, 0xD3, 0x61, n.Runtime(), 0x08, 5, 0x47};
+     },
+     {"param1[param2++] = _local_3;"},
+     {"_temp_", "_local_5"}},
 };
 
 class As3Semantics : public ::testing::TestWithParam<SemanticsCase> {};
@@ -238,13 +362,20 @@ TEST_P(As3Semantics, PrintsTheLine) {
   const Names names;
   AbcFixture f = names.probe;
   f.package = "game";
-  f.methods[0].code = c.code(names);
+  Body body = c.code(names);
+  f.methods[0].code = std::move(body.code);
+  f.methods[0].exceptions = std::move(body.exceptions);
   f.methods[0].locals = 8;
   const Decompiled d = Decompile(BuildAbc(f));
   ASSERT_TRUE(d.model->Complete()) << d.model->Error();
   const std::vector<std::string> lines = Lines(d.text);
-  for (const std::string& line : c.lines)
-    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << d.text;
+  std::vector<std::string> whole;
+  for (std::istringstream in(d.text); std::getline(in, whole.emplace_back());) {
+  }
+  for (const std::string& line : c.lines) {
+    const std::vector<std::string>& in = line[0] == '\t' ? whole : lines;
+    EXPECT_NE(std::find(in.begin(), in.end(), line), in.end()) << line << "\n" << d.text;
+  }
   for (const std::string& text : c.absent) EXPECT_EQ(d.text.find(text, d.text.find("function run")), std::string::npos) << text << "\n" << d.text;
   EXPECT_FALSE(HasEmptyIf(lines)) << d.text;
   EXPECT_TRUE(BracesBalance(d.text)) << d.text;

@@ -120,7 +120,7 @@ void CAs3Body::FindTries() {
         bool back = true;
         for (size_t c = 1; c < ins.m_vecCaseTargets.size(); ++c) {
           const int64_t t = IndexOf(ins.m_vecCaseTargets[c]);
-          if (t < to || t >= finallyStart) back = false;
+          if ((t < to || t >= finallyStart) && ContinuationEnd(t) < 0) back = false;
         }
         if (back) dispatch = s;
       }
@@ -161,6 +161,7 @@ void CAs3Body::FindTries() {
         info.m_bFinally = true;
         used[e] = 1;
         done = true;
+        FindFinallyExits(from, exit, finallyStart, dispatch);
       }
     }
     if (!done) {
@@ -187,6 +188,7 @@ void CAs3Body::FindTries() {
           if (close.IsJump()) after = IndexOf(close.m_nTarget);
         }
       }
+      if (after <= last) after = CatchScopeEnd(last);  // no jump says it: the last catch's scope does
       if (after <= last) after = n;
       int64_t previous = -1;
       for (const auto& [h, c] : handlers) {
@@ -203,6 +205,69 @@ void CAs3Body::FindTries() {
   }
   std::stable_sort(m_vecTryMarkers.begin(), m_vecTryMarkers.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// Where the code that a finally block's dispatch goes on to from inside the statement ends: a return
+// ([getlocal r, kill r,] returnvalue, or returnvoid) or a jump out (break, continue); -1 for any other code.
+int64_t CAs3Body::ContinuationEnd(int64_t start) const {
+  const int64_t n = static_cast<int64_t>(m_code.size());
+  int64_t k = start;
+  while (k >= 0 && k < n && IsNoOp(m_code[static_cast<size_t>(k)].m_nOpcode)) ++k;
+  if (k < 0 || k >= n) return -1;
+  const Avm2Instruction first = m_code[static_cast<size_t>(k)];
+  if (first.m_nOpcode == 0x47 || first.IsJump()) return k + 1;
+  if (first.m_nOpcode != 0x62 && (first.m_nOpcode < 0xD1 || first.m_nOpcode > 0xD3)) return -1;
+  ++k;
+  if (k < n && m_code[static_cast<size_t>(k)].m_nOpcode == 0x08) ++k;
+  return k < n && m_code[static_cast<size_t>(k)].m_nOpcode == 0x48 ? k + 1 : -1;
+}
+
+// The ways out of a try statement with a finally block that go through it: a push of a dispatch number and a
+// jump to the finally code, whose dispatch then goes on to a return or a jump right where it left.
+void CAs3Body::FindFinallyExits(int64_t from, int64_t exit, int64_t finallyStart, int64_t dispatch) {
+  const Avm2Instruction sw = m_code[static_cast<size_t>(dispatch)];
+  for (int64_t k = from + 1; k < exit; ++k) {
+    const Avm2Instruction jump = m_code[static_cast<size_t>(k)];
+    if (!jump.IsJump() || IndexOf(jump.m_nTarget) != finallyStart) continue;
+    const Avm2Instruction push = m_code[static_cast<size_t>(k - 1)];
+    int64_t number = -1;
+    if (push.m_nOpcode == 0x24) number = static_cast<int8_t>(push.m_nOperand[0]);
+    if (push.m_nOpcode == 0x25) number = static_cast<int32_t>(push.m_nOperand[0]);
+    if (number < 0 || static_cast<size_t>(number) + 1 >= sw.m_vecCaseTargets.size()) continue;
+    const int64_t start = IndexOf(sw.m_vecCaseTargets[static_cast<size_t>(number) + 1]);
+    const int64_t end = ContinuationEnd(start);
+    if (end < 0 || (start >= exit && start < finallyStart)) continue;
+    m_vecFinallyExits.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
+  }
+}
+
+const CAs3Body::FinallyExit* CAs3Body::FinallyExitAt(size_t i) const {
+  const auto it = std::lower_bound(m_vecFinallyExits.begin(), m_vecFinallyExits.end(), i,
+                                   [](const FinallyExit& x, size_t j) { return x.m_nJump < j; });
+  return it != m_vecFinallyExits.end() && it->m_nJump == i ? &*it : nullptr;
+}
+
+// A handler makes its catch scope (newcatch, then pushscope) and pops it where its block ends: the index past
+// that popscope (and the kill of the register that held the scope), or -1.
+int64_t CAs3Body::CatchScopeEnd(int64_t handler) const {
+  const int64_t n = static_cast<int64_t>(m_code.size());
+  int64_t k = handler;
+  for (int steps = 0; k < n && steps < 16 && m_code[static_cast<size_t>(k)].m_nOpcode != 0x5A; ++steps) ++k;
+  if (k >= n || m_code[static_cast<size_t>(k)].m_nOpcode != 0x5A) return -1;  // no newcatch in its prologue
+  int depth = 0;
+  bool pushed = false;
+  for (++k; k < n; ++k) {
+    const uint8_t op = m_code[static_cast<size_t>(k)].m_nOpcode;
+    if (op == kPushScope || op == kPushWith) {
+      ++depth;
+      pushed = true;
+    } else if (op == kPopScope && pushed && --depth == 0) {
+      ++k;
+      if (k < n && m_code[static_cast<size_t>(k)].m_nOpcode == 0x08) ++k;
+      return k;
+    }
+  }
+  return -1;
 }
 
 std::span<const std::pair<int32_t, int32_t>> CAs3Body::Markers(size_t i) const {
@@ -277,6 +342,27 @@ void CAs3Body::BuildFlow() {
       m_flow.SetCases(k, std::move(targets));
     }
   }
+  // A way out through a finally block is the return or the jump that its dispatch goes on to; that code is
+  // printed there and nowhere else.
+  std::sort(m_vecFinallyExits.begin(), m_vecFinallyExits.end(),
+            [](const FinallyExit& a, const FinallyExit& b) { return a.m_nJump < b.m_nJump; });
+  for (const FinallyExit& x : m_vecFinallyExits) {
+    flow::CFlowInstr& in = m_flow.m_vecInstrs[static_cast<size_t>(InsFlow(x.m_nJump))];
+    const Avm2Instruction last = m_code[x.m_nTo - 1];
+    if (last.IsJump()) {
+      in.m_nTarget = FlowTarget(static_cast<int64_t>(last.m_nOffset), last.m_nTarget);
+    } else {
+      in.m_kind = flow::InstrKind::Exit;
+      in.m_nTarget = -1;
+    }
+    for (uint32_t i = x.m_nFrom; i < x.m_nTo; ++i) m_vecSilent.push_back(static_cast<uint32_t>(InsFlow(i)));
+  }
+  std::sort(m_vecSilent.begin(), m_vecSilent.end());
+  for (std::vector<int32_t>& targets : m_flow.m_vecCases) {
+    for (int32_t& t : targets) {
+      if (t >= 0 && std::binary_search(m_vecSilent.begin(), m_vecSilent.end(), static_cast<uint32_t>(t))) t = -1;
+    }
+  }
   // A jump to a jump back goes where that one goes: compilers enter loops and end their bodies with a jump to
   // the loop's closing jump. A chain of forward jumps that each only the one before enters, right after a
   // forward test (cases that fall through into the next, each a test and a jump), goes to where the last one
@@ -289,6 +375,7 @@ void CAs3Body::BuildFlow() {
         static_cast<size_t>(in.m_nTarget) <= count && entries[static_cast<size_t>(in.m_nTarget)] < 2)
       ++entries[static_cast<size_t>(in.m_nTarget)];
   }
+  ComputeDepths();  // what the compiler's own jumps reach
   auto pastNoOps = [&](size_t t) {
     for (std::optional<Avm2Instruction> x = Ins(static_cast<uint32_t>(t)); x && IsNoOp(x->m_nOpcode) && t + 1 < count;
          x = Ins(static_cast<uint32_t>(t)))
@@ -298,9 +385,13 @@ void CAs3Body::BuildFlow() {
   for (size_t k = 0; k < count; ++k) {
     flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
     if (in.m_kind != flow::InstrKind::Jump || in.m_nTarget < 0 || static_cast<size_t>(in.m_nTarget) >= count) continue;
-    if (static_cast<size_t>(in.m_nTarget) > k && pastNoOps(k + 1) >= static_cast<size_t>(in.m_nTarget)) {
-      in.m_nTarget = static_cast<int32_t>(k + 1);
-      continue;
+    if (static_cast<size_t>(in.m_nTarget) > k) {  // over nothing but instructions that do nothing or nothing reaches
+      size_t p = pastNoOps(k + 1);
+      while (p < static_cast<size_t>(in.m_nTarget) && m_vecDepth[p] == -1 && Ins(static_cast<uint32_t>(p))) p = pastNoOps(p + 1);
+      if (p >= static_cast<size_t>(in.m_nTarget)) {
+        in.m_nTarget = static_cast<int32_t>(k + 1);
+        continue;
+      }
     }
     for (int hops = 0; hops < 64; ++hops) {
       const size_t t = pastNoOps(static_cast<size_t>(in.m_nTarget));
@@ -320,7 +411,6 @@ void CAs3Body::BuildFlow() {
   }
   // Branches that nothing reaches (a jump left after a return or after another jump) lead nowhere new: after a
   // jump they go where it goes, after a return they end the flow too, anywhere else they are straight.
-  ComputeDepths();
   for (size_t k = 0; k < count; ++k) {
     flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
     if (m_vecDepth[k] != -1 || (in.m_kind != flow::InstrKind::Cond && in.m_kind != flow::InstrKind::Jump)) continue;

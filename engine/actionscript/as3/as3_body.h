@@ -67,6 +67,11 @@ class CAs3Body {
     std::vector<int64_t> m_vecFollow;  // instruction index where each block's flow goes on
     uint32_t m_nHidden = 0;            // bit k: block k is the compiler's own code, not printed
   };
+  // A way out of a try statement through its finally block: the jump to the finally code, and the code the
+  // dispatch goes on to (a return or a jump) as instruction indexes.
+  struct FinallyExit {
+    uint32_t m_nJump = 0, m_nFrom = 0, m_nTo = 0;
+  };
   struct ForIn {
     std::string var;
     std::string obj;
@@ -89,6 +94,11 @@ class CAs3Body {
   int32_t InsFlow(size_t i) const { return m_bPlainItems ? static_cast<int32_t>(i) : m_vecInsFlow[i]; }
   void BuildFlow();
   void FindTries();
+  int64_t CatchScopeEnd(int64_t handler) const;
+  int64_t ContinuationEnd(int64_t start) const;
+  void FindFinallyExits(int64_t from, int64_t exit, int64_t finallyStart, int64_t dispatch);
+  // The finally exit at instruction i, or null.
+  const FinallyExit* FinallyExitAt(size_t i) const;
   void ComputeDepths();
   void FindWiths();
   void FindShortCircuits();
@@ -220,6 +230,8 @@ class CAs3Body {
   std::vector<std::pair<int32_t, int32_t>> m_vecTryMarkers;  // (instruction index, try) by instruction, outer first
   std::vector<uint32_t> m_vecTargetOffsets;  // where some branch, case or handler goes, in order, once each
   std::vector<TryInfo> m_vecTries;
+  std::vector<FinallyExit> m_vecFinallyExits;  // by jump
+  std::vector<uint32_t> m_vecSilent;           // flow indexes of the code they go on to: printed at the jump
   std::unordered_map<uint32_t, int32_t> m_mapShortCircuit;  // flow index of an && / || test: where its span ends
   std::vector<uint32_t> m_vecSourceStart, m_vecSourceList;  // flow index: the branches that go there (CSR)
   std::vector<int16_t> m_vecDepth;  // flow index: the operand stack's depth there, -1 unknown (while structuring)

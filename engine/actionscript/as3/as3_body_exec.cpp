@@ -36,6 +36,24 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
       ++k;
       continue;
     }
+    if (const FinallyExit* exit = FinallyExitAt(static_cast<size_t>(ItemAt(k).m_nIns))) {
+      // through the finally block: the dispatch number goes, and the return it leads to is printed here
+      m_stack.Pop();
+      const uint32_t end = static_cast<uint32_t>(InsFlow(exit->m_nTo));
+      m_nExecEnd = end;
+      for (uint32_t c = static_cast<uint32_t>(InsFlow(exit->m_nFrom)); c < end; ++c) {
+        const std::optional<Avm2Instruction> x = Ins(c);
+        m_nExecAt = c;
+        if (x && !x->IsBranch()) Step(*x, m_stack, level);
+      }
+      m_nExecEnd = to;
+      ++k;
+      continue;
+    }
+    if (std::binary_search(m_vecSilent.begin(), m_vecSilent.end(), k)) {
+      ++k;
+      continue;
+    }
     if (ins->m_nOpcode == 0x2A) {
       const int64_t test = ShortCircuitTest(k);
       if (test >= 0 && static_cast<uint32_t>(test) < to) {
@@ -338,7 +356,8 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x94: case 0xC3: stepLocal(a, "--"); break;
     // scope
     case 0x5D: case 0x5E: {
-      Value v = Text(PlainName(Name(a)));
+      const PropName p = PopName(a, stack, level);  // a runtime name or namespace comes from the stack
+      Value v = Text(p.isRuntime ? p.runtime : p.name);
       v.role = Role::kFound;
       stack.Push(std::move(v));
       break;

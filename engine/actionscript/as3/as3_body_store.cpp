@@ -55,9 +55,23 @@ std::optional<Avm2Instruction> CAs3Body::NextIns(uint32_t after) const {
 // A register the compiler only uses to hold a value for a moment: set here, read back and killed before the run
 // ends (and before it is set again).
 bool CAs3Body::IsTemporary(uint32_t r) const {
-  for (uint32_t k = m_nExecAt + 1; k < m_nExecEnd; ++k) {
+  uint32_t end = m_nExecEnd;
+  int reads = 0;
+  bool through = false;
+  for (uint32_t k = m_nExecAt + 1; k < end; ++k) {
     const std::optional<Avm2Instruction> ins = Ins(k);
+    if (ins && ins->IsJump()) {  // a way out through a finally block goes on with the code it leads to
+      if (const FinallyExit* exit = FinallyExitAt(static_cast<size_t>(ItemAt(k).m_nIns))) {
+        k = static_cast<uint32_t>(InsFlow(exit->m_nFrom)) - 1;
+        end = static_cast<uint32_t>(InsFlow(exit->m_nTo));
+        through = true;
+        continue;
+      }
+    }
     if (!ins || ins->IsBranch() || ins->m_nOpcode == 0x1B) return false;
+    // the return a finally block goes on to, which reads it once
+    if (through && ins->m_nOpcode == 0x48 && LocalOf(*Ins(k - 1), kGetLocal) == r) return reads == 1;
+    if (LocalOf(*ins, kGetLocal) == r) ++reads;
     const uint8_t op = ins->m_nOpcode;
     if (LocalOf(*ins, kKill) == r) return true;
     if (LocalOf(*ins, kSetLocal) == r) return false;
@@ -73,6 +87,7 @@ bool CAs3Body::ReadAgain(uint32_t r) const {
     if (!ins) return true;
     if (LocalOf(*ins, kGetLocal) == r) return true;
     if (LocalOf(*ins, kKill) == r || LocalOf(*ins, kSetLocal) == r) return false;
+    if (ins->m_nOpcode == 0x47 || ins->m_nOpcode == 0x48 || ins->m_nOpcode == 0x03) return false;  // the end
   }
   return true;
 }
@@ -247,7 +262,9 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
   m_aliases.erase(r);
   if (IsTemporary(r)) {
     if (v.id == 0) v.id = ++m_nLastId;
-    m_temps[r] = {std::move(v), false};
+    // a copy of what stays on the stack that nothing reads back is no copy at all
+    const bool dead = !ReadAgain(r) && !m_pStack->values.empty() && m_pStack->values.back().id == v.id;
+    m_temps[r] = {dead ? Value() : std::move(v), dead};
     return;
   }
   const std::optional<Avm2Instruction> next = Ins(m_nExecAt + 1);  // the with block starts a run of its own
