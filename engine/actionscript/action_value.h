@@ -129,8 +129,8 @@ void FormatPushValue(ActionValue& value, bool propertyMode, const ActionContext*
 int GetPropertyName(uint32_t index, std::string& out);
 double DecodeFloat32(uint32_t bits);
 double DecodeFloat64(uint32_t high, uint32_t low);
-// Number texts: a double as "%.4f" ("0" for zero) when that reads back to the same value, else the shortest
-// text that does; a float as "%.0f" when it is whole, else its shortest text. "NaN", "Infinity", "-Infinity".
+// Number texts, in the C locale: the shortest text that reads back to the same double (or float), written as
+// the language writes numbers (0.5, 3.141592653589793, 100, 1e+21, 1e-7); "NaN", "Infinity", "-Infinity".
 std::string FormatDouble(double value);
 std::string FormatFloat(float value);
 // A string literal between double quotes, with \\ \" \n \r \t and other control characters escaped.

@@ -167,7 +167,7 @@ TEST(AbcModel, NamesImportsAndValues) {
   EXPECT_EQ(std::stoul(b.m_strDisplayName.substr(2)), std::stoul(a.m_strDisplayName.substr(2)) + 1);
   EXPECT_EQ(QuoteAs3String("a\"b\n"), "\"a\\\"b\\n\"");
   EXPECT_EQ(FormatAs3Number(2.75), "2.75");
-  EXPECT_EQ(FormatAs3Number(1e-7), "1e-07");
+  EXPECT_EQ(FormatAs3Number(1e-7), "1e-7");
 }
 
 TEST(AbcModel, ClassTextWithVectorSlot) {

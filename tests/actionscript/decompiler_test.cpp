@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "engine/actionscript/as1/decompiler.h"
 #include "tests/actionscript/action_asm.h"
@@ -231,9 +232,81 @@ const DecompileCase kCases[] = {
      },
      {"1..1 ^v = c \\? 1 : 2;$"}},
     {"float_and_double_values", [] {
-       return CAsm().Str("f").Flt(2.75f).Op(0x1D).Str("d").Dbl(2.5).Op(0x1D).Str("z").Dbl(0).Op(0x1D).Build();
+       return CAsm().Str("f").Flt(2.75f).Op(0x1D).Str("d").Dbl(0.5).Op(0x1D).Str("z").Dbl(0).Op(0x1D).Str("p")
+           .Dbl(3.14159265).Op(0x1D).Str("e").Dbl(1e21).Op(0x1D).Str("n").Dbl(-std::numeric_limits<double>::infinity())
+           .Op(0x1D).Build();
      },
-     {"1..1 ^f = 2.75;$", "1..1 ^d = 2.5000;$", "1..1 ^z = 0;$"}},
+     {"1..1 ^f = 2.75;$", "1..1 ^d = 0.5;$", "1..1 ^z = 0;$", "1..1 ^p = 3.14159265;$", "1..1 ^e = 1e\\+21;$",
+      "1..1 ^n = -Infinity;$"}},
+    // getURL and getURL2 print the load the source wrote: getURL2's flags hold the send method in bits 0-1, a
+    // sprite target in bit 6 and a load of variables in bit 7; a target "_levelN" is a level.
+    {"loads_as_the_source_wrote_them",
+     [] {
+       auto url2 = [](CAsm& a, uint8_t flags) -> CAsm& { return a.Act(0x9A, {flags}); };
+       CAsm a;
+       url2(a.Str("a.html").Str("_blank"), 0x00);
+       url2(a.Str("a.php").Str("_self"), 0x01);
+       url2(a.Str("a.php").Str(""), 0x02);
+       url2(a.Str("b.swf").Var("mc"), 0x40);
+       url2(a.Str("").Var("mc"), 0x40);
+       url2(a.Str("v.txt").Str("mc"), 0xC2);
+       url2(a.Str("v.txt").Str("_level0"), 0x80);
+       url2(a.Str("a.swf").Str("_level").Var("n").Op(0x47), 0x00);
+       url2(a.Str("").Str("_level2"), 0x00);
+       auto url = [](CAsm& b, const std::string& u, const std::string& t) -> CAsm& {
+         Bytes data(u.begin(), u.end());
+         data.push_back(0);
+         data.insert(data.end(), t.begin(), t.end());
+         data.push_back(0);
+         return b.Act(0x83, data);
+       };
+       url(a, "FSCommand:quit", "");
+       url(a, "FSCommand:fullscreen", "true");
+       url(a, "a.swf", "_level1");
+       url(a, "", "_level3");
+       return url(a, "http://x.org/", "").Build();
+     },
+     {"1..1 ^getURL\\(\"a.html\",\"_blank\"\\);$", "1..1 ^getURL\\(\"a.php\",\"_self\",\"GET\"\\);$",
+      "1..1 ^getURL\\(\"a.php\",\"\",\"POST\"\\);$", "1..1 ^loadMovie\\(\"b.swf\",mc\\);$",
+      "1..1 ^unloadMovie\\(mc\\);$", "1..1 ^loadVariables\\(\"v.txt\",\"mc\",\"POST\"\\);$",
+      "1..1 ^loadVariablesNum\\(\"v.txt\",0\\);$", "1..1 ^loadMovieNum\\(\"a.swf\",n\\);$",
+      "1..1 ^unloadMovieNum\\(2\\);$", "1..1 ^fscommand\\(\"quit\"\\);$",
+      "1..1 ^fscommand\\(\"fullscreen\",\"true\"\\);$", "1..1 ^loadMovieNum\\(\"a.swf\",1\\);$",
+      "1..1 ^unloadMovieNum\\(3\\);$", "1..1 ^getURL\\(\"http://x.org/\"\\);$", "0..0 GET.*GET"}},
+    // The functions of the language the string, character and conversion actions compile from.
+    {"function_names_of_the_language",
+     [] {
+       CAsm a;
+       for (const uint8_t code : {0x14, 0x31, 0x32, 0x36, 0x33, 0x37, 0x4A, 0x4B}) a.Var("s").Op(code).Op(0x26);
+       return a.Op(0x08).Build();
+     },
+     {"1..1 ^trace\\(length\\(s\\)\\);$", "1..1 ^trace\\(mblength\\(s\\)\\);$", "1..1 ^trace\\(ord\\(s\\)\\);$",
+      "1..1 ^trace\\(mbord\\(s\\)\\);$", "1..1 ^trace\\(chr\\(s\\)\\);$", "1..1 ^trace\\(mbchr\\(s\\)\\);$",
+      "1..1 ^trace\\(Number\\(s\\)\\);$", "1..1 ^trace\\(String\\(s\\)\\);$", "1..1 ^toggleHighQuality\\(\\);$"}},
+    // startDrag pops its rectangle bottom first; duplicateMovieClip's depth had 16384 added by the compiler.
+    {"drag_rectangle_and_clone_depth",
+     [] {
+       return CAsm().Int(1).Int(2).Int(3).Int(4).Int(1).Bool(true).Str("mc").Op(0x27).Var("mc").Str("copy").Int(5)
+           .Int(16384).Op(0x47).Op(0x24).Var("mc").Str("copy2").Var("d").Int(1).Op(0x47).Int(16384).Op(0x47)
+           .Op(0x24).Build();
+     },
+     {"1..1 ^startDrag\\(\"mc\",true,1,2,3,4\\);$", "1..1 ^duplicateMovieClip\\(mc,\"copy\",5\\);$",
+      "1..1 ^duplicateMovieClip\\(mc,\"copy2\",d \\+ 1\\);$"}},
+    // Flash ends the if around a class definition at the Pop of its last call.
+    {"call_ending_an_if_stays_inside",
+     [] {
+       return CAsm().Var("c").If("end").Set("x", 1).Int(1).Null().Var("o").Int(3).Str("ASSetPropFlags").Op(0x3D)
+           .Label("end").Op(0x17).Trace("after").Build();
+     },
+     {"1..1 ^if\\(!c\\)$", "1..1 ^\\tASSetPropFlags\\(o,null,1\\);$", "1..1 ^trace\\(\"after\"\\);$"}},
+    // Names that are no identifiers are looked up by their text; a dotted path of identifiers is the language's.
+    {"names_that_are_no_identifiers",
+     [] {
+       return CAsm().Str(". => ").Str(".").Op(0x1C).Op(0x47).Op(0x26).Str("/:x").Op(0x1C).Op(0x26).Str("_root.a")
+           .Op(0x1C).Op(0x26).Str("../x").Int(1).Op(0x1D).Build();
+     },
+     {"1..1 ^trace\\(\". => \" \\+ eval\\(\".\"\\)\\);$", "1..1 ^trace\\(eval\\(\"/:x\"\\)\\);$",
+      "1..1 ^trace\\(_root\\.a\\);$", "1..1 ^set\\(\"\\.\\./x\", 1\\);$"}},
     // Malformed input prints a comment and goes on.
     {"jump_into_an_action", [] { return CAsm().Act(0x99, {0xFE, 0xFF}).Trace("after").Build(); },
      {"1..1 goto label_bad_target", "1..1 ^trace\\(\"after\"\\);$"}},

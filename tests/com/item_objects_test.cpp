@@ -190,18 +190,16 @@ TEST_F(ItemObjects, NullOutPointersAndIndexesOutOfRange) {
   ASSERT_EQ(comrt::CreateObject<CFlashTextObject>(IID_IFlashText, text.PutVoid()), S_OK);
   ASSERT_EQ(comrt::CreateObject<CFlashScriptObject>(IID_IFlashScript, script.PutVoid()), S_OK);
   ASSERT_EQ(comrt::CreateObject<CFlashImageObject>(IID_IFlashImage, image.PutVoid()), S_OK);
-  CItemPtr<CFlashFrame> record(new CFlashFrame);
-  record->m_nItemCount = 1;
-  record->m_lstDepth = {3};
-  record->m_lstCharacterType = {2};
-  record->m_lstCharacterID = {9};
-  record->m_lstCharacterName = {"clip"};
-  record->m_lstTranslateX = {20};
-  record->m_lstTranslateY = {40};
-  record->m_lstScaleX = record->m_lstScaleY = {1.0f};
-  record->m_lstRotateSkew0 = record->m_lstRotateSkew1 = {0.0f};
-  record->m_lstColorTransform = {""};
-  frame = Wrap<CFlashFrameObject, IFlashFrame>(record.get());
+  // The first frame of a movie whose first frame places objects.
+  auto doc = std::make_unique<CInputScript>();
+  const std::string path = CorpusDir() + "/ruffle/tests/tests/swfs/avm1/place_and_lookup/test.swf";
+  doc->ResetScript(nullptr, path.c_str());
+  ASSERT_EQ(doc->LoadSwf(nullptr, OpenSwf), 1);
+  ASSERT_FALSE(doc->m_Items.m_vecFrames.empty());
+  const FramePlacement first = doc->m_Items.m_vecFrames.front()->Placements().at(0);
+  frame = Wrap<CFlashFrameObject, IFlashFrame>(doc->m_Items.m_vecFrames.front().get());
+  ULONG objects = 0;
+  ASSERT_EQ(frame->get_ItemCount(&objects), S_OK);
 
   const std::vector<std::pair<const char*, std::function<HRESULT()>>> nulls = {
       {"TagTypeName", [&] { return image->get_TagTypeName(nullptr); }},
@@ -222,7 +220,7 @@ TEST_F(ItemObjects, NullOutPointersAndIndexesOutOfRange) {
   for (const auto& [member, call] : nulls) EXPECT_EQ(call(), E_POINTER) << member;
 
   m_events.Clear();
-  for (LONG index : {-1, 1, 0x7FFFFFFF}) {
+  for (LONG index : {-1, static_cast<LONG>(objects), 0x7FFFFFFF}) {
     USHORT depth = 7;
     EXPECT_EQ(frame->get_Depth(index, &depth), S_FALSE) << index;
     EXPECT_EQ(depth, 0);
@@ -239,10 +237,10 @@ TEST_F(ItemObjects, NullOutPointersAndIndexesOutOfRange) {
   EXPECT_TRUE(m_events.Errors().empty());  // the frame's indexed members post nothing
   USHORT depth = 0;
   EXPECT_EQ(frame->get_Depth(0, &depth), S_OK);
-  EXPECT_EQ(depth, 3);
+  EXPECT_EQ(depth, first.m_nDepth);
   comrt::Bstr name;
   EXPECT_EQ(frame->get_CharacterName(0, name.Put()), S_OK);
-  EXPECT_EQ(name.Utf8(), "clip");
+  EXPECT_EQ(name.Utf8(), first.m_strCharacterName);
 
   for (LONG index : {-1, 0}) {  // a sprite made by a class factory has no frames
     ComPtr<IFlashFrame> sub;

@@ -61,7 +61,10 @@ void CAs1Decompiler::BuildFlow() {
     const CAction& action = m_actions[i];
     flow::CFlowInstr& in = m_flow.m_vecInstrs[i];
     switch (action.m_nCode) {
-      case kIf: in.m_kind = flow::InstrKind::Cond; in.m_nTarget = action.m_nTarget; break;
+      case kIf:
+        in.m_kind = flow::InstrKind::Cond;
+        in.m_nTarget = IfTarget(i);
+        break;
       case kJump: in.m_kind = flow::InstrKind::Jump; in.m_nTarget = action.m_nTarget; break;
       case kReturn: case kThrow: in.m_kind = flow::InstrKind::Exit; break;
       case kDefineFunction: case kDefineFunction2: case kWith: case kWaitForFrame: case kWaitForFrame2:
@@ -87,6 +90,19 @@ void CAs1Decompiler::BuildFlow() {
   }
   FindTellTargets();
   FindShortCircuits();
+}
+
+// Flash ends the if around a class definition at the Pop of the call that ends its body (ASSetPropFlags(...)):
+// the branch pops an empty stack, which does nothing. The Pop belongs to the body, and the branch goes past it.
+int32_t CAs1Decompiler::IfTarget(size_t i) const {
+  const int32_t target = m_actions[i].m_nTarget;
+  if (target <= static_cast<int32_t>(i) + 2 || static_cast<size_t>(target) >= m_actions.size()) return target;
+  if (m_actions[target].m_nCode != kPop) return target;
+  const uint8_t last = m_actions[target - 1].m_nCode;
+  if (last != 0x3D && last != 0x52) return target;  // the body ends with a call whose value the Pop drops
+  const uint8_t before = i > 0 ? m_actions[i - 1].m_nCode : 0;
+  if (before == kDup || (before == kNot && i >= 2 && m_actions[i - 2].m_nCode == kDup)) return target;  // && / ||
+  return target + 1;
 }
 
 // tellTarget blocks run from a SetTarget with a target to the next SetTarget, or to the end of the block the
@@ -268,14 +284,17 @@ std::string CAs1Decompiler::NameText(const ActionValue& value) {
     StripParens(text);
     return "eval(" + text + ")";
   }
-  // names and paths ("a.b", "/a/b:c", "../x") print as they stand; anything else is looked up by its text
+  // An identifier, or a path of identifiers joined by dots (the player resolves "_root.a" as the member a of
+  // _root, as the dotted expression does); anything else (".", "/:x", "../x") is looked up by its text.
   const std::string& name = value.m_strText;
-  bool plain = !name.empty() && name.find("//") == std::string::npos && !std::isdigit(static_cast<unsigned char>(name[0]));
-  for (const char c : name) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (!(std::isalnum(u) || u >= 0x80 || c == '_' || c == '$' || c == '.' || c == '/' || c == ':')) plain = false;
+  size_t start = 0;
+  for (;;) {
+    const size_t dot = name.find('.', start);
+    if (!IsIdentifier(std::string_view(name).substr(start, dot == std::string::npos ? std::string::npos : dot - start)))
+      return "eval(" + QuoteString(name) + ")";
+    if (dot == std::string::npos) return name;
+    start = dot + 1;
   }
-  return plain ? name : "eval(" + QuoteString(name) + ")";
 }
 
 std::string CAs1Decompiler::MemberText(const std::string& object, const ActionValue& name) {

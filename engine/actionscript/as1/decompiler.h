@@ -48,6 +48,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void BuildFlow();
   void FindShortCircuits();
   void FindTellTargets();
+  int32_t IfTarget(size_t i) const;
   bool IsCaseTest(uint32_t from, uint32_t branch) const;
   // Push null, Equals2, Not, If back to the Push: the loop that pops the keys a for-in loop left.
   bool IsKeyCleanup(uint32_t from) const;
@@ -70,6 +71,9 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   static std::string MemberText(const std::string& object, const ActionValue& name);
   // The value of an assignment to target, or the increment / decrement form when it is one.
   static std::string AssignText(const std::string& target, const ActionValue& value);
+  // The statement of a getURL or getURL2 with its URL, target and flags: the load or call the source wrote.
+  static std::string LoadStatement(const ActionValue& url, const ActionValue& target, uint8_t flags);
+  bool AddsDepthBase(uint32_t i) const;
 
   const CActionProgram& m_program;
   const std::vector<CAction>& m_actions;

@@ -33,19 +33,21 @@ const char* BinaryOperator(uint8_t code) {
   }
 }
 
-// A unary form "name(%s)" by code; null for other codes.
+// The function of the language that a unary action compiles from, "name(%s)", by code; null for other codes.
 const char* UnaryCall(uint8_t code) {
   switch (code) {
-    case 0x14: return "strlen";
+    case 0x14: return "length";
     case 0x18: return "int";
     case 0x30: return "random";
-    case 0x31: return "mbstrlen";
-    case 0x32: case 0x36: return "ascii";
-    case 0x33: case 0x37: return "char";
+    case 0x31: return "mblength";
+    case 0x32: return "ord";
+    case 0x33: return "chr";
+    case 0x36: return "mbord";
+    case 0x37: return "mbchr";
     case 0x44: return "typeof";
     case 0x45: return "targetPath";
-    case 0x4A: return "toNumber";
-    case 0x4B: return "toString";
+    case 0x4A: return "Number";
+    case 0x4B: return "String";
     default: return nullptr;
   }
 }
@@ -86,7 +88,88 @@ bool ChangesWhenRepeated(const ActionValue& value) {
   return false;
 }
 
+// The level a load targets: N of a target "_levelN", X of a target "_level" + X (the text the add of the two
+// makes); empty when the target is no level.
+std::string LevelOf(const ActionValue& target) {
+  const std::string& text = target.m_strText;
+  if (target.IsLiteralString()) {
+    if (text.size() <= 6 || text.compare(0, 6, "_level") != 0) return "";
+    for (size_t k = 6; k < text.size(); ++k) {
+      if (text[k] < '0' || text[k] > '9') return "";
+    }
+    return text.substr(6);
+  }
+  static const std::string kHead = "(\"_level\" + ";
+  if (text.size() <= kHead.size() + 1 || text.compare(0, kHead.size(), kHead) != 0 || text.back() != ')') return "";
+  std::string whole = text;
+  if (!StripParens(whole)) return "";
+  return text.substr(kHead.size(), text.size() - kHead.size() - 1);
+}
+
 }  // namespace
+
+// getURL and getURL2 carry every load of the language: the flags give the send method (bits 0-1: none, GET,
+// POST), a target that is a sprite (bit 6) and a load of variables (bit 7); a level is a target "_levelN", and a
+// URL "FSCommand:name" calls the host.
+std::string CAs1Decompiler::LoadStatement(const ActionValue& url, const ActionValue& target, uint8_t flags) {
+  const unsigned method = flags & 3;
+  const std::string methodText = method == 1 ? ",\"GET\"" : method == 2 ? ",\"POST\"" : "";
+  const bool variables = flags & 0x80, sprite = flags & 0x40;
+  std::string u = OperandText(url), t = OperandText(target);
+  if (!url.IsLiteralString()) StripParens(u);
+  if (!target.IsLiteralString()) StripParens(t);
+  const std::string level = LevelOf(target);
+  const bool noUrl = url.IsLiteralString() && url.m_strText.empty() && method == 0;
+  if (variables) {
+    if (!sprite && !level.empty()) return "loadVariablesNum(" + u + "," + level + methodText + ");";
+    return "loadVariables(" + u + "," + t + methodText + ");";
+  }
+  if (sprite) return noUrl ? "unloadMovie(" + t + ");" : "loadMovie(" + u + "," + t + methodText + ");";
+  if (!level.empty()) return noUrl ? "unloadMovieNum(" + level + ");" : "loadMovieNum(" + u + "," + level + methodText + ");";
+  static const std::string kHost = "FSCommand:";
+  if (url.IsLiteralString() && method == 0 && url.m_strText.compare(0, kHost.size(), kHost) == 0) {
+    std::string text = "fscommand(" + QuoteString(url.m_strText.substr(kHost.size()));
+    if (!(target.IsLiteralString() && target.m_strText.empty())) text += "," + t;
+    return text + ");";
+  }
+  std::string text = "getURL(" + u;
+  if (!(target.IsLiteralString() && target.m_strText.empty()) || method != 0) text += "," + t;
+  return text + methodText + ");";
+}
+
+// Actions i - 2 and i - 1 push 16384 and add it to the depth that action i, a CloneSprite, takes.
+bool CAs1Decompiler::AddsDepthBase(uint32_t i) const {
+  if (i < 2) return false;
+  const CAction& add = m_actions[i - 1];
+  const CAction& push = m_actions[i - 2];
+  if ((add.m_nCode != 0x0A && add.m_nCode != 0x47) || push.m_nCode != 0x96) return false;
+  // the last item of the push
+  CActionReader in(m_program.Data(push));
+  int64_t last = -1;
+  while (!in.AtEnd() && !in.Overrun()) {
+    const uint8_t type = in.U8();
+    last = -1;
+    switch (type) {
+      case 0: in.String(); break;
+      case 1: {
+        const float f = static_cast<float>(DecodeFloat32(in.U32()));
+        if (f == 16384.0f) last = 16384;
+        break;
+      }
+      case 4: case 5: case 8: in.U8(); break;
+      case 6: {
+        const uint32_t high = in.U32();
+        if (DecodeFloat64(high, in.U32()) == 16384.0) last = 16384;
+        break;
+      }
+      case 7: last = static_cast<int32_t>(in.U32()); break;
+      case 9: in.U16(); break;
+      case 2: case 3: break;
+      default: return false;
+    }
+  }
+  return last == 16384 && !in.Overrun();
+}
 
 uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
   const CAction& action = m_actions[i];
@@ -123,6 +206,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x06: case 0x07:
       if (previous != 0x81 && previous != 0x8C) Statement(depth, code == 0x06 ? "play();" : "stop();");
       return i + 1;
+    case 0x08: Statement(depth, "toggleHighQuality();"); return i + 1;
     case 0x09: Statement(depth, "stopAllSounds();"); return i + 1;
     case 0x12: {  // not
       ActionValue a = Pop();
@@ -197,7 +281,14 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x24: {  // cloneSprite
       ActionValue depthValue = Pop(), target = Pop(), source = Pop();
-      std::string d = depthValue.m_strText;
+      std::string d = OperandText(depthValue);
+      if (AddsDepthBase(i)) {
+        // the compiler adds the base of the depths a script may use, 16384, to the depth the source gave
+        static const std::string kBase = " + 16384)";
+        if (d == "16384") d = "0";
+        else if (d.size() > kBase.size() + 1 && d.compare(d.size() - kBase.size(), kBase.size(), kBase) == 0)
+          d = d.substr(1, d.size() - kBase.size() - 1);
+      }
       StripParens(d);
       Statement(depth, "duplicateMovieClip(" + OperandText(source) + "," + OperandText(target) + "," + d + ");");
       return i + 1;
@@ -218,7 +309,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue target = Pop(), lock = Pop(), constrain = Pop();
       std::string text = "startDrag(" + OperandText(target) + "," + OperandText(lock);
       if (std::atof(constrain.m_strText.c_str()) != 0 || constrain.m_strText == "true") {
-        for (int k = 0; k < 4; ++k) text += "," + OperandText(Pop());
+        // the rectangle is popped bottom, right, top, left: the source gave it left, top, right, bottom
+        std::string edges[4];
+        for (int k = 3; k >= 0; --k) edges[k] = OperandText(Pop());
+        for (const std::string& edge : edges) text += "," + edge;
       }
       Statement(depth, text + ");");
       return i + 1;
@@ -386,11 +480,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       return i + 1;
     }
     case 0x83: {  // getURL
-      const std::string url = in.String();
-      const std::string target = in.String();
-      std::string text = "getURL(" + QuoteString(url);
-      if (!target.empty()) text += "," + QuoteString(target);
-      Statement(depth, text + ");");
+      ActionValue url, target;
+      url.m_strText = in.String();
+      target.m_strText = in.String();
+      Statement(depth, LoadStatement(url, target, 0));
       return i + 1;
     }
     case 0x87: {  // storeRegister
@@ -451,11 +544,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x9A: {  // getURL2
       const uint8_t flags = in.U8();
       ActionValue target = Pop(), url = Pop();
-      std::string text = "getURL(" + OperandText(url);
-      if (!target.m_strText.empty() || (flags & 0xC0)) text += "," + OperandText(target);
-      if ((flags & 0xC0) == 0x40) text += ",\"GET\"";
-      if ((flags & 0xC0) == 0x80) text += ",\"POST\"";
-      Statement(depth, text + ");");
+      Statement(depth, LoadStatement(url, target, flags));
       return i + 1;
     }
     case 0x9D: {  // if: a short circuit (every other If is a branch of the flow)

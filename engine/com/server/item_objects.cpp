@@ -87,22 +87,29 @@ HRESULT CFlashSpriteObject::get_SubFrameItem(LONG index, IFlashFrame** pVal) {
   return NewItemObject<CFlashFrameObject>(frames[static_cast<size_t>(index)].get(), pVal);
 }
 
+const FramePlacement* CFlashFrameObject::At(LONG index) {
+  if (index < 0 || static_cast<uint32_t>(index) >= Item().m_nItemCount) return nullptr;
+  if (!m_Placements) m_Placements = Item().Placements();
+  if (static_cast<size_t>(index) >= m_Placements->size()) return nullptr;
+  return &(*m_Placements)[static_cast<size_t>(index)];
+}
+
 HRESULT CFlashFrameObject::get_CharacterName(LONG index, BSTR* pVal) {
   if (!pVal) return E_POINTER;
-  const CFlashFrame& frame = Item();
-  if (!InRange(frame.m_lstCharacterName, index)) {
-    HRESULT hr = ReturnText("", pVal);
+  const FramePlacement* placement = At(index);
+  if (!placement) {
+    const HRESULT hr = ReturnText("", pVal);  // out of range: an empty text
     return FAILED(hr) ? hr : S_FALSE;
   }
-  return ReturnText(frame.m_lstCharacterName[static_cast<size_t>(index)], pVal);
+  return ReturnText(placement->m_strCharacterName, pVal);
 }
 
 HRESULT CFlashFrameObject::get_ColorTransform(LONG index, BSTR* pVal) {
   if (!pVal) return E_POINTER;
   *pVal = nullptr;
-  const CFlashFrame& frame = Item();
-  if (!InRange(frame.m_lstColorTransform, index)) return S_FALSE;
-  return ReturnText(frame.m_lstColorTransform[static_cast<size_t>(index)], pVal);
+  const FramePlacement* placement = At(index);
+  if (!placement) return S_FALSE;  // out of range: no text at all
+  return ReturnText(placement->m_strColorTransform, pVal);
 }
 
 HRESULT CFlashScriptObject::get_ScriptName(BSTR* pVal) {

@@ -9,7 +9,9 @@
 // Every member checks its out-pointer first (E_POINTER). Indexes are LONG: a negative one is out of range.
 #pragma once
 
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "engine/com/TarnwickLib.h"
 #include "engine/com/server/member_support.h"
@@ -211,59 +213,56 @@ class CFlashOtherObject final : public CCharacterObject<CFlashOtherObject, IFlas
   using CCharacterObject::CCharacterObject;
 };
 
+// A frame's objects are rebuilt from its timeline's history when first asked for, and kept.
 class CFlashFrameObject final : public CItemObject<CFlashFrameObject, IFlashFrame, CFlashFrame> {
  public:
   using CItemObject::CItemObject;
   HRESULT STDMETHODCALLTYPE get_FrameIndex(ULONG* pVal) override { return GetValue(pVal, Item().m_nFrameIndex + 1); }
   HRESULT STDMETHODCALLTYPE get_ItemCount(ULONG* pVal) override { return GetValue(pVal, Item().m_nItemCount); }
   HRESULT STDMETHODCALLTYPE get_Depth(LONG index, USHORT* pVal) override {
-    return Element(Item().m_lstDepth, index, pVal);
+    return Element(index, pVal, &FramePlacement::m_nDepth);
   }
   HRESULT STDMETHODCALLTYPE get_CharacterType(LONG index, BYTE* pVal) override {
-    return Element(Item().m_lstCharacterType, index, pVal);
+    return Element(index, pVal, &FramePlacement::m_nCharacterType);
   }
   HRESULT STDMETHODCALLTYPE get_CharacterID(LONG index, ULONG* pVal) override {
-    return Element(Item().m_lstCharacterID, index, pVal);
+    return Element(index, pVal, &FramePlacement::m_nCharacterID);
   }
   HRESULT STDMETHODCALLTYPE get_CharacterName(LONG index, BSTR* pVal) override;
   HRESULT STDMETHODCALLTYPE get_TranslateX(LONG index, LONG* pVal) override {
-    return Element(Item().m_lstTranslateX, index, pVal);
+    return Element(index, pVal, &FramePlacement::m_nTranslateX);
   }
   HRESULT STDMETHODCALLTYPE get_TranslateY(LONG index, LONG* pVal) override {
-    return Element(Item().m_lstTranslateY, index, pVal);
+    return Element(index, pVal, &FramePlacement::m_nTranslateY);
   }
   HRESULT STDMETHODCALLTYPE get_ScaleX(LONG index, FLOAT* pVal) override {
-    return Element(Item().m_lstScaleX, index, pVal);
+    return Element(index, pVal, &FramePlacement::m_fScaleX);
   }
   HRESULT STDMETHODCALLTYPE get_ScaleY(LONG index, FLOAT* pVal) override {
-    return Element(Item().m_lstScaleY, index, pVal);
+    return Element(index, pVal, &FramePlacement::m_fScaleY);
   }
   HRESULT STDMETHODCALLTYPE get_RotateSkew1th(LONG index, FLOAT* pVal) override {
-    return Element(Item().m_lstRotateSkew0, index, pVal);
+    return Element(index, pVal, &FramePlacement::m_fRotateSkew0);
   }
   HRESULT STDMETHODCALLTYPE get_RotateSkew2nd(LONG index, FLOAT* pVal) override {
-    return Element(Item().m_lstRotateSkew1, index, pVal);
+    return Element(index, pVal, &FramePlacement::m_fRotateSkew1);
   }
   HRESULT STDMETHODCALLTYPE get_ColorTransform(LONG index, BSTR* pVal) override;
   HRESULT STDMETHODCALLTYPE ExportSWF(BSTR strFilePath) override;
 
  private:
-  // True when `index` names an object of the frame's display list in `list`.
-  template <class V>
-  bool InRange(const std::vector<V>& list, LONG index) const {
-    return index >= 0 && static_cast<uint32_t>(index) < Item().m_nItemCount && static_cast<size_t>(index) < list.size();
-  }
-  // Element `index` of one of the parallel lists; out of range 0 with S_FALSE and no event.
+  // The object `index` of the frame's display list; null out of range (negative indexes included).
+  const FramePlacement* At(LONG index);
+  // A field of object `index`; out of range 0 with S_FALSE and no event.
   template <class T, class V>
-  HRESULT Element(const std::vector<V>& list, LONG index, T* pVal) {
+  HRESULT Element(LONG index, T* pVal, V FramePlacement::*field) {
     if (!pVal) return E_POINTER;
-    if (!InRange(list, index)) {
-      *pVal = T{};
-      return S_FALSE;
-    }
-    *pVal = static_cast<T>(list[static_cast<size_t>(index)]);
-    return S_OK;
+    const FramePlacement* placement = At(index);
+    *pVal = placement ? static_cast<T>(placement->*field) : T{};
+    return placement ? S_OK : S_FALSE;
   }
+
+  std::optional<std::vector<FramePlacement>> m_Placements;
 };
 
 class CFlashScriptObject final : public CItemObject<CFlashScriptObject, IFlashScript, CFlashScript> {
