@@ -411,4 +411,144 @@ TEST_F(Activated, TellsMoviesAndReadsTheirHeaders) {
   EXPECT_EQ(a.sink->m_events, (std::vector<SeenEvent>{Error(ErrNotSwf), Error(ErrNoDocument)}));
 }
 
+// Every member of IConfig through the vtable: each kind lists its own formats and keeps its own current one.
+TEST_F(Activated, ConfigAnswersForEachKind) {
+  using Enum = HRESULT (STDMETHODCALLTYPE IConfig::*)(BYTE*);
+  using Put = HRESULT (STDMETHODCALLTYPE IConfig::*)(BYTE);
+  struct KindRow {
+    const char* kind;
+    Enum formats;
+    Enum current;
+    Put put;
+    std::vector<BYTE> supported;
+    BYTE byDefault;
+  };
+  const KindRow kinds[] = {
+      {"image", &IConfig::get_ImageExportType, &IConfig::get_ImageCurExportType, &IConfig::put_ImageCurExportType,
+       {1, 2}, 2},
+      {"shape", &IConfig::get_ShapeExportType, &IConfig::get_ShapeCurExportType, &IConfig::put_ShapeCurExportType,
+       {1, 3}, 1},
+      {"morph", &IConfig::get_MorphExportType, &IConfig::get_MorphCurExportType, &IConfig::put_MorphCurExportType,
+       {1}, 1},
+      {"sound", &IConfig::get_SoundExportType, &IConfig::get_SoundCurExportType, &IConfig::put_SoundCurExportType,
+       {1, 4}, 4},
+      {"video", &IConfig::get_VideoExportType, &IConfig::get_VideoCurExportType, &IConfig::put_VideoCurExportType,
+       {1, 5}, 5},
+      {"font", &IConfig::get_FontExportType, &IConfig::get_FontCurExportType, &IConfig::put_FontCurExportType, {1}, 1},
+      {"text", &IConfig::get_TextExportType, &IConfig::get_TextCurExportType, &IConfig::put_TextCurExportType,
+       {1, 6}, 6},
+      {"button", &IConfig::get_ButtonExportType, &IConfig::get_ButtonCurExportType,
+       &IConfig::put_ButtonCurExportType, {1}, 1},
+      {"sprite", &IConfig::get_SpriteExportType, &IConfig::get_SpriteCurExportType,
+       &IConfig::put_SpriteCurExportType, {1}, 1},
+      {"script", &IConfig::get_ScriptExportType, &IConfig::get_ScriptCurExportType,
+       &IConfig::put_ScriptCurExportType, {7}, 7},
+      {"frame", &IConfig::get_FrameExportType, &IConfig::get_FrameCurExportType, &IConfig::put_FrameCurExportType,
+       {1}, 1},
+      {"label", &IConfig::get_LabelExportType, &IConfig::get_LabelCurExportType, &IConfig::put_LabelCurExportType,
+       {6, 8}, 6},
+  };
+  ComPtr<IConfig> config;
+  {
+    Main a;
+    ASSERT_TRUE(a.main);
+    ComPtr<IConfig> again;
+    ASSERT_EQ(a.main->get_Config(config.Put()), S_OK);
+    ASSERT_EQ(a.main->get_Config(again.Put()), S_OK);
+    EXPECT_EQ(config.Get(), again.Get());  // the main object's one configuration
+    EXPECT_EQ(a.main->get_Config(nullptr), E_POINTER);
+  }
+  // The configuration a client kept outlives its main object.
+  for (const KindRow& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    BYTE current = 0;
+    EXPECT_EQ((config.Get()->*k.current)(&current), S_OK);
+    EXPECT_EQ(current, k.byDefault);
+    for (int round = 0; round < 2; ++round) {  // after the last format the list starts again
+      std::vector<BYTE> listed;
+      BYTE format = 0;
+      while ((config.Get()->*k.formats)(&format) == S_OK) listed.push_back(format);
+      EXPECT_EQ(format, 0);
+      EXPECT_EQ(listed, k.supported);
+    }
+    EXPECT_EQ((config.Get()->*k.put)(9), S_OK);  // any byte is kept
+  }
+  for (const KindRow& k : kinds) {
+    BYTE current = 0;
+    EXPECT_EQ((config.Get()->*k.current)(&current), S_OK);
+    EXPECT_EQ(current, 9) << k.kind;
+  }
+  BYTE first = 0, image = 0;
+  EXPECT_EQ(config->get_ImageExportType(&first), S_OK);
+  EXPECT_EQ(config->get_ShapeExportType(&image), S_OK);  // another kind's cursor does not move this one's
+  EXPECT_EQ(config->get_ImageExportType(&image), S_OK);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(image, 2);
+  EXPECT_EQ(config->get_ImageExportType(nullptr), E_POINTER);
+
+  ComPtr<IConfig> made;  // a configuration made by its class id has the defaults
+  ASSERT_EQ(CoCreateInstance(CLSID_Config, nullptr, CLSCTX_INPROC_SERVER, IID_IConfig, made.PutVoid()), S_OK);
+  BYTE sound = 0;
+  EXPECT_EQ(made->get_SoundCurExportType(&sound), S_OK);
+  EXPECT_EQ(sound, 4);
+}
+
+// An open document before its parse: the handle is there, the file not read.
+TEST_F(Activated, OpenCloseAndTheCollectionsOfAnOpenDocument) {
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  CTempFolder folder;
+  const std::string wide = folder.Write("wide.swf", Movie({Tag(9, {1, 2, 3}), Tag(1, {}), Tag(0, {})}));
+  ASSERT_EQ(m->ReadHeaderInfo(comrt::Bstr(wide).Get()), S_OK);
+  ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(folder.Path() + "/absent.swf").Get()), S_OK);
+
+  // Opening drops the cached header: the properties read the open document, empty until it is parsed.
+  ULONG width = 7, count = 7;
+  EXPECT_EQ(m->get_MovieWidth(&width), S_OK);
+  EXPECT_EQ(width, 0u);
+  // A header read after the open is the one the properties show, whatever document is open.
+  ASSERT_EQ(m->ReadHeaderInfo(comrt::Bstr(wide).Get()), S_OK);
+  EXPECT_EQ(m->get_MovieWidth(&width), S_OK);
+  EXPECT_EQ(width, 550u);
+
+  comrt::Bstr name;
+  BOOL ready = -1, modified = -1;
+  BYTE* data = reinterpret_cast<BYTE*>(1);
+  EXPECT_EQ(m->get_FileName(name.Put()), S_FALSE);  // not parsed: no name yet
+  EXPECT_EQ(name.Utf8(), "");
+  EXPECT_EQ(m->get_IsReady(&ready), S_OK);
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(m->get_IsModified(&modified), S_OK);
+  EXPECT_EQ(modified, 0);
+  EXPECT_EQ(m->get_SWFDataAddr(&data), S_FALSE);
+  EXPECT_EQ(data, nullptr);
+  using Count = HRESULT (STDMETHODCALLTYPE IFlashMain::*)(ULONG*);
+  for (Count c : {&IFlashMain::get_FlashImageCount, &IFlashMain::get_FlashShapeCount, &IFlashMain::get_FlashMorphCount,
+                  &IFlashMain::get_FlashSoundCount, &IFlashMain::get_FlashVideoCount, &IFlashMain::get_FlashFontCount,
+                  &IFlashMain::get_FlashTextCount, &IFlashMain::get_FlashButtonCount,
+                  &IFlashMain::get_FlashSpriteCount, &IFlashMain::get_FlashFrameCount,
+                  &IFlashMain::get_FlashScriptCount, &IFlashMain::get_FlashOtherCount,
+                  &IFlashMain::get_FlashLabelCount}) {
+    EXPECT_EQ((m->*c)(&count), S_OK);
+    EXPECT_EQ(count, 0u);
+  }
+  PumpQuiet();
+  EXPECT_TRUE(a.sink->m_events.empty());
+  for (LONG index : {0, -1}) {
+    ComPtr<IFlashSprite> sprite;
+    EXPECT_EQ(m->get_FlashSpriteItem(index, sprite.Put()), S_FALSE);
+    EXPECT_FALSE(sprite);
+  }
+
+  EXPECT_EQ(m->CloseFile(), S_OK);
+  EXPECT_EQ(m->get_FlashSpriteCount(&count), S_FALSE);
+  EXPECT_EQ(m->OpenFileFromEXE(comrt::Bstr(std::string(5000, 'p')).Get()), S_FALSE);  // refused, not cut
+  EXPECT_EQ(m->get_IsReady(&ready), S_FALSE);  // and nothing is open
+  ASSERT_TRUE(PumpUntil([&] { return a.sink->m_events.size() == 5; }));
+  EXPECT_EQ(a.sink->m_events, (std::vector<SeenEvent>{Error(ErrIndexOutOfRange), Error(ErrIndexOutOfRange),
+                                                      Error(ErrNoDocument), Error(ErrFolderMissing),
+                                                      Error(ErrNoDocument)}));
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 #include <mutex>
 
 #include "engine/com/core/file_kind.h"
+#include "engine/com/server/config_object.h"
 #include "engine/com/server/item_objects.h"
 #include "engine/com/server/member_support.h"
 #include "engine/com/server/server_module.h"
+#include "engine/export/document_handle.h"
 #include "platform/com/registry.h"
 
 namespace {
@@ -56,7 +58,10 @@ void Fire(comrt::ConnectionPoint& point, DISPID dispid, VARTYPE type, uint32_t v
 
 }  // namespace
 
-CFlashMain::CFlashMain() : m_events(*this, DIID__IFlashMainEvents), m_pStatus(new EngineStatus) {
+CFlashMain::CFlashMain()
+    : m_events(*this, DIID__IFlashMainEvents),
+      m_pStatus(new EngineStatus),  // not make_shared: see connection_point.h
+      m_Config(new CConfigObject) {
   AddConnectionPoint(m_events);
   m_pStatus->Clear();
   RegisterMain(this);
@@ -102,7 +107,10 @@ bool CFlashMain::HeaderInfo(SwfInfo& info) const {
     info = *m_pCachedInfo;
     return true;
   }
-  return false;  // the open document's header comes with the document handle
+  if (!m_pDocumentHandle) return false;
+  std::lock_guard lock(m_pDocumentHandle->DocLock());
+  m_pDocumentHandle->Document()->GetMovieInfo(info);  // all 0 until the parse has loaded the file
+  return true;
 }
 
 template <class T, class Pick>
@@ -143,7 +151,7 @@ HRESULT CFlashMain::get_BackgroundColor(OLE_COLOR* pVal) {
   return HeaderValue(pVal, [](const SwfInfo& i) { return i.m_nRed | i.m_nGreen << 8 | uint32_t{i.m_nBlue} << 16; });
 }
 
-// The putters change the loaded document; they come with the document handle.
+// The putters change the loaded document, which only the parse thread loads: not built yet.
 HRESULT CFlashMain::put_FrameRate(FLOAT) { return NotBuiltYet(); }
 HRESULT CFlashMain::put_MovieWidth(ULONG) { return NotBuiltYet(); }
 HRESULT CFlashMain::put_MovieHeight(ULONG) { return NotBuiltYet(); }
@@ -189,45 +197,71 @@ HRESULT CFlashMain::get_FileName(BSTR* pVal) {
   if (!pVal) return E_POINTER;
   *pVal = nullptr;
   if (!m_pDocumentHandle) {
-    HRESULT hr = ReturnText("", pVal);
+    const HRESULT hr = ReturnText("", pVal);
     return FAILED(hr) ? hr : NoDocument();
   }
-  return NotBuiltYet();
+  std::string name;
+  {
+    std::lock_guard lock(m_pDocumentHandle->DocLock());
+    name = m_pDocumentHandle->m_strFileName;
+  }
+  const HRESULT hr = ReturnText(name, pVal);
+  if (FAILED(hr)) return hr;
+  return name.empty() ? S_FALSE : S_OK;  // empty until the parse has named it
 }
 
 HRESULT CFlashMain::get_SWFDataAddr(BYTE** pVal) {
   if (!pVal) return E_POINTER;
   *pVal = nullptr;
   if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+  std::lock_guard lock(m_pDocumentHandle->DocLock());
+  ByteBuffer& copy = m_pDocumentHandle->Document()->m_vecFileCopy;
+  m_pSwfDataAddr = copy.empty() ? nullptr : copy.data();
+  *pVal = m_pSwfDataAddr;
+  return m_pSwfDataAddr ? S_OK : S_FALSE;  // nothing before the parse has loaded the file
 }
 
 HRESULT CFlashMain::get_IsModified(BOOL* pVal) {
   if (!pVal) return E_POINTER;
   *pVal = 1;  // without a document: 1, a value of its own
   if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+  *pVal = m_pDocumentHandle->m_bModified ? -1 : 0;
+  return S_OK;
 }
 
 HRESULT CFlashMain::get_IsReady(BOOL* pVal) {
   if (!pVal) return E_POINTER;
   *pVal = 0;
   if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+  *pVal = m_pDocumentHandle->m_bReady ? -1 : 0;
+  return S_OK;
 }
 
 HRESULT CFlashMain::OpenFileFromSWF(BSTR strFilePath) { return OpenFile(strFilePath, OpenSwf); }
 HRESULT CFlashMain::OpenFileFromEXE(BSTR strFilePath) { return OpenFile(strFilePath, OpenExe); }
 
-HRESULT CFlashMain::OpenFile(BSTR strFilePath, int) {
+HRESULT CFlashMain::OpenFile(BSTR strFilePath, int openKind) {
   std::string path;
   if (!PathFromBstr(strFilePath, path)) return ReportError(ErrFolderMissing);
   CloseFile();
   m_pCachedInfo.reset();
-  return NotBuiltYet();  // the document handle comes with the export core
+  try {
+    m_pDocumentHandle = CreateDocumentHandle(path.c_str(), openKind, m_pStatus);  // the file is not read yet
+  } catch (const std::bad_alloc&) {
+    m_pDocumentHandle = nullptr;
+  }
+  if (!m_pDocumentHandle) return NoDocument();
+  return S_OK;
 }
 
 HRESULT CFlashMain::CloseFile() {
+  if (m_pDocumentHandle) {
+    // No worker thread touches the document yet; the parse, export and save threads are joined here once they
+    // exist. Freeing the handle detaches the items clients still hold.
+    FreeDocumentHandle(m_pDocumentHandle);
+    m_pDocumentHandle = nullptr;
+    m_pSwfDataAddr = nullptr;
+  }
   m_pStatus->bParseRunning = 0;
   m_pStatus->bParseAbort = 0;
   m_pStatus->bExportRunning = 0;
@@ -268,7 +302,10 @@ HRESULT CFlashMain::AddExport(ULONG uCharacterID, BYTE bKind) {
 
 HRESULT CFlashMain::ExportBatch(BSTR) {
   if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+  // A refused batch keeps its queue.
+  if (m_vecExportIDs.empty() || m_vecExportKinds.empty()) return ReportError(ErrExportListEmpty);
+  if (m_vecExportIDs.size() != m_vecExportKinds.size()) return ReportError(ErrExportListMismatch);
+  return NotBuiltYet();  // the batch export thread
 }
 
 HRESULT CFlashMain::ExportGroup(BSTR, BYTE) {
@@ -288,35 +325,39 @@ HRESULT CFlashMain::ExportFLA(BSTR, BYTE) {
 
 HRESULT CFlashMain::get_Config(IConfig** pVal) {
   if (!pVal) return E_POINTER;
-  *pVal = nullptr;
-  return NotBuiltYet();  // the configuration object comes with the export core
+  *pVal = m_Config.Get();
+  m_Config->AddRef();
+  return S_OK;
 }
 
 // ---- item collections ----------------------------------------------------------------------------------------
 
-ItemLists* CFlashMain::OpenItems() { return nullptr; }
+template <class Read>
+HRESULT CFlashMain::WithItems(Read read) {
+  if (!m_pDocumentHandle) return NoDocument();
+  std::lock_guard lock(m_pDocumentHandle->DocLock());
+  return read(m_pDocumentHandle->Document()->m_Items);
+}
 
 template <class Record>
 HRESULT CFlashMain::ItemCount(std::vector<CItemPtr<Record>> ItemLists::*list, ULONG* pVal) {
   if (!pVal) return E_POINTER;
   *pVal = 0;
-  ItemLists* items = OpenItems();
-  if (!items) return NoDocument();
-  *pVal = static_cast<ULONG>((items->*list).size());
-  return S_OK;
+  return WithItems([&](const ItemLists& items) {
+    *pVal = static_cast<ULONG>((items.*list).size());
+    return S_OK;
+  });
 }
 
 template <class Object, class Interface, class Record>
 HRESULT CFlashMain::ItemAt(std::vector<CItemPtr<Record>> ItemLists::*list, LONG index, Interface** pVal) {
   if (!pVal) return E_POINTER;
   *pVal = nullptr;
-  ItemLists* items = OpenItems();
-  if (!items) return NoDocument();
-  const auto& vec = items->*list;
-  if (index < 0 || static_cast<size_t>(index) >= vec.size()) {
-    return ReportError(ErrIndexOutOfRange);
-  }
-  return NewItemObject<Object>(vec[static_cast<size_t>(index)].get(), pVal);
+  return WithItems([&](const ItemLists& items) {
+    const auto& vec = items.*list;
+    if (index < 0 || static_cast<size_t>(index) >= vec.size()) return ReportError(ErrIndexOutOfRange);
+    return NewItemObject<Object>(vec[static_cast<size_t>(index)].get(), pVal);
+  });
 }
 
 HRESULT CFlashMain::get_FlashImageCount(ULONG* pVal) { return ItemCount(&ItemLists::m_vecImages, pVal); }

@@ -15,6 +15,7 @@
 #include "engine/com/TarnwickLib.h"
 #include "engine/com/core/notify.h"
 #include "engine/document/document.h"
+#include "platform/com/com_ptr.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch_stub.h"
 #include "platform/com/object.h"
@@ -108,15 +109,17 @@ class CFlashMain final
   HRESULT HeaderValue(T* pVal, Pick pick);
   HRESULT OpenFile(BSTR strFilePath, int openKind);
 
-  // The open document's item lists; null without an open document.
-  ItemLists* OpenItems();
+  // Runs `read` on the open document's item lists under its lock; error 1 without an open document.
+  template <class Read>
+  HRESULT WithItems(Read read);
   template <class Record>
   HRESULT ItemCount(std::vector<CItemPtr<Record>> ItemLists::*list, ULONG* pVal);
   template <class Object, class Interface, class Record>
   HRESULT ItemAt(std::vector<CItemPtr<Record>> ItemLists::*list, LONG index, Interface** pVal);
 
   comrt::ConnectionPoint m_events;
-  std::shared_ptr<EngineStatus> m_pStatus;
+  std::shared_ptr<EngineStatus> m_pStatus;       // shared with the document and the worker threads
+  comrt::ComPtr<IConfig> m_Config;               // one reference for the object's life
   CDocumentHandle* m_pDocumentHandle = nullptr;  // owned; null when no document is open
   BYTE* m_pSwfDataAddr = nullptr;                // what SWFDataAddr returned last; not owned
   std::vector<uint32_t> m_vecExportIDs;          // the batch-export queue, in AddExport order

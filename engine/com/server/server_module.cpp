@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include "engine/com/server/config_object.h"
 #include "engine/com/server/flash_main.h"
 #include "engine/com/server/item_objects.h"
 #include "platform/com/class_factory.h"
@@ -13,8 +14,6 @@ template <class T>
 HRESULT Factory(REFIID riid, void** ppv) {
   return comrt::ClassFactory<T>::Get(riid, ppv);
 }
-
-HRESULT NotAvailable(REFIID, void**) { return CLASS_E_CLASSNOTAVAILABLE; }
 
 constexpr CoclassEntry kCoclasses[] = {
     {&CLSID_FlashMain, "FlashMain", &Factory<CFlashMain>},              // script 102
@@ -30,7 +29,7 @@ constexpr CoclassEntry kCoclasses[] = {
     {&CLSID_FlashScript, "FlashScript", &Factory<CFlashScriptObject>},  // 113
     {&CLSID_FlashOther, "FlashOther", &Factory<CFlashOtherObject>},     // 114
     {&CLSID_FlashFrame, "FlashFrame", &Factory<CFlashFrameObject>},     // 115
-    {&CLSID_Config, "Config", &NotAvailable},                           // 117
+    {&CLSID_Config, "Config", &Factory<CConfigObject>},                 // 117
     {&CLSID_FlashLabel, "FlashLabel", &Factory<CFlashLabelObject>},     // 118
 };
 

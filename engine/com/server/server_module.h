@@ -11,7 +11,7 @@
 struct CoclassEntry {
   const CLSID* clsid;
   const char* name;
-  // The class factory asked for `riid`; CLASS_E_CLASSNOTAVAILABLE for a class that cannot be made yet.
+  // The class factory, asked for `riid`.
   HRESULT (*getClassObject)(REFIID riid, void** ppv);
 };
 
