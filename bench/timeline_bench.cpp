@@ -11,7 +11,7 @@
 
 #include "bench/child_peak.h"
 #include "engine/document/document.h"
-#include "tests/support/probe_run.h"
+#include "tests/support/program_run.h"
 #include "tests/support/timeline_builder.h"
 
 namespace {
@@ -50,7 +50,7 @@ void Load(benchmark::State& state, const Generated* generated) {
   const auto n = static_cast<uint32_t>(state.range(0));
   const std::string path = Folder().Write(std::string(generated->name) + std::to_string(n) + ".swf", generated->make(n));
   for (auto _ : state) {
-    if (RunProbe(TARNWICK_SWFPROBE, {"tags", path}, false).exitCode != 0) state.SkipWithError("swfprobe failed");
+    if (RunProgram(TARNWICK_SWFPROBE, {"tags", path}, false).exitCode != 0) state.SkipWithError("swfprobe failed");
   }
   state.SetComplexityN(n);
   state.counters["peak_kb"] = static_cast<double>(bench_support::ChildPeakKilobytes([&](auto started) {
@@ -65,7 +65,7 @@ void Probe(benchmark::State& state, std::string command, std::string path) {
   if (command == "save") args.push_back(path + ".out.swf");
   long peak = 0;
   for (auto _ : state) {
-    const ProbeRun run = RunProbe(TARNWICK_SWFPROBE, args, false);
+    const ProgramRun run = RunProgram(TARNWICK_SWFPROBE, args, false);
     if (run.exitCode != 0) state.SkipWithError("swfprobe failed");
     peak = std::max(peak, run.maxRssKb);
   }
