@@ -140,6 +140,20 @@ const DecompileCase kCases[] = {
            .Build();
      },
      {"1..1 ^switch\\(x\\)$", "1..1 ^case \"a\":$", "0..0 default", "0..0 goto"}},
+    // A continue in a do-while goes to the statements before its test: they print in the test, where it runs them.
+    {"continue_in_a_do_while_runs_the_comma_test",
+     [] {
+       return CAsm().Label("top").Var("a").Op(0x12).If("l1").Var("b").Op(0x12).If("l2").Jump("cond").Label("l2")
+           .Trace("x").Label("l1").Var("k").Op(0x26).Label("cond").Str("k").Var("k").Op(0x50).Op(0x1D).Var("k")
+           .Int(10).Op(0x48).If("top").Build();
+     },
+     {"1..1 ^\\}while\\(k\\+\\+, k < 10\\);$", "1..1 ^\\t\\t\\tcontinue;$", "0..0 ^\\tk\\+\\+;", "0..0 goto"}},
+    {"do_while_without_continue_keeps_its_statements_in_the_body",
+     [] {
+       return CAsm().Label("top").Var("a").If("cond").Var("k").Op(0x26).Label("cond").Str("k").Var("k").Op(0x50)
+           .Op(0x1D).Var("k").Int(10).Op(0x48).If("top").Build();
+     },
+     {"1..1 ^\\tk\\+\\+;$", "1..1 ^\\}while\\(k < 10\\);$"}, {"if(!a)", "trace(k);", "k++;", "}while("}},
     // for (...; i < 3; i++) laid out with the update first: Jump to the test; update; test; body; Jump back.
     {"for_tested_in_the_middle_with_continue",
      [] {
