@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Safe to run again: it installs only what is missing.
 set -euo pipefail
-packages=(g++ cmake make pkg-config zlib1g-dev libpng-dev libjpeg-dev libopenjp2-7-dev libgif-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake make pkg-config zlib1g-dev libpng-dev libjpeg-dev libgif-dev
+          libgtest-dev libgmock-dev libbenchmark-dev
+          imagemagick libjpeg-turbo-progs pngcheck ffmpeg python3-yaswfp)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

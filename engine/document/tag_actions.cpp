@@ -4,6 +4,7 @@
 
 #include "engine/document/catalogue.h"
 #include "engine/document/document.h"
+#include "engine/document/document_model.h"
 #include "engine/document/records/buttons.h"
 #include "engine/document/records/bitmaps.h"
 #include "engine/document/records/control_tags.h"
@@ -16,8 +17,11 @@
 
 void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline) {
   const bool mainTimeline = timeline.m_nSpriteID == 0;
+  doc.Models().BeginTag();
   if (IsDefiningTag(record.Code())) {
-    doc.m_vecDictionary[GetCharacterId(record)] = &record;  // a later definition replaces an earlier one
+    const uint16_t id = GetCharacterId(record);
+    doc.m_vecDictionary[id] = &record;  // a later definition replaces an earlier one
+    doc.Models().Defined(doc, id);
   }
   switch (record.Code()) {
     case TagShowFrame:

@@ -53,13 +53,12 @@ void Frame(const CFlashFrame& frame) {
   Field("frameIndex", frame.m_nFrameIndex);
   Field("frameNumber", frame.m_nFrameNumber);
   Field("itemCount", frame.m_nItemCount);
-  for (size_t i = 0; i < frame.m_nItemCount; ++i) {
+  for (const FramePlacement& p : frame.Placements()) {
     std::printf("object depth=%u type=%u id=%u x=%d y=%d scale=%.4f,%.4f rotate=%.4f,%.4f name=%s cxform=%s\n",
-                frame.m_lstDepth[i], frame.m_lstCharacterType[i], frame.m_lstCharacterID[i],
-                frame.m_lstTranslateX[i], frame.m_lstTranslateY[i], static_cast<double>(frame.m_lstScaleX[i]),
-                static_cast<double>(frame.m_lstScaleY[i]), static_cast<double>(frame.m_lstRotateSkew0[i]),
-                static_cast<double>(frame.m_lstRotateSkew1[i]), Quoted(frame.m_lstCharacterName[i]).c_str(),
-                Quoted(frame.m_lstColorTransform[i]).c_str());
+                p.m_nDepth, p.m_nCharacterType, p.m_nCharacterID, p.m_nTranslateX, p.m_nTranslateY,
+                static_cast<double>(p.m_fScaleX), static_cast<double>(p.m_fScaleY),
+                static_cast<double>(p.m_fRotateSkew0), static_cast<double>(p.m_fRotateSkew1),
+                Quoted(p.m_strCharacterName).c_str(), Quoted(p.m_strColorTransform).c_str());
   }
 }
 

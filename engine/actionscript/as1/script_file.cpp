@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/actionscript/as1/decompiler.h"
+#include "engine/document/character_lookup.h"
 #include "engine/document/document.h"
 #include "engine/document/records/actions.h"
 #include "engine/document/records/buttons.h"
@@ -11,6 +12,7 @@
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
+#include "engine/document/timeline.h"
 
 namespace {
 
@@ -37,29 +39,26 @@ void AppendFrameScript(std::string& out, const DoActionTag& tag, unsigned frame)
   if (!out.empty() && out.back() != '\n') out += '\n';
 }
 
-// The tag walk over a timeline.
-std::string TimelineText(const TagTable& tags, uint32_t index, int type) {
+// The walk over a timeline, frame by frame. `index` is the class-script sprite.
+std::string TimelineText(const CTimelineModel& timeline, uint32_t index, int type) {
   std::string out;
-  unsigned frame = 1;
-  for (const TagPtr& tag : tags) {
-    const uint16_t code = tag->Code();
-    if (code == TagShowFrame) {
-      ++frame;
-      continue;
-    }
-    if (code == TagDoAction || code == TagDoInitAction) {
-      const auto* action = dynamic_cast<const DoActionTag*>(tag.get());
-      if (!action) continue;
-      if (type == kClassScript && action->m_nSpriteID != index) continue;
-      AppendFrameScript(out, *action, frame);
-      if (type == kClassScript && index != 0) break;
-      continue;
-    }
-    if (code == TagPlaceObject2 || code == TagPlaceObject3) {
-      const auto* place = dynamic_cast<const PlaceObject2Tag*>(tag.get());
-      if (!place || !place->m_nHasClipActions) continue;
-      if (type == kClassScript && index != 0) continue;
-      out += ClipEventsText(place->m_ClipActions);
+  for (const FrameSpan& frame : timeline.Frames()) {
+    for (const TagPtr& tag : timeline.TagsOf(frame.m_nIndex)) {
+      const uint16_t code = tag->Code();
+      if (code == TagDoAction || code == TagDoInitAction) {
+        const auto* action = dynamic_cast<const DoActionTag*>(tag.get());
+        if (!action) continue;
+        if (type == kClassScript && action->m_nSpriteID != index) continue;
+        AppendFrameScript(out, *action, frame.m_nIndex + 1);
+        if (type == kClassScript && index != 0) return out;
+        continue;
+      }
+      if (code == TagPlaceObject2 || code == TagPlaceObject3) {
+        const auto* place = dynamic_cast<const PlaceObject2Tag*>(tag.get());
+        if (!place || !place->m_nHasClipActions) continue;
+        if (type == kClassScript && index != 0) continue;
+        out += ClipEventsText(place->m_ClipActions);
+      }
     }
   }
   return out;
@@ -162,35 +161,28 @@ std::string ClipEventsText(const ClipActions& actions) {
 std::string ScriptText(const CInputScript& doc, uint32_t index, int type) {
   if (index == 0 || type == kClassScript) {
     if (!HasScripts(doc, 0)) return {};
-    return TimelineText(doc.m_vecTags, index, type);
+    return TimelineText(*GetTimeline(doc, 0), index, type);
   }
-  const TagRecord* entry = index <= 0xFFFF && index < doc.m_vecDictionary.size() ? doc.m_vecDictionary[index] : nullptr;
-  if (!entry) return {};
-  switch (entry->Code()) {
-    case TagDefineSprite: {
-      const auto* sprite = dynamic_cast<const DefineSpriteTag*>(entry);
-      if (!sprite || !HasScripts(doc, index)) return {};
-      return TimelineText(sprite->m_vecTags, index, type);
-    }
-    case TagDefineButton: {
-      const auto* button = dynamic_cast<const DefineButtonTag*>(entry);
-      if (!button || button->m_Actions.m_vecActions.empty()) return {};
-      return DecompileActions(button->m_Actions, 0);
-    }
-    case TagDefineButton2: {
-      const auto* button = dynamic_cast<const DefineButton2Tag*>(entry);
-      if (!button || button->m_vecConditions.empty()) return {};
-      std::string out;
-      for (const ButtonCondAction& condition : button->m_vecConditions) {
-        out += "\non(" + ButtonConditionWords(condition) + ")\n{\n";
-        out += DecompileActions(condition.m_Actions, 1);
-        if (out.back() != '\n') out += '\n';
-        out += "}\n";
-      }
-      return out;
-    }
-    default: return {};
+  if (const auto* sprite = FindCharacter<DefineSpriteTag>(doc, index)) {
+    if (!HasScripts(doc, index)) return {};
+    return TimelineText(*GetSpriteTimeline(doc, *sprite), index, type);
   }
+  if (const auto* button = FindCharacter<DefineButtonTag>(doc, index)) {
+    if (button->m_Actions.m_vecActions.empty()) return {};
+    return DecompileActions(button->m_Actions, 0);
+  }
+  if (const auto* button = FindCharacter<DefineButton2Tag>(doc, index)) {
+    if (button->m_vecConditions.empty()) return {};
+    std::string out;
+    for (const ButtonCondAction& condition : button->m_vecConditions) {
+      out += "\non(" + ButtonConditionWords(condition) + ")\n{\n";
+      out += DecompileActions(condition.m_Actions, 1);
+      if (out.back() != '\n') out += '\n';
+      out += "}\n";
+    }
+    return out;
+  }
+  return {};
 }
 
 int ExportActions(CInputScript& doc, uint32_t index, int type, const char* mode) {

@@ -1,5 +1,11 @@
 // Bounds of characters that have none of their own (buttons and sprites), and the decomposition of a MATRIX into
 // scales and angles.
+//
+// A button or sprite is measured from what it places, through the placements' matrices, nested buttons and
+// sprites included. The document keeps what it measured (a nested character over its first two frames), so
+// each is measured once however often it is placed, until a definition arrives that a measurement looked for.
+// A character met again on the path being measured (a cycle) contributes nothing, and nesting deeper than 64
+// is not followed. Safe to call from several threads.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,16 @@
-#include "engine/export/bounds.h"
+#include "engine/document/bounds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "engine/document/catalogue_facts.h"
 #include "engine/document/document.h"
-#include "engine/document/records/sprite.h"
+#include "engine/document/document_model.h"
 #include "engine/document/tag_codes.h"
+#include "engine/document/timeline.h"
 
 namespace {
 
@@ -16,10 +18,19 @@ namespace {
 // path being measured are kept, a character met again contributes nothing, and the nesting is limited.
 constexpr size_t kMaxNesting = 64;
 
+// One measurement. Every button and sprite measured on the way goes into the document's memo, so each is
+// measured once however many placements name it; the character asked for is measured afresh (what a cycle
+// cut short on the way to it stays in the memo only for the characters inside the cycle).
 struct BoundsWalk {
   const CInputScript& doc;
+  BoundsMemo& memo;
   std::vector<uint16_t> path;
 
+  const TagRecord* Look(uint16_t id) {
+    if (memo.m_vecLookedUp.empty()) memo.m_vecLookedUp.resize(65536);
+    memo.m_vecLookedUp[id] = true;
+    return doc.m_vecDictionary[id];
+  }
   bool Enter(uint16_t id) {
     if (path.size() >= kMaxNesting) return false;
     if (std::find(path.begin(), path.end(), id) != path.end()) return false;
@@ -27,6 +38,13 @@ struct BoundsWalk {
     return true;
   }
   void Leave() { path.pop_back(); }
+  bool Recall(uint16_t id, const TagRecord& record, RectRecord& rect) const {
+    auto it = memo.m_mapMeasured.find(id);
+    if (it == memo.m_mapMeasured.end() || it->second.m_pRecord != &record) return false;
+    rect = it->second.m_Rect;
+    return true;
+  }
+  void Keep(uint16_t id, const TagRecord& record, const RectRecord& rect) { memo.m_mapMeasured[id] = {&record, rect}; }
 };
 
 int ButtonBounds(BoundsWalk& walk, const TagRecord& button, RectRecord& out);
@@ -45,7 +63,7 @@ double ClampedAsin(double value) { return std::asin(std::clamp(value, -1.0, 1.0)
 // Sets `rect` from the character's definition. False when the character contributes nothing: no definition,
 // or a button or sprite already being measured.
 bool CharacterRect(BoundsWalk& walk, uint16_t id, RectRecord& rect) {
-  const TagRecord* entry = walk.doc.m_vecDictionary[id];
+  const TagRecord* entry = walk.Look(id);
   if (!entry) return false;
   switch (entry->Code()) {
     case TagDefineShape: case TagDefineText: case TagDefineShape2: case TagDefineShape3: case TagDefineText2:
@@ -56,14 +74,16 @@ bool CharacterRect(BoundsWalk& walk, uint16_t id, RectRecord& rect) {
     }
     case TagDefineButton:
     case TagDefineButton2:
-      if (!walk.Enter(id)) return false;
-      ButtonBounds(walk, *entry, rect);
-      walk.Leave();
-      return true;
     case TagDefineSprite:
+      if (walk.Recall(id, *entry, rect)) return true;
       if (!walk.Enter(id)) return false;
-      SpriteBounds(walk, *entry, rect, 0);
+      if (entry->Code() == TagDefineSprite) {
+        SpriteBounds(walk, *entry, rect, 0);
+      } else {
+        ButtonBounds(walk, *entry, rect);
+      }
       walk.Leave();
+      walk.Keep(id, *entry, rect);
       return true;
     default:
       return true;  // the rectangle keeps what it held
@@ -112,23 +132,19 @@ int ButtonBounds(BoundsWalk& walk, const TagRecord& button, RectRecord& out) {
 }
 
 int SpriteBounds(BoundsWalk& walk, const TagRecord& record, RectRecord& out, uint16_t start) {
-  const auto* sprite = dynamic_cast<const DefineSpriteTag*>(&record);
   SetEmpty(out);
-  uint32_t frame = start;
-  if (sprite) {
-    for (const TagPtr& tag : sprite->m_vecTags) {
-      const uint16_t code = tag->Code();
-      if (code == TagShowFrame) {
-        if (++frame > 1) break;
-        continue;
-      }
-      if (code != TagPlaceObject && code != TagPlaceObject2 && code != TagPlaceObject3) continue;
-      PlacementFacts placement;
-      if (!ReadPlacementFacts(walk.doc, *tag, placement)) continue;
-      if (placement.m_nCharacterID == 0 || !walk.doc.m_vecDictionary[placement.m_nCharacterID]) continue;
+  // With start 0 the placements of the first two frames count, otherwise those of the first.
+  const uint32_t frames = start == 0 ? 2 : 1;
+  if (const CTimelineModel* timeline = GetSpriteTimeline(walk.doc, record)) {
+    for (const DepthEvent& event : timeline->Events()) {
+      if (event.m_nFrame >= frames) break;
+      if (event.m_nKind == DepthEventKind::Remove) continue;
+      const uint16_t id = event.m_Facts.m_nCharacterID;
+      if (id == 0 || !walk.Look(id)) continue;
       RectRecord rect;
-      if (!CharacterRect(walk, placement.m_nCharacterID, rect)) continue;
-      TransformBounds(&rect, &placement.m_Matrix);
+      if (!CharacterRect(walk, id, rect)) continue;
+      MatrixRecord matrix = event.m_Facts.m_Matrix;
+      TransformBounds(&rect, &matrix);
       Unite(out, rect);
     }
   }
@@ -192,8 +208,11 @@ int TransformBounds(RectRecord* rect, const MatrixRecord* matrix) {
 
 int GetButtonBounds(const CInputScript& doc, const TagRecord* button, RectRecord* out) {
   if (!button || !out) return 0;
-  BoundsWalk walk{doc, {button->m_nCharacterID}};
-  return ButtonBounds(walk, *button, *out);
+  std::lock_guard<std::mutex> lock(doc.Models().BoundsMutex());
+  BoundsWalk walk{doc, doc.Models().Bounds(), {button->m_nCharacterID}};
+  ButtonBounds(walk, *button, *out);
+  walk.Keep(button->m_nCharacterID, *button, *out);
+  return 1;
 }
 
 int GetSpriteBounds(const CInputScript& doc, const TagRecord* sprite, RectRecord* out, uint16_t start) {
@@ -202,6 +221,10 @@ int GetSpriteBounds(const CInputScript& doc, const TagRecord* sprite, RectRecord
     *out = RectRecord{};
     return 0;
   }
-  BoundsWalk walk{doc, {sprite->m_nCharacterID}};
-  return SpriteBounds(walk, *sprite, *out, start);
+  std::lock_guard<std::mutex> lock(doc.Models().BoundsMutex());
+  BoundsWalk walk{doc, doc.Models().Bounds(), {sprite->m_nCharacterID}};
+  SpriteBounds(walk, *sprite, *out, start);
+  // Nested sprites are measured over their first two frames: only that measure is kept.
+  if (start == 0) walk.Keep(sprite->m_nCharacterID, *sprite, *out);
+  return 1;
 }

@@ -6,7 +6,7 @@
 #include "engine/document/bitstream.h"
 #include "engine/document/document.h"
 #include "engine/document/records/basic.h"
-#include "engine/export/bounds.h"
+#include "engine/document/bounds.h"
 #include "tests/support/movie_builder.h"
 
 namespace {
