@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "engine/actionscript/as1/decompiler.h"
+#include "engine/document/bitstream.h"
+#include "engine/document/records/actions.h"
 #include "tests/actionscript/action_asm.h"
 
 namespace {
@@ -421,6 +423,23 @@ INSTANTIATE_TEST_SUITE_P(All, Decompile, ::testing::ValuesIn(kCases),
 TEST(Decompile, EmptyListWritesNothing) {
   EXPECT_EQ(DecompileActionBytes(Bytes{0}, 0), "");
   EXPECT_EQ(DecompileActionBytes(Bytes{}, 0), "");
+}
+
+// A list is decompiled whole whatever its length: 60 000 traces are 120 000 actions.
+TEST(Decompile, LongListPrintsEveryStatement) {
+  constexpr size_t kTraces = 60000;
+  CAsm a;
+  for (size_t k = 0; k < kTraces; ++k) a.Trace("line " + std::to_string(k));
+  const Bytes bytes = a.Build();
+  CBitstream in(bytes.size(), bytes.data());
+  ActionList list;
+  ReadActionList(in, list);
+  ASSERT_EQ(list.m_vecActions.size(), 2 * kTraces);
+  const std::string text = DecompileActions(list, 0);
+  size_t lines = 0;
+  for (size_t at = text.find("trace(\"line "); at != std::string::npos; at = text.find("trace(\"line ", at + 1)) ++lines;
+  EXPECT_EQ(lines, kTraces);
+  EXPECT_NE(text.find("trace(\"line 59999\");"), std::string::npos);
 }
 
 TEST(Decompile, StatementsStandAtTheGivenDepth) {
