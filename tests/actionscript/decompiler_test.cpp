@@ -218,6 +218,15 @@ const DecompileCase kCases[] = {
            .Op(0x3E).Label("fend").Build();
      },
      {"1..1 ^\\tfor\\(k in o\\)$", "1..1 ^\\t\\t\\treturn 1;$", "0..0 do", "0..0 underflow", "0..0 goto"}},
+    // A for-in loop in a for-in loop takes its keys in a register of its own.
+    {"for_in_in_a_for_in",
+     [] {
+       return CAsm().Var("o").Op(0x55).Label("top").Store(0).Null().Op(0x49).If("end").Str("k").Reg(0).Op(0x1D)
+           .Var("o").Var("k").Op(0x4E).Op(0x55).Label("in").Store(4).Null().Op(0x49).If("next").Str("j").Reg(4)
+           .Op(0x1D).Var("j").Op(0x26).Jump("in").Label("next").Jump("top").Label("end").Build();
+     },
+     {"1..1 ^for\\(k in o\\)$", "1..1 ^\\tfor\\(j in o\\[k\\]\\)$", "1..1 ^\\t\\ttrace\\(j\\);$", "0..0 while",
+      "0..0 null"}},
     // Tests first, then the else part, then the bodies: if / else if / else.
     {"if_chain_with_the_tests_first",
      [] {
