@@ -360,9 +360,14 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
       }
     }
     inner.m_nFollow = hasElse ? (join == to ? ctx.m_nFollow : join) : t;
-    CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, hasElse ? t - 1 : t);
-    Range(at + 1, hasElse ? t - 1 : t, inner, nesting + 1, thenPart);
-    node.m_vecKids.push_back(std::move(thenPart));
+    // a then-part that only jumps over the else part leaves if (!cond) { else part }
+    const bool thenEmpty = hasElse && t - 1 == at + 1;
+    if (!thenEmpty) {
+      CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, hasElse ? t - 1 : t);
+      Range(at + 1, hasElse ? t - 1 : t, inner, nesting + 1, thenPart);
+      node.m_vecKids.push_back(std::move(thenPart));
+    }
+    node.m_bOnTaken = thenEmpty;
     if (hasElse) {
       CFlowNode elsePart = MakeNode(CFlowNode::Type::Seq, t, join);
       Range(t, join, inner, nesting + 1, elsePart);
