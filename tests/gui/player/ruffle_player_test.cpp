@@ -23,7 +23,8 @@ class RufflePlayer : public testing::Test {
  protected:
   void SetUp() override {
 #ifdef ORVANTA_SANITIZED
-    GTEST_SKIP() << "WebEngine's browser process does not run inside an AddressSanitizer build";
+    GTEST_SKIP() << "WebEngine cannot run in an AddressSanitizer build: its Chromium code aborts it with "
+                  "new-delete-type-mismatch inside libQt6WebEngineCore";
 #endif
     ASSERT_TRUE(QFile::exists(QStringLiteral(ORVANTA_PLAYER_DIR) + "ruffle.js")) << "npm ci installed the player";
     m_window = std::make_unique<QWidget>();
@@ -132,7 +133,8 @@ namespace {
 // orvanta-drive shows a movie of the corpus in the player window and writes what it shows.
 TEST(Drive, PlayerWindowShowsCorpusMovie) {
 #ifdef ORVANTA_SANITIZED
-  GTEST_SKIP() << "WebEngine's browser process does not run inside an AddressSanitizer build";
+  GTEST_SKIP() << "WebEngine cannot run in an AddressSanitizer build: its Chromium code aborts it with "
+                  "new-delete-type-mismatch inside libQt6WebEngineCore";
 #endif
   const QString movie = QStringLiteral(TARNWICK_CORPUS_DIR) + "/ofdb-movies/hello-world/main.swf";
   if (!QFile::exists(movie)) GTEST_SKIP() << "no corpus at " << TARNWICK_CORPUS_DIR;
