@@ -605,7 +605,17 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
 
 void CAs3Body::Run(std::string& out, int level) {
   m_pOut = &out;
+  m_nBaseLevel = level;
   const size_t bodyStart = out.size();
+  if (m_bInitializer) {  // getlocal r, returnvalue at the end: r holds the value of the last statement
+    size_t k = m_code.size();
+    while (k > 0 && IsNoOp(m_code[k - 1].m_nOpcode)) --k;
+    if (k >= 2 && m_code[k - 1].m_nOpcode == 0x48) {
+      const Avm2Instruction load = m_code[k - 2];
+      if (load.m_nOpcode == 0x62) m_nCompletion = load.m_nOperand[0];
+      if (load.m_nOpcode >= 0xD1 && load.m_nOpcode <= 0xD3) m_nCompletion = load.m_nOpcode - 0xD0;
+    }
+  }
   flow::CFlowNode tree;
   {
     flow::CStructurer structurer(m_flow);
