@@ -153,13 +153,21 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     p.runtimeId = name.id;
     p.runtime = std::move(name.text);
   }
-  if (m->IsRuntimeNamespace()) Take(stack, level);
+  if (m->IsRuntimeNamespace()) {
+    p.ns = Take(stack, level).text;
+  } else if ((m->m_nKind == kMnQName || m->m_nKind == kMnQNameA) && m->m_pNsList &&
+             m->m_pNsList->m_vecNamespaces.size() == 1) {
+    p.ns = m_model.NamespaceIdentifier(m->m_pNsList->m_vecNamespaces[0]);  // a name declared in a namespace
+  }
   p.name = m->m_strName;
   return p;
 }
 std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
+  const bool bare = obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope;
+  const std::string qualifier = p.ns.empty() ? "" : p.ns + "::";
   if (p.isRuntime) {
-    if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope) return p.runtime;
+    if (!qualifier.empty()) return (bare ? "" : Wrap(obj, kPrecPrimary) + ".") + qualifier + "[" + p.runtime + "]";
+    if (bare) return p.runtime;
     return Wrap(obj, kPrecPrimary) + "[" + p.runtime + "]";
   }
   if (!p.attribute && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() && obj.role != Role::kFound &&
@@ -168,7 +176,7 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
     const bool number = p.name.find_first_not_of("0123456789") == std::string::npos;
     return Wrap(obj, kPrecPrimary) + "[" + (number ? p.name : QuoteAs3String(p.name)) + "]";
   }
-  const std::string name = (p.attribute ? "@" : "") + p.name;
+  const std::string name = (p.attribute ? "@" : "") + qualifier + p.name;
   if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope || obj.text.empty()) {
     return name;
   }
@@ -529,7 +537,9 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       } else {
         name = "method" + std::to_string(a);
       }
-      stack.Push(call(Member(receiver, PropName{name, "", false, false, 0}) + "(" + args + ")"));
+      PropName method;
+      method.name = name;
+      stack.Push(call(Member(receiver, method) + "(" + args + ")"));
       break;
     }
     case 0x45: case 0x4E: {
