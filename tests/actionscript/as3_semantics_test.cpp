@@ -353,6 +353,26 @@ const SemanticsCase kCases[] = {
      },
      {"param1[param2++] = _local_3;"},
      {"_temp_", "_local_5"}},
+    // var v = param1 ? "" : (param2 || ""); the || ends where the conditional value does
+    {"or_ending_a_conditional_value",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1}).Branch(0x12, "else").Op({0x2C, n.Str("")}).Branch(0x10, "join");
+       m.Place("else").Op({0xD2, 0x85, 0x2A}).Branch(0x11, "join").Op({0x29, 0x2C, n.Str("")});
+       m.Place("join").Op({0x85, 0xD7, 0x47});
+       return m.Done();
+     },
+     {"var _local_3:String = param1 ? \"\" : param2||\"\";"},
+     {"if"}},
+    // if (!param2) param2 = this; param2.x = 1; a register given this is a variable, not this
+    {"this_stored_in_parameter",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD2}).Branch(0x11, "set").Op({0xD0, 0xD6}).Place("set").Op({0xD2, 0x24, 1, 0x61, n.Mn("x"), 0x47});
+       return m.Done();
+     },
+     {"param2 = this;", "param2.x = 1;"},
+     {"this.x"}},
 };
 
 class As3Semantics : public ::testing::TestWithParam<SemanticsCase> {};

@@ -548,9 +548,13 @@ void CAs3Body::FindShortCircuits() {
     if (!shape(k)) continue;
     const size_t join = static_cast<size_t>(m_flow.m_vecInstrs[k].m_nTarget);
     bool ok = true;
+    const int64_t dup = ShortCircuitDup(k);
     for (const uint32_t s : Sources(join)) {
-      // the spans around this one may end here too
-      if (s != k && !(s < k && shape(s)) && !(s > k && ShortCircuitEnd(s) == static_cast<int32_t>(join))) ok = false;
+      // the spans around this one may end here too, and so may the other arm of a conditional value that this
+      // span ends (a ? b : c || d): a jump from before the span
+      const bool arm = static_cast<int64_t>(s) < dup && m_flow.m_vecInstrs[s].m_kind == flow::InstrKind::Jump;
+      if (s != k && !arm && !(s < k && shape(s)) && !(s > k && ShortCircuitEnd(s) == static_cast<int32_t>(join)))
+        ok = false;
     }
     for (size_t p = k + 1; ok && p < join; ++p) {
       for (const uint32_t s : Sources(p)) {

@@ -274,7 +274,7 @@ std::string CAs3Body::SlotTarget(const Value& obj, uint32_t slot) const {
 }
 
 void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
-  if (v.role == Role::kScope || v.role == Role::kThis || v.role == Role::kGlobal || v.role == Role::kFound) {
+  if (v.role == Role::kScope || v.role == Role::kGlobal || v.role == Role::kFound) {
     m_aliases[r] = v;  // the compiler keeps a scope object in a register
     return;
   }
