@@ -253,10 +253,25 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
     }
     inner.m_nContinue = testStart;
     inner.m_nFollow = j;
-    CFlowNode body = MakeNode(CFlowNode::Type::Seq, at, j);
-    Range(at, j, inner, nesting + 1, body);
+    // With a printer that knows updates, the statements of the test's block are the loop's second kid: a
+    // continue goes to them (they print in the test, "while (k++, k < 10)").
+    uint32_t bodyEnd = j;
+    if (m_bUpdateContinues && testStart > static_cast<int64_t>(at) &&
+        EnteredOnlyFrom(static_cast<uint32_t>(testStart), at, j)) {
+      bodyEnd = static_cast<uint32_t>(testStart);
+      for (uint32_t k = bodyEnd; k < j; ++k) {
+        if (!IsStraight(m_flow, k) || m_code[k].m_kind != InstrKind::Plain) bodyEnd = j;
+      }
+    }
+    if (bodyEnd < j) {
+      inner.m_nUpdate = bodyEnd;
+      inner.m_nFollow = bodyEnd;
+    }
+    CFlowNode body = MakeNode(CFlowNode::Type::Seq, at, bodyEnd);
+    Range(at, bodyEnd, inner, nesting + 1, body);
     // the loop head is taken: a branch back to it inside the body is not a new loop
     node.m_vecKids.push_back(std::move(body));
+    if (bodyEnd < j) node.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, bodyEnd, j));
     seq.m_vecKids.push_back(std::move(node));
     return exit;
   }
