@@ -6,7 +6,7 @@
 #include "engine/actionscript/as3/as3_body.h"
 
 bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level,
-                         bool initializer, const AbcClassInfo* owner) {
+                         const As3BodyContext& context) {
   if (!method.m_bHasBody) return false;
   as3::BodyShared shared;
   shared.inProgress.insert(&method);
@@ -24,7 +24,7 @@ bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::s
     break;
   }
   as3::CAs3Body body(model, method, shared, 0);
-  body.SetInitializer(initializer, owner);
+  body.SetContext(context);
   if (body.BadTargets()) {
     out.append(static_cast<size_t>(std::max(level, 0)), '\t');
     out += "// some branches of this method go outside its code\n";

@@ -360,8 +360,11 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
       }
     }
     inner.m_nFollow = hasElse ? (join == to ? ctx.m_nFollow : join) : t;
-    // a then-part that only jumps over the else part leaves if (!cond) { else part }
-    const bool thenEmpty = hasElse && t - 1 == at + 1;
+    // a then-part that only jumps over the else part (a jump nothing reaches may follow) leaves if (!cond)
+    // { else part }
+    bool thenEmpty = hasElse;
+    for (uint32_t k = at + 1; thenEmpty && k < t; ++k)
+      thenEmpty = m_code[k].m_kind == InstrKind::Jump && m_code[k].m_nTarget == m_code[t - 1].m_nTarget;
     if (!thenEmpty) {
       CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, hasElse ? t - 1 : t);
       Range(at + 1, hasElse ? t - 1 : t, inner, nesting + 1, thenPart);
