@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -54,6 +55,39 @@ long ChildPeakKilobytes(Run run) {
   close(fds[0]);
   waitpid(child, nullptr, 0);
   return peak;
+}
+
+// Runs `run` in a child process of its own and returns the processor seconds it took there (every thread of
+// the child, kernel time included), or -1. A busy machine slows the clock on the wall, not this one.
+template <typename Run>
+double ChildSeconds(Run run) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return -1;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    auto now = [] {
+      timespec t{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double start = now();
+    run();
+    const double seconds = now() - start;
+    (void)!write(fds[1], &seconds, sizeof seconds);
+    _exit(0);
+  }
+  close(fds[1]);
+  double seconds = -1;
+  if (read(fds[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+  close(fds[0]);
+  waitpid(child, nullptr, 0);
+  return seconds;
 }
 
 }  // namespace bench_support
