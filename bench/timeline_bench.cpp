@@ -11,7 +11,7 @@
 
 #include "bench/child_peak.h"
 #include "engine/document/document.h"
-#include "tests/support/probe_run.h"
+#include "tests/support/program_run.h"
 #include "tests/support/timeline_builder.h"
 
 namespace {
@@ -67,7 +67,7 @@ void Probe(benchmark::State& state, std::string command, std::string path) {
   if (command == "save") args.push_back(path + ".out.swf");
   long peak = 0;
   for (auto _ : state) {
-    const ProbeRun run = RunProbe(TARNWICK_SWFPROBE, args, false);
+    const ProgramRun run = RunProgram(TARNWICK_SWFPROBE, args, false);
     if (run.exitCode != 0) state.SkipWithError("swfprobe failed");
     peak = std::max(peak, run.maxRssKb);
   }

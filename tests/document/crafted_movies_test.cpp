@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/document/document.h"
-#include "tests/support/probe_run.h"
+#include "tests/support/program_run.h"
 #include "tests/support/timeline_builder.h"
 
 namespace {
@@ -32,7 +32,7 @@ void ProbeCommands(const std::string& name, const Bytes& movie, const std::vecto
   for (const std::string& command : commands) {
     std::vector<std::string> args = {command, path};
     if (command == "save") args.push_back(folder.Path() + "/out.swf");
-    const ProbeRun run = RunProbe(TARNWICK_SWFPROBE, args, false, kWatchdogSeconds);
+    const ProgramRun run = RunProgram(TARNWICK_SWFPROBE, args, false, kWatchdogSeconds);
     EXPECT_EQ(run.exitCode, 0) << name << " " << command;
     if (kMeasureMemory) {
       EXPECT_LT(run.maxRssKb, kMemoryLimitKb) << name << " " << command;
