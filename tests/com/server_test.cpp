@@ -551,4 +551,21 @@ TEST_F(Activated, OpenCloseAndTheCollectionsOfAnOpenDocument) {
                                                       Error(ErrNoDocument)}));
 }
 
+// comprobe, a client built on the runtime alone, activates the registered engine and prints calls and events.
+TEST_F(Activated, ComprobeDrivesTheServerAsAClient) {
+  CTempFolder folder;
+  const std::string movie = folder.Write("m.swf", Movie({Tag(9, {0xFF, 0x80, 0x00}), Tag(1, {}), Tag(0, {})}));
+  ProgramRun header = RunProgram(TARNWICK_COMPROBE, {"header", movie, "--quiet", "50"});
+  EXPECT_EQ(header.exitCode, 0);
+  for (const char* line : {"call ReadHeaderInfo S_OK\n", "call MovieWidth S_OK\n", "width 550\n", "height 400\n",
+                           "background 0080FF\n"}) {
+    EXPECT_NE(header.output.find(line), std::string::npos) << line << header.output;
+  }
+  ProgramRun missing = RunProgram(TARNWICK_COMPROBE, {"header", folder.Path() + "/no/m.swf", "--quiet", "50"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.output.find("call ReadHeaderInfo S_FALSE\nevent error 13 main\n"), std::string::npos)
+      << missing.output;
+  EXPECT_EQ(RunProgram(TARNWICK_COMPROBE, {"export", "nothing", movie, folder.Path()}).exitCode, 2);
+}
+
 }  // namespace
