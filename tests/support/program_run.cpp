@@ -1,5 +1,6 @@
 #include "tests/support/program_run.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,14 +10,17 @@
 
 namespace testing_support {
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, bool keepOutput,
+                      unsigned watchdogSeconds) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(pipeFds[1], 1);
+    const int out = keepOutput ? pipeFds[1] : open("/dev/null", O_WRONLY);
+    dup2(out, 1);
     close(pipeFds[0]);
     close(pipeFds[1]);
+    if (watchdogSeconds) alarm(watchdogSeconds);
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
