@@ -409,6 +409,21 @@ TEST_F(Activated, TellsMoviesAndReadsTheirHeaders) {
   EXPECT_EQ(width, 0u);
   ASSERT_TRUE(PumpUntil([&] { return a.sink->m_events.size() == 2; }));
   EXPECT_EQ(a.sink->m_events, (std::vector<SeenEvent>{Error(ErrNotSwf), Error(ErrNoDocument)}));
+
+  // A put needs the loaded document; refused, it leaves the header read before.
+  ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(swf).Get()), S_OK);
+  ASSERT_EQ(m->ReadHeaderInfo(comrt::Bstr(exe).Get()), S_OK);
+  PumpQuiet();
+  a.sink->m_events.clear();
+  EXPECT_EQ(m->put_MovieWidth(800), S_FALSE);
+  EXPECT_EQ(m->get_MovieWidth(&width), S_OK);
+  EXPECT_EQ(width, 550u);
+  BOOL modified = -1;
+  EXPECT_EQ(m->get_IsModified(&modified), S_OK);
+  EXPECT_EQ(modified, 0);
+  ASSERT_TRUE(PumpUntil([&] { return a.sink->m_events.size() == 1; }));
+  EXPECT_EQ(a.sink->m_events.front(), Error(ErrNoDocument));
+  EXPECT_EQ(m->CloseFile(), S_OK);
 }
 
 // Every member of IConfig through the vtable: each kind lists its own formats and keeps its own current one.
