@@ -113,6 +113,7 @@ void ActionContext::FreePool() {
 
 int ActionContext::Push(const ActionValue& value) {
   m_vecStack.push_back(value);
+  m_vecStack.back().m_nSerial = NewSerial();
   FormatPushValue(m_vecStack.back(), false, this);
   return 1;
 }
@@ -121,6 +122,12 @@ void ActionContext::PushExpression(std::string text, uint8_t kind) {
   ActionValue& v = m_vecStack.emplace_back();
   v.m_nKind = kind;
   v.m_strText = std::move(text);
+  v.m_nSerial = NewSerial();
+}
+
+void ActionContext::PushValue(ActionValue value, bool copy) {
+  if (!copy) value.m_nSerial = NewSerial();
+  m_vecStack.push_back(std::move(value));
 }
 
 int ActionContext::Pop(ActionValue* out) {

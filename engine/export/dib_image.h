@@ -51,6 +51,8 @@ class CDibImage {
   // Offset of the pixel data in a BMP file: 54, plus the palette for depths below 16.
   uint32_t PixelDataOffset() const { return 54 + (m_nDepth < 16 ? 4u << m_nDepth : 0u); }
   const std::vector<uint8_t>& Pixels() const { return m_vecPixels; }
+  // The stored bytes of row y (y = 0 the top row), Stride() of them; null outside the image.
+  uint8_t* RowBits(uint32_t y) { return y < m_nHeight ? m_vecPixels.data() + PixelAddress(0, y) : nullptr; }
   // Palette entries as blue, green, red, alpha.
   const uint8_t* Palette() const { return m_Palette; }
   // Where pixel x, y (y = 0 the top row) starts in Pixels().

@@ -8,7 +8,6 @@
 
 class CInputScript;
 
-// Writes `bytes` as the whole file at the document's output path, creating its missing folders. The path is
-// replaced only when every byte was written. NoPath without a stored path, WriteFailed when the file could not be
-// written (nothing is left in its place), else Written.
+// Writes `bytes` as the whole file at the document's output path, creating its missing folders. NoPath without a
+// stored path, WriteFailed when the file could not be written whole (no file is left at the path), else Written.
 ExportStatus WriteExportFile(CInputScript& doc, std::span<const uint8_t> bytes);

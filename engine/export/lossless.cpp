@@ -1,6 +1,8 @@
 // Lossless bitmaps decoded into a CDibImage and written as BMP, PCX or PNG.
 #include <strings.h>
 
+#include <algorithm>
+
 #include "engine/document/records/bitmaps.h"
 #include "engine/export/dib_image.h"
 #include "engine/export/export_file.h"
@@ -8,59 +10,49 @@
 
 namespace {
 
-// Reads the inflated colour data. The callers ask Has() first: pixels the data does not reach are left as they
-// were made, white.
-class CColourReader {
- public:
-  explicit CColourReader(const std::vector<uint8_t>& data) : m_data(data) {}
-  size_t Position() const { return m_nAt; }
-  bool Has(size_t bytes) const { return m_nAt <= m_data.size() && m_data.size() - m_nAt >= bytes; }
-  uint8_t Byte() { return m_nAt < m_data.size() ? m_data[m_nAt++] : 0; }
-  void SkipTo(size_t position) { m_nAt = position; }
-
- private:
-  const std::vector<uint8_t>& m_data;
-  size_t m_nAt = 0;
-};
-
 // A 15-bit channel widened to 8 bits: 31 becomes 255.
-uint32_t Widen5(uint32_t value) { return (value << 3) | (value >> 2); }
+uint8_t Widen5(uint32_t value) { return static_cast<uint8_t>((value << 3) | (value >> 2)); }
 
-// Fills the image from the record's colour data. Rows stop where the data does.
+// Fills the image from the record's colour data. Rows stop where the data does; the pixels it does not reach stay
+// white.
 void FillPixels(const DefineBitsLosslessTag& bits, CDibImage& image) {
   const bool alpha = bits.Code() == 36;
-  CColourReader in(bits.Data());
-  const uint32_t width = bits.m_nWidth;
+  const std::vector<uint8_t>& data = bits.Data();
+  size_t at = 0;
   if (bits.m_nFormat == LosslessColorMapped) {
     const size_t entry = alpha ? 4 : 3;
-    for (uint32_t i = 0; i <= bits.m_nColorTableSize && in.Has(entry); ++i) {
-      const uint32_t red = in.Byte(), green = in.Byte(), blue = in.Byte();
-      const uint32_t a = alpha ? in.Byte() : 0;
-      image.SetPaletteEntry(i, red | (green << 8) | (blue << 16) | (a << 24));
+    for (uint32_t i = 0; i <= bits.m_nColorTableSize && data.size() - at >= entry; ++i, at += entry) {
+      const uint32_t a = alpha ? data[at + 3] : 0;
+      image.SetPaletteEntry(i, data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (a << 24));
     }
+    at = (bits.m_nColorTableSize + size_t{1}) * entry;  // the rows follow the whole table
   }
+  const uint32_t width = bits.m_nWidth;
   const size_t pixelBytes = bits.m_nFormat == LosslessColorMapped ? 1 : bits.m_nFormat == Lossless15Bit ? 2 : 4;
-  for (uint32_t y = 0; y < bits.m_nHeight; ++y) {
-    const size_t rowStart = in.Position();
-    for (uint32_t x = 0; x < width; ++x) {
-      if (!in.Has(pixelBytes)) return;
-      if (bits.m_nFormat == LosslessColorMapped) {
-        image.SetPixelIndex(x, y, in.Byte());
-      } else if (bits.m_nFormat == Lossless15Bit) {
-        // One padding bit, then 5 bits each of red, green and blue, most significant first.
-        const uint32_t pixel = (uint32_t{in.Byte()} << 8) | in.Byte();
-        image.SetPixelColor(x, y, Widen5((pixel >> 10) & 31) | (Widen5((pixel >> 5) & 31) << 8) |
-                                      (Widen5(pixel & 31) << 16) | 0xFF000000u);
-      } else {
-        // Lossless2: alpha, red, green, blue; Lossless: a reserved byte, red, green, blue.
-        const uint32_t first = in.Byte();
-        const uint32_t red = in.Byte(), green = in.Byte(), blue = in.Byte();
-        image.SetPixelColor(x, y, red | (green << 8) | (blue << 16) | ((alpha ? first : 0xFF) << 24));
+  // Rows are padded to a multiple of 4 bytes.
+  const size_t rowBytes = (width * pixelBytes + 3) / 4 * 4;
+  const size_t outBytes = static_cast<size_t>(image.Depth() / 8);
+  for (uint32_t y = 0; y < bits.m_nHeight && at < data.size(); ++y, at += rowBytes) {
+    const uint8_t* in = data.data() + at;
+    const uint32_t whole = static_cast<uint32_t>(std::min<size_t>(width, (data.size() - at) / pixelBytes));
+    uint8_t* out = image.RowBits(y);
+    if (bits.m_nFormat == LosslessColorMapped) {
+      // Indexes beyond the colour table are left as they are (white).
+      for (uint32_t x = 0; x < whole; ++x) image.SetPixelIndex(x, y, in[x]);
+    } else if (bits.m_nFormat == Lossless15Bit) {
+      // One padding bit, then 5 bits each of red, green and blue, most significant first.
+      for (uint32_t x = 0; x < whole; ++x, in += 2, out += outBytes) {
+        const uint32_t pixel = (uint32_t{in[0]} << 8) | in[1];
+        out[0] = Widen5(pixel & 31), out[1] = Widen5((pixel >> 5) & 31), out[2] = Widen5((pixel >> 10) & 31);
+        if (outBytes == 4) out[3] = 0xFF;
+      }
+    } else {
+      // Lossless2: alpha, red, green, blue; Lossless: a reserved byte, red, green, blue.
+      for (uint32_t x = 0; x < whole; ++x, in += 4, out += outBytes) {
+        out[0] = in[3], out[1] = in[2], out[2] = in[1];
+        if (outBytes == 4) out[3] = in[0];
       }
     }
-    // Rows are padded to a multiple of 4 bytes.
-    const size_t used = in.Position() - rowStart;
-    in.SkipTo(rowStart + (used + 3) / 4 * 4);
   }
 }
 

@@ -52,6 +52,7 @@ bool CDibImage::PngBytes(std::vector<uint8_t>& out) const {
     out.clear();
     return false;
   }
+  out.reserve(static_cast<size_t>(ImageSize() / 2));
   png_set_write_fn(png, &out, WriteToMemory, FlushMemory);
   const int colorType = Depth() == 24 ? PNG_COLOR_TYPE_RGB : Depth() == 32 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_PALETTE;
   png_set_IHDR(png, info, Width(), Height(), Depth() < 8 ? Depth() : 8, colorType, PNG_INTERLACE_NONE,

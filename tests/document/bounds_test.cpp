@@ -6,15 +6,16 @@
 #include "engine/document/bitstream.h"
 #include "engine/document/document.h"
 #include "engine/document/records/basic.h"
+#include "engine/document/records/sprite.h"
 #include "engine/document/bounds.h"
-#include "tests/support/movie_builder.h"
+#include "tests/support/timeline_builder.h"
 
 namespace {
 
 using namespace testing_support;
 
-const Bytes kEnd = Tag(0, {});
-const Bytes kShow = Tag(1, {});
+const Bytes& kEnd = kEndTag;
+const Bytes& kShow = kShowFrameTag;
 
 std::vector<int32_t> Values(const RectRecord& r) { return {r.m_nXMin, r.m_nXMax, r.m_nYMin, r.m_nYMax}; }
 
@@ -29,47 +30,6 @@ MatrixRecord Matrix(double scaleX, double scaleY, double skew0, double skew1, in
   m.m_nTranslateX = x;
   m.m_nTranslateY = y;
   return m;
-}
-
-Bytes Place(uint16_t id, uint16_t depth, const MatrixRecord& matrix) {
-  return Tag(26, Body([&](CBitstream& out) {
-               out.PutByte(0x06);  // HasCharacter, HasMatrix
-               out.PutWord(depth);
-               out.PutWord(id);
-               WriteMatrix(out, matrix);
-             }));
-}
-
-Bytes Sprite(uint16_t id, const std::vector<Bytes>& tags, uint16_t frames) {
-  Bytes body = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(frames), 0};
-  for (const Bytes& tag : tags) body.insert(body.end(), tag.begin(), tag.end());
-  return Tag(39, body, true);
-}
-
-struct ButtonRecord {
-  uint8_t states;
-  uint16_t id;
-  MatrixRecord matrix;
-};
-
-// DefineButton2 (or DefineButton when `first`) with these records and no actions.
-Bytes Button(uint16_t id, const std::vector<ButtonRecord>& records, bool first = false) {
-  return Tag(first ? 7 : 34, Body([&](CBitstream& out) {
-               out.PutWord(id);
-               if (!first) {
-                 out.PutByte(0);
-                 out.PutWord(0);
-               }
-               for (const ButtonRecord& r : records) {
-                 out.PutByte(r.states);
-                 out.PutWord(r.id);
-                 out.PutWord(1);
-                 WriteMatrix(out, r.matrix);
-                 if (!first) WriteCxform(out, CxformRecord{}, true);
-               }
-               out.PutByte(0);
-               if (first) out.PutByte(0);
-             }));
 }
 
 std::unique_ptr<CInputScript> Load(const std::vector<Bytes>& tags) {
@@ -130,8 +90,8 @@ TEST(ButtonBounds, LeadingUpRecordsAndTheFirstOtherState) {
   const MatrixRecord none = Matrix(1, 1, 0, 0);
   auto doc = Load({ShapeTag(1, Rect(0, 100, 0, 100)), ShapeTag(2, Rect(-50, 0, 0, 10)),
                    ShapeTag(3, Rect(0, 1000, 0, 1000)),
-                   Button(10, {{0x01, 1, Matrix(1, 1, 0, 0, 10, 0)}, {0x02, 2, none}, {0x04, 3, none}}),
-                   Button(11, {}), Button(12, {{0x08, 1, none}}, true), kShow, kEnd});
+                   ButtonTag(10, {{0x01, 1, Matrix(1, 1, 0, 0, 10, 0)}, {0x02, 2, none}, {0x04, 3, none}}),
+                   ButtonTag(11, {}), ButtonTag(12, {{0x08, 1, none}}, true), kShow, kEnd});
   RectRecord out;
   ASSERT_EQ(GetButtonBounds(*doc, doc->m_vecDictionary[10], &out), 1);
   EXPECT_EQ(Values(out), std::vector<int32_t>({-50, 110, 0, 100}));
@@ -148,8 +108,8 @@ TEST(ButtonBounds, LeadingUpRecordsAndTheFirstOtherState) {
 
 TEST(SpriteBounds, FirstFramesOnly) {
   const MatrixRecord at = Matrix(1, 1, 0, 0, 100, 200);
-  auto doc = Load({ShapeTag(1, Rect(0, 10, 0, 10)), Sprite(5, {kShow, Place(1, 1, at), kShow, kEnd}, 2),
-                   Sprite(6, {kShow, kEnd}, 1), kShow, kEnd});
+  auto doc = Load({ShapeTag(1, Rect(0, 10, 0, 10)), SpriteTag(5, {kShow, PlaceTag(1, 1, at), kShow, kEnd}, 2),
+                   SpriteTag(6, {kShow, kEnd}, 1), kShow, kEnd});
   RectRecord out;
   ASSERT_EQ(GetSpriteBounds(*doc, doc->m_vecDictionary[5], &out, 0), 1);
   EXPECT_EQ(Values(out), std::vector<int32_t>({100, 110, 200, 210}));
@@ -167,8 +127,8 @@ TEST(SpriteBounds, FirstFramesOnly) {
 TEST(SpriteBounds, CyclesEnd) {
   const MatrixRecord none = Matrix(1, 1, 0, 0);
   auto doc = Load({ShapeTag(1, Rect(0, 10, 0, 10)),
-                   Sprite(5, {Place(1, 1, none), Place(5, 2, Matrix(1, 1, 0, 0, 50, 50)), kShow, kEnd}, 1),
-                   Button(9, {{0x01, 1, none}, {0x01, 9, none}, {0x02, 8, none}}), Button(8, {{0x02, 9, none}}),
+                   SpriteTag(5, {PlaceTag(1, 1, none), PlaceTag(5, 2, Matrix(1, 1, 0, 0, 50, 50)), kShow, kEnd}, 1),
+                   ButtonTag(9, {{0x01, 1, none}, {0x01, 9, none}, {0x02, 8, none}}), ButtonTag(8, {{0x02, 9, none}}),
                    kShow, kEnd});
   RectRecord out;
   GetSpriteBounds(*doc, doc->m_vecDictionary[5], &out, 0);
@@ -177,6 +137,54 @@ TEST(SpriteBounds, CyclesEnd) {
   EXPECT_EQ(out.m_nXMin, 0);
   GetButtonBounds(*doc, doc->m_vecDictionary[8], &out);
   EXPECT_EQ(out.m_nXMax, 10);
+}
+
+// Sprites (and buttons) that each place the one before twice: the paths through them double at every level,
+// the measurements do not. The catalogue's bounds and a later measurement agree.
+TEST(Bounds, DoublingNestingIsMeasuredOnce) {
+  struct Case {
+    const char* name;
+    Bytes movie;
+    bool buttons;
+  };
+  const Case cases[] = {{"sprites", DoublingSpritesMovie(40), false}, {"buttons", DoublingButtonsMovie(40), true}};
+  for (const Case& c : cases) {
+    Loaded loaded = LoadBytes(c.movie);
+    ASSERT_EQ(loaded.result, LoadResult::Loaded) << c.name;
+    const CInputScript& doc = *loaded.doc;
+    // Each level adds the 10 twips its second placement is moved by.
+    const std::vector<int32_t> expected = {0, 100 + 10 * 40, 0, 100};
+    RectRecord out;
+    if (c.buttons) {
+      ASSERT_EQ(doc.m_Items.m_vecButtons.size(), 40u);
+      const CFlashButton& top = *doc.m_Items.m_vecButtons.back();
+      EXPECT_EQ(std::vector<int32_t>({top.m_nXmin, top.m_nXmax, top.m_nYmin, top.m_nYmax}), expected) << c.name;
+      GetButtonBounds(doc, doc.m_vecDictionary[41], &out);
+    } else {
+      ASSERT_EQ(doc.m_Items.m_vecSprites.size(), 40u);
+      const CFlashSprite& top = *doc.m_Items.m_vecSprites.back();
+      EXPECT_EQ(std::vector<int32_t>({top.m_nXmin, top.m_nXmax, top.m_nYmin, top.m_nYmax}), expected) << c.name;
+      GetSpriteBounds(doc, doc.m_vecDictionary[41], &out, 0);
+    }
+    EXPECT_EQ(Values(out), expected) << c.name;
+  }
+}
+
+// What was measured before a character it places was defined is measured again once it is.
+TEST(Bounds, LaterDefinitionsAreMeasured) {
+  const MatrixRecord none = Matrix(1, 1, 0, 0);
+  auto doc = Load({ShapeTag(1, Rect(0, 10, 0, 10)), SpriteTag(5, {PlaceTag(1, 1, none), PlaceTag(6, 2, none), kShow, kEnd}),
+                   ShapeTag(6, Rect(0, 500, 0, 20)), SpriteTag(7, {PlaceTag(5, 1, none), kShow, kEnd}), kShow, kEnd});
+  const auto& sprites = doc->m_Items.m_vecSprites;
+  ASSERT_EQ(sprites.size(), 2u);
+  EXPECT_EQ(sprites[0]->m_nXmax, 10);   // shape 6 did not exist yet
+  EXPECT_EQ(sprites[1]->m_nXmax, 500);  // it did when sprite 7 was measured
+  RectRecord out;
+  GetSpriteBounds(*doc, doc->m_vecDictionary[5], &out, 0);
+  EXPECT_EQ(Values(out), std::vector<int32_t>({0, 500, 0, 20}));
+  const auto* sprite = dynamic_cast<const DefineSpriteTag*>(doc->m_vecDictionary[5]);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(Values(sprite->m_Bounds), std::vector<int32_t>({0, 10, 0, 10}));  // what the catalogue stored
 }
 
 }  // namespace

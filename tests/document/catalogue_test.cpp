@@ -419,13 +419,8 @@ std::string CheckPositions(const std::vector<CItemPtr<T>>& list, const std::map<
 }
 
 TEST(CatalogueCorpus, ItemsPointAtTheirTags) {
-  const auto& movies = CorpusMovies();
-  if (movies.empty()) GTEST_SKIP() << "no corpus";
-  size_t checked = 0;
-  for (const CorpusMovie& movie : movies) {
-    CInputScript doc;
-    doc.ResetScript(nullptr, movie.path.c_str());
-    if (doc.Load(OpenSwf) != LoadResult::Loaded) continue;
+  if (CorpusMovies().empty()) GTEST_SKIP() << "no corpus";
+  const size_t checked = ForEachLoadedMovie([](const CorpusMovie& movie, CInputScript& doc) {
     std::map<uint32_t, std::pair<uint16_t, uint32_t>> walked, records;
     const Bytes plain = Uncompressed(ReadFile(movie.path));
     for (const WalkedTag& tag : WalkTags(plain)) {
@@ -453,8 +448,7 @@ TEST(CatalogueCorpus, ItemsPointAtTheirTags) {
     }
     EXPECT_EQ(fault, "") << movie.localPath;
     EXPECT_EQ(items.m_vecFrames.size(), doc.m_nMainFrameCount) << movie.localPath;
-    ++checked;
-  }
+  });
   EXPECT_GT(checked, 0u);
 }
 

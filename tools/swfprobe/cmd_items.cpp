@@ -3,30 +3,10 @@
 #include <string>
 
 #include "engine/document/items/items.h"
+#include "tools/quoted_text.h"
 #include "tools/swfprobe/probe.h"
 
 namespace {
-
-// Texts are quoted with their control characters, quotes and backslashes escaped, so a block stays one field
-// a line.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c < 0x20 || c == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 bool g_bFirstBlock = true;
 
@@ -37,12 +17,12 @@ void Begin(const char* kind, uint32_t id) {
 }
 
 void Field(const char* name, int64_t value) { std::printf("%s %lld\n", name, static_cast<long long>(value)); }
-void Field(const char* name, const std::string& text) { std::printf("%s %s\n", name, Quoted(text).c_str()); }
+void Field(const char* name, const std::string& text) { std::printf("%s %s\n", name, QuotedText(text).c_str()); }
 
 void Common(const char* kind, const CFlashItem& item) {
   Begin(kind, item.m_nCharacterID);
   Field("tagCode", item.m_nTagCode);
-  std::printf("tagName %s\n", item.m_pszTagName ? Quoted(item.m_pszTagName).c_str() : "null");
+  std::printf("tagName %s\n", item.m_pszTagName ? QuotedText(item.m_pszTagName).c_str() : "null");
   Field("dataOffset", item.m_nDataOffset);
   Field("dataSize", item.m_nDataSize);
   std::printf("bounds %d %d %d %d\n", item.m_nXmin, item.m_nXmax, item.m_nYmin, item.m_nYmax);
@@ -58,7 +38,7 @@ void Frame(const CFlashFrame& frame) {
                 p.m_nDepth, p.m_nCharacterType, p.m_nCharacterID, p.m_nTranslateX, p.m_nTranslateY,
                 static_cast<double>(p.m_fScaleX), static_cast<double>(p.m_fScaleY),
                 static_cast<double>(p.m_fRotateSkew0), static_cast<double>(p.m_fRotateSkew1),
-                Quoted(p.m_strCharacterName).c_str(), Quoted(p.m_strColorTransform).c_str());
+                QuotedText(p.m_strCharacterName).c_str(), QuotedText(p.m_strColorTransform).c_str());
   }
 }
 
@@ -127,7 +107,7 @@ void PrintItems(const ItemLists& items) {
   for (const auto& frame : items.m_vecFrames) Frame(*frame);
   for (const auto& other : items.m_vecOthers) {
     Common("other", *other);
-    std::printf("assetName %s\n", other->m_pszAssetName ? Quoted(*other->m_pszAssetName).c_str() : "null");
+    std::printf("assetName %s\n", other->m_pszAssetName ? QuotedText(*other->m_pszAssetName).c_str() : "null");
   }
 }
 

@@ -35,6 +35,9 @@ std::string DecompileActions(const ActionList& list, int depth) {
 CAs1Decompiler::CAs1Decompiler(const CActionProgram& program)
     : m_program(program), m_actions(program.m_vecActions) {
   BuildFlow();
+  FindRegister0Reads();
+  // The order checks look at the values held across statements: a bounded multiple of the code.
+  m_nOrderBudget = 64 * static_cast<int64_t>(program.m_nEndOffset) + (1 << 20);
 }
 
 std::string CAs1Decompiler::Decompile(int depth) {
@@ -47,7 +50,10 @@ std::string CAs1Decompiler::Decompile(int depth) {
   m_setLabels = structurer.Labels();
   flow::CFlowPrinter printer(*this, flow::As1Forms(), m_setLabels);
   printer.Print(tree, depth);
+  printer.EndLine();
+  Settle(depth, "");  // what the values left on the stack did
   if (m_program.m_bTruncated) printer.Line(depth, "// the action list ends inside an action");
+  DropUnusedTemporaries();
   return std::move(m_out);
 }
 
@@ -250,10 +256,28 @@ ActionValue CAs1Decompiler::Pop() {
     return value;
   }
   m_ctx.Pop(&value);
+  if (const size_t n = TempNumber(value)) m_vecTempUsed[n - 1] = true;
   return value;
 }
 
+size_t CAs1Decompiler::TempNumber(const ActionValue& value) const {
+  if (m_nTemps == 0 || value.IsLiteralString()) return 0;
+  const std::string& text = value.m_strText;
+  if (text.size() <= m_strTempPrefix.size() || text.compare(0, m_strTempPrefix.size(), m_strTempPrefix) != 0) return 0;
+  size_t n = 0;
+  for (size_t k = m_strTempPrefix.size(); k < text.size(); ++k) {
+    if (text[k] < '0' || text[k] > '9' || n > m_vecTempUsed.size()) return 0;
+    n = n * 10 + static_cast<size_t>(text[k] - '0');
+  }
+  return n <= m_vecTempUsed.size() ? n : 0;
+}
+
 void CAs1Decompiler::Statement(int depth, const std::string& text, bool lineBreak) {
+  Settle(depth, "");
+  Emit(depth, text, lineBreak);
+}
+
+void CAs1Decompiler::Emit(int depth, const std::string& text, bool lineBreak) {
   m_out.append(static_cast<size_t>(std::max(depth, 0)), '\t');
   m_out += text;
   if (lineBreak) m_out += '\n';
@@ -422,6 +446,10 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
   ++m_nFunctionDepth;
   std::string body;
   if (!node.m_vecKids.empty()) body = printer.PrintToText(node.m_vecKids[0], depth + 1);
+  body.swap(m_out);
+  printer.EndLine();
+  Settle(depth + 1, "");  // what the values the body left on its stack did
+  body.swap(m_out);
   --m_nFunctionDepth;
   m_ctx.Truncate(m_nFloor);
   m_nFloor = savedFloor;

@@ -56,38 +56,6 @@ bool IsZero(const ActionValue& value) {
   return !value.IsLiteralString() && value.m_strText == "0";
 }
 
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-}
-
-// Whether evaluating the text of value a second time would do more than read the same value again: it calls
-// something, makes a new object or function, or assigns. String literals inside the text are skipped.
-bool ChangesWhenRepeated(const ActionValue& value) {
-  if (value.IsLiteralString()) return false;
-  const std::string& text = value.m_strText;
-  char previous = ' ';  // the last character outside string literals that is not a blank
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"' || c == '\'') {
-      for (++i; i < text.size() && text[i] != c; ++i) {
-        if (text[i] == '\\') ++i;
-      }
-      previous = c;
-      continue;
-    }
-    if (c == '(' && (IsNameChar(previous) || previous == ')' || previous == ']')) return true;
-    if (c == '{' || c == '[') return true;  // object and array literals, function bodies
-    if (c == '=' ) {
-      const char after = i + 1 < text.size() ? text[i + 1] : ' ';
-      if (after != '=' && previous != '=' && previous != '!' && previous != '<' && previous != '>') return true;
-    }
-    if ((c == '+' || c == '-') && previous == c) return true;
-    if (c == 'n' && text.compare(i, 4, "new ") == 0 && !IsNameChar(previous)) return true;
-    if (c != ' ') previous = c;
-  }
-  return false;
-}
-
 // The level a load targets: N of a target "_levelN", X of a target "_level" + X (the text the add of the two
 // makes); empty when the target is no level.
 std::string LevelOf(const ActionValue& target) {
@@ -143,35 +111,27 @@ bool CAs1Decompiler::AddsDepthBase(uint32_t i) const {
   const CAction& add = m_actions[i - 1];
   const CAction& push = m_actions[i - 2];
   if ((add.m_nCode != 0x0A && add.m_nCode != 0x47) || push.m_nCode != 0x96) return false;
-  // the last item of the push
-  CActionReader in(m_program.Data(push));
-  int64_t last = -1;
-  while (!in.AtEnd() && !in.Overrun()) {
-    const uint8_t type = in.U8();
-    last = -1;
-    switch (type) {
-      case 0: in.String(); break;
-      case 1: {
-        const float f = static_cast<float>(DecodeFloat32(in.U32()));
-        if (f == 16384.0f) last = 16384;
-        break;
-      }
-      case 4: case 5: case 8: in.U8(); break;
-      case 6: {
-        const uint32_t high = in.U32();
-        if (DecodeFloat64(high, in.U32()) == 16384.0) last = 16384;
-        break;
-      }
-      case 7: last = static_cast<int32_t>(in.U32()); break;
-      case 9: in.U16(); break;
-      case 2: case 3: break;
-      default: return false;
-    }
+  CPushReader in(m_program.Data(push));
+  CPushItem item;
+  double last = -1;
+  while (in.Next(item)) {
+    if (!item.Number(last)) last = -1;
   }
-  return last == 16384 && !in.Overrun();
+  return last == 16384;
+}
+
+// The copy a PushDuplicate at i makes is tested by a short circuit (which prints the value once), or is assigned
+// right after (Push name, StackSwap, SetVariable or SetMember: the assignment moves into the copy left).
+bool CAs1Decompiler::KeepsDuplicate(uint32_t i) const {
+  const size_t n = m_actions.size();
+  auto code = [&](size_t k) { return k < n ? m_actions[k].m_nCode : uint8_t{0}; };
+  if (code(i + 1) == 0x9D && m_vecShortCircuit[i + 1] >= 0) return true;
+  if (code(i + 1) == 0x12 && code(i + 2) == 0x9D && m_vecShortCircuit[i + 2] >= 0) return true;
+  return code(i + 1) == 0x96 && code(i + 2) == 0x4D && (code(i + 3) == 0x1D || code(i + 3) == 0x4F);
 }
 
 uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
+  m_nCurrent = i;
   const CAction& action = m_actions[i];
   const uint8_t code = action.m_nCode;
   const uint8_t previous = i > 0 ? m_actions[i - 1].m_nCode : 0;
@@ -226,10 +186,20 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x17: {  // pop: an expression statement
       // Compilers leave pops of an empty stack after some statements; the player ignores them, and so do we.
       if (m_ctx.Depth() <= m_nFloor) return i + 1;
-      ActionValue a = Pop();
+      ActionValue a;
+      m_ctx.Pop(&a);
+      if (TempNumber(a)) return i + 1;  // its statement is printed: the value was not used
       if (a.m_strText.empty() && a.m_nKind != kValueString) return i + 1;
       if (a.m_bEnumeration) return i + 1;
-      std::string text = a.m_strAssigned.empty() ? OperandText(a) : a.m_strText;
+      if (!a.m_strAssigned.empty()) {  // an assignment made as a statement
+        std::string text = a.m_strText;
+        StripParens(text);
+        if (a.m_nStep != 0 && a.m_strStepped == a.m_strAssigned && !a.m_bOldValue && text.compare(0, 4, "var ") != 0)
+          text = a.m_strAssigned + (a.m_nStep > 0 ? "++" : "--");
+        Assign(depth, a.m_strAssigned, a, text);
+        return i + 1;
+      }
+      std::string text = OperandText(a);
       StripParens(text);
       Statement(depth, text + ";");
       return i + 1;
@@ -243,7 +213,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue value = Pop();
       ActionValue name = Pop();
       if (name.IsLiteralString() && NameText(name) == name.m_strText) {
-        Statement(depth, AssignText(name.m_strText, value) + ";");
+        Assign(depth, name.m_strText, value, AssignText(name.m_strText, value));
       } else {
         std::string v = OperandText(value);
         if (!value.IsLiteralString()) StripParens(v);
@@ -329,6 +299,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       std::string o = OperandText(object);
       StripParens(o);
       Push(type.m_strText + "(" + o + ")");
+      m_ctx.Top().m_bReadOnly = true;  // the object when it is one of the type, else null
       return i + 1;
     }
     case 0x2C: {  // implementsOp
@@ -350,7 +321,8 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x3C: {  // defineLocal
       ActionValue value = Pop(), name = Pop();
-      Statement(depth, "var " + AssignText(NameText(name), value) + ";");
+      const std::string target = NameText(name);
+      Assign(depth, target, value, "var " + AssignText(target, value));
       return i + 1;
     }
     case 0x41: {  // defineLocal2
@@ -405,6 +377,13 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x46: case 0x55: {  // enumerate, enumerate2
       ActionValue object = Pop();
+      if (!object.m_strAssigned.empty() && !object.m_bOldValue && object.m_strText.compare(0, 4, "var ") != 0) {
+        // the object is assigned first (to the register the loop reads it from)
+        std::string assignment = object.m_strText;
+        StripParens(assignment);
+        Statement(depth, assignment + ";");
+        object = ReadOf(object.m_strAssigned);
+      }
       ActionValue marker;
       marker.m_nKind = kValueExpression;
       marker.m_strText = code == 0x46 ? NameText(object) : object.m_strText;
@@ -418,16 +397,23 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         return i + 1;
       }
       ActionValue copy = m_ctx.Top();
-      m_ctx.Push(copy);
-      m_ctx.Top() = copy;
+      if (ChangesWhenRepeated(copy) && !copy.m_bEnumeration && !KeepsDuplicate(i)) {
+        if (!copy.m_strAssigned.empty() && !copy.m_bOldValue && copy.m_strText.compare(0, 4, "var ") != 0) {
+          // the copy is used after the assignment below it: it reads what that assigned
+          m_ctx.PushValue(ReadOf(copy.m_strAssigned), false);
+          return i + 1;
+        }
+        // what the value does happens once: both copies read a temporary
+        Spill(depth, copy);
+        copy = m_ctx.Top();
+      }
+      m_ctx.PushValue(copy, true);
       return i + 1;
     }
     case 0x4D: {  // stackSwap
       ActionValue a = Pop(), b = Pop();
-      m_ctx.Push(a);
-      m_ctx.Top() = a;
-      m_ctx.Push(b);
-      m_ctx.Top() = b;
+      m_ctx.PushValue(std::move(a), true);
+      m_ctx.PushValue(std::move(b), true);
       return i + 1;
     }
     case 0x4E: {  // getMember
@@ -437,7 +423,8 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x4F: {  // setMember
       ActionValue value = Pop(), name = Pop(), object = Pop();
-      Statement(depth, AssignText(MemberText(object.m_strText, name), value) + ";");
+      const std::string target = MemberText(object.m_strText, name);
+      Assign(depth, target, value, AssignText(target, value));
       return i + 1;
     }
     case 0x50: case 0x51: {  // increment, decrement: the value plus or minus one
@@ -448,8 +435,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       result.m_strText = "(" + text + (code == 0x50 ? " + 1)" : " - 1)");
       result.m_nStep = code == 0x50 ? 1 : -1;
       result.m_strStepped = text;
-      m_ctx.Push(result);
-      m_ctx.Top() = result;
+      m_ctx.PushValue(std::move(result), false);
       return i + 1;
     }
     case 0x52: case 0x53: {  // callMethod, newMethod
@@ -489,18 +475,18 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x87: {  // storeRegister
       const uint8_t r = in.U8();
       ActionValue value = Pop();
-      // Register 0 holds a copy of what it stores, unless reading that text again would do more than read
-      // the value (a call, a new object, a function): then it is named like the other registers.
-      const bool copied = r == 0 && !ChangesWhenRepeated(value);
-      if (copied) {
+      // Register 0 holds a copy of what it stores (the compilers use it to keep a value they need again), unless
+      // reading that text again would do more than read the value (a call, a new object, a function) and the
+      // copy is not the value of an assignment that follows: then it is named like the other registers.
+      if (r == 0 && (next == 0x1D || next == 0x4F || !ChangesWhenRepeated(value))) {
         m_ctx.StoreRegister(0, value);
-        m_ctx.Push(value);
-        m_ctx.Top() = value;
+        m_ctx.PushValue(std::move(value), true);
         return i + 1;
       }
       const std::string name = m_ctx.Register(r).m_bDeclared ? m_ctx.Register(r).m_strText : std::string();
+      const bool step = !name.empty() && value.m_nStep != 0 && value.m_strStepped == name;
       ActionValue stored = value;
-      if (!name.empty() && value.m_nStep != 0 && value.m_strStepped == name) {
+      if (step) {
         stored.m_strText = name + (value.m_nStep > 0 ? "++" : "--");
         stored.m_nKind = kValueExpression;
         stored.m_strAssigned = name;
@@ -509,18 +495,21 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         else StripParens(stored.m_strText);
         m_ctx.AssignRegister(r, stored);
       }
-      if (next == 0x17) {  // the assignment is a statement of its own
-        m_ctx.Push(stored);
-        m_ctx.Top() = stored;
+      if (next == 0x17) {  // the assignment is a statement of its own: the Pop prints it
+        m_ctx.PushValue(std::move(stored), true);
         return i + 1;
       }
-      // the value is used further on: assign first, then use the register
-      Statement(depth, stored.m_strText + ";");
-      ActionValue reference;
-      reference.m_nKind = kValueExpression;
-      reference.m_strText = m_ctx.Register(r).m_strText;
-      m_ctx.Push(reference);
-      m_ctx.Top() = reference;
+      // the value is used further on
+      if (stored.m_strText.compare(0, 4, "var ") != 0) {
+        ActionValue assignment = ReadOf(step ? (value.m_nStep > 0 ? "++" : "--") + name : "(" + stored.m_strText + ")");
+        assignment.m_strAssigned = stored.m_strAssigned;
+        assignment.m_nSerial = value.m_nSerial;
+        m_ctx.PushValue(std::move(assignment), true);
+        return i + 1;
+      }
+      // a declaration is made first; the value is the register
+      Assign(depth, stored.m_strAssigned, stored, stored.m_strText);
+      m_ctx.PushValue(ReadOf(m_ctx.Register(r).m_strText), false);
       return i + 1;
     }
     case 0x88: {  // constantPool
@@ -550,7 +539,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x9D: {  // if: a short circuit (every other If is a branch of the flow)
       if (m_vecShortCircuit[i] >= 0) return ShortCircuit(i, depth);
       ActionValue cond = Pop();
-      Statement(depth, "// if(" + cond.m_strText + ") goes to a bad target");
+      Emit(depth, "// if(" + cond.m_strText + ") goes to a bad target");
       return i + 1;
     }
     case 0x99: return i + 1;
@@ -569,7 +558,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x9B: case 0x8E: case 0x94: case 0x8F: case 0x8A: case 0x8D:
       // an action whose block sizes do not fall on action boundaries: its actions print in line
-      Statement(depth, "// " + GetActionName(code) + " with a block that does not end on an action");
+      Emit(depth, "// " + GetActionName(code) + " with a block that does not end on an action");
       return i + 1;
     default:
       if (code < 0x80) Statement(depth, GetActionName(code) + "();");
@@ -589,35 +578,37 @@ uint32_t CAs1Decompiler::ShortCircuit(uint32_t i, int depth) {
 }
 
 void CAs1Decompiler::ExecPush(const CAction& action) {
-  CActionReader in(m_program.Data(action));
-  while (!in.AtEnd()) {
+  CPushReader in(m_program.Data(action));
+  CPushItem item;
+  while (in.Next(item)) {
     ActionValue value;
-    const uint8_t type = in.U8();
-    value.m_nKind = type;
-    switch (type) {
-      case 0: value.m_strText = in.String(); break;
-      case 1: value.m_nWord1 = in.U32(); break;
-      case 2: case 3: break;
+    value.m_nKind = item.m_nType;
+    switch (item.m_nType) {
+      case 0: value.m_strText = std::move(item.m_strText); break;
+      case 1: value.m_nWord1 = item.m_nWord1; break;
       case 4: {
-        value.m_nRegister = in.U8();
+        value.m_nRegister = static_cast<uint8_t>(item.m_nIndex);
         const ActionValue& slot = m_ctx.Register(value.m_nRegister);
         if (slot.m_strText.empty() && !slot.m_bDeclared && slot.m_nKind == kValueString) {
           // a register nothing was stored in
-          value.m_nKind = kValueExpression;
-          value.m_strText = "_local" + std::to_string(value.m_nRegister);
-          m_ctx.PushExpression(value.m_strText);
+          m_ctx.PushExpression("_local" + std::to_string(value.m_nRegister));
+          continue;
+        }
+        if (value.m_nRegister == 0 && !slot.m_bDeclared) {
+          // a copy of what register 0 holds; an assignment moved into it is made here, once
+          ActionValue copy = slot;
+          m_ctx.PushValue(copy, true);
+          if (!copy.m_strAssigned.empty()) m_ctx.SetRegister(0, ReadOf(copy.m_strAssigned));
           continue;
         }
         break;
       }
-      case 5: value.m_bFlag = in.U8(); break;
-      case 6: value.m_nWord1 = in.U32(); value.m_nWord2 = in.U32(); break;
-      case 7: value.m_nInteger = static_cast<int32_t>(in.U32()); break;
-      case 8: value.m_nKind = kValuePool; value.m_nPoolIndex = in.U8(); break;
-      case 9: value.m_nKind = kValuePool; value.m_nPoolIndex = in.U16(); break;
-      default: return;  // an unknown type: the rest of the action cannot be read
+      case 5: value.m_bFlag = static_cast<uint8_t>(item.m_nIndex); break;
+      case 6: value.m_nWord1 = item.m_nWord1; value.m_nWord2 = item.m_nWord2; break;
+      case 7: value.m_nInteger = static_cast<int32_t>(item.m_nWord1); break;
+      case 8: case 9: value.m_nKind = kValuePool; value.m_nPoolIndex = item.m_nIndex; break;
+      default: break;  // null, undefined
     }
-    if (in.Overrun()) return;
     m_ctx.Push(value);
   }
 }
