@@ -9,6 +9,8 @@ const std::vector<ProbeCommand>& ProbeCommands() {
       {"items", "FILE [--exe]", CmdItems},
       {"as2", "FILE [--exe]", CmdAs2},
       {"as3", "FILE [--exe]", CmdAs3},
+      {"export", "FILE FORM ID|all OUT [--exe]", CmdExport},
+      {"frame", "FILE TIMELINE N OUT [--exe]", CmdFrame},
   };
   return commands;
 }

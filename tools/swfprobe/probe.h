@@ -40,3 +40,5 @@ int CmdDump(const ProbeArgs& args);
 int CmdItems(const ProbeArgs& args);
 int CmdAs2(const ProbeArgs& args);
 int CmdAs3(const ProbeArgs& args);
+int CmdExport(const ProbeArgs& args);
+int CmdFrame(const ProbeArgs& args);
