@@ -17,7 +17,7 @@ constexpr int kMaxNesting = 32;  // nested functions deeper than this print as a
 // Nor is a function decompiled inside more blocks than this, counted over the functions around it: the
 // structuring and printing of nested code keep to a bounded stack.
 constexpr int kMaxPrintDepth = 400;
-constexpr size_t kMaxTextSize = 64u << 20;
+constexpr size_t kMaxTextSize = 64u << 20;  // the text of a function and its nested ones
 
 }  // namespace
 
@@ -88,7 +88,8 @@ uint32_t CAs3Body::ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int le
 void CAs3Body::Line(int level, const std::string& text) {
   m_bInitPrinted = m_bInitPrinted || m_bInitializer;
   if (m_shared.textSize > kMaxTextSize) {
-    if (!m_bCutNoted) *m_pOut += "/* output truncated */\n";
+    if (!m_bCutNoted)
+      *m_pOut += "/* the rest of this function is left out: its text passed " + std::to_string(kMaxTextSize >> 20) + " MB */\n";
     m_bCutNoted = true;
     return;
   }
