@@ -120,11 +120,15 @@ bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const
   if (!m_context.initialValues || !m_context.owner || level != m_nBaseLevel) return false;
   if (obj.role != Role::kFound && obj.role != Role::kGlobal && obj.role != Role::kThis) return false;
   if (v.role != Role::kPlain || v.temp || v.regs != 0) return false;  // it reads what the declaration cannot see
-  const AbcSlot* slot = nullptr;
-  for (const auto& trait : m_context.owner->m_vecTraits) {
-    if ((trait->Kind() == 0 || trait->Kind() == 6) && trait->m_pSlot && PlainName(trait->m_pName) == name)
-      slot = trait->m_pSlot.get();
+  if (!m_ownerSlots) {
+    m_ownerSlots.emplace();
+    for (const auto& trait : m_context.owner->m_vecTraits) {
+      if ((trait->Kind() == 0 || trait->Kind() == 6) && trait->m_pSlot)
+        (*m_ownerSlots)[PlainName(trait->m_pName)] = trait->m_pSlot.get();  // a name given twice: the last
+    }
   }
+  const auto found = m_ownerSlots->find(name);
+  const AbcSlot* slot = found == m_ownerSlots->end() ? nullptr : found->second;
   if (!slot || m_context.initialValues->count(name)) return false;
   // A constant value goes to the declaration unless the variable was read before (it would have seen none);
   // any other value while the initialiser has done nothing else yet, in the order of the declarations. A
@@ -158,7 +162,11 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     p.ns = Take(stack, level).text;
   } else if ((m->m_nKind == kMnQName || m->m_nKind == kMnQNameA) && m->m_pNsList &&
              m->m_pNsList->m_vecNamespaces.size() == 1) {
-    p.ns = m_model.NamespaceIdentifier(m->m_pNsList->m_vecNamespaces[0]);  // a name declared in a namespace
+    // a name declared in a namespace
+    const AbcNamespace* ns = m->m_pNsList->m_vecNamespaces[0];
+    auto known = m_shared.namespaceIds.find(ns);
+    if (known == m_shared.namespaceIds.end()) known = m_shared.namespaceIds.emplace(ns, m_model.NamespaceIdentifier(ns)).first;
+    p.ns = known->second;
   }
   p.name = m->m_strName;
   return p;
