@@ -65,6 +65,17 @@ bool HasEmptyIf(const std::vector<std::string>& lines) {
   return false;
 }
 
+// for (_local_3 = 0; _local_3 < 10; _local_3++) { body }: the body may jump to "update".
+Bytes CountedLoop(const std::function<void(Asm&)>& body) {
+  Asm m;
+  m.Op({0x24, 0, 0xD7}).Branch(0x10, "test");
+  m.Place("body").Op({0x09});
+  body(m);
+  m.Place("update").Op({0xC2, 3});
+  m.Place("test").Op({0xD3, 0x24, 10}).Branch(0x15, "body").Op({0x47});
+  return m.Done();
+}
+
 const SemanticsCase kCases[] = {
     // if ((param1 <= 4 || param2 <= 8) && _local_3 == 7) trace("a"); as mxmlc writes it
     {"and_of_or_in_if",
@@ -255,17 +266,25 @@ const SemanticsCase kCases[] = {
     // for (i = 0; i < 10; i++) { if (param1) { if (param2) continue; trace("a"); } trace("b"); }
     {"continue_in_nested_if",
      [](const Names& n) {
-       Asm m;
-       m.Op({0x24, 0, 0xD7}).Branch(0x10, "test");
-       m.Place("body").Op({0x09, 0xD1}).Branch(0x12, "after").Op({0xD2}).Branch(0x12, "skip").Branch(0x10, "update");
-       m.Place("skip").Op(n.Trace("a"));
-       m.Place("after").Op(n.Trace("b"));
-       m.Place("update").Op({0xC2, 3});
-       m.Place("test").Op({0xD3, 0x24, 10}).Branch(0x15, "body").Op({0x47});
-       return m.Done();
+       return CountedLoop([&](Asm& m) {
+         m.Op({0xD1}).Branch(0x12, "after").Op({0xD2}).Branch(0x12, "skip").Branch(0x10, "update");
+         m.Place("skip").Op(n.Trace("a"));
+         m.Place("after").Op(n.Trace("b"));
+       });
      },
      {"for( ; _local_3<10; _local_3++ )", "if( param2 ) continue;", "trace(\"a\");", "trace(\"b\");"},
      {"goto", "// L"}},
+    // for (i = 0; i < 10; i++) { if (param1) { if (param2) continue; } trace("a"); }  the outer then-part ends
+    // in the continue, and the inner test also goes to trace("a")
+    {"continue_ending_an_if",
+     [](const Names& n) {
+       return CountedLoop([&](Asm& m) {
+         m.Op({0xD1}).Branch(0x12, "after").Op({0xD2}).Branch(0x12, "after").Branch(0x10, "update");
+         m.Place("after").Op(n.Trace("a"));
+       });
+     },
+     {"for( ; _local_3<10; _local_3++ )", "if( param2 ) continue;", "trace(\"a\");"},
+     {"goto", "// L", "else"}},
     // while (param1 < 10) { switch (param2) { case 1: trace("a"); break; default: trace("b"); } param1++; }
     {"break_in_switch_in_loop",
      [](const Names& n) {

@@ -24,6 +24,8 @@
 struct AbcClassInfo;
 struct AbcMultiname;
 struct AbcMethod;
+struct AbcNamespace;
+struct AbcSlot;
 class CAbcModel;
 
 namespace as3 {
@@ -34,6 +36,7 @@ struct BodyShared {
   std::set<const AbcMethod*> inProgress;
   size_t textSize = 0;
   int printDepth = 0;  // tree nodes being printed at once, over the nested functions too
+  std::map<const AbcNamespace*, std::string> namespaceIds;  // the names of the namespaces the code used
 };
 
 class CAs3Body {
@@ -267,6 +270,8 @@ class CAs3Body {
   int m_nBaseLevel = 0;                  // the level of the body's own statements
   int64_t m_nCompletion = -1;            // an initialiser: the register whose value it gives back
   std::set<std::string> m_setNamesRead;  // an initialiser: the variables of its owner read so far
+  // an initialiser: its owner's variables and constants by name, made when the first store asks
+  std::optional<std::unordered_map<std::string, const AbcSlot*>> m_ownerSlots;
   bool m_bInitPrinted = false;           // an initialiser: a statement was printed
 };
 

@@ -17,7 +17,7 @@ constexpr int kMaxNesting = 32;  // nested functions deeper than this print as a
 // Nor is a function decompiled inside more blocks than this, counted over the functions around it: the
 // structuring and printing of nested code keep to a bounded stack.
 constexpr int kMaxPrintDepth = 400;
-constexpr size_t kMaxTextSize = 64u << 20;
+constexpr size_t kMaxTextSize = 64u << 20;  // the text of a function and its nested ones
 
 }  // namespace
 
@@ -88,7 +88,8 @@ uint32_t CAs3Body::ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int le
 void CAs3Body::Line(int level, const std::string& text) {
   m_bInitPrinted = m_bInitPrinted || m_bInitializer;
   if (m_shared.textSize > kMaxTextSize) {
-    if (!m_bCutNoted) *m_pOut += "/* output truncated */\n";
+    if (!m_bCutNoted)
+      *m_pOut += "/* the rest of this function is left out: its text passed " + std::to_string(kMaxTextSize >> 20) + " MB */\n";
     m_bCutNoted = true;
     return;
   }
@@ -119,11 +120,15 @@ bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const
   if (!m_context.initialValues || !m_context.owner || level != m_nBaseLevel) return false;
   if (obj.role != Role::kFound && obj.role != Role::kGlobal && obj.role != Role::kThis) return false;
   if (v.role != Role::kPlain || v.temp || v.regs != 0) return false;  // it reads what the declaration cannot see
-  const AbcSlot* slot = nullptr;
-  for (const auto& trait : m_context.owner->m_vecTraits) {
-    if ((trait->Kind() == 0 || trait->Kind() == 6) && trait->m_pSlot && PlainName(trait->m_pName) == name)
-      slot = trait->m_pSlot.get();
+  if (!m_ownerSlots) {
+    m_ownerSlots.emplace();
+    for (const auto& trait : m_context.owner->m_vecTraits) {
+      if ((trait->Kind() == 0 || trait->Kind() == 6) && trait->m_pSlot)
+        (*m_ownerSlots)[PlainName(trait->m_pName)] = trait->m_pSlot.get();  // a name given twice: the last
+    }
   }
+  const auto found = m_ownerSlots->find(name);
+  const AbcSlot* slot = found == m_ownerSlots->end() ? nullptr : found->second;
   if (!slot || m_context.initialValues->count(name)) return false;
   // A constant value goes to the declaration unless the variable was read before (it would have seen none);
   // any other value while the initialiser has done nothing else yet, in the order of the declarations. A
@@ -157,7 +162,11 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     p.ns = Take(stack, level).text;
   } else if ((m->m_nKind == kMnQName || m->m_nKind == kMnQNameA) && m->m_pNsList &&
              m->m_pNsList->m_vecNamespaces.size() == 1) {
-    p.ns = m_model.NamespaceIdentifier(m->m_pNsList->m_vecNamespaces[0]);  // a name declared in a namespace
+    // a name declared in a namespace
+    const AbcNamespace* ns = m->m_pNsList->m_vecNamespaces[0];
+    auto known = m_shared.namespaceIds.find(ns);
+    if (known == m_shared.namespaceIds.end()) known = m_shared.namespaceIds.emplace(ns, m_model.NamespaceIdentifier(ns)).first;
+    p.ns = known->second;
   }
   p.name = m->m_strName;
   return p;
