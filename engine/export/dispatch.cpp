@@ -8,26 +8,33 @@
 #include "engine/document/document.h"
 #include "engine/document/records/bitmaps.h"
 #include "engine/document/records/control_tags.h"
+#include "engine/document/records/edit_text.h"
+#include "engine/document/records/fonts.h"
+#include "engine/document/records/media.h"
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/timeline.h"
 #include "engine/export/native_image.h"
 #include "engine/export/scratch_movie.h"
+#include "engine/export/sound_export.h"
 #include "engine/export/swf_export.h"
+#include "engine/export/text_export.h"
 
 namespace {
 
 using Exporter = ExportStatus (*)(CInputScript& doc, const TagRecord& record);
 
-// The rows whose exporters belong to forms not built yet (SVG, sound and text files) write nothing.
+// The row whose exporter belongs to a form not built yet (SVG) writes nothing.
 ExportStatus NotBuiltYet(CInputScript&, const TagRecord&) { return ExportStatus::NotBuilt; }
 
 ExportStatus WholeSprite(CInputScript& doc, const TagRecord& sprite) { return ExportSpriteSwf(doc, &sprite, 0); }
 
-ExportStatus JpegWithTables(CInputScript& doc, const TagRecord& record) {
-  const auto* bits = dynamic_cast<const DefineBitsTag*>(&record);
-  return bits ? ExportJpegWithTables(doc, *bits) : ExportStatus::Unreadable;
+// An exporter of one record type, called with the defining record when it is of that type.
+template <class Record, ExportStatus (*Exporter)(CInputScript&, const Record&)>
+ExportStatus Typed(CInputScript& doc, const TagRecord& record) {
+  const auto* typed = dynamic_cast<const Record*>(&record);
+  return typed ? Exporter(doc, *typed) : ExportStatus::Unreadable;
 }
 
 template <const char* kExtension>
@@ -48,14 +55,14 @@ struct DispatchRow {
 const DispatchRow kRows[] = {
     {{TagDefineShape, TagDefineShape2, TagDefineShape3}, 2, {ExportShapeSwf, NotBuiltYet /* SVG */}},
     {{TagDefineShape4}, 0, {ExportShape4Swf}},
-    {{TagDefineBits}, 0, {JpegWithTables}},
+    {{TagDefineBits}, 0, {Typed<DefineBitsTag, ExportJpegWithTables>}},
     {{TagDefineBitsJPEG2, TagDefineBitsJPEG3}, 0, {ExportJpeg}},
     {{TagDefineBitsLossless, TagDefineBitsLossless2}, 1, {Lossless<kBmp>, Lossless<kPcx>, Lossless<kPng>}},
     {{TagDefineButton, TagDefineButton2}, 0, {ExportButtonSwf}},
     {{TagDefineFont, TagDefineFont2, TagDefineFont3}, 0, {ExportFontSwf}},
-    {{TagDefineSound}, 0, {NotBuiltYet /* event sound file */}},
-    {{TagDefineText, TagDefineText2}, 7, {ExportStaticTextSwf, NotBuiltYet /* text file */}},
-    {{TagDefineEditText}, 7, {ExportEditTextSwf, NotBuiltYet /* text file */}},
+    {{TagDefineSound}, 0, {Typed<DefineSoundTag, ExportEventSound>}},
+    {{TagDefineText, TagDefineText2}, 7, {ExportStaticTextSwf, Typed<DefineTextTag, ExportStaticTextTxt>}},
+    {{TagDefineEditText}, 7, {ExportEditTextSwf, Typed<DefineEditTextTag, ExportEditTextTxt>}},
     {{TagDefineSprite}, 0, {WholeSprite}},
     {{TagDefineMorphShape}, 0, {ExportMorphSwf}},
     {{TagDefineMorphShape2}, 0, {ExportMorph2Swf}},

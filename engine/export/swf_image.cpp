@@ -25,10 +25,7 @@ void BitmapSize(const CInputScript& doc, const TagRecord& bitmap, uint32_t& widt
   // The JPEG kinds as their native export writes them (PNG and GIF data included).
   const std::vector<uint8_t> picture = NativeJpegBytes(doc, bitmap);
   if (picture.empty()) return;
-  CImage image;
-  if (!image.Decode(picture.data(), picture.size(), IMAGE_TYPE_UNKNOWN)) return;
-  width = image.GetWidth();
-  height = image.GetHeight();
+  MeasureImage(picture.data(), picture.size(), width, height);
 }
 
 // The edges of one side of the rectangle: a straight line of `length` twips, cut into pieces an edge record can

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <variant>
 
 #include "engine/document/records/bitmaps.h"
@@ -264,6 +265,11 @@ TEST_F(SwfExport, EventSoundIsStartedOnce) {
   ASSERT_TRUE(written.doc);
   EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 14, 15, 1, 0}));
   EXPECT_EQ(ExportSoundSwf(*doc, 14, 4, NextPath()), ExportStatus::NoCharacter);
+  // Through the dispatch the sound is written as its own sound file.
+  const std::string native = m_Folder.Path() + "/sound3";
+  doc->SetOutputPath(native.c_str());
+  EXPECT_EQ(ExportCharacter(*doc, 3), ExportStatus::Written);
+  EXPECT_TRUE(std::filesystem::is_regular_file(native));
 }
 
 TEST_F(SwfExport, TextsCarryTheirFonts) {
@@ -274,6 +280,12 @@ TEST_F(SwfExport, TextsCarryTheirFonts) {
   EXPECT_EQ(written.doc->m_MovieHeader.m_FrameSize.m_nXMin, 10);
   written = Export(*doc, 3);
   EXPECT_EQ(Defined(written), std::vector<uint16_t>({1, 2}));
+  // The text option 1 asks for a text file instead.
+  doc->SetExportType(7, 1);
+  const std::string text = m_Folder.Path() + "/text2.txt";
+  doc->SetOutputPath(text.c_str());
+  EXPECT_EQ(ExportCharacter(*doc, 2), ExportStatus::Written);
+  EXPECT_TRUE(std::filesystem::is_regular_file(text));
 }
 
 TEST_F(SwfExport, DispatchSaysWhyNothingWasWritten) {
