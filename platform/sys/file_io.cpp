@@ -100,6 +100,37 @@ bool CFileReplacement::Write(const void* data, size_t size) {
   return !m_bFailed;
 }
 
+bool CFileReplacement::CopyFrom(int fd, uint64_t offset, uint64_t count) {
+  constexpr size_t kChunk = 1u << 20;
+  if (m_fd < 0 || m_bFailed) return false;
+  bool kernelCopy = true;
+  std::vector<uint8_t> buffer;
+  while (count > 0) {
+    const size_t step = count < kChunk ? static_cast<size_t>(count) : kChunk;
+    ssize_t got = 0;
+    if (kernelCopy) {
+      loff_t from = static_cast<loff_t>(offset);
+      got = copy_file_range(fd, &from, m_fd, nullptr, step, 0);
+      if (got < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        kernelCopy = false;  // file systems or kernels that cannot: copy through memory
+        continue;
+      }
+    } else {
+      if (buffer.empty()) buffer.resize(kChunk);
+      got = pread(fd, buffer.data(), step, static_cast<off_t>(offset));
+      if (got > 0 && !WriteAll(m_fd, buffer.data(), static_cast<size_t>(got))) got = -1;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      m_bFailed = true;
+      return false;
+    }
+    offset += static_cast<uint64_t>(got);
+    count -= static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
 bool CFileReplacement::Commit() {
   if (m_fd < 0) return false;
   bool ok = !m_bFailed && fsync(m_fd) == 0;

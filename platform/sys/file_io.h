@@ -26,6 +26,9 @@ class CFileReplacement {
   int CreateError() const { return m_nCreateError; }
   // Appends bytes; false (and every later call false) once a write failed.
   bool Write(const void* data, size_t size);
+  // Appends `count` bytes of the open file `fd` from `offset` (the kernel copies them where it can); false (and
+  // every later call false) once a read or a write failed or the input ended before `count` bytes.
+  bool CopyFrom(int fd, uint64_t offset, uint64_t count);
   // Flushes, closes and renames the file over the target. False when anything failed; the target is then
   // untouched and the temporary file gone.
   bool Commit();

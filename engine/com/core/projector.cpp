@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr size_t kCopyChunk = 1u << 20;
 constexpr uint64_t kMaxStubSize = uint64_t{1} << 30;  // a player, not a movie collection
 
 bool Fail(EngineError code) {
@@ -60,14 +59,7 @@ class CInputFile {
 
   // Appends `count` bytes from `offset` to `out`.
   bool CopyTo(sys::CFileReplacement& out, uint64_t offset, uint64_t count) const {
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyChunk]);
-    while (count > 0) {
-      const size_t step = count < kCopyChunk ? static_cast<size_t>(count) : kCopyChunk;
-      if (!ReadAt(offset, buffer.get(), step) || !out.Write(buffer.get(), step)) return false;
-      offset += step;
-      count -= step;
-    }
-    return true;
+    return out.CopyFrom(m_fd, offset, count);
   }
 
  private:
