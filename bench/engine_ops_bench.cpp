@@ -52,6 +52,14 @@ void ParseThread(benchmark::State& state, const CorpusMovie* movie) {
   }
 }
 
+void ParseHere(benchmark::State& state, const CorpusMovie* movie) {
+  for (auto _ : state) {
+    CDocumentHandle* handle = CreateDocumentHandle(movie->path.c_str(), OpenSwf, std::make_shared<EngineStatus>());
+    ParseDocument(handle);
+    FreeDocumentHandle(handle);
+  }
+}
+
 // A 64 MB movie and a stub, written once into a temporary folder.
 struct BigFiles {
   CTempFolder folder;
@@ -97,9 +105,16 @@ void ExeToSwf(benchmark::State& state) {
 int main(int argc, char** argv) {
   static const std::vector<CorpusMovie> movies = LargestMovies(5);
   for (const CorpusMovie& m : movies) {
-    benchmark::RegisterBenchmark(("load/" + m.localPath).c_str(), PlainLoad, &m)->Unit(benchmark::kMillisecond);
+    // The parse runs on another thread: the CPU time of the whole process is what compares.
+    benchmark::RegisterBenchmark(("load/" + m.localPath).c_str(), PlainLoad, &m)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark(("parse-here/" + m.localPath).c_str(), ParseHere, &m)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(("parse-thread/" + m.localPath).c_str(), ParseThread, &m)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
   }
   benchmark::RegisterBenchmark("copy/64MB", PlainCopy)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("swf2exe/64MB", SwfToExe)->Unit(benchmark::kMillisecond);
