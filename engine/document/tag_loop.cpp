@@ -147,6 +147,7 @@ uint32_t ReadTags(CInputScript& doc, TagTable& table, TimelineState& timeline) {
 
     // Progress and cancel come after every top-level tag but a DefineSprite, whose turn passes to the next.
     if (timeline.m_nSpriteID == 0 && record->Code() != TagDefineSprite) {
+      if (doc.m_fnBetweenTopLevelTags) doc.m_fnBetweenTopLevelTags();
       if (status.bParseAbort.load(std::memory_order_relaxed)) break;
       uint64_t percent = fileLength ? static_cast<uint64_t>(tagStart) * 100 / fileLength : 0;
       if (percent > 99) percent = 99;

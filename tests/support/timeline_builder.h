@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "engine/document/records/basic.h"
+#include "engine/document/records/tag_record.h"
 #include "tests/support/movie_builder.h"
 
 namespace testing_support {
+
+// A record written with the engine's own writer for its code (the long header form for a DefineSprite).
+Bytes RecordTag(const TagRecord& record);
 
 inline const Bytes kEndTag = Tag(0, {});
 inline const Bytes kShowFrameTag = Tag(1, {});

@@ -59,12 +59,13 @@ const char* ResourceKindName(int kind) {
 int CmdExport(const ProbeArgs& args) {
   if (args.positional.size() < 4) return 2;
   const std::string& formName = args.positional[1];
+  if (formName == "bmp") return CmdExportBmp(args);
   const ExportForm* form = nullptr;
   for (const ExportForm& f : ExportForms()) {
     if (formName == f.name) form = &f;
   }
   if (!form) {
-    std::fprintf(stderr, "unknown form %s (forms: %s)\n", formName.c_str(), FormNames().c_str());
+    std::fprintf(stderr, "unknown form %s (forms: bmp, %s)\n", formName.c_str(), FormNames().c_str());
     return 2;
   }
   uint32_t id = 0;
