@@ -9,6 +9,7 @@ const std::vector<ProbeCommand>& ProbeCommands() {
       {"items", "FILE [--exe]", CmdItems},
       {"as2", "FILE [--exe]", CmdAs2},
       {"as3", "FILE [--exe]", CmdAs3},
+      {"timeline", "FILE ID OUT [--exe] [--progress]", CmdTimeline},
   };
   return commands;
 }

@@ -40,3 +40,4 @@ int CmdDump(const ProbeArgs& args);
 int CmdItems(const ProbeArgs& args);
 int CmdAs2(const ProbeArgs& args);
 int CmdAs3(const ProbeArgs& args);
+int CmdTimeline(const ProbeArgs& args);
