@@ -10,7 +10,8 @@ For each movie named on the command line, one line per text, fields separated by
                                         a PlaceObject2/3 of a DefineEditText: its variable name, its initial text with
                                         markup stripped (the first run between a '>' and the next '<'), the name of its
                                         DefineFont2/3 font
-  unsure TIMELINE FRAME                 a FrameLabel or placement of this frame the parser could not read
+  unsure TIMELINE FRAME                 a FrameLabel or placement of this frame the parser could not read (frame 0
+                                        for a DefineSprite it could not read at all)
   skip                                  the parser could not read the movie
 
 A sprite's timeline is the last DefineSprite of its id; placed characters are their id's last definition.
@@ -46,6 +47,10 @@ def walk_definitions(tags, sprites, edits, fonts):
         if name == "DefineSprite" and hasattr(tag, "ControlTags"):
             sprites[tag.CharacterID] = tag.ControlTags
             walk_definitions(tag.ControlTags, sprites, edits, fonts)
+        elif name == "DefineSprite":
+            raw = getattr(tag, "raw_payload", b"")
+            if len(raw) >= 2:  # unreadable: nothing of its timeline can be checked
+                sprites[raw[0] | raw[1] << 8] = None
         elif name == "DefineEditText":
             raw = getattr(tag, "raw_payload", None)
             if raw is not None:  # unreadable: its placements cannot be checked
@@ -100,7 +105,10 @@ def movie_lines(path):
     walk_definitions(swf.tags, sprites, edits, fonts)
     yield from timeline_lines(0, swf.tags, edits, fonts)
     for sprite, tags in sorted(sprites.items()):
-        yield from timeline_lines(sprite, tags, edits, fonts)
+        if tags is None:
+            yield "unsure", sprite, 0
+        else:
+            yield from timeline_lines(sprite, tags, edits, fonts)
 
 
 def main():
