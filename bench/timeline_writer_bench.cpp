@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "engine/document/document.h"
@@ -71,14 +71,21 @@ void StageScript(benchmark::State& state) {
 BENCHMARK(StageScript)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Complexity(benchmark::oN)->Unit(
     benchmark::kMillisecond);
 
-// The best of several runs of each size, so that one slow run on a busy machine does not decide.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The best of several runs of each size in processor time of this thread, so that neither one slow run nor the
+// other programs of a busy machine decide.
 double BestSeconds(const CInputScript& doc, int runs) {
   double best = 1e9;
   CTimeline timeline;
   for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     benchmark::DoNotOptimize(WriteStage(doc, timeline));
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, ThreadSeconds() - start);
   }
   return best;
 }

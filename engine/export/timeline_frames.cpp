@@ -112,9 +112,12 @@ bool CTimeline::BuildPlaceObjectsTable() {
   for (size_t index = 0; index < m_vecFrames.size(); ++index) {
     const int frame = static_cast<int>(index);
     for (const auto& placement : m_vecFrames[index]->m_vecPlacements) {
-      std::vector<PlacementCopy*>& atDepth = m_mapDepthFrames[placement->m_nDepth][frame];
-      if (atDepth.empty()) m_mapTlContainer[placement->m_nDepth].push_back(frame);
-      atDepth.push_back(placement.get());
+      DepthFrames& atDepth = m_mapDepthFrames[placement->m_nDepth];
+      if (atDepth.empty() || atDepth.back().first != frame) {  // frames come in order: the list stays sorted
+        atDepth.emplace_back(frame, std::vector<PlacementCopy*>{});
+        m_mapTlContainer[placement->m_nDepth].push_back(frame);
+      }
+      atDepth.back().second.push_back(placement.get());
     }
   }
   return true;
@@ -181,15 +184,26 @@ bool CTimeline::ProcessRemoveObject() {
   return true;
 }
 
+namespace {
+
+// The first entry of a depth's frame list at or after `frame`.
+auto FirstFrameFrom(const std::vector<std::pair<int, std::vector<PlacementCopy*>>>& frames, int frame) {
+  return std::lower_bound(frames.begin(), frames.end(), frame,
+                          [](const auto& entry, int value) { return entry.first < value; });
+}
+
+}  // namespace
+
 const std::vector<PlacementCopy*>* CTimeline::PlacementsAt(int depth, int frame) const {
   const auto atDepth = m_mapDepthFrames.find(depth);
   if (atDepth == m_mapDepthFrames.end()) return nullptr;
-  const auto atFrame = atDepth->second.find(frame);
-  return atFrame == atDepth->second.end() ? nullptr : &atFrame->second;
+  const auto atFrame = FirstFrameFrom(atDepth->second, frame);
+  return atFrame == atDepth->second.end() || atFrame->first != frame ? nullptr : &atFrame->second;
 }
 
 PlacementCopy* CTimeline::SinglePlacement(int depth, int frame) {
   const std::vector<PlacementCopy*>* found = PlacementsAt(depth, frame);
+  if (found && found->size() == 1 && found->front()->m_nDepth == depth) return found->front();
   std::vector<PlacementCopy*> placements = found ? *found : std::vector<PlacementCopy*>{};
   const size_t count = placements.size();
   if (!TrimPlaceObjects(placements, depth)) {
@@ -203,7 +217,7 @@ PlacementCopy* CTimeline::SinglePlacement(int depth, int frame) {
 int CTimeline::PreviousFrameAt(int depth, int frame) const {
   const auto atDepth = m_mapDepthFrames.find(depth);
   if (atDepth == m_mapDepthFrames.end()) return -1;
-  auto before = atDepth->second.lower_bound(frame);
+  const auto before = FirstFrameFrom(atDepth->second, frame);
   if (before == atDepth->second.begin()) return -1;
   return std::prev(before)->first;
 }

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/document/records/basic.h"
@@ -176,8 +177,9 @@ class CTimeline {
   int m_nExtraLayer = 0;
   std::vector<std::string> m_vecExtraLayer;
 
-  // depth -> frame -> the placements at that depth in that frame, in tag order
-  std::map<int, std::map<int, std::vector<PlacementCopy*>>> m_mapDepthFrames;
+  // depth -> (frame, the placements at that depth in that frame in tag order), by frame
+  using DepthFrames = std::vector<std::pair<int, std::vector<PlacementCopy*>>>;
+  std::map<int, DepthFrames> m_mapDepthFrames;
   std::string m_strFailure;
   uint32_t m_nLabelSeed = 1;
   std::function<void(uint32_t)> m_ProgressSink;
