@@ -21,6 +21,9 @@ inline const Bytes kShowFrameTag = Tag(1, {});
 
 MatrixRecord Translation(int32_t x, int32_t y);
 
+// A record as its tag, written with the engine's own writer for its code.
+Bytes RecordTag(const TagRecord& record);
+
 // PlaceObject2 of a character at a depth (HasCharacter, HasMatrix), as PlaceObject3 with code 70.
 Bytes PlaceTag(uint16_t id, uint16_t depth, const MatrixRecord& matrix = {}, uint16_t code = 26);
 // PlaceObject2 with Move and a matrix.

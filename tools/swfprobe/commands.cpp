@@ -20,6 +20,7 @@ const std::vector<ProbeCommand>& ProbeCommands() {
       {"bounds", "FILE ID [--exe]", CmdBounds},
       {"script", "FILE ID [TAG] [--exe] (TAG: a record's index in tags; ID 0)", CmdScript},
       {"edit-text", "FILE ID TEXT RRGGBBAA OUT [--exe]", CmdEditText},
+      {"timeline", "FILE ID OUT [--exe] [--progress]", CmdTimeline},
   };
   return commands;
 }

@@ -74,3 +74,4 @@ int CmdBounds(const ProbeArgs& args);
 int CmdScript(const ProbeArgs& args);
 int CmdEditText(const ProbeArgs& args);
 int CmdExportBmp(const ProbeArgs& args);  // export FILE bmp ID OUT
+int CmdTimeline(const ProbeArgs& args);
