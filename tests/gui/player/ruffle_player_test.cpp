@@ -119,11 +119,14 @@ TEST_F(RufflePlayer, LyingCompressedMovieFailsBeforeThePlayer) {
 
 TEST_F(RufflePlayer, MovieThePlayerCannotShowIsReportedAsFailed) {
   QSignalSpy failed(m_player, &MoviePlayer::MovieFailed);
-  m_player->SetLoadTimeout(3000);
+  // Bytes that are no movie at all: the player itself must refuse them. (A movie with a valid signature but a
+  // garbled body is no good here: the player shows it as an empty movie.)
   QString error;
-  ASSERT_TRUE(m_player->LoadMovieFromStream(QByteArray("FWS\x0a\x20\x00\x00\x00garbage garbage garbage", 31), 0, &error));
+  ASSERT_TRUE(m_player->LoadMovieFromStream(QByteArray("this is not a movie at all, only some text"), 0, &error));
   EXPECT_TRUE(WaitUntil([&] { return !failed.isEmpty(); }, 60000));
   EXPECT_FALSE(m_player->Loaded());
+  ASSERT_FALSE(failed.isEmpty());
+  EXPECT_FALSE(failed.first().first().toString().isEmpty());
 }
 
 }  // namespace
