@@ -66,6 +66,27 @@ TEST(Timeline, FramesHoldTheirTags) {
   EXPECT_EQ(GetTimeline(*doc, 77), nullptr);
 }
 
+TEST(Timeline, StreamSoundOfEachTimeline) {
+  // The sprite's heads stand in its second frame, the first one counts; the main timeline has a head and no block.
+  const Bytes head = Tag(TagSoundStreamHead2, {0x02, 0x22, 0x40, 0x00});
+  const Bytes sprite = SpriteTag(5, {kShowFrameTag, head, Tag(TagSoundStreamHead, {0x02}), Tag(19, {1, 2}),
+                                     kShowFrameTag, Tag(19, {3, 4}), kShowFrameTag, kEndTag},
+                                 3);
+  auto doc = Load({sprite, Tag(TagSoundStreamHead, {0x02, 0x22, 0x40, 0x00}), kShowFrameTag, kEndTag});
+  const CTimelineModel* timeline = GetTimeline(*doc, 5);
+  ASSERT_NE(timeline, nullptr);
+  EXPECT_TRUE(timeline->Frames()[0].m_vecStreamHeads.empty());
+  EXPECT_EQ(timeline->Frames()[1].m_vecStreamHeads, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(timeline->Frames()[1].m_vecStreamBlocks, std::vector<uint32_t>{3});
+  EXPECT_EQ(timeline->Frames()[2].m_vecStreamBlocks, std::vector<uint32_t>{5});
+  EXPECT_EQ(static_cast<const void*>(timeline->StreamHead()), timeline->Tags()[1].get());
+  EXPECT_TRUE(timeline->HasStreamBlocks());
+  const CTimelineModel& main = *GetTimeline(*doc, 0);
+  EXPECT_EQ(static_cast<const void*>(main.StreamHead()), main.Tags()[1].get());
+  EXPECT_FALSE(main.HasStreamBlocks());
+  EXPECT_EQ(GetTimeline(*Load({ShapeTag(1, Rect(0, 10, 0, 10)), kShowFrameTag, kEndTag}), 0)->StreamHead(), nullptr);
+}
+
 TEST(Timeline, DepthHistoryOfPlaceMoveRemove) {
   auto doc = Load({ShapeTag(1, Rect(0, 10, 0, 10)), ShapeTag(2, Rect(0, 10, 0, 10)), PlaceTag(1, 1), PlaceTag(2, 3),
                    kShowFrameTag, MoveTag(1, Translation(40, 0)), kShowFrameTag, Remove2Tag(1), PlaceTag(2, 1),
