@@ -9,6 +9,7 @@
 #include "engine/document/document.h"
 #include "engine/document/records/actions.h"
 #include "engine/document/records/display_list.h"
+#include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
 
 namespace {
@@ -18,35 +19,11 @@ const TagRecord* Definition(const CInputScript& doc, uint32_t id) {
   return doc.m_vecDictionary[id];
 }
 
-struct NamedKind {
-  const char* prefix;
-  int kind;
-};
-
-NamedKind KindOfCode(uint16_t code) {
-  switch (code) {
-    case TagDefineShape: case TagDefineShape2: case TagDefineShape3: case TagDefineShape4:
-      return {"shape", 2};
-    case TagDefineBits: case TagDefineBitsLossless: case TagDefineBitsJPEG2: case TagDefineBitsJPEG3:
-    case TagDefineBitsLossless2:
-      return {"image", 1};
-    case TagDefineButton: case TagDefineButton2:
-      return {"button", 8};
-    case TagDefineFont: case TagDefineFont2: case TagDefineFont3:
-      return {"font", 6};
-    case TagDefineText: case TagDefineText2: case TagDefineEditText:
-      return {"text", 7};
-    case TagDefineSound:
-      return {"sound", 4};
-    case TagDefineSprite:
-      return {"sprite", 9};
-    case TagDefineVideoStream:
-      return {"video", 5};
-    case TagDefineMorphShape: case TagDefineMorphShape2:
-      return {"morph", 3};
-    default:
-      return {nullptr, 0};
-  }
+// The library item prefix of a resource kind (1 image ... 9 sprite); null for other kinds.
+const char* KindPrefix(int kind) {
+  static const char* const kPrefixes[10] = {nullptr, "image", "shape", "morph", "sound", "video",
+                                            "font",  "text",  "button", "sprite"};
+  return kind >= 1 && kind <= 9 ? kPrefixes[kind] : nullptr;
 }
 
 // Twips to pixels, truncated toward zero.
@@ -64,17 +41,19 @@ CharacterBounds Pixels(const RectRecord& rect) {
 int CharacterItemName(const CInputScript& doc, uint32_t id, std::string& name) {
   const TagRecord* entry = Definition(doc, id);
   if (!entry) return -1;
-  const NamedKind named = KindOfCode(entry->Code());
-  if (!named.prefix) return 0;
-  name = named.prefix + std::to_string(id);
-  return named.kind;
+  const int kind = GetCharacterKind(doc, id);
+  const char* prefix = KindPrefix(kind);
+  if (!prefix) return 0;
+  name = prefix + std::to_string(id);
+  return kind;
 }
 
 int CharacterPixelBounds(const CInputScript& doc, uint32_t id, CharacterBounds& bounds) {
   bounds = CharacterBounds{};
   const TagRecord* entry = Definition(doc, id);
   if (!entry) return -1;
-  const int kind = KindOfCode(entry->Code()).kind;
+  const int named = GetCharacterKind(doc, id);
+  const int kind = KindPrefix(named) ? named : 0;
   RectRecord rect;
   switch (kind) {
     case 2:

@@ -5,13 +5,9 @@
 #include <cstdint>
 #include <string>
 
-class CDocumentHandle;
+#include "engine/export/character_facts.h"
 
-// The bounds of a character in pixels, after a leading value that stays 0.
-struct CharacterBounds {
-  int32_t m_nLead = 0;
-  int32_t m_nXMin = 0, m_nXMax = 0, m_nYMin = 0, m_nYMax = 0;
-};
+class CDocumentHandle;
 
 // -1 when the id has no dictionary entry (ids from 65 536 never have one); 0 for a character of no named kind;
 // else its resource kind (1 image ... 9 sprite), with "shape5", "image12" ... written to `name` when it is given.
