@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/sys/paths.h"
 #include "tests/export/export_fixtures.h"
@@ -80,6 +81,49 @@ TEST_F(SwfprobeExport, FramesAndFailedLoads) {
   EXPECT_NE(run.out.find("error 17"), std::string::npos);
   run = Probe("frame " + Quoted(broken) + " 0 1 " + Quoted(Out("z.swf")));
   EXPECT_NE(run.status, 0);
+}
+
+// The media forms write each file under the name the batch gives it, and check what the file holds.
+TEST_F(SwfprobeExport, MediaFormsWriteTheirFilesUnderTheBatchNames) {
+  struct Case {
+    const char* arguments;  // after the movie: FORM ID OUT [options]
+    const char* folder;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {"native all", "n", {"image2.bmp", "sound3.mp3"}},
+      {"native all --image pcx", "p", {"image2.pcx", "sound3.mp3"}},
+      {"native all --image png", "g", {"image2.png", "sound3.mp3"}},
+      {"stream all", "s", {"soundstream0.wav"}},
+      {"flv all", "v", {}},
+      {"txt all", "t", {}},
+  };
+  for (const Case& c : cases) {
+    std::string arguments = c.arguments;
+    const size_t space = arguments.find(' ', arguments.find(' ') + 1);
+    const std::string options = space == std::string::npos ? "" : arguments.substr(space);
+    arguments = arguments.substr(0, space);
+    const ToolResult run =
+        Probe("export " + Quoted(m_strMovie) + " " + arguments + " " + Quoted(Out(c.folder)) + options);
+    std::string expected;
+    for (const std::string& name : c.written) expected += "written " + Out(c.folder) + "/" + name + "\n";
+    EXPECT_EQ(run.status, 0) << c.arguments;
+    EXPECT_EQ(run.out, expected) << c.arguments;
+    for (const std::string& name : c.written) {
+      EXPECT_TRUE(sys::IsFile(Out(c.folder) + "/" + name)) << c.arguments << " " << name;
+    }
+  }
+  const Bytes png = testing_support::ReadFile(Out("g/image2.png"));
+  ASSERT_GE(png.size(), 8u);
+  EXPECT_EQ(png[1], 'P');
+  EXPECT_EQ(png[2], 'N');
+  ToolResult run = Probe("export " + Quoted(m_strMovie) + " flv 1 " + Quoted(Out("shape.flv")));
+  EXPECT_EQ(run.out, "nothing 1 not-exportable\n");
+  run = Probe("export " + Quoted(m_strMovie) + " txt 3 " + Quoted(Out("sound.txt")));
+  EXPECT_EQ(run.out, "nothing 3 not-exportable\n");
+  run = Probe("export " + Quoted(m_strMovie) + " native 2 " + Quoted(Out("x.gif")) + " --image gif");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(sys::IsFile(Out("x.gif")));
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ int CmdExport(const ProbeArgs& args) {
   }
   auto doc = LoadMovieOrReport(args);
   if (!doc) return 1;
+  doc->SetExportType(1, static_cast<uint8_t>(args.imageFormat));
   const std::string& out = args.positional[3];
   if (!all) return Report(form->Export(*doc, id, out), id, out) ? 0 : 1;
   bool every = true;

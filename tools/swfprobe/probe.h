@@ -15,6 +15,7 @@ struct ProbeArgs {
   bool progress = false;      // --progress: print parse progress events
   long cancelAfter = -1;      // --cancel-after N: ask the parse to stop after N progress events
   long long fsizeLimit = -1;  // --fsize-limit BYTES: the largest file the process may write (RLIMIT_FSIZE)
+  int imageFormat = 0;        // --image bmp|pcx|png: lossless images of export native (0, 1, 2)
 };
 
 struct ProbeCommand {
