@@ -57,6 +57,11 @@ size_t MatchingParen(std::string_view text, size_t open) {
   return std::string_view::npos;
 }
 
+// The property a number names: its whole part, or -1 (none) for a number no integer holds.
+int64_t PropertyIndex(double d) {
+  return std::isfinite(d) && std::fabs(d) < 1e18 ? static_cast<int64_t>(std::trunc(d)) : -1;
+}
+
 }  // namespace
 
 // --- context ---------------------------------------------------------------------------------------------------
@@ -233,17 +238,9 @@ void FormatPushValue(ActionValue& value, bool propertyMode, const ActionContext*
     int64_t index = 0;
     switch (value.m_nKind) {
       case kValueString: index = std::atoll(value.m_strText.c_str()); break;
-      case kValueFloat: index = static_cast<int64_t>(std::trunc(DecodeFloat32(value.m_nWord1))); break;
-      case kValueDouble: {
-        const double d = DecodeFloat64(value.m_nWord1, value.m_nWord2);
-        index = std::isfinite(d) && std::fabs(d) < 1e18 ? static_cast<int64_t>(std::trunc(d)) : -1;
-        break;
-      }
-      case kValueNumber:
-        index = std::isfinite(value.m_dNumber) && std::fabs(value.m_dNumber) < 1e18
-                    ? static_cast<int64_t>(std::trunc(value.m_dNumber))
-                    : -1;
-        break;
+      case kValueFloat: index = PropertyIndex(DecodeFloat32(value.m_nWord1)); break;
+      case kValueDouble: index = PropertyIndex(DecodeFloat64(value.m_nWord1, value.m_nWord2)); break;
+      case kValueNumber: index = PropertyIndex(value.m_dNumber); break;
       case kValueInteger: case kValueInt: case kValueUint: case kValueIntLike: index = value.m_nInteger; break;
       default: numeric = false; break;
     }
