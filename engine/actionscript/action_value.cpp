@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/actionscript/print/text_budget.h"
+
 namespace {
 
 const char* const kPropertyNames[] = {
@@ -100,13 +102,27 @@ void ActionContext::FreePool() {
 int ActionContext::Push(const ActionValue& value) {
   m_vecStack.push_back(value);
   FormatPushValue(m_vecStack.back(), false, this);
+  Count(m_vecStack.back());
   return 1;
+}
+
+void ActionContext::PushAsIs(ActionValue value) {
+  Count(value);
+  m_vecStack.push_back(std::move(value));
 }
 
 void ActionContext::PushExpression(std::string text, uint8_t kind) {
   ActionValue& v = m_vecStack.emplace_back();
   v.m_nKind = kind;
   v.m_strText = std::move(text);
+  Count(v);
+}
+
+void ActionContext::Count(ActionValue& value) {
+  if (!m_pBudget || m_pBudget->TakeValue(value.m_strText)) return;
+  value.m_nKind = kValueExpression;  // the comment standing for it is no literal
+  value.m_nStep = 0;
+  std::string().swap(value.m_strStepped);
 }
 
 int ActionContext::Pop(ActionValue* out) {
@@ -190,9 +206,6 @@ void ActionContext::SetRegisterString(uint8_t r, const ActionValue& value) {
   m_aRegisters[r].m_nKind = kValueString3;
 }
 
-void ActionContext::ResetRegisters() {
-  for (ActionValue& slot : m_aRegisters) slot = ActionValue{};
-}
 
 // --- formatting -------------------------------------------------------------------------------------------------
 
@@ -311,14 +324,16 @@ std::string OperandText(const ActionValue& value) {
 
 int StripQuotes(std::string& text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return 0;
-  text = text.substr(1, text.size() - 2);
+  text.pop_back();
+  text.erase(0, 1);
   return 1;
 }
 
 int StripParens(std::string& text) {
   if (text.size() < 2 || text.front() != '(' || text.back() != ')') return 0;
   if (MatchingParen(text, 0) != text.size() - 1) return 0;
-  text = text.substr(1, text.size() - 2);
+  text.pop_back();
+  text.erase(0, 1);
   return 1;
 }
 

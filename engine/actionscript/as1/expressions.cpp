@@ -324,16 +324,13 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         return i + 1;
       }
       ActionValue copy = m_ctx.Top();
-      m_ctx.Push(copy);
-      m_ctx.Top() = copy;
+      m_ctx.PushAsIs(std::move(copy));
       return i + 1;
     }
     case 0x4D: {  // stackSwap
       ActionValue a = Pop(), b = Pop();
-      m_ctx.Push(a);
-      m_ctx.Top() = a;
-      m_ctx.Push(b);
-      m_ctx.Top() = b;
+      m_ctx.PushAsIs(std::move(a));
+      m_ctx.PushAsIs(std::move(b));
       return i + 1;
     }
     case 0x4E: {  // getMember
@@ -354,8 +351,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       result.m_strText = "(" + text + (code == 0x50 ? " + 1)" : " - 1)");
       result.m_nStep = code == 0x50 ? 1 : -1;
       result.m_strStepped = text;
-      m_ctx.Push(result);
-      m_ctx.Top() = result;
+      m_ctx.PushAsIs(std::move(result));
       return i + 1;
     }
     case 0x52: case 0x53: {  // callMethod, newMethod
@@ -401,8 +397,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       const bool copied = r == 0 && !ChangesWhenRepeated(value);
       if (copied) {
         m_ctx.StoreRegister(0, value);
-        m_ctx.Push(value);
-        m_ctx.Top() = value;
+        m_ctx.PushAsIs(std::move(value));
         return i + 1;
       }
       const std::string name = m_ctx.Register(r).m_bDeclared ? m_ctx.Register(r).m_strText : std::string();
@@ -417,8 +412,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         m_ctx.AssignRegister(r, stored);
       }
       if (next == 0x17) {  // the assignment is a statement of its own
-        m_ctx.Push(stored);
-        m_ctx.Top() = stored;
+        m_ctx.PushAsIs(std::move(stored));
         return i + 1;
       }
       // the value is used further on: assign first, then use the register
@@ -426,8 +420,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue reference;
       reference.m_nKind = kValueExpression;
       reference.m_strText = m_ctx.Register(r).m_strText;
-      m_ctx.Push(reference);
-      m_ctx.Top() = reference;
+      m_ctx.PushAsIs(std::move(reference));
       return i + 1;
     }
     case 0x88: {  // constantPool

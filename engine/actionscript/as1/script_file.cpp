@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/actionscript/as1/decompiler.h"
+#include "engine/actionscript/print/text_budget.h"
 #include "engine/document/document.h"
 #include "engine/document/records/actions.h"
 #include "engine/document/records/buttons.h"
@@ -21,25 +22,30 @@ bool ButtonStyleOnly(const ClipEventFlags& f) {
   return !clip;
 }
 
-void AppendClipRecord(std::string& out, const ClipActionRecord& record) {
+void AppendClipRecord(std::string& out, const ClipActionRecord& record, CTextBudget& budget) {
   const std::string names = ClipEventNames(record.m_Events, record.m_nKeyCode);
   out += ButtonStyleOnly(record.m_Events) ? "\non(" : "\nonClipEvent(";
   out += names;
   out += ")\n{\n";
-  out += DecompileActions(record.m_Actions, 1);
+  out += DecompileActions(record.m_Actions, 1, &budget);
   if (!out.empty() && out.back() != '\n') out += '\n';
   out += "}\n";
 }
 
-void AppendFrameScript(std::string& out, const DoActionTag& tag, unsigned frame) {
+void AppendClipEvents(std::string& out, const ClipActions& actions, CTextBudget& budget) {
+  for (const ClipActionRecord& record : actions.m_vecRecords) AppendClipRecord(out, record, budget);
+}
+
+void AppendFrameScript(std::string& out, const DoActionTag& tag, unsigned frame, CTextBudget& budget) {
   out += "\n// frame " + std::to_string(frame) + (tag.Code() == TagDoAction ? " (DOACTION)\n" : " (DOINITACTION)\n");
-  out += DecompileActions(tag.m_Actions, 0);
+  out += DecompileActions(tag.m_Actions, 0, &budget);
   if (!out.empty() && out.back() != '\n') out += '\n';
 }
 
-// The tag walk over a timeline.
+// The tag walk over a timeline. Its scripts share one budget.
 std::string TimelineText(const TagTable& tags, uint32_t index, int type) {
   std::string out;
+  CTextBudget budget;
   unsigned frame = 1;
   for (const TagPtr& tag : tags) {
     const uint16_t code = tag->Code();
@@ -51,7 +57,7 @@ std::string TimelineText(const TagTable& tags, uint32_t index, int type) {
       const auto* action = dynamic_cast<const DoActionTag*>(tag.get());
       if (!action) continue;
       if (type == kClassScript && action->m_nSpriteID != index) continue;
-      AppendFrameScript(out, *action, frame);
+      AppendFrameScript(out, *action, frame, budget);
       if (type == kClassScript && index != 0) break;
       continue;
     }
@@ -59,7 +65,7 @@ std::string TimelineText(const TagTable& tags, uint32_t index, int type) {
       const auto* place = dynamic_cast<const PlaceObject2Tag*>(tag.get());
       if (!place || !place->m_nHasClipActions) continue;
       if (type == kClassScript && index != 0) continue;
-      out += ClipEventsText(place->m_ClipActions);
+      AppendClipEvents(out, place->m_ClipActions, budget);
     }
   }
   return out;
@@ -155,7 +161,8 @@ std::string ButtonConditionWords(const ButtonCondAction& c) {
 
 std::string ClipEventsText(const ClipActions& actions) {
   std::string out;
-  for (const ClipActionRecord& record : actions.m_vecRecords) AppendClipRecord(out, record);
+  CTextBudget budget;
+  AppendClipEvents(out, actions, budget);
   return out;
 }
 
@@ -181,9 +188,10 @@ std::string ScriptText(const CInputScript& doc, uint32_t index, int type) {
       const auto* button = dynamic_cast<const DefineButton2Tag*>(entry);
       if (!button || button->m_vecConditions.empty()) return {};
       std::string out;
+      CTextBudget budget;
       for (const ButtonCondAction& condition : button->m_vecConditions) {
         out += "\non(" + ButtonConditionWords(condition) + ")\n{\n";
-        out += DecompileActions(condition.m_Actions, 1);
+        out += DecompileActions(condition.m_Actions, 1, &budget);
         if (out.back() != '\n') out += '\n';
         out += "}\n";
       }

@@ -26,6 +26,7 @@ bool IsPureValue(uint8_t op) {
 
 CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting)
     : m_model(model), m_method(method), m_shared(shared), m_nNesting(nesting) {
+  m_stack.budget = &shared.budget;
   const size_t length = method.m_vecCode.size();
   m_code = CAvm2Code(method.m_vecCode.data(), length);
   auto mark = [&](int64_t offset) {

@@ -29,9 +29,10 @@ namespace as3 {
 
 // What the bodies of one method and its nested functions share.
 struct BodyShared {
+  explicit BodyShared(CTextBudget& textBudget) : budget(textBudget) {}
   std::map<int32_t, std::string> globalSlots;  // slot id: name, of the script the method belongs to
   std::set<const AbcMethod*> inProgress;
-  size_t textSize = 0;
+  CTextBudget& budget;  // what the lines and the stacked texts of the method and its nested functions count to
   int printDepth = 0;  // tree nodes being printed at once, over the nested functions too
 };
 

@@ -15,7 +15,6 @@ constexpr int kMaxNesting = 32;  // nested functions deeper than this print as a
 // Nor is a function decompiled inside more blocks than this, counted over the functions around it: the
 // structuring and printing of nested code keep to a bounded stack.
 constexpr int kMaxPrintDepth = 400;
-constexpr size_t kMaxTextSize = 64u << 20;
 
 }  // namespace
 
@@ -55,16 +54,15 @@ uint32_t CAs3Body::ShortCircuit(uint32_t at, uint32_t to, int level) {
 }
 
 void CAs3Body::Line(int level, const std::string& text) {
-  if (m_shared.textSize > kMaxTextSize) {
-    if (!m_bCutNoted) *m_pOut += "/* output truncated */\n";
+  const size_t indent = static_cast<size_t>(std::max(level, 0));
+  if (!m_shared.budget.TakeLine(indent + text.size() + 1)) {
+    if (!m_bCutNoted) *m_pOut += std::string(CTextBudget::kTruncated) + "\n";
     m_bCutNoted = true;
     return;
   }
-  const size_t before = m_pOut->size();
-  m_pOut->append(static_cast<size_t>(std::max(level, 0)), '\t');
+  m_pOut->append(indent, '\t');
   *m_pOut += text;
   *m_pOut += '\n';
-  m_shared.textSize += m_pOut->size() - before;
 }
 
 

@@ -36,14 +36,16 @@ std::string FormatSlotDeclaration(const AbcSlot& slot) {
 std::string ClassNameText(const AbcClassInfo* info) { return info ? PlainName(info->m_pName) : std::string(); }
 
 int WriteFunction(const CAbcModel& model, const AbcMethod* method, std::string& out, int level,
-                  const std::string& prefix) {
+                  const std::string& prefix, As3TextState* state) {
   if (!method) return 0;
+  As3TextState own;
+  CTextBudget& budget = (state ? *state : own).budget;
   const std::string indent = MakeIndent(level);
   for (const AbcMetadata* entry : method->m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
   out += indent + prefix + FormatMethodParams(method);
   if (method->m_bHasBody && !method->m_vecCode.empty()) {
     out += "\n" + indent + "{\n";
-    DecompileMethodBody(model, *method, out, level + 1);
+    DecompileMethodBody(model, *method, out, level + 1, false, nullptr, &budget);
     out += indent + "}\n";
   } else {
     out += ";\n";
@@ -52,19 +54,20 @@ int WriteFunction(const CAbcModel& model, const AbcMethod* method, std::string& 
 }
 
 int WriteTraits(const CAbcModel& model, const AbcClassInfo& record, std::string& out, int level,
-                const std::string& prefix) {
-  for (const auto& trait : record.m_vecTraits) WriteTrait(model, trait.get(), out, level, prefix);
+                const std::string& prefix, As3TextState* state) {
+  As3TextState own;
+  for (const auto& trait : record.m_vecTraits) WriteTrait(model, trait.get(), out, level, prefix, state ? state : &own);
   return 0;
 }
 
 namespace {
 
 // The statements of an initialiser, without its closing return; "" when that is all it does.
-std::string InitializerText(const CAbcModel& model, const AbcMethod* init, int level,
-                            const AbcClassInfo* owner = nullptr) {
+std::string InitializerText(const CAbcModel& model, const AbcMethod* init, int level, const AbcClassInfo* owner,
+                            CTextBudget& budget) {
   if (!init || !init->m_bHasBody) return "";
   std::string text;
-  DecompileMethodBody(model, *init, text, level, true, owner);
+  DecompileMethodBody(model, *init, text, level, true, owner, &budget);
   const std::string last = MakeIndent(level) + "return;\n";
   if (text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0) {
     text.resize(text.size() - last.size());
@@ -84,8 +87,10 @@ std::string JoinNames(const std::vector<const AbcMultiname*>& names) {
 }  // namespace
 
 int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::string& out, int level,
-                         const std::string& prefix) {
+                         const std::string& prefix, As3TextState* state) {
   if (!slot) return 0;
+  As3TextState own;
+  if (!state) state = &own;
   std::string indent = MakeIndent(level);
   const int kind = slot->m_nKindByte & 0x0F;
   if (kind == 0 || kind == 6) {
@@ -126,11 +131,11 @@ int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::strin
   }
   out += "\n" + indent + "{\n";
   ++level;
-  if (!isInterface) WriteFunction(model, instance->m_pInit, out, level, prefix);
-  WriteTraits(model, *instance, out, level, prefix);
-  WriteTraits(model, *classInfo, out, level, "static ");
+  if (!isInterface) WriteFunction(model, instance->m_pInit, out, level, prefix, state);
+  WriteTraits(model, *instance, out, level, prefix, state);
+  WriteTraits(model, *classInfo, out, level, "static ", state);
   // Statements of the class body run when the class is set up (static values among them).
-  out += InitializerText(model, classInfo->m_pInit, level, classInfo);
+  out += InitializerText(model, classInfo->m_pInit, level, classInfo, state->budget);
   --level;
   out += MakeIndent(level) + "}\n";
   --level;
@@ -138,17 +143,18 @@ int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::strin
   return 0;
 }
 
-int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, int level, const std::string& prefix) {
+int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, int level, const std::string& prefix,
+               As3TextState* state) {
   if (!trait) return 0;
   switch (trait->Kind()) {
     case 0:
     case 4:
     case 6:
-      return WriteClassDefinition(model, trait->m_pSlot.get(), out, level, prefix);
+      return WriteClassDefinition(model, trait->m_pSlot.get(), out, level, prefix, state);
     case 1:
     case 2:
     case 3:
-      return WriteFunction(model, trait->m_pMethod, out, level, prefix);
+      return WriteFunction(model, trait->m_pMethod, out, level, prefix, state);
     default:
       return 0;
   }
@@ -157,11 +163,12 @@ int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, 
 std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait) {
   std::string out;
   if (!model.Complete() && !model.Error().empty()) out += "// the ABC block is damaged: " + model.Error() + "\n";
-  WriteTrait(model, &trait, out, 0, "");
+  As3TextState state;
+  WriteTrait(model, &trait, out, 0, "", &state);
   // The first trait of a script carries the script's own statements: the code outside the package block.
   for (const auto& script : model.m_vecScripts) {
     if (script->m_vecTraits.empty() || script->m_vecTraits[0].get() != &trait) continue;
-    const std::string statements = InitializerText(model, script->m_pInit, 0, script.get());
+    const std::string statements = InitializerText(model, script->m_pInit, 0, script.get(), state.budget);
     if (statements.empty()) continue;
     out += '\n';
     out += statements;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/actionscript/print/text_budget.h"
+
 class CAbcModel;
 class CInputScript;
 struct AbcClassInfo;
@@ -21,14 +23,21 @@ std::string FormatSlotValue(const AbcSlot& slot);
 std::string FormatSlotDeclaration(const AbcSlot& slot);
 std::string ClassNameText(const AbcClassInfo* info);
 
+// What the writers of one script text share.
+struct As3TextState {
+  CTextBudget budget;  // what every method body of the text counts to
+};
+
 // The writers append to `out`; `prefix` follows the indentation of each declaration line ("" or "static ").
-int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, int level, const std::string& prefix);
+// `state` is that of the script text being written; without one a writer starts a state of its own.
+int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, int level, const std::string& prefix,
+               As3TextState* state = nullptr);
 int WriteTraits(const CAbcModel& model, const AbcClassInfo& record, std::string& out, int level,
-                const std::string& prefix);
+                const std::string& prefix, As3TextState* state = nullptr);
 int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::string& out, int level,
-                         const std::string& prefix);
+                         const std::string& prefix, As3TextState* state = nullptr);
 int WriteFunction(const CAbcModel& model, const AbcMethod* method, std::string& out, int level,
-                  const std::string& prefix);
+                  const std::string& prefix, As3TextState* state = nullptr);
 
 // The text of a script trait as its .as file holds it.
 std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait);

@@ -6,9 +6,10 @@
 #include "engine/actionscript/as3/as3_body.h"
 
 bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level,
-                         bool initializer, const AbcClassInfo* owner) {
+                         bool initializer, const AbcClassInfo* owner, CTextBudget* budget) {
   if (!method.m_bHasBody) return false;
-  as3::BodyShared shared;
+  CTextBudget own;
+  as3::BodyShared shared(budget ? *budget : own);
   shared.inProgress.insert(&method);
   // The global object of a script holds the script's slots: they name what its code stores there.
   for (const auto& script : model.m_vecScripts) {

@@ -11,9 +11,12 @@
 struct AbcClassInfo;
 struct AbcMethod;
 class CAbcModel;
+class CTextBudget;
 
 // Appends the statements of `method`'s body to `out`, each line indented with `level` tabs and ended with a line
 // feed. Returns false (and appends nothing) when the method has no body. An initialiser (`initializer`) leaves
-// out the set-up of the classes it defines, and the stores of the values that `owner`'s traits declare.
+// out the set-up of the classes it defines, and the stores of the values that `owner`'s traits declare. The text
+// made counts to `budget` (when given; otherwise to a budget of the call's own).
 bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level,
-                         bool initializer = false, const AbcClassInfo* owner = nullptr);
+                         bool initializer = false, const AbcClassInfo* owner = nullptr,
+                         CTextBudget* budget = nullptr);

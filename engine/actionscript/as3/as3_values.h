@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/actionscript/print/text_budget.h"
+
 namespace as3 {
 
 // Operator precedence: higher binds tighter.
@@ -78,6 +80,7 @@ inline Value Binary(const Value& l, const char* op, const Value& r, int prec) {
 struct Stack {
   std::vector<Value> values;
   std::vector<Value> scopes;
+  CTextBudget* budget = nullptr;  // where the texts pushed count; none: they count nowhere
 
   Value Pop() {
     if (values.empty()) return Text("");
@@ -85,7 +88,25 @@ struct Stack {
     values.pop_back();
     return v;
   }
-  void Push(Value v) { values.push_back(std::move(v)); }
+  void Push(Value v) {
+    Count(v);
+    values.push_back(std::move(v));
+  }
+  // A copy kept while a block is printed: its texts count again.
+  Stack Kept() const {
+    Stack copy = *this;
+    for (Value& v : copy.values) copy.Count(v);
+    return copy;
+  }
+
+ private:
+  void Count(Value& v) const {
+    if (!budget || budget->TakeValue(v.text)) return;
+    v.prec = kPrecPrimary;  // left out: the comment that stands for it is the text
+    v.isNot = false;
+    std::string().swap(v.inner);
+    std::string().swap(v.objText);
+  }
 };
 
 }  // namespace as3

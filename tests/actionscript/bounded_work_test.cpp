@@ -1,0 +1,53 @@
+// Movies built to cost exponential work: what the decompilers make of them stays bounded, names what it left
+// out, and goes on with the rest of the script.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/actionscript/as1/script_file.h"
+#include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_class_text.h"
+#include "engine/document/items/items.h"
+#include "tests/support/hostile_movies.h"
+
+namespace {
+
+using namespace testing_support;
+
+// The text of every AS3 class of the movie, as swfprobe as3 prints it.
+std::string As3Text(const Bytes& movie) {
+  const Loaded loaded = LoadBytes(movie);
+  if (!loaded.doc) return "(not loaded)";
+  std::string text;
+  for (const auto& script : loaded.doc->m_Items.m_vecScripts) {
+    if (script->m_nOwnerType != 13 || !script->m_pAbcModel || !script->m_pActionRecord) continue;
+    text += As3ScriptText(*script->m_pAbcModel, *static_cast<const AbcTrait*>(script->m_pActionRecord));
+  }
+  return text;
+}
+
+std::string MainTimelineText(const Bytes& movie) {
+  const Loaded loaded = LoadBytes(movie);
+  return loaded.doc ? ScriptText(*loaded.doc, 0, 0) : "(not loaded)";
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(BoundedWork, ValuesPastTheLimitNameWhatWasLeftOut) {
+  const std::pair<std::string, std::string> texts[] = {
+      {"as1", MainTimelineText(HostileMovieBytes("as1_dup_add_chain"))},
+      {"as3", As3Text(HostileMovieBytes("as3_dup_add_chain"))},
+  };
+  for (const auto& [name, text] : texts) {
+    EXPECT_GE(Count(text, " characters left out */"), 1u) << name;
+    EXPECT_EQ(Count(text, "trace(\"after\");"), 1u) << name << ": decompiling goes on";
+    EXPECT_EQ(Count(text, "output truncated"), 0u) << name;
+    EXPECT_LT(text.size(), size_t{4} << 20) << name;
+  }
+}
+
+}  // namespace

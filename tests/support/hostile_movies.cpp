@@ -1,0 +1,84 @@
+#include "tests/support/hostile_movies.h"
+
+#include <stdexcept>
+
+#include "tests/actionscript/action_asm.h"
+#include "tests/actionscript/as3_fixture.h"
+
+namespace testing_support {
+
+namespace {
+
+using as3_test::U30;
+
+// trace(<the string at index s>) as AVM2 code.
+Bytes TraceString(uint32_t s) {
+  Bytes out = {0x5D};
+  U30(out, as3_test::kMnTrace);
+  out.push_back(0x2C);
+  U30(out, s);
+  out.push_back(0x4F);
+  U30(out, as3_test::kMnTrace);
+  out.push_back(1);
+  return out;
+}
+
+// push "a", then dup and add 34 times: a text of 2^34 operands; trace it, then trace("after").
+HostileMovie As1DupAddChain() {
+  as_test::CAsm a;
+  a.Str("a");
+  for (int k = 0; k < 34; ++k) a.Op(0x4C).Op(0x0A);
+  a.Op(0x26).Trace("after");
+  return {"as1_dup_add_chain", ActionMovie(a.Build())};
+}
+
+// The same in AVM2: pushstring, then dup and add 34 times.
+HostileMovie As3DupAddChain() {
+  as3_test::AbcFixture f;
+  f.extraStrings = {"a", "after"};
+  f.methods.push_back({"run", {}});
+  const uint32_t a = as3_test::FirstExtraString(f);
+  Bytes code = {0x5D};
+  U30(code, as3_test::kMnTrace);
+  code.push_back(0x2C);
+  U30(code, a);
+  for (int k = 0; k < 34; ++k) code.insert(code.end(), {0x2A, 0xA0});
+  code.push_back(0x4F);
+  U30(code, as3_test::kMnTrace);
+  code.push_back(1);
+  const Bytes after = TraceString(a + 1);
+  code.insert(code.end(), after.begin(), after.end());
+  code.push_back(0x47);
+  f.methods[0].code = code;
+  return {"as3_dup_add_chain", AbcMovie(as3_test::BuildAbc(f))};
+}
+
+}  // namespace
+
+Bytes ActionMovie(const Bytes& actions) {
+  return Movie({Tag(12, actions), Tag(1, {}), Tag(0, {})}, 8);
+}
+
+Bytes AbcMovie(const Bytes& abc) {
+  Bytes body = {1, 0, 0, 0};  // lazy initialisation
+  const Bytes payload = as3_test::Payload(abc);
+  body.insert(body.end(), payload.begin(), payload.end());
+  return Movie({Tag(69, {0x08, 0, 0, 0}), Tag(82, body), Tag(1, {}), Tag(0, {})});
+}
+
+const std::vector<HostileMovie>& HostileMovies() {
+  static const std::vector<HostileMovie> movies = {
+      As1DupAddChain(),
+      As3DupAddChain(),
+  };
+  return movies;
+}
+
+const Bytes& HostileMovieBytes(std::string_view name) {
+  for (const HostileMovie& movie : HostileMovies()) {
+    if (movie.name == name) return movie.bytes;
+  }
+  throw std::out_of_range("no hostile movie " + std::string(name));
+}
+
+}  // namespace testing_support
