@@ -50,4 +50,19 @@ TEST(BoundedWork, ValuesPastTheLimitNameWhatWasLeftOut) {
   }
 }
 
+TEST(BoundedWork, NestedFunctionsAreDecompiledOncePerBody) {
+  // Thirty methods each creating the next twice and dropping it: every body once, a small text.
+  const std::string dropped = As3Text(HostileMovieBytes("as3_nested_function_chain"));
+  EXPECT_EQ(Count(dropped, "\tpublic function f"), 30u);
+  EXPECT_LT(dropped.size(), size_t{64} << 10);
+  // Sixteen keeping it in a local: the text doubles with every level, and is whole. Method k's text holds
+  // the bodies of the methods after it 2^(15-k) - 1 times, each storing its function twice.
+  const std::string kept = As3Text(HostileMovieBytes("as3_nested_function_chain_kept"));
+  EXPECT_EQ(Count(kept, "output truncated"), 0u);
+  EXPECT_EQ(Count(kept, "left out"), 0u);
+  size_t stores = 0;
+  for (int k = 0; k < 16; ++k) stores += 2 * ((size_t{1} << (15 - k)) - 1);
+  EXPECT_EQ(Count(kept, "_local_2 = function"), stores);
+}
+
 }  // namespace

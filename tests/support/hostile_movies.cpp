@@ -53,6 +53,22 @@ HostileMovie As3DupAddChain() {
   return {"as3_dup_add_chain", AbcMovie(as3_test::BuildAbc(f))};
 }
 
+// n methods, each creating the next twice (newfunction) and dropping it or keeping it in a local.
+HostileMovie NestedFunctionChain(const std::string& name, int n, bool keep) {
+  as3_test::AbcFixture f;
+  for (int k = 0; k < n; ++k) {
+    Bytes code;
+    for (int twice = 0; k + 1 < n && twice < 2; ++twice) {
+      code.push_back(0x40);
+      U30(code, static_cast<uint32_t>(k + 2));  // method 0 is the constructor
+      code.push_back(keep ? 0xD6 : 0x29);       // setlocal2 or pop
+    }
+    code.push_back(0x47);
+    f.methods.push_back({"f" + std::to_string(k), code});
+  }
+  return {name, AbcMovie(as3_test::BuildAbc(f))};
+}
+
 }  // namespace
 
 Bytes ActionMovie(const Bytes& actions) {
@@ -70,6 +86,9 @@ const std::vector<HostileMovie>& HostileMovies() {
   static const std::vector<HostileMovie> movies = {
       As1DupAddChain(),
       As3DupAddChain(),
+      // 2^30 bodies to decompile; 2^16 and a text of 15 MB that the budget once cut as if it were larger
+      NestedFunctionChain("as3_nested_function_chain", 30, false),
+      NestedFunctionChain("as3_nested_function_chain_kept", 16, true),
   };
   return movies;
 }

@@ -13,6 +13,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct BodyShared {
   explicit BodyShared(CTextBudget& textBudget) : budget(textBudget) {}
   std::map<int32_t, std::string> globalSlots;  // slot id: name, of the script the method belongs to
   std::set<const AbcMethod*> inProgress;
+  // The text of each nested function made so far, by method, level and nesting of the body creating it: a chain
+  // of methods each creating the next twice decompiles each once, not 2^n times.
+  std::map<std::tuple<const AbcMethod*, int, int>, std::string> functions;
   CTextBudget& budget;  // what the lines and the stacked texts of the method and its nested functions count to
   int printDepth = 0;  // tree nodes being printed at once, over the nested functions too
 };

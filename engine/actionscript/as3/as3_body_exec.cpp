@@ -192,21 +192,26 @@ void CAs3Body::NestedFunction(uint32_t index, Stack& stack, int level) {
     stack.Push(Text("function( ) { /* missing method " + std::to_string(index) + " */ }"));
     return;
   }
-  std::string sig = FormatMethodParams(m);
-  std::string body;
-  if (m_nNesting + 1 > kMaxNesting || m_shared.printDepth > kMaxPrintDepth) {
-    body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: too deep */\n";
-  } else if (m_shared.inProgress.count(m)) {
-    body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: it contains itself */\n";
-  } else if (m->m_bHasBody) {
-    m_shared.inProgress.insert(m);
-    CAs3Body nested(m_model, *m, m_shared, m_nNesting + 1);
-    nested.Run(body, level + 1);
-    m_shared.inProgress.erase(m);
+  // A method created again at the same place takes the text it was given the first time.
+  const auto key = std::make_tuple(m, level, m_nNesting);
+  auto made = m_shared.functions.find(key);
+  if (made == m_shared.functions.end()) {
+    std::string body;
+    if (m_nNesting + 1 > kMaxNesting || m_shared.printDepth > kMaxPrintDepth) {
+      body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: too deep */\n";
+    } else if (m_shared.inProgress.count(m)) {
+      body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: it contains itself */\n";
+    } else if (m->m_bHasBody) {
+      m_shared.inProgress.insert(m);
+      CAs3Body nested(m_model, *m, m_shared, m_nNesting + 1);
+      nested.Run(body, level + 1);
+      m_shared.inProgress.erase(m);
+    }
+    const std::string indent(static_cast<size_t>(std::max(level, 0)), '\t');
+    made = m_shared.functions.emplace(key, "function" + FormatMethodParams(m) + "\n" + indent + "{\n" + body + indent + "}")
+               .first;
   }
-  const std::string indent(static_cast<size_t>(std::max(level, 0)), '\t');
-  Value v = Text("function" + sig + "\n" + indent + "{\n" + body + indent + "}");
-  stack.Push(std::move(v));
+  stack.Push(Text(made->second));
 }
 
 // A value stored while a copy of it stays on the stack (dup, then a store): the copy is now the stored
