@@ -65,4 +65,17 @@ TEST(BoundedWork, NestedFunctionsAreDecompiledOncePerBody) {
   EXPECT_EQ(Count(kept, "_local_2 = function"), stores);
 }
 
+TEST(BoundedWork, ClassesNamedInStaticTraitsAreWrittenOnce) {
+  // A class whose static traits name the class itself.
+  const std::string self = As3Text(HostileMovieBytes("as3_class_contains_itself"));
+  EXPECT_EQ(Count(self, "public class C0"), 1u) << self;
+  EXPECT_EQ(Count(self, "\t\t/* class Self omitted: it contains itself */\n"), 1u) << self;
+  // Forty classes, each naming the one before it twice: each written once (its second name says so), and no
+  // more than 32 inside each other.
+  const std::string nested = As3Text(HostileMovieBytes("as3_nested_classes"));
+  EXPECT_EQ(Count(nested, "public class "), 32u);
+  EXPECT_EQ(Count(nested, "/* class Again omitted: written above */"), 31u);
+  EXPECT_EQ(Count(nested, "omitted: too deep */"), 2u);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tests/actionscript/action_asm.h"
 #include "tests/actionscript/as3_fixture.h"
+#include "tests/support/abc_writer.h"
 
 namespace testing_support {
 
@@ -69,6 +70,30 @@ HostileMovie NestedFunctionChain(const std::string& name, int n, bool keep) {
   return {name, AbcMovie(as3_test::BuildAbc(f))};
 }
 
+// Classes whose static traits hold class traits: the first class names itself; each later one names the one
+// before it twice (2^n class texts, were each written where it is named).
+HostileMovie NestedClasses(const std::string& name, int n) {
+  CAbcWriter abc;
+  const uint32_t object = abc.Name("Object");
+  uint32_t last = 0;
+  for (int k = 0; k < n; ++k) {
+    const uint32_t className = abc.Name("C" + std::to_string(k));
+    const uint32_t iinit = abc.Method(), cinit = abc.Method();
+    abc.Body(iinit, {0xD0, 0x30, 0x47});
+    abc.Body(cinit, {0x47});
+    const CAbcWriter::Trait named{abc.Name(k == 0 ? "Self" : "Inner"), CAbcWriter::kClass, k == 0 ? 0u : last};
+    std::vector<CAbcWriter::Trait> statics = {named};
+    if (k > 0) statics.push_back({abc.Name("Again"), CAbcWriter::kClass, last});
+    last = abc.Class(className, object, 0x01, iinit, {}, cinit, statics);
+    if (k + 1 == n) {
+      const uint32_t init = abc.Method();
+      abc.Body(init, {0x47});
+      abc.Script(init, {{className, CAbcWriter::kClass, last}});
+    }
+  }
+  return {name, AbcMovie(abc.Build())};
+}
+
 }  // namespace
 
 Bytes ActionMovie(const Bytes& actions) {
@@ -89,6 +114,8 @@ const std::vector<HostileMovie>& HostileMovies() {
       // 2^30 bodies to decompile; 2^16 and a text of 15 MB that the budget once cut as if it were larger
       NestedFunctionChain("as3_nested_function_chain", 30, false),
       NestedFunctionChain("as3_nested_function_chain_kept", 16, true),
+      NestedClasses("as3_class_contains_itself", 1),
+      NestedClasses("as3_nested_classes", 40),
   };
   return movies;
 }

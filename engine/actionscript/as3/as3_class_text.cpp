@@ -101,6 +101,14 @@ int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::strin
   const AbcClassInfo* classInfo = slot->m_pValue ? slot->m_pValue->m_pClass : nullptr;
   const AbcClassInfo* instance = classInfo ? classInfo->m_pInstance : nullptr;
   if (!classInfo || !instance) return 0;  // a class trait whose class was not read
+  const auto [place, first] = state->classes.emplace(classInfo, false);
+  if (!first || state->classDepth >= As3TextState::kMaxClassNesting) {
+    const char* why = !first ? (place->second ? "written above" : "it contains itself") : "too deep";
+    out += indent + "/* class " + PlainName(slot->m_pName.get()) + " omitted: " + why + " */\n";
+    if (first) state->classes.erase(place);
+    return 0;
+  }
+  ++state->classDepth;
   for (const AbcMetadata* entry : slot->m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
   const std::string package = slot->m_pName && slot->m_pName->m_pNsList ? slot->m_pName->m_pNsList->Text() : "";
   out += indent + "package " + package + "\n" + indent + "{\n";
@@ -140,6 +148,8 @@ int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::strin
   out += MakeIndent(level) + "}\n";
   --level;
   out += MakeIndent(level) + "}\n";
+  --state->classDepth;
+  state->classes[classInfo] = true;
   return 0;
 }
 

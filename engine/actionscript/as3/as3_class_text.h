@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "engine/actionscript/print/text_budget.h"
@@ -26,6 +27,11 @@ std::string ClassNameText(const AbcClassInfo* info);
 // What the writers of one script text share.
 struct As3TextState {
   CTextBudget budget;  // what every method body of the text counts to
+  // The classes written (true) or being written (false) in the text. A class trait may name any class read
+  // before it, its own class too: each class is written once, and no deeper than kMaxClassNesting in another.
+  std::map<const AbcClassInfo*, bool> classes;
+  int classDepth = 0;
+  static constexpr int kMaxClassNesting = 32;
 };
 
 // The writers append to `out`; `prefix` follows the indentation of each declaration line ("" or "static ").
