@@ -78,4 +78,11 @@ TEST(BoundedWork, ClassesNamedInStaticTraitsAreWrittenOnce) {
   EXPECT_EQ(Count(nested, "omitted: too deep */"), 2u);
 }
 
+TEST(BoundedWork, FloatPropertyIndexesNameNoProperty) {
+  const std::string text = MainTimelineText(HostileMovieBytes("as1_float_property_index"));
+  EXPECT_EQ(Count(text, "trace(1000000020040877342720);\n"), 1u) << text;  // the float nearest 1e21
+  EXPECT_EQ(Count(text, "trace(Infinity);\n"), 1u) << text;
+  EXPECT_EQ(Count(text, "trace(NaN);\n"), 1u) << text;
+}
+
 }  // namespace

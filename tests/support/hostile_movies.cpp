@@ -1,5 +1,6 @@
 #include "tests/support/hostile_movies.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "tests/actionscript/action_asm.h"
@@ -31,6 +32,14 @@ HostileMovie As1DupAddChain() {
   for (int k = 0; k < 34; ++k) a.Op(0x4C).Op(0x0A);
   a.Op(0x26).Trace("after");
   return {"as1_dup_add_chain", ActionMovie(a.Build())};
+}
+
+// trace(getProperty("", f)) for floats no integer holds: each names no property.
+HostileMovie As1FloatPropertyIndexes() {
+  as_test::CAsm a;
+  for (const float f : {1e21f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    a.Str("").Flt(f).Op(0x22).Op(0x26);
+  return {"as1_float_property_index", ActionMovie(a.Build())};
 }
 
 // The same in AVM2: pushstring, then dup and add 34 times.
@@ -110,6 +119,7 @@ Bytes AbcMovie(const Bytes& abc) {
 const std::vector<HostileMovie>& HostileMovies() {
   static const std::vector<HostileMovie> movies = {
       As1DupAddChain(),
+      As1FloatPropertyIndexes(),
       As3DupAddChain(),
       // 2^30 bodies to decompile; 2^16 and a text of 15 MB that the budget once cut as if it were larger
       NestedFunctionChain("as3_nested_function_chain", 30, false),
