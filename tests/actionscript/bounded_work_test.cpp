@@ -8,6 +8,7 @@
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_class_text.h"
 #include "engine/document/items/items.h"
+#include "tests/support/failing_new.h"
 #include "tests/support/hostile_movies.h"
 
 namespace {
@@ -83,6 +84,30 @@ TEST(BoundedWork, FloatPropertyIndexesNameNoProperty) {
   EXPECT_EQ(Count(text, "trace(1000000020040877342720);\n"), 1u) << text;  // the float nearest 1e21
   EXPECT_EQ(Count(text, "trace(Infinity);\n"), 1u) << text;
   EXPECT_EQ(Count(text, "trace(NaN);\n"), 1u) << text;
+}
+
+TEST(BoundedWork, DecompilesThatRunOutOfMemoryFailWithTheirError) {
+  // The chains need texts of some megabytes; with no allocation above one allowed, each decompile fails.
+  const Loaded as1 = LoadBytes(HostileMovieBytes("as1_dup_add_chain"));
+  const Loaded as3 = LoadBytes(HostileMovieBytes("as3_dup_add_chain"));
+  ASSERT_TRUE(as1.doc && as3.doc);
+  const auto& script = as3.doc->m_Items.m_vecScripts.at(0);
+  const auto* trait = static_cast<const AbcTrait*>(script->m_pActionRecord);
+  ASSERT_TRUE(trait && script->m_pAbcModel);
+  EngineFailure failures[3] = {EngineFailure::kNone, EngineFailure::kNone, EngineFailure::kNone};
+  std::string texts[3];
+  {
+    const CFailLargeAllocations fail(1u << 20);
+    texts[0] = ScriptText(*as1.doc, 0, 0, &failures[0]);
+    texts[1] = As3ScriptText(*script->m_pAbcModel, *trait, &failures[1]);
+    texts[2] = ScriptText(*as1.doc, 0, 0);
+  }
+  EXPECT_EQ(failures[0], EngineFailure::kOutOfMemory);
+  EXPECT_EQ(failures[1], EngineFailure::kOutOfMemory);
+  for (const std::string& text : texts) EXPECT_EQ(text, "");
+  // With memory again, the same calls give their texts.
+  EXPECT_NE(ScriptText(*as1.doc, 0, 0, &failures[0]), "");
+  EXPECT_EQ(failures[0], EngineFailure::kNone);
 }
 
 }  // namespace

@@ -1,52 +1,16 @@
 // swfprobe as a user runs it: its output, its exit code, and the memory a lying file can make it take.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/support/movie_builder.h"
+#include "tests/support/probe_run.h"
 
 namespace {
 
 using namespace testing_support;
 
-struct ProbeRun {
-  int exitCode = -1;
-  std::string output;
-  long maxRssKb = 0;
-};
-
-// Runs swfprobe with the arguments; captures its standard output and its peak resident size.
-ProbeRun Probe(const std::vector<std::string>& args) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], 1);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    std::vector<char*> argv = {const_cast<char*>(TARNWICK_SWFPROBE)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  ProbeRun run;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.maxRssKb = usage.ru_maxrss;
-  return run;
-}
+ProbeRun Probe(const std::vector<std::string>& args) { return RunProbe(TARNWICK_SWFPROBE, args); }
 
 Bytes SmallMovie() { return Movie({Tag(9, {1, 2, 3}), Tag(77, Bytes(6, 0)), Tag(1, {}), Tag(0, {})}); }
 

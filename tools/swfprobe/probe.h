@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/document/document.h"
+#include "engine/document/engine_failure.h"
 
 struct ProbeArgs {
   std::vector<std::string> positional;
@@ -28,8 +29,11 @@ void StartEventPrinter(const ProbeArgs& args);
 // Waits until every event posted so far has been printed.
 void FlushEvents();
 
-// Loads the movie of args.positional[index]; prints the events; null when the load failed.
+// Loads the movie of args.positional[index]; prints the events; null when the load failed, after a line
+// "load failed: REASON".
 std::unique_ptr<CInputScript> LoadMovie(const ProbeArgs& args, size_t index = 0);
+// Prints "WHAT failed: REASON" when `failure` is one; true when it was none.
+bool ReportFailure(const std::string& what, EngineFailure failure);
 // LoadMovie of the first file that, when the load fails, also prints "load=0".
 std::unique_ptr<CInputScript> LoadMovieOrReport(const ProbeArgs& args);
 

@@ -159,14 +159,20 @@ std::string ButtonConditionWords(const ButtonCondAction& c) {
   return out;
 }
 
-std::string ClipEventsText(const ClipActions& actions) {
-  std::string out;
-  CTextBudget budget;
-  AppendClipEvents(out, actions, budget);
-  return out;
+std::string ClipEventsText(const ClipActions& actions, EngineFailure* failure) {
+  return GuardedText(
+      [&] {
+        std::string out;
+        CTextBudget budget;
+        AppendClipEvents(out, actions, budget);
+        return out;
+      },
+      failure);
 }
 
-std::string ScriptText(const CInputScript& doc, uint32_t index, int type) {
+namespace {
+
+std::string MakeScriptText(const CInputScript& doc, uint32_t index, int type) {
   if (index == 0 || type == kClassScript) {
     if (!HasScripts(doc, 0)) return {};
     return TimelineText(doc.m_vecTags, index, type);
@@ -201,8 +207,16 @@ std::string ScriptText(const CInputScript& doc, uint32_t index, int type) {
   }
 }
 
+}  // namespace
+
+std::string ScriptText(const CInputScript& doc, uint32_t index, int type, EngineFailure* failure) {
+  return GuardedText([&] { return MakeScriptText(doc, index, type); }, failure);
+}
+
 int ExportActions(CInputScript& doc, uint32_t index, int type, const char* mode) {
-  const std::string text = ScriptText(doc, index, type);
+  EngineFailure failure = EngineFailure::kNone;
+  const std::string text = ScriptText(doc, index, type, &failure);
+  if (failure != EngineFailure::kNone) return kScriptNoText;
   if (text.empty()) return kScriptNothing;
   return WriteText(doc, text, index == 0 || type == kClassScript ? mode : "w+");
 }
@@ -213,10 +227,16 @@ int ExportActionsOf(CInputScript& doc, uint32_t index) { return ExportActionsToF
 
 int WriteClipEvents(CInputScript& doc, const ClipActions* actions) {
   if (!actions) return kScriptNothing;
-  return WriteText(doc, ClipEventsText(*actions), "w");
+  EngineFailure failure = EngineFailure::kNone;
+  const std::string text = ClipEventsText(*actions, &failure);
+  if (failure != EngineFailure::kNone) return kScriptNoText;
+  return WriteText(doc, text, "w");
 }
 
 int WriteActionList(CInputScript& doc, const ActionList* list) {
   if (!list) return kScriptNothing;
-  return WriteText(doc, DecompileActions(*list, 0), "w+");
+  EngineFailure failure = EngineFailure::kNone;
+  const std::string text = GuardedText([&] { return DecompileActions(*list, 0); }, &failure);
+  if (failure != EngineFailure::kNone) return kScriptNoText;
+  return WriteText(doc, text, "w+");
 }

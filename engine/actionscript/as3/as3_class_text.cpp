@@ -170,7 +170,9 @@ int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, 
   }
 }
 
-std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait) {
+namespace {
+
+std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
   std::string out;
   if (!model.Complete() && !model.Error().empty()) out += "// the ABC block is damaged: " + model.Error() + "\n";
   As3TextState state;
@@ -186,11 +188,19 @@ std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait) {
   return out;
 }
 
+}  // namespace
+
+std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait, EngineFailure* failure) {
+  return GuardedText([&] { return MakeScriptText(model, trait); }, failure);
+}
+
 int ExportAs3Script(CInputScript& doc, uint16_t id, int /*kind*/, const AbcTrait* trait, CAbcModel* model) {
   if (!trait || !model) return 0;
   doc.m_pAbcModel = model;
+  EngineFailure failure = EngineFailure::kNone;
+  const std::string text = As3ScriptText(*model, *trait, &failure);
+  if (failure != EngineFailure::kNone) return -2;
   const std::string path = doc.MakeOutputFileName("script", id, "txt");
-  const std::string text = As3ScriptText(*model, *trait);
   FILE* file = std::fopen(path.c_str(), "w");
   if (!file) return -1;
   const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();

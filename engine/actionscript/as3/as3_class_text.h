@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/actionscript/print/text_budget.h"
+#include "engine/document/engine_failure.h"
 
 class CAbcModel;
 class CInputScript;
@@ -45,10 +46,11 @@ int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::strin
 int WriteFunction(const CAbcModel& model, const AbcMethod* method, std::string& out, int level,
                   const std::string& prefix, As3TextState* state = nullptr);
 
-// The text of a script trait as its .as file holds it.
-std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait);
+// The text of a script trait as its .as file holds it; "" when it could not be made, and then `failure` (when
+// given) says why.
+std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait, EngineFailure* failure = nullptr);
 
 // Writes the trait's text to the document's output file ("script", id, "txt"). 0 when the trait or the model
-// is missing (nothing written), -1 when the file cannot be written, 1 after the text was written. The model
-// becomes the document's current ABC model.
+// is missing (nothing written), -1 when the file cannot be written, -2 when the text could not be made (memory
+// ran out; nothing written), 1 after the text was written. The model becomes the document's current ABC model.
 int ExportAs3Script(CInputScript& doc, uint16_t id, int kind, const AbcTrait* trait, CAbcModel* model);
