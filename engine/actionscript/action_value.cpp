@@ -1,6 +1,7 @@
 #include "engine/actionscript/action_value.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,21 +18,39 @@ const char* const kPropertyNames[] = {
     "_soundbuftime", "_quality", "_xmouse",  "_ymouse",
 };
 
-std::string Printf(const char* format, double value) {
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
-
-// The shortest "%.Ng" text that reads back to value.
+// The number as ECMAScript writes it: the fewest significant digits that read back to value (to a float's
+// precision when single), in plain notation from 1e-6 up to below 1e21 and with an exponent outside.
 std::string Shortest(double value, bool single) {
-  for (int precision = 1; precision <= 17; ++precision) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-    const double back = std::strtod(buffer, nullptr);
-    if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) return buffer;
+  // to_chars gives the shortest digits that read back, in the C locale whatever the process's locale is
+  char buffer[64];
+  const auto result = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value),
+                                             std::chars_format::scientific)
+                             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string text(buffer, result.ptr);
+  // text is [-]d[.ddd]e(+|-)xx
+  const bool negative = text[0] == '-';
+  const size_t e = text.find('e');
+  std::string digits;
+  for (size_t i = negative ? 1 : 0; i < e; ++i) {
+    if (text[i] != '.') digits += text[i];
   }
-  return Printf("%.17g", value);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exponent = std::atoi(text.c_str() + e + 1);  // value = d.ddd * 10^exponent
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;  // value = 0.ddd * 10^n
+  std::string out = negative ? "-" : "";
+  if (k <= n && n <= 21) {
+    out += digits + std::string(static_cast<size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out += digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out += "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+  } else {
+    out += digits.substr(0, 1);
+    if (k > 1) out += "." + digits.substr(1);
+    out += (n - 1 < 0 ? "e-" : "e+") + std::to_string(std::abs(n - 1));
+  }
+  return out;
 }
 
 std::string NonFinite(double value) {
@@ -101,21 +120,24 @@ void ActionContext::FreePool() {
 
 int ActionContext::Push(const ActionValue& value) {
   m_vecStack.push_back(value);
+  m_vecStack.back().m_nSerial = NewSerial();
   FormatPushValue(m_vecStack.back(), false, this);
   Count(m_vecStack.back());
   return 1;
-}
-
-void ActionContext::PushAsIs(ActionValue value) {
-  Count(value);
-  m_vecStack.push_back(std::move(value));
 }
 
 void ActionContext::PushExpression(std::string text, uint8_t kind) {
   ActionValue& v = m_vecStack.emplace_back();
   v.m_nKind = kind;
   v.m_strText = std::move(text);
+  v.m_nSerial = NewSerial();
   Count(v);
+}
+
+void ActionContext::PushValue(ActionValue value, bool copy) {
+  if (!copy) value.m_nSerial = NewSerial();
+  Count(value);
+  m_vecStack.push_back(std::move(value));
 }
 
 void ActionContext::Count(ActionValue& value) {
@@ -227,15 +249,12 @@ double DecodeFloat64(uint32_t high, uint32_t low) {
 std::string FormatDouble(double value) {
   if (!std::isfinite(value)) return NonFinite(value);
   if (value == 0) return "0";
-  std::string text = Printf("%.4f", value);
-  if (std::strtod(text.c_str(), nullptr) == value) return text;
   return Shortest(value, false);
 }
 
 std::string FormatFloat(float value) {
   if (!std::isfinite(value)) return NonFinite(value);
   if (value == 0) return "0";
-  if (std::floor(value) == value) return Printf("%.0f", value);
   return Shortest(value, true);
 }
 

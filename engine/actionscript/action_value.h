@@ -52,13 +52,21 @@ struct ActionValue {
   uint8_t m_bFlag = 0;       // kinds 5 and 23
   int32_t m_nInteger = 0;    // kinds 7, 20, 21, 31
   uint16_t m_nPoolIndex = 0; // kind 8
-  // Set on the value a register store leaves on the stack: the name of the register assigned.
+  // The value is an assignment to m_strAssigned: the value a register store leaves on the stack, or an
+  // assignment moved into the expression that uses its value ("(x = e)", "++x"). With m_bOldValue it is a
+  // read that steps the variable after it ("x++"), and its value is the one before the step.
   std::string m_strAssigned;
+  bool m_bOldValue = false;
   // +1 or -1 on the value of an Increment or Decrement of m_strStepped (so "x = x + 1" prints "x++").
   int8_t m_nStep = 0;
   std::string m_strStepped;
   // The for-in marker an Enumerate leaves: the object enumerated is the text.
   bool m_bEnumeration = false;
+  // Values with one serial are copies of one evaluation (a PushDuplicate, register 0): what one of them does
+  // happens once. Each value the stack gets that is no copy has a serial of its own.
+  uint32_t m_nSerial = 0;
+  // The text has the form of a call but only reads (a cast).
+  bool m_bReadOnly = false;
 
   bool IsLiteralString() const { return m_nKind == kValueString || m_nKind == kValuePool; }
 };
@@ -88,15 +96,20 @@ class ActionContext {
   void SetBudget(CTextBudget* budget) { m_pBudget = budget; }
   // Pushes a copy of value and formats its text (normal mode). Returns 1.
   int Push(const ActionValue& value);
-  // Pushes value as it is, without formatting.
-  void PushAsIs(ActionValue value);
   // Pushes a copy without formatting (an expression already built).
   void PushExpression(std::string text, uint8_t kind = kValueExpression);
+  // Pushes value as it stands: a copy of an evaluation already on the stack keeps its serial, any other value
+  // gets one of its own.
+  void PushValue(ActionValue value, bool copy);
+  // A serial no value has yet.
+  uint32_t NewSerial() { return ++m_nSerial; }
   // Takes the top value into out: 1; on an empty stack out's text is cleared (its kind kept) and 0 returned.
   int Pop(ActionValue* out);
   bool Empty() const { return m_vecStack.empty(); }
   size_t Depth() const { return m_vecStack.size(); }
   ActionValue& Top() { return m_vecStack.back(); }
+  // The value at depth k from the bottom.
+  ActionValue& At(size_t k) { return m_vecStack[k]; }
   // Shortens the stack to depth values (no effect when it is not deeper).
   void Truncate(size_t depth) {
     if (m_vecStack.size() > depth) m_vecStack.resize(depth);
@@ -131,6 +144,7 @@ class ActionContext {
   bool m_bHasPool = false;
   std::vector<ActionValue> m_vecStack;
   ActionRegisters m_aRegisters;
+  uint32_t m_nSerial = 0;
 };
 
 // Sets value's text from its kind. In property mode numeric values name a movie-clip property. Register
@@ -140,8 +154,8 @@ void FormatPushValue(ActionValue& value, bool propertyMode, const ActionContext*
 int GetPropertyName(uint32_t index, std::string& out);
 double DecodeFloat32(uint32_t bits);
 double DecodeFloat64(uint32_t high, uint32_t low);
-// Number texts: a double as "%.4f" ("0" for zero) when that reads back to the same value, else the shortest
-// text that does; a float as "%.0f" when it is whole, else its shortest text. "NaN", "Infinity", "-Infinity".
+// Number texts, in the C locale: the shortest text that reads back to the same double (or float), written as
+// the language writes numbers (0.5, 3.141592653589793, 100, 1e+21, 1e-7); "NaN", "Infinity", "-Infinity".
 std::string FormatDouble(double value);
 std::string FormatFloat(float value);
 // A string literal between double quotes, with \\ \" \n \r \t and other control characters escaped.

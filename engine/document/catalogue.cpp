@@ -3,6 +3,8 @@
 
 #include "engine/document/catalogue_facts.h"
 #include "engine/document/document.h"
+#include "engine/document/document_model.h"
+#include "engine/document/timeline.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/tag_loop.h"
@@ -28,18 +30,15 @@ void CatalogueTag(CInputScript& doc, TagRecord& record, const TimelineState& tim
   const uint32_t frame = uint32_t{timeline.m_nFrameCount} + 1;
   switch (code) {
     case TagShowFrame:
-      if (mainTimeline) AddFrameItem(doc, timeline.m_nFrameCount);
+      if (mainTimeline) AddFrameItem(doc, doc.Models().MainTimeline(doc).FrameCount());
       break;
     case TagDefineShape: case TagDefineShape2: case TagDefineShape3: case TagDefineShape4:
       AddShapeItem(doc, id, code, offset, size, record, frame);
       break;
-    case TagPlaceObject: case TagRemoveObject: case TagRemoveObject2:
-      if (mainTimeline) AddPlacement(doc, record, doc.m_vecDisplayList);
-      break;
     case TagPlaceObject2:
     case TagPlaceObject3:
+      // The display list is the timeline model's; only the main timeline's script is made here.
       if (!mainTimeline) break;
-      AddPlacement(doc, record, doc.m_vecDisplayList);
       if (CBitstream body; OpenTagBody(doc, record, body, 1) && (body.ReadU8() & DisplayEntry::kHasClipActions)) {
         MainTimelineScript(doc, code);
       }

@@ -10,6 +10,8 @@
 
 class CInputScript;
 class CAbcModel;
+class CDisplayHistory;
+class CTimelineModel;
 struct TagRecord;
 struct TimelineState;
 
@@ -32,8 +34,9 @@ void AddTextItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset,
                  const TagRecord& record, uint32_t frame);
 void AddButtonItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
                    const TagRecord& record, uint32_t frame);
+// Also stores the bounds it files in the DefineSprite record.
 void AddSpriteItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
-                   const TagRecord& record, uint32_t frame);
+                   TagRecord& record, uint32_t frame);
 void AddVideoItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
                   const TagRecord& record, uint32_t frame);
 // A FrameLabel of the timeline `owner` (0 the main timeline) standing in frame `frame` (1-based).
@@ -42,11 +45,13 @@ void AddLabelItem(CInputScript& doc, uint32_t owner, const TagRecord& label, uin
 void AddOtherItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
                   const TagRecord& record);
 
-// Applies a placement or removal to a display list.
-void AddPlacement(CInputScript& doc, const TagRecord& record, DisplayList& list);
-// Files the frame item of main-timeline frame `frameNumber` (1-based) from the current display list.
+// Files the frame item of main-timeline frame `frameNumber` (1-based), which the main timeline model has ended.
 void AddFrameItem(CInputScript& doc, uint32_t frameNumber);
-void FillFramePlacements(CInputScript& doc, CFlashFrame& frame, const DisplayList& list);
+// The frame item of a timeline's frame (0-based), showing its display list with the character kinds as they are
+// at the tag being read.
+CItemPtr<CFlashFrame> MakeFrameItem(CInputScript& doc, const CTimelineModel& timeline, uint32_t frameIndex);
+// What a frame item shows of one display-list entry; kinds as they were at tag number `sequence`.
+FramePlacement MakeFramePlacement(const DisplayEntry& entry, const CDisplayHistory& history, uint32_t sequence);
 // The text a frame item shows for a colour transform.
 std::string ColorTransformText(const CxformRecord& cxform);
 

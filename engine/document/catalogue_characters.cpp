@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "engine/document/catalogue.h"
+#include "engine/document/bounds.h"
 #include "engine/document/catalogue_facts.h"
 #include "engine/document/document.h"
+#include "engine/document/document_model.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/tag_names.h"
-#include "engine/export/bounds.h"
+#include "engine/document/timeline.h"
 
 namespace {
 
@@ -176,40 +178,20 @@ void AddButtonItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offse
 }
 
 void AddSpriteItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
-                   const TagRecord& record, uint32_t frame) {
+                   TagRecord& record, uint32_t frame) {
   CFlashSprite& sprite = File(doc.m_Items.m_vecSprites);
   SetCommon(doc, sprite, id, code, offset, size);
   sprite.m_nDefinedInFrame = frame;
-  const auto* tag = dynamic_cast<const DefineSpriteTag*>(&record);
-  if (tag) {
-    sprite.m_nFrameCount = tag->m_nFrameCount;
+  if (const CTimelineModel* timeline = GetSpriteTimeline(doc, record)) {
+    sprite.m_nFrameCount = timeline->FrameCount();
     if (sprite.m_nFrameCount != 0) {
       RectRecord bounds;
       GetSpriteBounds(doc, &record, &bounds, 0);
       SetBounds(sprite, bounds);
+      static_cast<DefineSpriteTag&>(record).m_Bounds = bounds;
     }
-    DisplayList local;
-    uint32_t frameIndex = 0;
-    for (const TagPtr& control : tag->m_vecTags) {
-      switch (control->Code()) {
-        case TagShowFrame: {
-          CItemPtr<CFlashFrame> item(new CFlashFrame);
-          item->m_pDocument = doc.m_pOwner;
-          item->m_nFrameIndex = frameIndex;
-          item->m_nFrameNumber = frameIndex + 1;
-          item->m_nOwnerSpriteID = static_cast<uint16_t>(id);
-          FillFramePlacements(doc, *item, local);
-          sprite.m_vecSubFrames.push_back(std::move(item));
-          ++frameIndex;
-          break;
-        }
-        case TagPlaceObject: case TagPlaceObject2: case TagPlaceObject3: case TagRemoveObject:
-        case TagRemoveObject2:
-          AddPlacement(doc, *control, local);
-          break;
-        default:
-          break;
-      }
+    for (uint32_t frameIndex = 0; frameIndex < timeline->FrameCount(); ++frameIndex) {
+      sprite.m_vecSubFrames.push_back(MakeFrameItem(doc, *timeline, frameIndex));
     }
   }
   if (HasScripts(doc, id)) AddScriptItem(doc, id, 9, nullptr, nullptr);
@@ -250,6 +232,8 @@ void AddOtherItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset
   CFlashOther& item = File(doc.m_Items.m_vecOthers);
   SetCommon(doc, item, id, code, offset, size);
   item.m_pTagRecord = &record;
+  // From here on frame items show the character as imported (IsImportedCharacter).
+  if (code == TagImportAssets && id <= 0xFFFF) doc.Models().Imported(static_cast<uint16_t>(id));
   if (assets && !assets->empty()) item.m_pszAssetName = assets->front().m_strName;
 }
 

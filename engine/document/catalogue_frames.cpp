@@ -1,70 +1,12 @@
-// The display lists the catalogue tracks and the frame items made from them.
-#include <algorithm>
+// The frame items: one per frame of every timeline, showing the display list the timeline model keeps.
 #include <cstdio>
 
+#include "engine/document/bounds.h"
 #include "engine/document/catalogue.h"
-#include "engine/document/catalogue_facts.h"
+#include "engine/document/display_history.h"
 #include "engine/document/document.h"
-#include "engine/document/tag_class.h"
-#include "engine/document/tag_codes.h"
-#include "engine/export/bounds.h"
-
-namespace {
-
-DisplayList::iterator AtDepth(DisplayList& list, uint16_t depth) {
-  return std::find_if(list.begin(), list.end(), [depth](const DisplayEntry& e) { return e.m_nDepth == depth; });
-}
-
-void Assign(DisplayEntry& entry, const PlacementFacts& facts) {
-  const uint8_t flags = facts.m_nFlags;
-  if (flags & DisplayEntry::kHasCharacter) entry.m_nCharacterID = facts.m_nCharacterID;
-  if (flags & DisplayEntry::kHasMatrix) entry.m_Matrix = facts.m_Matrix;
-  if (flags & DisplayEntry::kHasColorTransform) entry.m_ColorTransform = facts.m_ColorTransform;
-  if (flags & DisplayEntry::kHasRatio) entry.m_nRatio = facts.m_nRatio;
-  if (flags & DisplayEntry::kHasName) entry.m_strName = facts.m_strName;
-  if (flags & DisplayEntry::kHasClipDepth) entry.m_nClipDepth = facts.m_nClipDepth;
-}
-
-}  // namespace
-
-void AddPlacement(CInputScript& doc, const TagRecord& record, DisplayList& list) {
-  PlacementFacts facts;
-  if (!ReadPlacementFacts(doc, record, facts)) return;
-  switch (record.Code()) {
-    case TagRemoveObject: {
-      // The instance of that character at that depth; the same character elsewhere stays.
-      auto it = std::find_if(list.begin(), list.end(), [&facts](const DisplayEntry& e) {
-        return e.m_nDepth == facts.m_nDepth && e.m_nCharacterID == facts.m_nCharacterID;
-      });
-      if (it != list.end()) list.erase(it);
-      return;
-    }
-    case TagRemoveObject2: {
-      auto it = AtDepth(list, facts.m_nDepth);
-      if (it != list.end()) list.erase(it);
-      return;
-    }
-    case TagPlaceObject2:
-    case TagPlaceObject3:
-      if (facts.m_nFlags & DisplayEntry::kMove) {
-        auto it = AtDepth(list, facts.m_nDepth);
-        if (it == list.end()) return;
-        Assign(*it, facts);
-        // A move changes only what it carries: what the entry had before stays announced.
-        it->m_nFlags |= facts.m_nFlags;
-        return;
-      }
-      [[fallthrough]];
-    default: {
-      DisplayEntry entry;
-      entry.m_nFlags = facts.m_nFlags;
-      entry.m_nDepth = facts.m_nDepth;
-      Assign(entry, facts);
-      list.push_back(std::move(entry));
-      return;
-    }
-  }
-}
+#include "engine/document/document_model.h"
+#include "engine/document/timeline.h"
 
 std::string ColorTransformText(const CxformRecord& c) {
   char text[200];
@@ -74,46 +16,42 @@ std::string ColorTransformText(const CxformRecord& c) {
   return text;
 }
 
-void FillFramePlacements(CInputScript& doc, CFlashFrame& frame, const DisplayList& list) {
-  frame.m_nItemCount = 0;
-  const RectRecord& stage = doc.m_MovieHeader.m_FrameSize;
-  for (const DisplayEntry& entry : list) {
-    frame.m_lstDepth.push_back(entry.m_nDepth);
-    const int kind = IsImportedCharacter(doc, entry.m_nCharacterID) ? 12 : GetCharacterKind(doc, entry.m_nCharacterID);
-    frame.m_lstCharacterType.push_back(static_cast<uint8_t>(kind));
-    frame.m_lstCharacterID.push_back(entry.m_nCharacterID);
-    frame.m_lstCharacterName.push_back(entry.Has(DisplayEntry::kHasName) ? entry.m_strName : std::string());
-    if (entry.Has(DisplayEntry::kHasMatrix)) {
-      const MatrixRecord& m = entry.m_Matrix;
-      double scaleX = 1, scaleY = 1, rotate0 = 0, rotate1 = 0;
-      DecomposeMatrix(&m, scaleX, scaleY, rotate0, rotate1);
-      frame.m_lstTranslateX.push_back(static_cast<int32_t>(int64_t{m.m_nTranslateX} - stage.m_nXMin));
-      frame.m_lstTranslateY.push_back(static_cast<int32_t>(int64_t{m.m_nTranslateY} - stage.m_nYMin));
-      frame.m_lstScaleX.push_back(m.m_bHasScale ? static_cast<float>(scaleX) : 1.0f);
-      frame.m_lstScaleY.push_back(m.m_bHasScale ? static_cast<float>(scaleY) : 1.0f);
-      frame.m_lstRotateSkew0.push_back(m.m_bHasRotate ? static_cast<float>(rotate0) : 0.0f);
-      frame.m_lstRotateSkew1.push_back(m.m_bHasRotate ? static_cast<float>(rotate1) : 0.0f);
-    } else {
-      frame.m_lstTranslateX.push_back(0);
-      frame.m_lstTranslateY.push_back(0);
-      frame.m_lstScaleX.push_back(1.0f);
-      frame.m_lstScaleY.push_back(1.0f);
-      frame.m_lstRotateSkew0.push_back(0.0f);
-      frame.m_lstRotateSkew1.push_back(0.0f);
+FramePlacement MakeFramePlacement(const DisplayEntry& entry, const CDisplayHistory& history, uint32_t sequence) {
+  FramePlacement placement;
+  placement.m_nDepth = entry.m_nDepth;
+  placement.m_nCharacterType = history.Kinds().KindAt(entry.m_nCharacterID, sequence);
+  placement.m_nCharacterID = entry.m_nCharacterID;
+  if (entry.Has(DisplayEntry::kHasName)) placement.m_strCharacterName = entry.m_strName;
+  if (entry.Has(DisplayEntry::kHasMatrix)) {
+    const MatrixRecord& m = entry.m_Matrix;
+    double scaleX = 1, scaleY = 1, rotate0 = 0, rotate1 = 0;
+    DecomposeMatrix(&m, scaleX, scaleY, rotate0, rotate1);
+    placement.m_nTranslateX = static_cast<int32_t>(int64_t{m.m_nTranslateX} - history.StageX());
+    placement.m_nTranslateY = static_cast<int32_t>(int64_t{m.m_nTranslateY} - history.StageY());
+    if (m.m_bHasScale) {
+      placement.m_fScaleX = static_cast<float>(scaleX);
+      placement.m_fScaleY = static_cast<float>(scaleY);
     }
-    frame.m_lstColorTransform.push_back(entry.Has(DisplayEntry::kHasColorTransform)
-                                            ? ColorTransformText(entry.m_ColorTransform)
-                                            : std::string());
-    ++frame.m_nItemCount;
+    if (m.m_bHasRotate) {
+      placement.m_fRotateSkew0 = static_cast<float>(rotate0);
+      placement.m_fRotateSkew1 = static_cast<float>(rotate1);
+    }
   }
+  if (entry.Has(DisplayEntry::kHasColorTransform)) placement.m_strColorTransform = ColorTransformText(entry.m_ColorTransform);
+  return placement;
+}
+
+CItemPtr<CFlashFrame> MakeFrameItem(CInputScript& doc, const CTimelineModel& timeline, uint32_t frameIndex) {
+  CItemPtr<CFlashFrame> frame(new CFlashFrame);
+  frame->m_pDocument = doc.m_pOwner;
+  frame->m_nFrameIndex = frameIndex;
+  frame->m_nFrameNumber = frameIndex + 1;
+  frame->m_nOwnerSpriteID = static_cast<uint16_t>(timeline.Id());
+  frame->Bind(timeline.Display(), frameIndex, doc.Models().Sequence());
+  return frame;
 }
 
 void AddFrameItem(CInputScript& doc, uint32_t frameNumber) {
-  CItemPtr<CFlashFrame> frame(new CFlashFrame);
-  frame->m_pDocument = doc.m_pOwner;
-  frame->m_nFrameNumber = frameNumber;
-  frame->m_nFrameIndex = frameNumber - 1;
-  frame->m_nOwnerSpriteID = 0;
-  FillFramePlacements(doc, *frame, doc.m_vecDisplayList);
-  doc.m_Items.m_vecFrames.push_back(std::move(frame));
+  const CTimelineModel& main = doc.Models().MainTimeline(doc);
+  doc.m_Items.m_vecFrames.push_back(MakeFrameItem(doc, main, frameNumber - 1));
 }

@@ -7,6 +7,7 @@
 
 #include "engine/actionscript/as3/as3_decompile.h"
 #include "engine/com/core/notify.h"
+#include "engine/document/document_model.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_codes.h"
@@ -50,6 +51,7 @@ void CInputScript::InitFields() {
 }
 
 void CInputScript::FreeDocument() {
+  m_pModels = std::make_unique<CDocumentModel>();
   m_vecFrameLabels.clear();
   m_vecAbcModels.clear();
   m_vecTags.clear();
@@ -64,7 +66,8 @@ void CInputScript::FreeDocument() {
   m_bTruncated = false;
 }
 
-void CInputScript::FreeTagList() { m_vecDisplayList.clear(); }
+// The display lists the catalogue tracks live in the timeline models, which go with the records.
+void CInputScript::FreeTagList() {}
 
 void CInputScript::FreeItemLists() { m_Items.Free(); }
 

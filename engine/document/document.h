@@ -14,12 +14,12 @@
 
 #include "engine/document/bitstream.h"
 #include "engine/document/byte_buffer.h"
-#include "engine/document/items/display_entry.h"
 #include "engine/document/items/items.h"
 #include "engine/document/records/basic.h"
 #include "engine/document/records/tag_record.h"
 
 class CDocumentHandle;
+class CDocumentModel;
 class CAbcModel;
 struct EngineStatus;
 struct SetBackgroundColorTag;
@@ -146,8 +146,7 @@ class CInputScript {
   ByteBuffer m_vecFileCopy;  // the 8 header bytes, then the uncompressed body
   std::string m_strOutputPath;
   int m_nMainScriptFlag = 1;
-  DisplayList m_vecDisplayList;  // the main timeline's placements, as the catalogue tracks them
-  ItemLists m_Items;             // the catalogue's items, one list per kind
+  ItemLists m_Items;  // the catalogue's items, one list per kind
   CDocumentHandle* m_pOwner = nullptr;
   FILE* m_pParseLog = nullptr;
   EngineStatus* m_pStatus = nullptr;  // where progress and the cancel request live
@@ -158,10 +157,14 @@ class CInputScript {
   int m_nTagLoopDepth = 0;
 
   EngineStatus& Status() const;
+  // The timelines and other models of the loaded records (document_model.h); made anew with every load.
+  CDocumentModel& Models() const { return *m_pModels; }
   // The length field of the file header (the uncompressed size, header included).
   uint32_t FileLength() const;
 
  private:
+  std::unique_ptr<CDocumentModel> m_pModels;
+
   bool OpenParseLog();
   void CloseParseLog();
 };

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "engine/document/catalogue.h"
+#include "engine/document/character_lookup.h"
 #include "engine/document/document.h"
+#include "engine/document/document_model.h"
 #include "engine/document/records/buttons.h"
 #include "engine/document/records/bitmaps.h"
 #include "engine/document/records/control_tags.h"
@@ -16,8 +18,11 @@
 
 void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline) {
   const bool mainTimeline = timeline.m_nSpriteID == 0;
+  doc.Models().BeginTag();
   if (IsDefiningTag(record.Code())) {
-    doc.m_vecDictionary[GetCharacterId(record)] = &record;  // a later definition replaces an earlier one
+    const uint16_t id = GetCharacterId(record);
+    doc.m_vecDictionary[id] = &record;  // a later definition replaces an earlier one
+    doc.Models().Defined(doc, id);
   }
   switch (record.Code()) {
     case TagShowFrame:
@@ -51,14 +56,14 @@ void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline)
     case TagDefineFontInfo:
     case TagDefineFontInfo2:  // the font's info link
       if (auto* info = dynamic_cast<DefineFontInfoTag*>(&record)) {
-        if (auto* font = dynamic_cast<DefineFontTag*>(doc.m_vecDictionary[info->m_nCharacterID])) {
+        if (auto* font = FindCharacter<DefineFontTag>(doc, info->m_nCharacterID)) {
           font->m_pFontInfo = info;
         }
       }
       break;
     case TagDefineFontAlignZones:  // the DefineFont3's zones link
       if (auto* zones = dynamic_cast<DefineFontAlignZonesTag*>(&record)) {
-        if (auto* font = dynamic_cast<DefineFont2Tag*>(doc.m_vecDictionary[zones->m_nCharacterID])) {
+        if (auto* font = FindCharacter<DefineFont2Tag>(doc, zones->m_nCharacterID)) {
           font->m_pAlignZones = zones;
         }
       }

@@ -1,8 +1,8 @@
 #include "engine/document/tag_class.h"
 
 #include "engine/document/document.h"
-#include "engine/document/records/sprite.h"
 #include "engine/document/tag_codes.h"
+#include "engine/document/timeline.h"
 
 bool IsDefiningTag(uint32_t code) {
   switch (code) {
@@ -36,20 +36,13 @@ int GetCharacterKind(const CInputScript& doc, uint32_t characterId) {
   }
 }
 
-
-
 int HasScripts(const CInputScript& doc, uint32_t id) {
-  const TagTable* timeline = &doc.m_vecTags;
-  if (id != 0) {
-    const TagRecord* entry = id <= 0xFFFF ? doc.m_vecDictionary[id] : nullptr;
-    if (!entry) return 0;
-    if (entry->Code() == TagDefineButton) return CountButtonActions(*entry);
-    const auto* sprite = dynamic_cast<const DefineSpriteTag*>(entry);
-    if (!sprite) return 0;
-    timeline = &sprite->m_vecTags;
-  }
-  for (const TagPtr& tag : *timeline) {
-    if (tag->Code() == TagDoAction || tag->Code() == TagDoInitAction) return 1;
+  const TagRecord* entry = id != 0 && id < doc.m_vecDictionary.size() ? doc.m_vecDictionary[id] : nullptr;
+  if (entry && entry->Code() == TagDefineButton) return CountButtonActions(*entry);
+  const CTimelineModel* timeline = GetTimeline(doc, id);
+  if (!timeline) return 0;
+  for (const FrameSpan& frame : timeline->Frames()) {
+    if (!frame.m_vecActions.empty()) return 1;
   }
   return 0;
 }

@@ -57,4 +57,5 @@ enum TagCode : uint16_t {
   TagDefineShape4 = 83,
   TagDefineMorphShape2 = 84,
   TagDefineSceneAndFrameLabelData = 86,
+  TagStartSound2 = 89,
 };

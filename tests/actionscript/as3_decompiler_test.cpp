@@ -18,93 +18,6 @@ using namespace as3_test;
 
 namespace {
 
-struct Decompiled {
-  std::unique_ptr<CAbcModel> model;
-  std::string text;
-};
-
-Decompiled Decompile(const Bytes& abc) {
-  Decompiled d;
-  d.model = std::make_unique<CAbcModel>();
-  const Bytes payload = Payload(abc);
-  d.model->Attach(payload.data(), payload.size());
-  d.model->Parse();
-  for (const auto& script : d.model->m_vecScripts) {
-    for (const auto& trait : script->m_vecTraits) d.text += As3ScriptText(*d.model, *trait);
-  }
-  return d;
-}
-
-int Count(const std::string& text, const std::string& pattern) {
-  const std::regex re(pattern, std::regex::multiline);
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-}
-
-// trace("<string k>") as code: findpropstrict trace, pushstring k, callpropvoid trace 1.
-Bytes Trace(uint32_t stringIndex) {
-  Bytes out = {0x5D};
-  U30(out, kMnTrace);
-  out.push_back(0x2C);
-  U30(out, stringIndex);
-  out.push_back(0x4F);
-  U30(out, kMnTrace);
-  out.push_back(1);
-  return out;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-// Code with named places: branches and lookupswitch name their targets, patched when the code is done.
-struct Asm {
-  Bytes code;
-  std::map<std::string, size_t> places;
-  struct Fixup { size_t at, base; std::string place; };
-  std::vector<Fixup> fixups;
-
-  Asm& Op(const Bytes& bytes) {
-    code.insert(code.end(), bytes.begin(), bytes.end());
-    return *this;
-  }
-  Asm& Place(const std::string& name) {
-    places[name] = code.size();
-    return *this;
-  }
-  // A branch: its offset counts from the end of the instruction.
-  Asm& Branch(uint8_t opcode, const std::string& place) {
-    code.push_back(opcode);
-    fixups.push_back({code.size(), code.size() + 3, place});
-    S24(code, 0);
-    return *this;
-  }
-  // lookupswitch: its offsets count from the instruction itself.
-  Asm& Switch(const std::string& otherwise, const std::vector<std::string>& cases) {
-    const size_t base = code.size();
-    code.push_back(0x1B);
-    fixups.push_back({code.size(), base, otherwise});
-    S24(code, 0);
-    U30(code, static_cast<uint32_t>(cases.size() - 1));
-    for (const std::string& c : cases) {
-      fixups.push_back({code.size(), base, c});
-      S24(code, 0);
-    }
-    return *this;
-  }
-  uint32_t At(const std::string& place) const { return static_cast<uint32_t>(places.at(place)); }
-  Bytes Done() {
-    for (const Fixup& f : fixups) {
-      const int32_t delta = static_cast<int32_t>(places.at(f.place)) - static_cast<int32_t>(f.base);
-      code[f.at] = static_cast<uint8_t>(delta);
-      code[f.at + 1] = static_cast<uint8_t>(delta >> 8);
-      code[f.at + 2] = static_cast<uint8_t>(delta >> 16);
-    }
-    return code;
-  }
-};
-
 AbcFixture OneMethod(Bytes code, std::vector<std::string> strings, uint32_t params = 0) {
   AbcFixture f;
   f.package = "game";
@@ -167,7 +80,7 @@ TEST(AbcModel, NamesImportsAndValues) {
   EXPECT_EQ(std::stoul(b.m_strDisplayName.substr(2)), std::stoul(a.m_strDisplayName.substr(2)) + 1);
   EXPECT_EQ(QuoteAs3String("a\"b\n"), "\"a\\\"b\\n\"");
   EXPECT_EQ(FormatAs3Number(2.75), "2.75");
-  EXPECT_EQ(FormatAs3Number(1e-7), "1e-07");
+  EXPECT_EQ(FormatAs3Number(1e-7), "1e-7");
 }
 
 TEST(AbcModel, ClassTextWithVectorSlot) {

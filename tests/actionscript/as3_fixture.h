@@ -3,9 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_class_text.h"
 
 namespace as3_test {
 
@@ -54,11 +62,14 @@ struct AbcFixture {
 // 8 "items", 9 "trace", then the method names, then the extra strings.
 inline constexpr uint32_t kStrTrace = 9;
 // Multinames: 1 Main, 2 base, 3 int, 4 Vector, 5 Vector.<int>, 6 items, 7 trace, then one per method name, then
-// one per extra string (public QNames).
+// one per extra string (public QNames), then one whose name comes from the stack (RuntimeMultiname).
 inline constexpr uint32_t kMnTrace = 7;
 
 inline uint32_t FirstExtraString(const AbcFixture& f) { return 10 + static_cast<uint32_t>(f.methods.size()); }
 inline uint32_t FirstExtraMultiname(const AbcFixture& f) { return 8 + static_cast<uint32_t>(f.methods.size()); }
+inline uint32_t RuntimeMultiname(const AbcFixture& f) {
+  return FirstExtraMultiname(f) + static_cast<uint32_t>(f.extraStrings.size());
+}
 
 inline Bytes BuildAbc(const AbcFixture& f) {
   Bytes out = {0x10, 0x00, 0x2E, 0x00};  // minor 16, major 46
@@ -80,8 +91,9 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   out.push_back(0x16); U30(out, 4);
   out.push_back(0x16); U30(out, 0);  // index 0: the empty string
   out.push_back(0x16); U30(out, 7);
-  out.push_back(0);  // ns sets
-  const uint32_t multinames = 7 + static_cast<uint32_t>(f.methods.size() + f.extraStrings.size());
+  out.push_back(2);  // one ns set: the public namespace
+  out.push_back(1); U30(out, 3);
+  const uint32_t multinames = 8 + static_cast<uint32_t>(f.methods.size() + f.extraStrings.size());
   U30(out, multinames + 1);
   auto qname = [&](uint32_t ns, uint32_t name) { out.push_back(0x07); U30(out, ns); U30(out, name); };
   qname(1, 2);  // Main
@@ -93,6 +105,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   qname(3, 9);  // trace
   for (size_t i = 0; i < f.methods.size(); ++i) qname(3, 10 + static_cast<uint32_t>(i));
   for (size_t i = 0; i < f.extraStrings.size(); ++i) qname(3, FirstExtraString(f) + static_cast<uint32_t>(i));
+  out.push_back(0x1B); U30(out, 1);  // a name from the stack: o[name]
   // Methods: 0 the constructor, 1..n the instance methods, n+1 the class init, n+2 the script init.
   const uint32_t n = static_cast<uint32_t>(f.methods.size());
   U30(out, n + 3);
@@ -188,5 +201,93 @@ inline bool BracesBalance(const std::string& text) {
   }
   return depth == 0;
 }
+
+// The decompiled text of every trait of a block, with the model it came from.
+struct Decompiled {
+  std::unique_ptr<CAbcModel> model;
+  std::string text;
+};
+
+inline Decompiled Decompile(const Bytes& abc) {
+  Decompiled d;
+  d.model = std::make_unique<CAbcModel>();
+  const Bytes payload = Payload(abc);
+  d.model->Attach(payload.data(), payload.size());
+  d.model->Parse();
+  for (const auto& script : d.model->m_vecScripts) {
+    for (const auto& trait : script->m_vecTraits) d.text += As3ScriptText(*d.model, *trait);
+  }
+  return d;
+}
+
+inline int Count(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern, std::regex::multiline);
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+// trace("<string k>") as code: findpropstrict trace, pushstring k, callpropvoid trace 1.
+inline Bytes Trace(uint32_t stringIndex) {
+  Bytes out = {0x5D};
+  U30(out, kMnTrace);
+  out.push_back(0x2C);
+  U30(out, stringIndex);
+  out.push_back(0x4F);
+  U30(out, kMnTrace);
+  out.push_back(1);
+  return out;
+}
+
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Code with named places: branches and lookupswitch name their targets, patched when the code is done.
+struct Asm {
+  Bytes code;
+  std::map<std::string, size_t> places;
+  struct Fixup { size_t at, base; std::string place; };
+  std::vector<Fixup> fixups;
+
+  Asm& Op(const Bytes& bytes) {
+    code.insert(code.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
+  Asm& Place(const std::string& name) {
+    places[name] = code.size();
+    return *this;
+  }
+  // A branch: its offset counts from the end of the instruction.
+  Asm& Branch(uint8_t opcode, const std::string& place) {
+    code.push_back(opcode);
+    fixups.push_back({code.size(), code.size() + 3, place});
+    S24(code, 0);
+    return *this;
+  }
+  // lookupswitch: its offsets count from the instruction itself.
+  Asm& Switch(const std::string& otherwise, const std::vector<std::string>& cases) {
+    const size_t base = code.size();
+    code.push_back(0x1B);
+    fixups.push_back({code.size(), base, otherwise});
+    S24(code, 0);
+    U30(code, static_cast<uint32_t>(cases.size() - 1));
+    for (const std::string& c : cases) {
+      fixups.push_back({code.size(), base, c});
+      S24(code, 0);
+    }
+    return *this;
+  }
+  uint32_t At(const std::string& place) const { return static_cast<uint32_t>(places.at(place)); }
+  Bytes Done() {
+    for (const Fixup& f : fixups) {
+      const int32_t delta = static_cast<int32_t>(places.at(f.place)) - static_cast<int32_t>(f.base);
+      code[f.at] = static_cast<uint8_t>(delta);
+      code[f.at + 1] = static_cast<uint8_t>(delta >> 8);
+      code[f.at + 2] = static_cast<uint8_t>(delta >> 16);
+    }
+    return code;
+  }
+};
 
 }  // namespace as3_test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "engine/actionscript/as1/decompiler.h"
 #include "tests/actionscript/action_asm.h"
@@ -97,13 +98,17 @@ const DecompileCase kCases[] = {
      [] { return CAsm().Trace("a").Op(0x17).Trace("b").Build(); },
      {"1..1 ^trace\\(\"a\"\\);$", "1..1 ^trace\\(\"b\"\\);$", "0..0 underflow"}},
     {"register0_copies_a_plain_value",
-     [] { return CAsm().Str("a").Var("x").Store(0).Op(0x1D).Str("b").Reg(0).Op(0x1D).Build(); },
-     {"1..1 ^a = x;$", "1..1 ^b = x;$", "0..0 _local0"}},
+     [] { return CAsm().Var("x").Store(0).Op(0x26).Reg(0).Op(0x26).Build(); },
+     {"2..2 ^trace\\(x\\);$", "0..0 _local0"}},
     {"register0_names_a_call",
+     [] { return CAsm().Int(0).Str("f").Op(0x3D).Store(0).Op(0x26).Reg(0).Op(0x26).Build(); },
+     {"1..1 ^var _local0 = f\\(\\);$", "2..2 ^trace\\(_local0\\);$", "1..1 f\\(\\)"}},
+    // An assignment whose value register 0 keeps for later: the later reads read what it assigned.
+    {"register0_of_an_assignment_reads_its_target",
      [] {
        return CAsm().Str("a").Int(0).Str("f").Op(0x3D).Store(0).Op(0x1D).Str("b").Reg(0).Op(0x1D).Build();
      },
-     {"1..1 ^var _local0 = f\\(\\);$", "1..1 ^a = _local0;$", "1..1 ^b = _local0;$", "1..1 f\\(\\)"}},
+     {"1..1 ^a = f\\(\\);$", "1..1 ^b = a;$", "1..1 f\\(\\)"}},
     {"unnamed_register_parameters",
      [] {
        return CAsm().Function2("f", 0, {{1, ""}, {2, ""}}, "end").Reg(1).Reg(2).Op(0x47).Op(0x3E).Label("end")
@@ -135,6 +140,20 @@ const DecompileCase kCases[] = {
            .Build();
      },
      {"1..1 ^switch\\(x\\)$", "1..1 ^case \"a\":$", "0..0 default", "0..0 goto"}},
+    // A continue in a do-while goes to the statements before its test: they print in the test, where it runs them.
+    {"continue_in_a_do_while_runs_the_comma_test",
+     [] {
+       return CAsm().Label("top").Var("a").Op(0x12).If("l1").Var("b").Op(0x12).If("l2").Jump("cond").Label("l2")
+           .Trace("x").Label("l1").Var("k").Op(0x26).Label("cond").Str("k").Var("k").Op(0x50).Op(0x1D).Var("k")
+           .Int(10).Op(0x48).If("top").Build();
+     },
+     {"1..1 ^\\}while\\(k\\+\\+, k < 10\\);$", "1..1 ^\\t\\t\\tcontinue;$", "0..0 ^\\tk\\+\\+;", "0..0 goto"}},
+    {"do_while_without_continue_keeps_its_statements_in_the_body",
+     [] {
+       return CAsm().Label("top").Var("a").If("cond").Var("k").Op(0x26).Label("cond").Str("k").Var("k").Op(0x50)
+           .Op(0x1D).Var("k").Int(10).Op(0x48).If("top").Build();
+     },
+     {"1..1 ^\\tk\\+\\+;$", "1..1 ^\\}while\\(k < 10\\);$"}, {"if(!a)", "trace(k);", "k++;", "}while("}},
     // for (...; i < 3; i++) laid out with the update first: Jump to the test; update; test; body; Jump back.
     {"for_tested_in_the_middle_with_continue",
      [] {
@@ -231,9 +250,145 @@ const DecompileCase kCases[] = {
      },
      {"1..1 ^v = c \\? 1 : 2;$"}},
     {"float_and_double_values", [] {
-       return CAsm().Str("f").Flt(2.75f).Op(0x1D).Str("d").Dbl(2.5).Op(0x1D).Str("z").Dbl(0).Op(0x1D).Build();
+       return CAsm().Str("f").Flt(2.75f).Op(0x1D).Str("d").Dbl(0.5).Op(0x1D).Str("z").Dbl(0).Op(0x1D).Str("p")
+           .Dbl(3.14159265).Op(0x1D).Str("e").Dbl(1e21).Op(0x1D).Str("n").Dbl(-std::numeric_limits<double>::infinity())
+           .Op(0x1D).Build();
      },
-     {"1..1 ^f = 2.75;$", "1..1 ^d = 2.5000;$", "1..1 ^z = 0;$"}},
+     {"1..1 ^f = 2.75;$", "1..1 ^d = 0.5;$", "1..1 ^z = 0;$", "1..1 ^p = 3.14159265;$", "1..1 ^e = 1e\\+21;$",
+      "1..1 ^n = -Infinity;$"}},
+    // getURL and getURL2 print the load the source wrote: getURL2's flags hold the send method in bits 0-1, a
+    // sprite target in bit 6 and a load of variables in bit 7; a target "_levelN" is a level.
+    {"loads_as_the_source_wrote_them",
+     [] {
+       auto url2 = [](CAsm& a, uint8_t flags) -> CAsm& { return a.Act(0x9A, {flags}); };
+       CAsm a;
+       url2(a.Str("a.html").Str("_blank"), 0x00);
+       url2(a.Str("a.php").Str("_self"), 0x01);
+       url2(a.Str("a.php").Str(""), 0x02);
+       url2(a.Str("b.swf").Var("mc"), 0x40);
+       url2(a.Str("").Var("mc"), 0x40);
+       url2(a.Str("v.txt").Str("mc"), 0xC2);
+       url2(a.Str("v.txt").Str("_level0"), 0x80);
+       url2(a.Str("a.swf").Str("_level").Var("n").Op(0x47), 0x00);
+       url2(a.Str("").Str("_level2"), 0x00);
+       auto url = [](CAsm& b, const std::string& u, const std::string& t) -> CAsm& {
+         Bytes data(u.begin(), u.end());
+         data.push_back(0);
+         data.insert(data.end(), t.begin(), t.end());
+         data.push_back(0);
+         return b.Act(0x83, data);
+       };
+       url(a, "FSCommand:quit", "");
+       url(a, "FSCommand:fullscreen", "true");
+       url(a, "a.swf", "_level1");
+       url(a, "", "_level3");
+       return url(a, "http://x.org/", "").Build();
+     },
+     {"1..1 ^getURL\\(\"a.html\",\"_blank\"\\);$", "1..1 ^getURL\\(\"a.php\",\"_self\",\"GET\"\\);$",
+      "1..1 ^getURL\\(\"a.php\",\"\",\"POST\"\\);$", "1..1 ^loadMovie\\(\"b.swf\",mc\\);$",
+      "1..1 ^unloadMovie\\(mc\\);$", "1..1 ^loadVariables\\(\"v.txt\",\"mc\",\"POST\"\\);$",
+      "1..1 ^loadVariablesNum\\(\"v.txt\",0\\);$", "1..1 ^loadMovieNum\\(\"a.swf\",n\\);$",
+      "1..1 ^unloadMovieNum\\(2\\);$", "1..1 ^fscommand\\(\"quit\"\\);$",
+      "1..1 ^fscommand\\(\"fullscreen\",\"true\"\\);$", "1..1 ^loadMovieNum\\(\"a.swf\",1\\);$",
+      "1..1 ^unloadMovieNum\\(3\\);$", "1..1 ^getURL\\(\"http://x.org/\"\\);$", "0..0 GET.*GET"}},
+    // The functions of the language the string, character and conversion actions compile from.
+    {"function_names_of_the_language",
+     [] {
+       CAsm a;
+       for (const uint8_t code : {0x14, 0x31, 0x32, 0x36, 0x33, 0x37, 0x4A, 0x4B}) a.Var("s").Op(code).Op(0x26);
+       return a.Op(0x08).Build();
+     },
+     {"1..1 ^trace\\(length\\(s\\)\\);$", "1..1 ^trace\\(mblength\\(s\\)\\);$", "1..1 ^trace\\(ord\\(s\\)\\);$",
+      "1..1 ^trace\\(mbord\\(s\\)\\);$", "1..1 ^trace\\(chr\\(s\\)\\);$", "1..1 ^trace\\(mbchr\\(s\\)\\);$",
+      "1..1 ^trace\\(Number\\(s\\)\\);$", "1..1 ^trace\\(String\\(s\\)\\);$", "1..1 ^toggleHighQuality\\(\\);$"}},
+    // startDrag pops its rectangle bottom first; duplicateMovieClip's depth had 16384 added by the compiler.
+    {"drag_rectangle_and_clone_depth",
+     [] {
+       return CAsm().Int(1).Int(2).Int(3).Int(4).Int(1).Bool(true).Str("mc").Op(0x27).Var("mc").Str("copy").Int(5)
+           .Int(16384).Op(0x47).Op(0x24).Var("mc").Str("copy2").Var("d").Int(1).Op(0x47).Int(16384).Op(0x47)
+           .Op(0x24).Build();
+     },
+     {"1..1 ^startDrag\\(\"mc\",true,1,2,3,4\\);$", "1..1 ^duplicateMovieClip\\(mc,\"copy\",5\\);$",
+      "1..1 ^duplicateMovieClip\\(mc,\"copy2\",d \\+ 1\\);$"}},
+    // Flash ends the if around a class definition at the Pop of its last call.
+    {"call_ending_an_if_stays_inside",
+     [] {
+       return CAsm().Var("c").If("end").Set("x", 1).Int(1).Null().Var("o").Int(3).Str("ASSetPropFlags").Op(0x3D)
+           .Label("end").Op(0x17).Trace("after").Build();
+     },
+     {"1..1 ^if\\(!c\\)$", "1..1 ^\\tASSetPropFlags\\(o,null,1\\);$", "1..1 ^trace\\(\"after\"\\);$"}},
+    // Names that are no identifiers are looked up by their text; a dotted path of identifiers is the language's.
+    {"names_that_are_no_identifiers",
+     [] {
+       return CAsm().Str(". => ").Str(".").Op(0x1C).Op(0x47).Op(0x26).Str("/:x").Op(0x1C).Op(0x26).Str("_root.a")
+           .Op(0x1C).Op(0x26).Str("../x").Int(1).Op(0x1D).Build();
+     },
+     {"1..1 ^trace\\(\". => \" \\+ eval\\(\".\"\\)\\);$", "1..1 ^trace\\(eval\\(\"/:x\"\\)\\);$",
+      "1..1 ^trace\\(_root\\.a\\);$", "1..1 ^set\\(\"\\.\\./x\", 1\\);$"}},
+    // A value read before a statement that changes it keeps the value it read: the postfix and prefix forms in
+    // the expression, an assignment the source used as a value in place, a temporary where neither fits.
+    {"postfix_value_assigned", [] { return CAsm().Str("b").Var("i").Str("i").Var("i").Op(0x50).Op(0x1D).Op(0x1D).Build(); },
+     {"1..1 ^b = i\\+\\+;$", "0..0 ^i\\+\\+;"}},
+    {"postfix_value_traced", [] { return CAsm().Var("i").Str("i").Var("i").Op(0x51).Op(0x1D).Op(0x26).Build(); },
+     {"1..1 ^trace\\(i--\\);$", "1..1 i--"}},
+    {"postfix_member_value",
+     [] {
+       return CAsm().Str("b").Var("o").Str("p").Op(0x4E).Var("o").Str("p").Var("o").Str("p").Op(0x4E).Op(0x50)
+           .Op(0x4F).Op(0x1D).Build();
+     },
+     {"1..1 ^b = o\\.p\\+\\+;$", "0..0 ^o\\.p"}},
+    {"prefix_value_through_register0",
+     [] {
+       return CAsm().Str("c").Str("i").Var("i").Op(0x51).Store(0).Op(0x1D).Reg(0).Int(5).Op(0x47).Op(0x1D).Str("j")
+           .Str("i").Var("i").Op(0x50).Store(0).Op(0x1D).Reg(0).Op(0x1D).Build();
+     },
+     {"1..1 ^c = --i \\+ 5;$", "1..1 ^j = \\+\\+i;$", "0..0 ^i"}},
+    {"postfix_in_a_condition",
+     [] {
+       return CAsm().Var("stage").Var("n").Str("n").Var("n").Op(0x50).Op(0x1D).Op(0x49).Op(0x12).If("end")
+           .Trace("t").Label("end").Build();
+     },
+     {"1..1 ^if\\(stage == n\\+\\+\\)$", "0..0 ^n"}},
+    {"postfix_on_a_member_indexed_by_a_call",
+     [] {
+       return CAsm().Str("d").Var("arr").Int(0).Str("f").Op(0x3D).Store(0).Op(0x4E).Var("arr").Reg(0).Var("arr")
+           .Reg(0).Op(0x4E).Op(0x50).Op(0x4F).Op(0x1D).Build();
+     },
+     {"1..1 ^var _local0 = f\\(\\);$", "1..1 ^d = arr\\[_local0\\]\\+\\+;$", "1..1 f\\(\\)"}},
+    {"assignment_used_as_a_value_is_made_once",
+     [] {
+       return CAsm().Var("m").Str("x").Str("m").Int(0).Str("create").Op(0x3D).Store(0).Op(0x1D).Reg(0).Str("x")
+           .Op(0x4E).Int(5).Op(0x47).Op(0x4F).Build();
+     },
+     {"1..1 ^m\\.x = \\(m = create\\(\\)\\)\\.x \\+ 5;$", "1..1 create"}},
+    {"prefix_through_a_duplicate",
+     [] {
+       return CAsm().Var("t").Var("x").Op(0x50).Op(0x4C).Str("x").Op(0x4D).Op(0x1D).Op(0x48).Op(0x12).If("end")
+           .Trace("in").Label("end").Build();
+     },
+     {"1..1 ^if\\(t < \\+\\+x\\)$", "0..0 ^x"}},
+    {"register_steps_in_a_function",
+     [] {
+       return CAsm().Function2("f", 0, {{1, "n"}}, "end").Label("top").Reg(1).Op(0x51).Store(1).Int(0).Op(0x67)
+           .Op(0x12).If("out").Reg(1).Op(0x26).Jump("top").Label("out").Reg(1).Reg(1).Op(0x50).Store(1).Op(0x17)
+           .Op(0x26).Label("end").Build();
+     },
+     {"1..1 ^\\twhile\\(--n > 0\\)$", "1..1 ^\\ttrace\\(n\\+\\+\\);$", "0..0 ^\\t+n"}},
+    {"read_kept_in_a_temporary",
+     [] {
+       return CAsm().Str("j").Var("x").Int(2).Op(0x0C).Str("x").Int(3).Op(0x1D).Int(1).Op(0x47).Op(0x1D).Build();
+     },
+     {"1..1 ^var _tmp1 = x \\* 2;$", "1..1 ^x = 3;$", "1..1 ^j = _tmp1 \\+ 1;$"},
+     {"var _tmp1", "x = 3;", "j = _tmp1"}},
+    {"call_made_before_a_statement",
+     [] { return CAsm().Str("j").Int(0).Str("f").Op(0x3D).Trace("t").Op(0x1D).Build(); },
+     {"1..1 ^var _tmp1 = f\\(\\);$", "1..1 ^j = _tmp1;$"}, {"var _tmp1 = f();", "trace(\"t\");", "j = _tmp1;"}},
+    // Values some compilers leave on the stack: what they do is printed in its place.
+    {"values_left_on_the_stack",
+     [] {
+       return CAsm().Int(0).Var("o").Str("m").Op(0x52).Trace("t").Str("so").Op(0x3B).Build();
+     },
+     {"1..1 ^o\\.m\\(\\);$", "1..1 ^delete so;$", "0..0 _tmp"}, {"o.m();", "trace(\"t\");", "delete so;"}},
     // Malformed input prints a comment and goes on.
     {"jump_into_an_action", [] { return CAsm().Act(0x99, {0xFE, 0xFF}).Trace("after").Build(); },
      {"1..1 goto label_bad_target", "1..1 ^trace\\(\"after\"\\);$"}},

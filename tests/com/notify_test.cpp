@@ -5,12 +5,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -45,16 +45,6 @@ class CRecordingTarget : public INotifyTarget {
   std::vector<Event> m_events;
   std::vector<pid_t> m_threads;
 };
-
-int NotifyThreadsInProcess() {
-  int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::string name;
-    std::getline(std::ifstream(task.path() / "comm"), name);
-    if (name == "tarnwick-notify") ++count;
-  }
-  return count;
-}
 
 // Every test starts with a running thread and a fresh target, and leaves no target behind.
 class Notify : public ::testing::Test {
@@ -145,7 +135,7 @@ TEST_F(Notify, SecondStartLeavesOneThread) {
   for (int i = 0; i < 4; ++i) starters.emplace_back([] { StartNotifyThread(DispatchNotify); });
   for (std::thread& starter : starters) starter.join();
   FlushNotify();
-  EXPECT_EQ(NotifyThreadsInProcess(), 1);
+  EXPECT_EQ(testing_support::ThreadsNamed("tarnwick-notify"), 1);
   PostNotify(NotifyParseProgress, 1);
   PostNotify(NotifyParseProgress, 2);
   FlushNotify();

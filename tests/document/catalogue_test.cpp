@@ -119,7 +119,7 @@ TEST(Catalogue, NewItemsHaveTheirInitialValues) {
   EXPECT_STREQ(CFlashSprite().m_pszTagName, "");
   const CFlashFrame frame;
   EXPECT_EQ(frame.m_nItemCount, 0u);
-  EXPECT_TRUE(frame.m_lstDepth.empty() && frame.m_lstColorTransform.empty());
+  EXPECT_TRUE(frame.Placements().empty());
   const CFlashScript script;
   EXPECT_EQ(script.m_szName[0], 0);
   EXPECT_EQ(script.m_szName[CFlashScript::kNameSize - 1], 0);
@@ -143,16 +143,18 @@ TEST(Catalogue, MoveAfterPlacementGivesTwoFrames) {
     EXPECT_EQ(f.m_nFrameIndex, i);
     EXPECT_EQ(f.m_nFrameNumber, i + 1);
     ASSERT_EQ(f.m_nItemCount, 1u);
-    EXPECT_EQ(f.m_lstDepth[0], 1);
-    EXPECT_EQ(f.m_lstCharacterID[0], 1u);
-    EXPECT_EQ(f.m_lstCharacterType[0], 2);  // a shape
-    EXPECT_EQ(f.m_lstScaleX[0], 1.0f);
-    EXPECT_EQ(f.m_lstRotateSkew0[0], 0.0f);
+    const std::vector<FramePlacement> p = f.Placements();
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].m_nDepth, 1);
+    EXPECT_EQ(p[0].m_nCharacterID, 1u);
+    EXPECT_EQ(p[0].m_nCharacterType, 2);  // a shape
+    EXPECT_EQ(p[0].m_fScaleX, 1.0f);
+    EXPECT_EQ(p[0].m_fRotateSkew0, 0.0f);
   }
-  EXPECT_EQ(frames[0]->m_lstTranslateX[0], 100);
-  EXPECT_EQ(frames[0]->m_lstTranslateY[0], 200);
-  EXPECT_EQ(frames[1]->m_lstTranslateX[0], 300);
-  EXPECT_EQ(frames[1]->m_lstTranslateY[0], 400);
+  EXPECT_EQ(frames[0]->Placements()[0].m_nTranslateX, 100);
+  EXPECT_EQ(frames[0]->Placements()[0].m_nTranslateY, 200);
+  EXPECT_EQ(frames[1]->Placements()[0].m_nTranslateX, 300);
+  EXPECT_EQ(frames[1]->Placements()[0].m_nTranslateY, 400);
 }
 
 TEST(Catalogue, ColorTransformText) {
@@ -173,8 +175,10 @@ TEST(Catalogue, PlaceObjectShowsOnlyATransformItCarries) {
   ASSERT_EQ(doc->m_Items.m_vecFrames.size(), 1u);
   const CFlashFrame& f = *doc->m_Items.m_vecFrames[0];
   ASSERT_EQ(f.m_nItemCount, 2u);
-  EXPECT_EQ(f.m_lstColorTransform[0], "");
-  EXPECT_EQ(f.m_lstColorTransform[1], "R: *100.0% +0, G: *100.0%+5, B: *100.0% +0, A: *100.0% +0\n");
+  const std::vector<FramePlacement> p = f.Placements();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].m_strColorTransform, "");
+  EXPECT_EQ(p[1].m_strColorTransform, "R: *100.0% +0, G: *100.0%+5, B: *100.0% +0, A: *100.0% +0\n");
 }
 
 // A move that carries only a colour transform keeps the matrix and the name.
@@ -188,11 +192,12 @@ TEST(Catalogue, ColorOnlyMoveKeepsMatrixAndName) {
   ASSERT_EQ(doc->m_Items.m_vecFrames.size(), 2u);
   const CFlashFrame& f = *doc->m_Items.m_vecFrames[1];
   ASSERT_EQ(f.m_nItemCount, 1u);
-  EXPECT_EQ(f.m_lstCharacterID[0], 1u);
-  EXPECT_EQ(f.m_lstTranslateX[0], 100);
-  EXPECT_EQ(f.m_lstTranslateY[0], 200);
-  EXPECT_EQ(f.m_lstCharacterName[0], "hero");
-  EXPECT_EQ(f.m_lstColorTransform[0], "R: *100.0% +0, G: *100.0%+0, B: *100.0% +0, A: *50.0% +0\n");
+  const FramePlacement p = f.Placements().at(0);
+  EXPECT_EQ(p.m_nCharacterID, 1u);
+  EXPECT_EQ(p.m_nTranslateX, 100);
+  EXPECT_EQ(p.m_nTranslateY, 200);
+  EXPECT_EQ(p.m_strCharacterName, "hero");
+  EXPECT_EQ(p.m_strColorTransform, "R: *100.0% +0, G: *100.0%+0, B: *100.0% +0, A: *50.0% +0\n");
 }
 
 // RemoveObject takes the instance at its own depth, not the first one of the character.
@@ -203,9 +208,9 @@ TEST(Catalogue, RemoveObjectRemovesItsOwnDepth) {
   const auto& frames = doc->m_Items.m_vecFrames;
   ASSERT_EQ(frames.size(), 2u);
   ASSERT_EQ(frames[0]->m_nItemCount, 1u);
-  EXPECT_EQ(frames[0]->m_lstDepth[0], 1);
+  EXPECT_EQ(frames[0]->Placements().at(0).m_nDepth, 1);
   EXPECT_EQ(frames[1]->m_nItemCount, 0u);
-  EXPECT_TRUE(frames[1]->m_lstDepth.empty() && frames[1]->m_lstTranslateX.empty());
+  EXPECT_TRUE(frames[1]->Placements().empty());
 }
 
 TEST(Catalogue, OneMainTimelineScriptForSeveralActionTags) {
@@ -239,7 +244,7 @@ TEST(Catalogue, SpriteFramesLabelsAndScripts) {
   EXPECT_EQ(s.m_vecSubFrames[1]->m_nFrameIndex, 1u);
   EXPECT_EQ(s.m_vecSubFrames[1]->m_nOwnerSpriteID, 5);
   ASSERT_EQ(s.m_vecSubFrames[0]->m_nItemCount, 1u);
-  EXPECT_EQ(s.m_vecSubFrames[0]->m_lstTranslateX[0], 40);
+  EXPECT_EQ(s.m_vecSubFrames[0]->Placements().at(0).m_nTranslateX, 40);
   EXPECT_EQ(std::vector<int32_t>({s.m_nXmin, s.m_nXmax, s.m_nYmin, s.m_nYmax}),
             std::vector<int32_t>({40, 60, 60, 70}));
   // A sprite without frames.
@@ -414,13 +419,8 @@ std::string CheckPositions(const std::vector<CItemPtr<T>>& list, const std::map<
 }
 
 TEST(CatalogueCorpus, ItemsPointAtTheirTags) {
-  const auto& movies = CorpusMovies();
-  if (movies.empty()) GTEST_SKIP() << "no corpus";
-  size_t checked = 0;
-  for (const CorpusMovie& movie : movies) {
-    CInputScript doc;
-    doc.ResetScript(nullptr, movie.path.c_str());
-    if (doc.Load(OpenSwf) != LoadResult::Loaded) continue;
+  if (CorpusMovies().empty()) GTEST_SKIP() << "no corpus";
+  const size_t checked = ForEachLoadedMovie([](const CorpusMovie& movie, CInputScript& doc) {
     std::map<uint32_t, std::pair<uint16_t, uint32_t>> walked, records;
     const Bytes plain = Uncompressed(ReadFile(movie.path));
     for (const WalkedTag& tag : WalkTags(plain)) {
@@ -448,8 +448,7 @@ TEST(CatalogueCorpus, ItemsPointAtTheirTags) {
     }
     EXPECT_EQ(fault, "") << movie.localPath;
     EXPECT_EQ(items.m_vecFrames.size(), doc.m_nMainFrameCount) << movie.localPath;
-    ++checked;
-  }
+  });
   EXPECT_GT(checked, 0u);
 }
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/document/document.h"
+
 namespace testing_support {
 
 std::string CorpusDir() {
@@ -41,6 +43,18 @@ const std::vector<CorpusMovie>& CorpusMovies() {
     return out;
   }();
   return movies;
+}
+
+size_t ForEachLoadedMovie(const std::function<void(const CorpusMovie&, CInputScript&)>& check) {
+  size_t loaded = 0;
+  for (const CorpusMovie& movie : CorpusMovies()) {
+    CInputScript doc;
+    doc.ResetScript(nullptr, movie.path.c_str());
+    if (doc.Load(OpenSwf) != LoadResult::Loaded) continue;
+    check(movie, doc);
+    ++loaded;
+  }
+  return loaded;
 }
 
 }  // namespace testing_support

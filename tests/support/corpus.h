@@ -1,8 +1,11 @@
 // The shared corpus of real movies and its manifest.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class CInputScript;
 
 namespace testing_support {
 
@@ -20,5 +23,7 @@ struct CorpusMovie {
 std::string CorpusDir();
 // Every movie of the manifest; empty when the corpus is not there.
 const std::vector<CorpusMovie>& CorpusMovies();
+// Loads every movie of the manifest that loads and hands it to `check`. Returns how many loaded.
+size_t ForEachLoadedMovie(const std::function<void(const CorpusMovie&, CInputScript&)>& check);
 
 }  // namespace testing_support

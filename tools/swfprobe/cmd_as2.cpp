@@ -5,8 +5,8 @@
 
 #include "engine/actionscript/as1/script_file.h"
 #include "engine/document/records/display_list.h"
-#include "engine/document/records/sprite.h"
 #include "engine/document/tag_codes.h"
+#include "engine/document/timeline.h"
 #include "tools/swfprobe/probe.h"
 
 namespace {
@@ -28,16 +28,14 @@ void PrintScriptOf(const CInputScript& doc, const std::string& heading, uint32_t
 }
 
 // Every placement with clip actions on a timeline, as the single-placement script holds it.
-void PrintPlacements(const TagTable& tags, uint32_t owner) {
-  unsigned frame = 1;
-  for (const TagPtr& tag : tags) {
-    if (tag->Code() == TagShowFrame) ++frame;
-    const auto* place = dynamic_cast<const PlaceObject2Tag*>(tag.get());
+void PrintPlacements(const CTimelineModel& timeline) {
+  for (const DepthEvent& event : timeline.Events()) {
+    const auto* place = dynamic_cast<const PlaceObject2Tag*>(event.m_pRecord);
     if (!place || !place->m_nHasClipActions) continue;
     EngineFailure failure = EngineFailure::kNone;
     const std::string text = ClipEventsText(place->m_ClipActions, &failure);
-    PrintScript("placement " + std::to_string(owner) + " depth " + std::to_string(place->m_nDepth) + " frame " +
-                    std::to_string(frame),
+    PrintScript("placement " + std::to_string(timeline.Id()) + " depth " + std::to_string(place->m_nDepth) +
+                    " frame " + std::to_string(event.m_nFrame + 1),
                 text, failure);
   }
 }
@@ -48,13 +46,13 @@ int CmdAs2(const ProbeArgs& args) {
   auto doc = LoadMovie(args);
   if (!doc) return 1;
   PrintScriptOf(*doc, "timeline 0", 0);
-  PrintPlacements(doc->m_vecTags, 0);
+  PrintPlacements(*GetTimeline(*doc, 0));
   for (uint32_t id = 1; id < doc->m_vecDictionary.size(); ++id) {
     const TagRecord* entry = doc->m_vecDictionary[id];
     if (!entry) continue;
     if (entry->Code() == TagDefineSprite) {
       PrintScriptOf(*doc, "sprite " + std::to_string(id), id);
-      if (const auto* sprite = dynamic_cast<const DefineSpriteTag*>(entry)) PrintPlacements(sprite->m_vecTags, id);
+      if (const CTimelineModel* timeline = GetSpriteTimeline(*doc, *entry)) PrintPlacements(*timeline);
     } else if (entry->Code() == TagDefineButton || entry->Code() == TagDefineButton2) {
       PrintScriptOf(*doc, "button " + std::to_string(id), id);
     }

@@ -3,30 +3,10 @@
 #include <string>
 
 #include "engine/document/items/items.h"
+#include "tools/quoted_text.h"
 #include "tools/swfprobe/probe.h"
 
 namespace {
-
-// Texts are quoted with their control characters, quotes and backslashes escaped, so a block stays one field
-// a line.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c < 0x20 || c == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 bool g_bFirstBlock = true;
 
@@ -37,12 +17,12 @@ void Begin(const char* kind, uint32_t id) {
 }
 
 void Field(const char* name, int64_t value) { std::printf("%s %lld\n", name, static_cast<long long>(value)); }
-void Field(const char* name, const std::string& text) { std::printf("%s %s\n", name, Quoted(text).c_str()); }
+void Field(const char* name, const std::string& text) { std::printf("%s %s\n", name, QuotedText(text).c_str()); }
 
 void Common(const char* kind, const CFlashItem& item) {
   Begin(kind, item.m_nCharacterID);
   Field("tagCode", item.m_nTagCode);
-  std::printf("tagName %s\n", item.m_pszTagName ? Quoted(item.m_pszTagName).c_str() : "null");
+  std::printf("tagName %s\n", item.m_pszTagName ? QuotedText(item.m_pszTagName).c_str() : "null");
   Field("dataOffset", item.m_nDataOffset);
   Field("dataSize", item.m_nDataSize);
   std::printf("bounds %d %d %d %d\n", item.m_nXmin, item.m_nXmax, item.m_nYmin, item.m_nYmax);
@@ -53,13 +33,12 @@ void Frame(const CFlashFrame& frame) {
   Field("frameIndex", frame.m_nFrameIndex);
   Field("frameNumber", frame.m_nFrameNumber);
   Field("itemCount", frame.m_nItemCount);
-  for (size_t i = 0; i < frame.m_nItemCount; ++i) {
+  for (const FramePlacement& p : frame.Placements()) {
     std::printf("object depth=%u type=%u id=%u x=%d y=%d scale=%.4f,%.4f rotate=%.4f,%.4f name=%s cxform=%s\n",
-                frame.m_lstDepth[i], frame.m_lstCharacterType[i], frame.m_lstCharacterID[i],
-                frame.m_lstTranslateX[i], frame.m_lstTranslateY[i], static_cast<double>(frame.m_lstScaleX[i]),
-                static_cast<double>(frame.m_lstScaleY[i]), static_cast<double>(frame.m_lstRotateSkew0[i]),
-                static_cast<double>(frame.m_lstRotateSkew1[i]), Quoted(frame.m_lstCharacterName[i]).c_str(),
-                Quoted(frame.m_lstColorTransform[i]).c_str());
+                p.m_nDepth, p.m_nCharacterType, p.m_nCharacterID, p.m_nTranslateX, p.m_nTranslateY,
+                static_cast<double>(p.m_fScaleX), static_cast<double>(p.m_fScaleY),
+                static_cast<double>(p.m_fRotateSkew0), static_cast<double>(p.m_fRotateSkew1),
+                QuotedText(p.m_strCharacterName).c_str(), QuotedText(p.m_strColorTransform).c_str());
   }
 }
 
@@ -128,7 +107,7 @@ void PrintItems(const ItemLists& items) {
   for (const auto& frame : items.m_vecFrames) Frame(*frame);
   for (const auto& other : items.m_vecOthers) {
     Common("other", *other);
-    std::printf("assetName %s\n", other->m_pszAssetName ? Quoted(*other->m_pszAssetName).c_str() : "null");
+    std::printf("assetName %s\n", other->m_pszAssetName ? QuotedText(*other->m_pszAssetName).c_str() : "null");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/document/records/actions.h"
 
@@ -12,6 +13,43 @@ std::string CActionReader::String() {
   if (m_pos < m_data.size()) ++m_pos;
   else m_bOverrun = true;
   return s;
+}
+
+bool CPushItem::Number(double& out) const {
+  switch (m_nType) {
+    case 1: {
+      float f;
+      std::memcpy(&f, &m_nWord1, sizeof f);
+      out = f;
+      return true;
+    }
+    case 6: {
+      const uint64_t bits = (static_cast<uint64_t>(m_nWord1) << 32) | m_nWord2;
+      std::memcpy(&out, &bits, sizeof out);
+      return true;
+    }
+    case 7: out = static_cast<int32_t>(m_nWord1); return true;
+    default: return false;
+  }
+}
+
+bool CPushReader::Next(CPushItem& item) {
+  if (m_in.AtEnd()) return false;
+  item = CPushItem{};
+  item.m_nType = m_in.U8();
+  switch (item.m_nType) {
+    case 0: item.m_strText = m_in.String(); break;
+    case 1: case 7: item.m_nWord1 = m_in.U32(); break;
+    case 2: case 3: break;
+    case 4: case 5: case 8: item.m_nIndex = m_in.U8(); break;
+    case 6:
+      item.m_nWord1 = m_in.U32();
+      item.m_nWord2 = m_in.U32();
+      break;
+    case 9: item.m_nIndex = m_in.U16(); break;
+    default: return false;  // an unknown type: the rest of the action cannot be read
+  }
+  return !m_in.Overrun();
 }
 
 namespace {

@@ -64,6 +64,22 @@ std::vector<uint8_t> ActionListBytes(const ActionList& list);
 // The mnemonic of an action code; "0x%02X" for codes without one.
 std::string GetActionName(uint8_t code);
 
+// One item of a Push action, as the SWF Push types lay it out.
+struct CPushItem {
+  uint8_t m_nType = 0;   // 0 string, 1 float, 2 null, 3 undefined, 4 register, 5 boolean, 6 double, 7 integer,
+                         // 8 and 9 constant-pool index
+  uint32_t m_nWord1 = 0;  // float: its bits; double: the high word; integer: its bits
+  uint32_t m_nWord2 = 0;  // double: the low word
+  uint16_t m_nIndex = 0;  // register number, boolean, pool index
+  std::string m_strText;  // string
+
+  // The number of a float, double or integer item; false for the other types.
+  bool Number(double& out) const;
+};
+
+// The items of a Push one after the other.
+class CPushReader;
+
 // Bounded little-endian reader over an action's data: reads past the end give zeros and set a flag.
 class CActionReader {
  public:
@@ -88,4 +104,15 @@ class CActionReader {
   std::span<const uint8_t> m_data;
   size_t m_pos = 0;
   bool m_bOverrun = false;
+};
+
+class CPushReader {
+ public:
+  explicit CPushReader(std::span<const uint8_t> data) : m_in(data) {}
+  // The next item; false at the end of the data, at an item the data cuts short, or at a type unknown (after
+  // which nothing more can be read).
+  bool Next(CPushItem& item);
+
+ private:
+  CActionReader m_in;
 };

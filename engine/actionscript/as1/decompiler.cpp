@@ -37,6 +37,9 @@ CAs1Decompiler::CAs1Decompiler(const CActionProgram& program, CTextBudget* budge
     : m_program(program), m_actions(program.m_vecActions), m_budget(budget ? *budget : m_ownBudget) {
   m_ctx.SetBudget(&m_budget);
   BuildFlow();
+  FindRegister0Reads();
+  // The order checks look at the values held across statements: a bounded multiple of the code.
+  m_nOrderBudget = 64 * static_cast<int64_t>(program.m_nEndOffset) + (1 << 20);
 }
 
 std::string CAs1Decompiler::Decompile(int depth) {
@@ -49,7 +52,10 @@ std::string CAs1Decompiler::Decompile(int depth) {
   m_setLabels = structurer.Labels();
   flow::CFlowPrinter printer(*this, flow::As1Forms(), m_setLabels);
   printer.Print(tree, depth);
+  printer.EndLine();
+  Settle(depth, "");  // what the values left on the stack did
   if (m_program.m_bTruncated) printer.Line(depth, "// the action list ends inside an action");
+  DropUnusedTemporaries();
   return std::move(m_out);
 }
 
@@ -63,7 +69,10 @@ void CAs1Decompiler::BuildFlow() {
     const CAction& action = m_actions[i];
     flow::CFlowInstr& in = m_flow.m_vecInstrs[i];
     switch (action.m_nCode) {
-      case kIf: in.m_kind = flow::InstrKind::Cond; in.m_nTarget = action.m_nTarget; break;
+      case kIf:
+        in.m_kind = flow::InstrKind::Cond;
+        in.m_nTarget = IfTarget(i);
+        break;
       case kJump: in.m_kind = flow::InstrKind::Jump; in.m_nTarget = action.m_nTarget; break;
       case kReturn: case kThrow: in.m_kind = flow::InstrKind::Exit; break;
       case kDefineFunction: case kDefineFunction2: case kWith: case kWaitForFrame: case kWaitForFrame2:
@@ -89,6 +98,19 @@ void CAs1Decompiler::BuildFlow() {
   }
   FindTellTargets();
   FindShortCircuits();
+}
+
+// Flash ends the if around a class definition at the Pop of the call that ends its body (ASSetPropFlags(...)):
+// the branch pops an empty stack, which does nothing. The Pop belongs to the body, and the branch goes past it.
+int32_t CAs1Decompiler::IfTarget(size_t i) const {
+  const int32_t target = m_actions[i].m_nTarget;
+  if (target <= static_cast<int32_t>(i) + 2 || static_cast<size_t>(target) >= m_actions.size()) return target;
+  if (m_actions[target].m_nCode != kPop) return target;
+  const uint8_t last = m_actions[target - 1].m_nCode;
+  if (last != 0x3D && last != 0x52) return target;  // the body ends with a call whose value the Pop drops
+  const uint8_t before = i > 0 ? m_actions[i - 1].m_nCode : 0;
+  if (before == kDup || (before == kNot && i >= 2 && m_actions[i - 2].m_nCode == kDup)) return target;  // && / ||
+  return target + 1;
 }
 
 // tellTarget blocks run from a SetTarget with a target to the next SetTarget, or to the end of the block the
@@ -236,10 +258,28 @@ ActionValue CAs1Decompiler::Pop() {
     return value;
   }
   m_ctx.Pop(&value);
+  if (const size_t n = TempNumber(value)) m_vecTempUsed[n - 1] = true;
   return value;
 }
 
+size_t CAs1Decompiler::TempNumber(const ActionValue& value) const {
+  if (m_nTemps == 0 || value.IsLiteralString()) return 0;
+  const std::string& text = value.m_strText;
+  if (text.size() <= m_strTempPrefix.size() || text.compare(0, m_strTempPrefix.size(), m_strTempPrefix) != 0) return 0;
+  size_t n = 0;
+  for (size_t k = m_strTempPrefix.size(); k < text.size(); ++k) {
+    if (text[k] < '0' || text[k] > '9' || n > m_vecTempUsed.size()) return 0;
+    n = n * 10 + static_cast<size_t>(text[k] - '0');
+  }
+  return n <= m_vecTempUsed.size() ? n : 0;
+}
+
 void CAs1Decompiler::Statement(int depth, const std::string& text, bool lineBreak) {
+  Settle(depth, "");
+  Emit(depth, text, lineBreak);
+}
+
+void CAs1Decompiler::Emit(int depth, const std::string& text, bool lineBreak) {
   const size_t indent = static_cast<size_t>(std::max(depth, 0));
   if (!m_budget.TakeLine(indent + text.size() + 1)) {
     if (!m_bCutNoted) m_out += std::string(indent, '\t') + CTextBudget::kTruncated + "\n";
@@ -276,14 +316,17 @@ std::string CAs1Decompiler::NameText(const ActionValue& value) {
     StripParens(text);
     return "eval(" + text + ")";
   }
-  // names and paths ("a.b", "/a/b:c", "../x") print as they stand; anything else is looked up by its text
+  // An identifier, or a path of identifiers joined by dots (the player resolves "_root.a" as the member a of
+  // _root, as the dotted expression does); anything else (".", "/:x", "../x") is looked up by its text.
   const std::string& name = value.m_strText;
-  bool plain = !name.empty() && name.find("//") == std::string::npos && !std::isdigit(static_cast<unsigned char>(name[0]));
-  for (const char c : name) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (!(std::isalnum(u) || u >= 0x80 || c == '_' || c == '$' || c == '.' || c == '/' || c == ':')) plain = false;
+  size_t start = 0;
+  for (;;) {
+    const size_t dot = name.find('.', start);
+    if (!IsIdentifier(std::string_view(name).substr(start, dot == std::string::npos ? std::string::npos : dot - start)))
+      return "eval(" + QuoteString(name) + ")";
+    if (dot == std::string::npos) return name;
+    start = dot + 1;
   }
-  return plain ? name : "eval(" + QuoteString(name) + ")";
 }
 
 std::string CAs1Decompiler::MemberText(const std::string& object, const ActionValue& name) {
@@ -411,6 +454,10 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
   ++m_nFunctionDepth;
   std::string body;
   if (!node.m_vecKids.empty()) body = printer.PrintToText(node.m_vecKids[0], depth + 1);
+  body.swap(m_out);
+  printer.EndLine();
+  Settle(depth + 1, "");  // what the values the body left on its stack did
+  body.swap(m_out);
   --m_nFunctionDepth;
   m_ctx.Truncate(m_nFloor);
   m_nFloor = savedFloor;

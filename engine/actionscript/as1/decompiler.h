@@ -51,12 +51,14 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void BuildFlow();
   void FindShortCircuits();
   void FindTellTargets();
+  int32_t IfTarget(size_t i) const;
   bool IsCaseTest(uint32_t from, uint32_t branch) const;
   // Push null, Equals2, Not, If back to the Push: the loop that pops the keys a for-in loop left.
   bool IsKeyCleanup(uint32_t from) const;
   // Executes action i; returns the index of the next action to execute.
   uint32_t ExecAction(uint32_t i, int depth);
   uint32_t ShortCircuit(uint32_t i, int depth);
+  bool KeepsDuplicate(uint32_t i) const;
   void ExecPush(const CAction& action);
   void ExecBody(const CAction& action, int depth);
   void PrintFunction(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer);
@@ -64,7 +66,37 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
 
   ActionValue Pop();
   void Push(std::string text) { m_ctx.PushExpression(std::move(text)); }
+  // Prints a statement at depth, after what the values waiting on the stack do (Settle).
   void Statement(int depth, const std::string& text, bool lineBreak = true);
+  // Writes a line as it stands.
+  void Emit(int depth, const std::string& text, bool lineBreak = true);
+
+  // --- evaluation order (evaluation_order.cpp) ------------------------------------------------------------
+  // Before a statement that writes `writes` (empty: nothing known) is printed: each value waiting on the stack
+  // that does something is evaluated first (an assignment as a statement, anything else into a temporary), and
+  // each that reads what the statement writes keeps its value in a temporary, register 0 too when it is read
+  // again. Values of serial `exempt` (the value the statement assigns) are left as they are.
+  void Settle(int depth, const std::string& writes, uint32_t exempt = 0);
+  // The statement `text` assigning value to target (a variable, a member, a register name).
+  void Assign(int depth, const std::string& target, const ActionValue& value, const std::string& text);
+  // Prints "var _tmpN = <value>;" and makes every copy of value read _tmpN.
+  void Spill(int depth, const ActionValue& value);
+  // Whether evaluating the text of value a second time would do more than read the same value again: it calls
+  // something, makes a new object or function, or assigns. String literals inside the text are skipped.
+  static bool ChangesWhenRepeated(const ActionValue& value);
+  ActionValue ReadOf(const std::string& target);
+  // Temporaries that nothing read become the statements of their values.
+  void DropUnusedTemporaries();
+  // The number of the temporary value reads (1, 2...), or 0.
+  size_t TempNumber(const ActionValue& value) const;
+  void FindRegister0Reads();
+  bool StoresRegister0(size_t i) const;
+  // Action i is a Push whose first item is register 0.
+  bool PushesRegister0First(uint32_t i) const;
+  // ... and no later action reads register 0 before it is stored again.
+  bool PushesRegister0Once(uint32_t i) const;
+  // Takes chars from the work the checks may do; false once it is used up (noted once in the text).
+  bool Scanned(int depth, size_t chars);
   // A count popped from the stack, bounded by what the stack holds.
   size_t PopCount();
   std::string Arguments(size_t count, bool quote);
@@ -73,6 +105,9 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   static std::string MemberText(const std::string& object, const ActionValue& name);
   // The value of an assignment to target, or the increment / decrement form when it is one.
   static std::string AssignText(const std::string& target, const ActionValue& value);
+  // The statement of a getURL or getURL2 with its URL, target and flags: the load or call the source wrote.
+  static std::string LoadStatement(const ActionValue& url, const ActionValue& target, uint8_t flags);
+  bool AddsDepthBase(uint32_t i) const;
 
   const CActionProgram& m_program;
   const std::vector<CAction>& m_actions;
@@ -89,4 +124,11 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   std::set<uint32_t> m_setLabels;
   int m_nFunctionDepth = 0;
   int m_nForIn = 0;  // for-in bodies being printed
+  uint32_t m_nCurrent = 0;  // the action being executed
+  size_t m_nTemps = 0;      // temporaries made so far
+  std::string m_strTempPrefix;
+  std::vector<bool> m_vecTempUsed;  // per temporary: a value read it
+  int64_t m_nOrderBudget = 0;
+  // Per action: register 0 is read again after it before it is stored.
+  std::vector<bool> m_vecRegister0Read;
 };

@@ -33,19 +33,21 @@ const char* BinaryOperator(uint8_t code) {
   }
 }
 
-// A unary form "name(%s)" by code; null for other codes.
+// The function of the language that a unary action compiles from, "name(%s)", by code; null for other codes.
 const char* UnaryCall(uint8_t code) {
   switch (code) {
-    case 0x14: return "strlen";
+    case 0x14: return "length";
     case 0x18: return "int";
     case 0x30: return "random";
-    case 0x31: return "mbstrlen";
-    case 0x32: case 0x36: return "ascii";
-    case 0x33: case 0x37: return "char";
+    case 0x31: return "mblength";
+    case 0x32: return "ord";
+    case 0x33: return "chr";
+    case 0x36: return "mbord";
+    case 0x37: return "mbchr";
     case 0x44: return "typeof";
     case 0x45: return "targetPath";
-    case 0x4A: return "toNumber";
-    case 0x4B: return "toString";
+    case 0x4A: return "Number";
+    case 0x4B: return "String";
     default: return nullptr;
   }
 }
@@ -54,41 +56,82 @@ bool IsZero(const ActionValue& value) {
   return !value.IsLiteralString() && value.m_strText == "0";
 }
 
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-}
-
-// Whether evaluating the text of value a second time would do more than read the same value again: it calls
-// something, makes a new object or function, or assigns. String literals inside the text are skipped.
-bool ChangesWhenRepeated(const ActionValue& value) {
-  if (value.IsLiteralString()) return false;
-  const std::string& text = value.m_strText;
-  char previous = ' ';  // the last character outside string literals that is not a blank
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"' || c == '\'') {
-      for (++i; i < text.size() && text[i] != c; ++i) {
-        if (text[i] == '\\') ++i;
-      }
-      previous = c;
-      continue;
+// The level a load targets: N of a target "_levelN", X of a target "_level" + X (the text the add of the two
+// makes); empty when the target is no level.
+std::string LevelOf(const ActionValue& target) {
+  const std::string& text = target.m_strText;
+  if (target.IsLiteralString()) {
+    if (text.size() <= 6 || text.compare(0, 6, "_level") != 0) return "";
+    for (size_t k = 6; k < text.size(); ++k) {
+      if (text[k] < '0' || text[k] > '9') return "";
     }
-    if (c == '(' && (IsNameChar(previous) || previous == ')' || previous == ']')) return true;
-    if (c == '{' || c == '[') return true;  // object and array literals, function bodies
-    if (c == '=' ) {
-      const char after = i + 1 < text.size() ? text[i + 1] : ' ';
-      if (after != '=' && previous != '=' && previous != '!' && previous != '<' && previous != '>') return true;
-    }
-    if ((c == '+' || c == '-') && previous == c) return true;
-    if (c == 'n' && text.compare(i, 4, "new ") == 0 && !IsNameChar(previous)) return true;
-    if (c != ' ') previous = c;
+    return text.substr(6);
   }
-  return false;
+  static const std::string kHead = "(\"_level\" + ";
+  if (text.size() <= kHead.size() + 1 || text.compare(0, kHead.size(), kHead) != 0 || text.back() != ')') return "";
+  std::string whole = text;
+  if (!StripParens(whole)) return "";
+  return text.substr(kHead.size(), text.size() - kHead.size() - 1);
 }
 
 }  // namespace
 
+// getURL and getURL2 carry every load of the language: the flags give the send method (bits 0-1: none, GET,
+// POST), a target that is a sprite (bit 6) and a load of variables (bit 7); a level is a target "_levelN", and a
+// URL "FSCommand:name" calls the host.
+std::string CAs1Decompiler::LoadStatement(const ActionValue& url, const ActionValue& target, uint8_t flags) {
+  const unsigned method = flags & 3;
+  const std::string methodText = method == 1 ? ",\"GET\"" : method == 2 ? ",\"POST\"" : "";
+  const bool variables = flags & 0x80, sprite = flags & 0x40;
+  std::string u = OperandText(url), t = OperandText(target);
+  if (!url.IsLiteralString()) StripParens(u);
+  if (!target.IsLiteralString()) StripParens(t);
+  const std::string level = LevelOf(target);
+  const bool noUrl = url.IsLiteralString() && url.m_strText.empty() && method == 0;
+  if (variables) {
+    if (!sprite && !level.empty()) return "loadVariablesNum(" + u + "," + level + methodText + ");";
+    return "loadVariables(" + u + "," + t + methodText + ");";
+  }
+  if (sprite) return noUrl ? "unloadMovie(" + t + ");" : "loadMovie(" + u + "," + t + methodText + ");";
+  if (!level.empty()) return noUrl ? "unloadMovieNum(" + level + ");" : "loadMovieNum(" + u + "," + level + methodText + ");";
+  static const std::string kHost = "FSCommand:";
+  if (url.IsLiteralString() && method == 0 && url.m_strText.compare(0, kHost.size(), kHost) == 0) {
+    std::string text = "fscommand(" + QuoteString(url.m_strText.substr(kHost.size()));
+    if (!(target.IsLiteralString() && target.m_strText.empty())) text += "," + t;
+    return text + ");";
+  }
+  std::string text = "getURL(" + u;
+  if (!(target.IsLiteralString() && target.m_strText.empty()) || method != 0) text += "," + t;
+  return text + methodText + ");";
+}
+
+// Actions i - 2 and i - 1 push 16384 and add it to the depth that action i, a CloneSprite, takes.
+bool CAs1Decompiler::AddsDepthBase(uint32_t i) const {
+  if (i < 2) return false;
+  const CAction& add = m_actions[i - 1];
+  const CAction& push = m_actions[i - 2];
+  if ((add.m_nCode != 0x0A && add.m_nCode != 0x47) || push.m_nCode != 0x96) return false;
+  CPushReader in(m_program.Data(push));
+  CPushItem item;
+  double last = -1;
+  while (in.Next(item)) {
+    if (!item.Number(last)) last = -1;
+  }
+  return last == 16384;
+}
+
+// The copy a PushDuplicate at i makes is tested by a short circuit (which prints the value once), or is assigned
+// right after (Push name, StackSwap, SetVariable or SetMember: the assignment moves into the copy left).
+bool CAs1Decompiler::KeepsDuplicate(uint32_t i) const {
+  const size_t n = m_actions.size();
+  auto code = [&](size_t k) { return k < n ? m_actions[k].m_nCode : uint8_t{0}; };
+  if (code(i + 1) == 0x9D && m_vecShortCircuit[i + 1] >= 0) return true;
+  if (code(i + 1) == 0x12 && code(i + 2) == 0x9D && m_vecShortCircuit[i + 2] >= 0) return true;
+  return code(i + 1) == 0x96 && code(i + 2) == 0x4D && (code(i + 3) == 0x1D || code(i + 3) == 0x4F);
+}
+
 uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
+  m_nCurrent = i;
   const CAction& action = m_actions[i];
   const uint8_t code = action.m_nCode;
   const uint8_t previous = i > 0 ? m_actions[i - 1].m_nCode : 0;
@@ -123,6 +166,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x06: case 0x07:
       if (previous != 0x81 && previous != 0x8C) Statement(depth, code == 0x06 ? "play();" : "stop();");
       return i + 1;
+    case 0x08: Statement(depth, "toggleHighQuality();"); return i + 1;
     case 0x09: Statement(depth, "stopAllSounds();"); return i + 1;
     case 0x12: {  // not
       ActionValue a = Pop();
@@ -142,10 +186,20 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x17: {  // pop: an expression statement
       // Compilers leave pops of an empty stack after some statements; the player ignores them, and so do we.
       if (m_ctx.Depth() <= m_nFloor) return i + 1;
-      ActionValue a = Pop();
+      ActionValue a;
+      m_ctx.Pop(&a);
+      if (TempNumber(a)) return i + 1;  // its statement is printed: the value was not used
       if (a.m_strText.empty() && a.m_nKind != kValueString) return i + 1;
       if (a.m_bEnumeration) return i + 1;
-      std::string text = a.m_strAssigned.empty() ? OperandText(a) : a.m_strText;
+      if (!a.m_strAssigned.empty()) {  // an assignment made as a statement
+        std::string text = a.m_strText;
+        StripParens(text);
+        if (a.m_nStep != 0 && a.m_strStepped == a.m_strAssigned && !a.m_bOldValue && text.compare(0, 4, "var ") != 0)
+          text = a.m_strAssigned + (a.m_nStep > 0 ? "++" : "--");
+        Assign(depth, a.m_strAssigned, a, text);
+        return i + 1;
+      }
+      std::string text = OperandText(a);
       StripParens(text);
       Statement(depth, text + ";");
       return i + 1;
@@ -159,7 +213,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue value = Pop();
       ActionValue name = Pop();
       if (name.IsLiteralString() && NameText(name) == name.m_strText) {
-        Statement(depth, AssignText(name.m_strText, value) + ";");
+        Assign(depth, name.m_strText, value, AssignText(name.m_strText, value));
       } else {
         std::string v = OperandText(value);
         if (!value.IsLiteralString()) StripParens(v);
@@ -197,7 +251,14 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x24: {  // cloneSprite
       ActionValue depthValue = Pop(), target = Pop(), source = Pop();
-      std::string d = depthValue.m_strText;
+      std::string d = OperandText(depthValue);
+      if (AddsDepthBase(i)) {
+        // the compiler adds the base of the depths a script may use, 16384, to the depth the source gave
+        static const std::string kBase = " + 16384)";
+        if (d == "16384") d = "0";
+        else if (d.size() > kBase.size() + 1 && d.compare(d.size() - kBase.size(), kBase.size(), kBase) == 0)
+          d = d.substr(1, d.size() - kBase.size() - 1);
+      }
       StripParens(d);
       Statement(depth, "duplicateMovieClip(" + OperandText(source) + "," + OperandText(target) + "," + d + ");");
       return i + 1;
@@ -218,7 +279,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue target = Pop(), lock = Pop(), constrain = Pop();
       std::string text = "startDrag(" + OperandText(target) + "," + OperandText(lock);
       if (std::atof(constrain.m_strText.c_str()) != 0 || constrain.m_strText == "true") {
-        for (int k = 0; k < 4; ++k) text += "," + OperandText(Pop());
+        // the rectangle is popped bottom, right, top, left: the source gave it left, top, right, bottom
+        std::string edges[4];
+        for (int k = 3; k >= 0; --k) edges[k] = OperandText(Pop());
+        for (const std::string& edge : edges) text += "," + edge;
       }
       Statement(depth, text + ");");
       return i + 1;
@@ -235,6 +299,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       std::string o = OperandText(object);
       StripParens(o);
       Push(type.m_strText + "(" + o + ")");
+      m_ctx.Top().m_bReadOnly = true;  // the object when it is one of the type, else null
       return i + 1;
     }
     case 0x2C: {  // implementsOp
@@ -256,7 +321,8 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x3C: {  // defineLocal
       ActionValue value = Pop(), name = Pop();
-      Statement(depth, "var " + AssignText(NameText(name), value) + ";");
+      const std::string target = NameText(name);
+      Assign(depth, target, value, "var " + AssignText(target, value));
       return i + 1;
     }
     case 0x41: {  // defineLocal2
@@ -311,6 +377,13 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x46: case 0x55: {  // enumerate, enumerate2
       ActionValue object = Pop();
+      if (!object.m_strAssigned.empty() && !object.m_bOldValue && object.m_strText.compare(0, 4, "var ") != 0) {
+        // the object is assigned first (to the register the loop reads it from)
+        std::string assignment = object.m_strText;
+        StripParens(assignment);
+        Statement(depth, assignment + ";");
+        object = ReadOf(object.m_strAssigned);
+      }
       ActionValue marker;
       marker.m_nKind = kValueExpression;
       marker.m_strText = code == 0x46 ? NameText(object) : object.m_strText;
@@ -324,13 +397,23 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         return i + 1;
       }
       ActionValue copy = m_ctx.Top();
-      m_ctx.PushAsIs(std::move(copy));
+      if (ChangesWhenRepeated(copy) && !copy.m_bEnumeration && !KeepsDuplicate(i)) {
+        if (!copy.m_strAssigned.empty() && !copy.m_bOldValue && copy.m_strText.compare(0, 4, "var ") != 0) {
+          // the copy is used after the assignment below it: it reads what that assigned
+          m_ctx.PushValue(ReadOf(copy.m_strAssigned), false);
+          return i + 1;
+        }
+        // what the value does happens once: both copies read a temporary
+        Spill(depth, copy);
+        copy = m_ctx.Top();
+      }
+      m_ctx.PushValue(copy, true);
       return i + 1;
     }
     case 0x4D: {  // stackSwap
       ActionValue a = Pop(), b = Pop();
-      m_ctx.PushAsIs(std::move(a));
-      m_ctx.PushAsIs(std::move(b));
+      m_ctx.PushValue(std::move(a), true);
+      m_ctx.PushValue(std::move(b), true);
       return i + 1;
     }
     case 0x4E: {  // getMember
@@ -340,7 +423,8 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x4F: {  // setMember
       ActionValue value = Pop(), name = Pop(), object = Pop();
-      Statement(depth, AssignText(MemberText(object.m_strText, name), value) + ";");
+      const std::string target = MemberText(object.m_strText, name);
+      Assign(depth, target, value, AssignText(target, value));
       return i + 1;
     }
     case 0x50: case 0x51: {  // increment, decrement: the value plus or minus one
@@ -351,7 +435,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       result.m_strText = "(" + text + (code == 0x50 ? " + 1)" : " - 1)");
       result.m_nStep = code == 0x50 ? 1 : -1;
       result.m_strStepped = text;
-      m_ctx.PushAsIs(std::move(result));
+      m_ctx.PushValue(std::move(result), false);
       return i + 1;
     }
     case 0x52: case 0x53: {  // callMethod, newMethod
@@ -382,27 +466,27 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       return i + 1;
     }
     case 0x83: {  // getURL
-      const std::string url = in.String();
-      const std::string target = in.String();
-      std::string text = "getURL(" + QuoteString(url);
-      if (!target.empty()) text += "," + QuoteString(target);
-      Statement(depth, text + ");");
+      ActionValue url, target;
+      url.m_strText = in.String();
+      target.m_strText = in.String();
+      Statement(depth, LoadStatement(url, target, 0));
       return i + 1;
     }
     case 0x87: {  // storeRegister
       const uint8_t r = in.U8();
       ActionValue value = Pop();
-      // Register 0 holds a copy of what it stores, unless reading that text again would do more than read
-      // the value (a call, a new object, a function): then it is named like the other registers.
-      const bool copied = r == 0 && !ChangesWhenRepeated(value);
-      if (copied) {
+      // Register 0 holds a copy of what it stores (the compilers use it to keep a value they need again), unless
+      // reading that text again would do more than read the value (a call, a new object, a function) and the
+      // copy is not the value of an assignment that follows: then it is named like the other registers.
+      if (r == 0 && (next == 0x1D || next == 0x4F || !ChangesWhenRepeated(value))) {
         m_ctx.StoreRegister(0, value);
-        m_ctx.PushAsIs(std::move(value));
+        m_ctx.PushValue(std::move(value), true);
         return i + 1;
       }
       const std::string name = m_ctx.Register(r).m_bDeclared ? m_ctx.Register(r).m_strText : std::string();
+      const bool step = !name.empty() && value.m_nStep != 0 && value.m_strStepped == name;
       ActionValue stored = value;
-      if (!name.empty() && value.m_nStep != 0 && value.m_strStepped == name) {
+      if (step) {
         stored.m_strText = name + (value.m_nStep > 0 ? "++" : "--");
         stored.m_nKind = kValueExpression;
         stored.m_strAssigned = name;
@@ -411,16 +495,21 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         else StripParens(stored.m_strText);
         m_ctx.AssignRegister(r, stored);
       }
-      if (next == 0x17) {  // the assignment is a statement of its own
-        m_ctx.PushAsIs(std::move(stored));
+      if (next == 0x17) {  // the assignment is a statement of its own: the Pop prints it
+        m_ctx.PushValue(std::move(stored), true);
         return i + 1;
       }
-      // the value is used further on: assign first, then use the register
-      Statement(depth, stored.m_strText + ";");
-      ActionValue reference;
-      reference.m_nKind = kValueExpression;
-      reference.m_strText = m_ctx.Register(r).m_strText;
-      m_ctx.PushAsIs(std::move(reference));
+      // the value is used further on
+      if (stored.m_strText.compare(0, 4, "var ") != 0) {
+        ActionValue assignment = ReadOf(step ? (value.m_nStep > 0 ? "++" : "--") + name : "(" + stored.m_strText + ")");
+        assignment.m_strAssigned = stored.m_strAssigned;
+        assignment.m_nSerial = value.m_nSerial;
+        m_ctx.PushValue(std::move(assignment), true);
+        return i + 1;
+      }
+      // a declaration is made first; the value is the register
+      Assign(depth, stored.m_strAssigned, stored, stored.m_strText);
+      m_ctx.PushValue(ReadOf(m_ctx.Register(r).m_strText), false);
       return i + 1;
     }
     case 0x88: {  // constantPool
@@ -444,17 +533,13 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x9A: {  // getURL2
       const uint8_t flags = in.U8();
       ActionValue target = Pop(), url = Pop();
-      std::string text = "getURL(" + OperandText(url);
-      if (!target.m_strText.empty() || (flags & 0xC0)) text += "," + OperandText(target);
-      if ((flags & 0xC0) == 0x40) text += ",\"GET\"";
-      if ((flags & 0xC0) == 0x80) text += ",\"POST\"";
-      Statement(depth, text + ");");
+      Statement(depth, LoadStatement(url, target, flags));
       return i + 1;
     }
     case 0x9D: {  // if: a short circuit (every other If is a branch of the flow)
       if (m_vecShortCircuit[i] >= 0) return ShortCircuit(i, depth);
       ActionValue cond = Pop();
-      Statement(depth, "// if(" + cond.m_strText + ") goes to a bad target");
+      Emit(depth, "// if(" + cond.m_strText + ") goes to a bad target");
       return i + 1;
     }
     case 0x99: return i + 1;
@@ -473,7 +558,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x9B: case 0x8E: case 0x94: case 0x8F: case 0x8A: case 0x8D:
       // an action whose block sizes do not fall on action boundaries: its actions print in line
-      Statement(depth, "// " + GetActionName(code) + " with a block that does not end on an action");
+      Emit(depth, "// " + GetActionName(code) + " with a block that does not end on an action");
       return i + 1;
     default:
       if (code < 0x80) Statement(depth, GetActionName(code) + "();");
@@ -493,35 +578,37 @@ uint32_t CAs1Decompiler::ShortCircuit(uint32_t i, int depth) {
 }
 
 void CAs1Decompiler::ExecPush(const CAction& action) {
-  CActionReader in(m_program.Data(action));
-  while (!in.AtEnd()) {
+  CPushReader in(m_program.Data(action));
+  CPushItem item;
+  while (in.Next(item)) {
     ActionValue value;
-    const uint8_t type = in.U8();
-    value.m_nKind = type;
-    switch (type) {
-      case 0: value.m_strText = in.String(); break;
-      case 1: value.m_nWord1 = in.U32(); break;
-      case 2: case 3: break;
+    value.m_nKind = item.m_nType;
+    switch (item.m_nType) {
+      case 0: value.m_strText = std::move(item.m_strText); break;
+      case 1: value.m_nWord1 = item.m_nWord1; break;
       case 4: {
-        value.m_nRegister = in.U8();
+        value.m_nRegister = static_cast<uint8_t>(item.m_nIndex);
         const ActionValue& slot = m_ctx.Register(value.m_nRegister);
         if (slot.m_strText.empty() && !slot.m_bDeclared && slot.m_nKind == kValueString) {
           // a register nothing was stored in
-          value.m_nKind = kValueExpression;
-          value.m_strText = "_local" + std::to_string(value.m_nRegister);
-          m_ctx.PushExpression(value.m_strText);
+          m_ctx.PushExpression("_local" + std::to_string(value.m_nRegister));
+          continue;
+        }
+        if (value.m_nRegister == 0 && !slot.m_bDeclared) {
+          // a copy of what register 0 holds; an assignment moved into it is made here, once
+          ActionValue copy = slot;
+          m_ctx.PushValue(copy, true);
+          if (!copy.m_strAssigned.empty()) m_ctx.SetRegister(0, ReadOf(copy.m_strAssigned));
           continue;
         }
         break;
       }
-      case 5: value.m_bFlag = in.U8(); break;
-      case 6: value.m_nWord1 = in.U32(); value.m_nWord2 = in.U32(); break;
-      case 7: value.m_nInteger = static_cast<int32_t>(in.U32()); break;
-      case 8: value.m_nKind = kValuePool; value.m_nPoolIndex = in.U8(); break;
-      case 9: value.m_nKind = kValuePool; value.m_nPoolIndex = in.U16(); break;
-      default: return;  // an unknown type: the rest of the action cannot be read
+      case 5: value.m_bFlag = static_cast<uint8_t>(item.m_nIndex); break;
+      case 6: value.m_nWord1 = item.m_nWord1; value.m_nWord2 = item.m_nWord2; break;
+      case 7: value.m_nInteger = static_cast<int32_t>(item.m_nWord1); break;
+      case 8: case 9: value.m_nKind = kValuePool; value.m_nPoolIndex = item.m_nIndex; break;
+      default: break;  // null, undefined
     }
-    if (in.Overrun()) return;
     m_ctx.Push(value);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/actionscript/as1/decompiler.h"
 #include "engine/actionscript/print/text_budget.h"
+#include "engine/document/character_lookup.h"
 #include "engine/document/document.h"
 #include "engine/document/records/actions.h"
 #include "engine/document/records/buttons.h"
@@ -12,6 +13,7 @@
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
+#include "engine/document/timeline.h"
 
 namespace {
 
@@ -42,30 +44,27 @@ void AppendFrameScript(std::string& out, const DoActionTag& tag, unsigned frame,
   if (!out.empty() && out.back() != '\n') out += '\n';
 }
 
-// The tag walk over a timeline. Its scripts share one budget.
-std::string TimelineText(const TagTable& tags, uint32_t index, int type) {
+// The walk over a timeline, frame by frame. `index` is the class-script sprite. Its scripts share one budget.
+std::string TimelineText(const CTimelineModel& timeline, uint32_t index, int type) {
   std::string out;
   CTextBudget budget;
-  unsigned frame = 1;
-  for (const TagPtr& tag : tags) {
-    const uint16_t code = tag->Code();
-    if (code == TagShowFrame) {
-      ++frame;
-      continue;
-    }
-    if (code == TagDoAction || code == TagDoInitAction) {
-      const auto* action = dynamic_cast<const DoActionTag*>(tag.get());
-      if (!action) continue;
-      if (type == kClassScript && action->m_nSpriteID != index) continue;
-      AppendFrameScript(out, *action, frame, budget);
-      if (type == kClassScript && index != 0) break;
-      continue;
-    }
-    if (code == TagPlaceObject2 || code == TagPlaceObject3) {
-      const auto* place = dynamic_cast<const PlaceObject2Tag*>(tag.get());
-      if (!place || !place->m_nHasClipActions) continue;
-      if (type == kClassScript && index != 0) continue;
-      AppendClipEvents(out, place->m_ClipActions, budget);
+  for (const FrameSpan& frame : timeline.Frames()) {
+    for (const TagPtr& tag : timeline.TagsOf(frame.m_nIndex)) {
+      const uint16_t code = tag->Code();
+      if (code == TagDoAction || code == TagDoInitAction) {
+        const auto* action = dynamic_cast<const DoActionTag*>(tag.get());
+        if (!action) continue;
+        if (type == kClassScript && action->m_nSpriteID != index) continue;
+        AppendFrameScript(out, *action, frame.m_nIndex + 1, budget);
+        if (type == kClassScript && index != 0) return out;
+        continue;
+      }
+      if (code == TagPlaceObject2 || code == TagPlaceObject3) {
+        const auto* place = dynamic_cast<const PlaceObject2Tag*>(tag.get());
+        if (!place || !place->m_nHasClipActions) continue;
+        if (type == kClassScript && index != 0) continue;
+        AppendClipEvents(out, place->m_ClipActions, budget);
+      }
     }
   }
   return out;
@@ -175,36 +174,29 @@ namespace {
 std::string MakeScriptText(const CInputScript& doc, uint32_t index, int type) {
   if (index == 0 || type == kClassScript) {
     if (!HasScripts(doc, 0)) return {};
-    return TimelineText(doc.m_vecTags, index, type);
+    return TimelineText(*GetTimeline(doc, 0), index, type);
   }
-  const TagRecord* entry = index <= 0xFFFF && index < doc.m_vecDictionary.size() ? doc.m_vecDictionary[index] : nullptr;
-  if (!entry) return {};
-  switch (entry->Code()) {
-    case TagDefineSprite: {
-      const auto* sprite = dynamic_cast<const DefineSpriteTag*>(entry);
-      if (!sprite || !HasScripts(doc, index)) return {};
-      return TimelineText(sprite->m_vecTags, index, type);
-    }
-    case TagDefineButton: {
-      const auto* button = dynamic_cast<const DefineButtonTag*>(entry);
-      if (!button || button->m_Actions.m_vecActions.empty()) return {};
-      return DecompileActions(button->m_Actions, 0);
-    }
-    case TagDefineButton2: {
-      const auto* button = dynamic_cast<const DefineButton2Tag*>(entry);
-      if (!button || button->m_vecConditions.empty()) return {};
-      std::string out;
-      CTextBudget budget;
-      for (const ButtonCondAction& condition : button->m_vecConditions) {
-        out += "\non(" + ButtonConditionWords(condition) + ")\n{\n";
-        out += DecompileActions(condition.m_Actions, 1, &budget);
-        if (out.back() != '\n') out += '\n';
-        out += "}\n";
-      }
-      return out;
-    }
-    default: return {};
+  if (const auto* sprite = FindCharacter<DefineSpriteTag>(doc, index)) {
+    if (!HasScripts(doc, index)) return {};
+    return TimelineText(*GetSpriteTimeline(doc, *sprite), index, type);
   }
+  if (const auto* button = FindCharacter<DefineButtonTag>(doc, index)) {
+    if (button->m_Actions.m_vecActions.empty()) return {};
+    return DecompileActions(button->m_Actions, 0);
+  }
+  if (const auto* button = FindCharacter<DefineButton2Tag>(doc, index)) {
+    if (button->m_vecConditions.empty()) return {};
+    std::string out;
+    CTextBudget budget;
+    for (const ButtonCondAction& condition : button->m_vecConditions) {
+      out += "\non(" + ButtonConditionWords(condition) + ")\n{\n";
+      out += DecompileActions(condition.m_Actions, 1, &budget);
+      if (out.back() != '\n') out += '\n';
+      out += "}\n";
+    }
+    return out;
+  }
+  return {};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/actionscript/action_value.h"
 #include "engine/actionscript/as3/avm2_decode.h"
 #include "engine/actionscript/as3/avm2_tables.h"
 
@@ -108,21 +109,7 @@ std::string QuoteAs3String(const std::string& text) {
   return out + "\"";
 }
 
-std::string FormatAs3Number(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-  char text[40];
-  // Whole numbers print whole (colours and masks read as such), up to where doubles stop being exact.
-  if (value == std::floor(value) && std::fabs(value) < 9007199254740992.0) {
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
-  }
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*g", precision, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
-}
+std::string FormatAs3Number(double value) { return FormatDouble(value); }
 
 std::string FormatAbcValue(const AbcValue* value) {
   if (!value) return "";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/avm2_tables.h"
 
 namespace as3 {
 
@@ -14,6 +15,9 @@ constexpr uint8_t kPopScope = 0x1D, kPushScope = 0x30, kDup = 0x2A, kPop = 0x29;
 bool EndsFlow(uint8_t op) { return op == 0x47 || op == 0x48 || op == 0x03; }
 
 bool IsNoOp(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF2); }
+
+// What a compiler puts between the dup of an && / || span and its test: the copy tested becomes a Boolean.
+bool IsTestConversion(uint8_t op) { return op == 0x76 || op == 0x82; }
 
 // Instructions that only push a value (no statement): what a case test may hold.
 bool IsPureValue(uint8_t op) {
@@ -27,6 +31,7 @@ bool IsPureValue(uint8_t op) {
 CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting)
     : m_model(model), m_method(method), m_shared(shared), m_nNesting(nesting) {
   m_stack.budget = &shared.budget;
+  m_stack.ids = &m_nLastId;
   const size_t length = method.m_vecCode.size();
   m_code = CAvm2Code(method.m_vecCode.data(), length);
   auto mark = [&](int64_t offset) {
@@ -116,7 +121,7 @@ void CAs3Body::FindTries() {
         bool back = true;
         for (size_t c = 1; c < ins.m_vecCaseTargets.size(); ++c) {
           const int64_t t = IndexOf(ins.m_vecCaseTargets[c]);
-          if (t < to || t >= finallyStart) back = false;
+          if ((t < to || t >= finallyStart) && ContinuationEnd(t) < 0) back = false;
         }
         if (back) dispatch = s;
       }
@@ -157,6 +162,7 @@ void CAs3Body::FindTries() {
         info.m_bFinally = true;
         used[e] = 1;
         done = true;
+        FindFinallyExits(from, exit, finallyStart, dispatch);
       }
     }
     if (!done) {
@@ -183,6 +189,7 @@ void CAs3Body::FindTries() {
           if (close.IsJump()) after = IndexOf(close.m_nTarget);
         }
       }
+      if (after <= last) after = CatchScopeEnd(last);  // no jump says it: the last catch's scope does
       if (after <= last) after = n;
       int64_t previous = -1;
       for (const auto& [h, c] : handlers) {
@@ -199,6 +206,69 @@ void CAs3Body::FindTries() {
   }
   std::stable_sort(m_vecTryMarkers.begin(), m_vecTryMarkers.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// Where the code that a finally block's dispatch goes on to from inside the statement ends: a return
+// ([getlocal r, kill r,] returnvalue, or returnvoid) or a jump out (break, continue); -1 for any other code.
+int64_t CAs3Body::ContinuationEnd(int64_t start) const {
+  const int64_t n = static_cast<int64_t>(m_code.size());
+  int64_t k = start;
+  while (k >= 0 && k < n && IsNoOp(m_code[static_cast<size_t>(k)].m_nOpcode)) ++k;
+  if (k < 0 || k >= n) return -1;
+  const Avm2Instruction first = m_code[static_cast<size_t>(k)];
+  if (first.m_nOpcode == 0x47 || first.IsJump()) return k + 1;
+  if (first.m_nOpcode != 0x62 && (first.m_nOpcode < 0xD1 || first.m_nOpcode > 0xD3)) return -1;
+  ++k;
+  if (k < n && m_code[static_cast<size_t>(k)].m_nOpcode == 0x08) ++k;
+  return k < n && m_code[static_cast<size_t>(k)].m_nOpcode == 0x48 ? k + 1 : -1;
+}
+
+// The ways out of a try statement with a finally block that go through it: a push of a dispatch number and a
+// jump to the finally code, whose dispatch then goes on to a return or a jump right where it left.
+void CAs3Body::FindFinallyExits(int64_t from, int64_t exit, int64_t finallyStart, int64_t dispatch) {
+  const Avm2Instruction sw = m_code[static_cast<size_t>(dispatch)];
+  for (int64_t k = from + 1; k < exit; ++k) {
+    const Avm2Instruction jump = m_code[static_cast<size_t>(k)];
+    if (!jump.IsJump() || IndexOf(jump.m_nTarget) != finallyStart) continue;
+    const Avm2Instruction push = m_code[static_cast<size_t>(k - 1)];
+    int64_t number = -1;
+    if (push.m_nOpcode == 0x24) number = static_cast<int8_t>(push.m_nOperand[0]);
+    if (push.m_nOpcode == 0x25) number = static_cast<int32_t>(push.m_nOperand[0]);
+    if (number < 0 || static_cast<size_t>(number) + 1 >= sw.m_vecCaseTargets.size()) continue;
+    const int64_t start = IndexOf(sw.m_vecCaseTargets[static_cast<size_t>(number) + 1]);
+    const int64_t end = ContinuationEnd(start);
+    if (end < 0 || (start >= exit && start < finallyStart)) continue;
+    m_vecFinallyExits.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
+  }
+}
+
+const CAs3Body::FinallyExit* CAs3Body::FinallyExitAt(size_t i) const {
+  const auto it = std::lower_bound(m_vecFinallyExits.begin(), m_vecFinallyExits.end(), i,
+                                   [](const FinallyExit& x, size_t j) { return x.m_nJump < j; });
+  return it != m_vecFinallyExits.end() && it->m_nJump == i ? &*it : nullptr;
+}
+
+// A handler makes its catch scope (newcatch, then pushscope) and pops it where its block ends: the index past
+// that popscope (and the kill of the register that held the scope), or -1.
+int64_t CAs3Body::CatchScopeEnd(int64_t handler) const {
+  const int64_t n = static_cast<int64_t>(m_code.size());
+  int64_t k = handler;
+  for (int steps = 0; k < n && steps < 16 && m_code[static_cast<size_t>(k)].m_nOpcode != 0x5A; ++steps) ++k;
+  if (k >= n || m_code[static_cast<size_t>(k)].m_nOpcode != 0x5A) return -1;  // no newcatch in its prologue
+  int depth = 0;
+  bool pushed = false;
+  for (++k; k < n; ++k) {
+    const uint8_t op = m_code[static_cast<size_t>(k)].m_nOpcode;
+    if (op == kPushScope || op == kPushWith) {
+      ++depth;
+      pushed = true;
+    } else if (op == kPopScope && pushed && --depth == 0) {
+      ++k;
+      if (k < n && m_code[static_cast<size_t>(k)].m_nOpcode == 0x08) ++k;
+      return k;
+    }
+  }
+  return -1;
 }
 
 std::span<const std::pair<int32_t, int32_t>> CAs3Body::Markers(size_t i) const {
@@ -273,15 +343,85 @@ void CAs3Body::BuildFlow() {
       m_flow.SetCases(k, std::move(targets));
     }
   }
+  // A way out through a finally block is the return or the jump that its dispatch goes on to; that code is
+  // printed there and nowhere else.
+  std::sort(m_vecFinallyExits.begin(), m_vecFinallyExits.end(),
+            [](const FinallyExit& a, const FinallyExit& b) { return a.m_nJump < b.m_nJump; });
+  for (const FinallyExit& x : m_vecFinallyExits) {
+    flow::CFlowInstr& in = m_flow.m_vecInstrs[static_cast<size_t>(InsFlow(x.m_nJump))];
+    const Avm2Instruction last = m_code[x.m_nTo - 1];
+    if (last.IsJump()) {
+      in.m_nTarget = FlowTarget(static_cast<int64_t>(last.m_nOffset), last.m_nTarget);
+    } else {
+      in.m_kind = flow::InstrKind::Exit;
+      in.m_nTarget = -1;
+    }
+    for (uint32_t i = x.m_nFrom; i < x.m_nTo; ++i) m_vecSilent.push_back(static_cast<uint32_t>(InsFlow(i)));
+  }
+  std::sort(m_vecSilent.begin(), m_vecSilent.end());
+  for (std::vector<int32_t>& targets : m_flow.m_vecCases) {
+    for (int32_t& t : targets) {
+      if (t >= 0 && std::binary_search(m_vecSilent.begin(), m_vecSilent.end(), static_cast<uint32_t>(t))) t = -1;
+    }
+  }
   // A jump to a jump back goes where that one goes: compilers enter loops and end their bodies with a jump to
-  // the loop's closing jump.
+  // the loop's closing jump. A chain of forward jumps that each only the one before enters, right after a
+  // forward test (cases that fall through into the next, each a test and a jump), goes to where the last one
+  // goes.
+  // Instructions that do nothing (debug lines, labels) may lie between, and a jump over only such instructions
+  // goes to the next one.
+  std::vector<uint8_t> entries(count + 1, 0);  // branches to each index, counted up to 2
+  for (const flow::CFlowInstr& in : m_flow.m_vecInstrs) {
+    if ((in.m_kind == flow::InstrKind::Jump || in.m_kind == flow::InstrKind::Cond) && in.m_nTarget >= 0 &&
+        static_cast<size_t>(in.m_nTarget) <= count && entries[static_cast<size_t>(in.m_nTarget)] < 2)
+      ++entries[static_cast<size_t>(in.m_nTarget)];
+  }
+  ComputeDepths();  // what the compiler's own jumps reach
+  auto pastNoOps = [&](size_t t) {
+    for (std::optional<Avm2Instruction> x = Ins(static_cast<uint32_t>(t)); x && IsNoOp(x->m_nOpcode) && t + 1 < count;
+         x = Ins(static_cast<uint32_t>(t)))
+      ++t;
+    return t;
+  };
   for (size_t k = 0; k < count; ++k) {
     flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
     if (in.m_kind != flow::InstrKind::Jump || in.m_nTarget < 0 || static_cast<size_t>(in.m_nTarget) >= count) continue;
-    const flow::CFlowInstr& next = m_flow.m_vecInstrs[static_cast<size_t>(in.m_nTarget)];
-    if (next.m_kind == flow::InstrKind::Jump && next.m_nTarget >= 0 && next.m_nTarget < in.m_nTarget &&
-        next.m_nTarget != static_cast<int32_t>(k))
+    if (static_cast<size_t>(in.m_nTarget) > k) {  // over nothing but instructions that do nothing or nothing reaches
+      size_t p = pastNoOps(k + 1);
+      while (p < static_cast<size_t>(in.m_nTarget) && m_vecDepth[p] == -1 && Ins(static_cast<uint32_t>(p))) p = pastNoOps(p + 1);
+      if (p >= static_cast<size_t>(in.m_nTarget)) {
+        in.m_nTarget = static_cast<int32_t>(k + 1);
+        continue;
+      }
+    }
+    for (int hops = 0; hops < 64; ++hops) {
+      const size_t t = pastNoOps(static_cast<size_t>(in.m_nTarget));
+      const flow::CFlowInstr& next = m_flow.m_vecInstrs[t];
+      if (next.m_kind != flow::InstrKind::Jump || next.m_nTarget < 0 || next.m_nTarget == static_cast<int32_t>(k) ||
+          static_cast<size_t>(next.m_nTarget) >= count)
+        break;
+      const bool back = next.m_nTarget < in.m_nTarget;
+      const bool forward = in.m_nTarget > static_cast<int32_t>(k) && next.m_nTarget > static_cast<int32_t>(t) &&
+                           entries[static_cast<size_t>(in.m_nTarget)] == 1 && t > 0 &&
+                           m_flow.m_vecInstrs[t - 1].m_kind == flow::InstrKind::Cond &&
+                           m_flow.m_vecInstrs[t - 1].m_nTarget > static_cast<int32_t>(t);
+      if (!back && !forward) break;
       in.m_nTarget = next.m_nTarget;
+      if (back) break;
+    }
+  }
+  // Branches that nothing reaches (a jump left after a return or after another jump) lead nowhere new: after a
+  // jump they go where it goes, after a return they end the flow too, anywhere else they are straight.
+  for (size_t k = 0; k < count; ++k) {
+    flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+    if (m_vecDepth[k] != -1 || (in.m_kind != flow::InstrKind::Cond && in.m_kind != flow::InstrKind::Jump)) continue;
+    const flow::CFlowInstr previous = k > 0 ? m_flow.m_vecInstrs[k - 1] : flow::CFlowInstr{};
+    if (k > 0 && (previous.m_kind == flow::InstrKind::Jump || previous.m_kind == flow::InstrKind::Exit)) {
+      in = previous;
+    } else {
+      in.m_kind = flow::InstrKind::Plain;
+      in.m_nTarget = -1;
+    }
   }
   // The branches to each flow index, counted, then listed in index order. They are counted one place further
   // on than they start, so that placing them moves every start where it belongs.
@@ -305,6 +445,54 @@ void CAs3Body::BuildFlow() {
   FindShortCircuits();
 }
 
+// The number of values on the operand stack before each entry, from the start and from each handler (which
+// starts with its exception); -1 where nothing reaches, -2 where it is not known (reached with two depths, or
+// past an instruction whose effect is not known).
+void CAs3Body::ComputeDepths() {
+  const size_t count = ItemCount();
+  constexpr int16_t kUnknown = -1, kConflict = -2;
+  m_vecDepth.assign(count + 1, kUnknown);
+  std::vector<uint32_t> work;
+  auto reach = [&](int64_t k, int depth) {
+    if (k < 0 || static_cast<size_t>(k) > count) return;
+    int16_t& d = m_vecDepth[static_cast<size_t>(k)];
+    if (d == kUnknown) {
+      d = static_cast<int16_t>(std::min(depth, 30000));
+      work.push_back(static_cast<uint32_t>(k));
+    } else if (d != depth && d != kConflict) {
+      d = kConflict;
+      work.push_back(static_cast<uint32_t>(k));  // what follows is reached at a depth not known either
+    }
+  };
+  reach(0, 0);
+  for (const AbcException& x : m_method.m_vecExceptions) {
+    const int64_t handler = IndexOf(x.m_nTarget);
+    if (handler >= 0) reach(InsFlow(static_cast<size_t>(handler)), 1);
+  }
+  while (!work.empty()) {
+    const uint32_t k = work.back();
+    work.pop_back();
+    const int depth = m_vecDepth[k];
+    if (k >= count) continue;
+    const std::optional<Avm2Instruction> ins = Ins(k);
+    if (!ins) {  // a try marker
+      reach(k + 1, depth);
+      continue;
+    }
+    int pops = 0, pushes = 0;
+    const AbcMultiname* name = ins->m_nOpcode == 0x44 || ins->m_nOpcode == 0x43 ? nullptr : Name(ins->m_nOperand[0]);
+    const int runtime = name ? (name->IsRuntimeName() ? 1 : 0) + (name->IsRuntimeNamespace() ? 1 : 0) : 0;
+    // past an instruction whose effect is not known the code is still reached, at a depth not known
+    const bool known = !ins->m_bTruncated && Avm2StackEffect(*ins, runtime, pops, pushes) && pops <= depth;
+    const int after = known ? depth - pops + pushes : kConflict;
+    const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+    if (in.m_kind == flow::InstrKind::Cond || in.m_kind == flow::InstrKind::Jump) reach(in.m_nTarget, after);
+    for (const int32_t t : m_flow.CasesOf(k)) reach(t, after);
+    if (in.m_kind != flow::InstrKind::Jump && in.m_kind != flow::InstrKind::Exit && in.m_kind != flow::InstrKind::Multi)
+      reach(k + 1, after);
+  }
+}
+
 // with (o) { ... }: pushwith carries the block up to the popscope that matches it.
 void CAs3Body::FindWiths() {
   const size_t n = m_code.size();
@@ -324,18 +512,37 @@ void CAs3Body::FindWiths() {
   }
 }
 
-// The compiler writes `a && b` as a, dup, iffalse L, pop, b, L: (iftrue for ||). Such a test is an expression,
-// not a branch of the flow, when nothing but it and the tests of spans around it or inside it enter its span.
+// The compilers write `a && b` as a, dup, [convert_b,] iffalse L, pop, b, L: (iftrue for ||). Such a test is an
+// expression, not a branch of the flow, when nothing but it and the tests of spans around it or inside it enter
+// its span.
+int64_t CAs3Body::ShortCircuitDup(size_t k) const {
+  for (size_t d = k; d-- > 0 && k - d <= 3;) {
+    const std::optional<Avm2Instruction> ins = Ins(static_cast<uint32_t>(d));
+    if (!ins) return -1;
+    if (ins->m_nOpcode == kDup) return static_cast<int64_t>(d);
+    if (!IsTestConversion(ins->m_nOpcode) || m_flow.m_vecInstrs[d].m_kind != flow::InstrKind::Plain) return -1;
+  }
+  return -1;
+}
+
+int64_t CAs3Body::ShortCircuitTest(size_t dup) const {
+  for (size_t k = dup + 1; k < ItemCount() && k - dup <= 3; ++k) {
+    if (ShortCircuitEnd(k) >= 0) return ShortCircuitDup(k) == static_cast<int64_t>(dup) ? static_cast<int64_t>(k) : -1;
+    const std::optional<Avm2Instruction> ins = Ins(static_cast<uint32_t>(k));
+    if (!ins || !IsTestConversion(ins->m_nOpcode)) return -1;
+  }
+  return -1;
+}
+
 void CAs3Body::FindShortCircuits() {
   const size_t count = ItemCount();
   m_mapShortCircuit.clear();
   auto shape = [&](size_t k) {
     const std::optional<Avm2Instruction> test = Ins(static_cast<uint32_t>(k));
     if (!test || (test->m_nOpcode != kIfTrue && test->m_nOpcode != kIfFalse) || k < 1 || k + 1 >= count) return false;
-    const std::optional<Avm2Instruction> dup = Ins(static_cast<uint32_t>(k - 1));
     const std::optional<Avm2Instruction> pop = Ins(static_cast<uint32_t>(k + 1));
     const int32_t join = m_flow.m_vecInstrs[k].m_nTarget;
-    return dup && pop && dup->m_nOpcode == kDup && pop->m_nOpcode == kPop &&
+    return ShortCircuitDup(k) >= 0 && pop && pop->m_nOpcode == kPop &&
            m_flow.m_vecInstrs[k].m_kind == flow::InstrKind::Cond && join > static_cast<int32_t>(k + 1);
   };
   for (size_t k = count; k-- > 1;) {
@@ -375,14 +582,17 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
   auto straight = [&](uint32_t k) {
     const std::optional<Avm2Instruction> ins = Ins(k);
     return ins && m_flow.m_vecInstrs[k].m_kind == flow::InstrKind::Plain && !ins->IsBranch() &&
-           ins->m_nOpcode != kLookupSwitch && ins->m_nOpcode != kDup && ShortCircuitEnd(k) < 0;
+           ins->m_nOpcode != kLookupSwitch && ins->m_nOpcode != kDup && ShortCircuitEnd(k) < 0 &&
+           !IsTestConversion(ins->m_nOpcode);
   };
   uint32_t q = test;
   while (q > head + 1 && straight(q - 1) && Sources(q - 1).empty()) --q;
   const uint32_t u = q - 1;
   if (u <= head || !straight(u) || Sources(u).empty()) return -1;
   for (const uint32_t s : Sources(u)) {
-    if (s < head || s >= u || m_flow.m_vecInstrs[s].m_kind != flow::InstrKind::Jump) return -1;
+    const flow::InstrKind kind = m_flow.m_vecInstrs[s].m_kind;
+    if (s < head || s >= u || (kind != flow::InstrKind::Jump && kind != flow::InstrKind::Cond)) return -1;
+    if (m_vecDepth.size() > u && m_vecDepth[u] != 0) return -1;  // it goes on with a value the body left
     // a jump out of an inner loop is that loop's break
     for (uint32_t b = s + 1; b < u; ++b) {
       const flow::CFlowInstr& in = m_flow.m_vecInstrs[b];
@@ -396,12 +606,14 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
 
 void CAs3Body::Run(std::string& out, int level) {
   m_pOut = &out;
+  const size_t bodyStart = out.size();
   flow::CFlowNode tree;
   {
     flow::CStructurer structurer(m_flow);
     structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
     structurer.m_fnLoopUpdate = [this](uint32_t head, uint32_t test) { return LoopUpdate(head, test); };
     structurer.m_bSwitchTables = true;
+    structurer.m_bUpdateContinues = true;
     tree = structurer.Structure(0, static_cast<uint32_t>(ItemCount()));
   }
   // Room for the text at once: a long body's text grown by doubling would be copied, and held twice, again and
@@ -410,11 +622,24 @@ void CAs3Body::Run(std::string& out, int level) {
   // Printing needs neither the structurer's tables nor the branch sources: a long body gives them back first.
   std::vector<uint32_t>().swap(m_vecSourceStart);
   std::vector<uint32_t>().swap(m_vecSourceList);
+  std::vector<int16_t>().swap(m_vecDepth);
   std::vector<const flow::CFlowNode*> loops;
   FindLoopJumps(tree, loops);
   CollectLabels(tree);
   Print(tree, level);
   FlushEffects(m_stack, level);
+  // variables first assigned inside an expression are declared where the body starts
+  if (!m_strHoisted.empty()) {
+    std::string declarations;
+    for (size_t pos = 0; pos < m_strHoisted.size();) {
+      const size_t end = m_strHoisted.find('\n', pos);
+      declarations.append(static_cast<size_t>(std::max(level, 0)), '\t');
+      declarations.append(m_strHoisted, pos, end - pos + 1);
+      pos = end + 1;
+    }
+    out.insert(bodyStart, declarations);
+    m_shared.budget.TakeLine(declarations.size());
+  }
 }
 
 }  // namespace as3

@@ -72,6 +72,11 @@ class CAs3Body {
     std::vector<int64_t> m_vecFollow;  // instruction index where each block's flow goes on
     uint32_t m_nHidden = 0;            // bit k: block k is the compiler's own code, not printed
   };
+  // A way out of a try statement through its finally block: the jump to the finally code, and the code the
+  // dispatch goes on to (a return or a jump) as instruction indexes.
+  struct FinallyExit {
+    uint32_t m_nJump = 0, m_nFrom = 0, m_nTo = 0;
+  };
   struct ForIn {
     std::string var;
     std::string obj;
@@ -94,8 +99,18 @@ class CAs3Body {
   int32_t InsFlow(size_t i) const { return m_bPlainItems ? static_cast<int32_t>(i) : m_vecInsFlow[i]; }
   void BuildFlow();
   void FindTries();
+  int64_t CatchScopeEnd(int64_t handler) const;
+  int64_t ContinuationEnd(int64_t start) const;
+  void FindFinallyExits(int64_t from, int64_t exit, int64_t finallyStart, int64_t dispatch);
+  // The finally exit at instruction i, or null.
+  const FinallyExit* FinallyExitAt(size_t i) const;
+  void ComputeDepths();
   void FindWiths();
   void FindShortCircuits();
+  // The dup that starts the && / || span tested at flow index k (conversions may lie between), or -1.
+  int64_t ShortCircuitDup(size_t k) const;
+  // The test of the && / || span that the dup at flow index `dup` starts, or -1.
+  int64_t ShortCircuitTest(size_t dup) const;
   int32_t FlowTarget(int64_t fromOffset, int64_t offset) const;
   int64_t IndexOf(int64_t offset) const;
   bool IsCaseTest(uint32_t from, uint32_t branch) const;
@@ -113,7 +128,7 @@ class CAs3Body {
 
   // --- execution (as3_body_exec.cpp) ---
   void Exec(uint32_t from, uint32_t to, int level);
-  uint32_t ShortCircuit(uint32_t at, uint32_t to, int level);
+  uint32_t ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int level);
   void Step(const Avm2Instruction& ins, Stack& stack, int level);
   // The condition under which the branch at flow index `branch` is taken (`taken`) or falls through.
   Value Condition(uint32_t branch, bool taken);
@@ -126,24 +141,73 @@ class CAs3Body {
     std::string runtime;  // the text of a runtime name: o[runtime]
     bool isRuntime = false;
     bool attribute = false;
+    uint32_t runtimeId = 0;  // the id of the runtime name's value
   };
-  PropName PopName(uint32_t index, Stack& stack);
+  PropName PopName(uint32_t index, Stack& stack, int level);
   std::string Member(const Value& obj, const PropName& p) const;
-  std::string Args(Stack& stack, uint32_t argc);
-  void StoreLocal(uint32_t r, Value v, int level);
-  Value LoadLocal(uint32_t r) const;
+  std::string Args(Stack& stack, uint32_t argc, int level);
+  Value LoadLocal(uint32_t r);
   std::string SlotName(uint32_t slot, const Value& obj) const;
   void NestedFunction(uint32_t index, Stack& stack, int level);
   bool DeclaresValue(const std::string& name) const;
-  static void ReplaceCopies(Stack& stack, const Value& v, const std::string& target);
-  void NameShared(Value& obj, Stack& stack, int level);
   void FlushEffects(Stack& stack, int level);
+
+  // --- stores and the values waiting on the stack (as3_body_store.cpp) ---
+  // What a statement changes: registers, or any property, slot or global.
+  struct Change {
+    uint64_t regs = 0;
+    bool heap = false;
+  };
+  // A compiler's temporary register: its value is read back within the same run and the register killed.
+  struct Temp {
+    Value value;
+    bool read = false;
+  };
+  // Before a statement that makes `change`, the values still waiting to be used that it could alter, and those
+  // that do something themselves (they ran first), are kept in variables of their own.
+  // Only values that ran before the one with id `before` are considered.
+  void KeepPending(const Change& change, int level, uint32_t before = UINT32_MAX);
+  // Prints `var _temp_N = v;` and makes every copy of v that name.
+  void Materialize(Value& v, int level);
+  // A value kept in a variable reads that variable.
+  void Resolve(Value& v) const;
+  // Pops a value that goes into a text: when a copy of it that does something stays behind, the value is kept
+  // in a variable first, so that it runs once.
+  Value Take(Stack& stack, int level);
+  bool CopyExists(uint32_t id) const;
+  // A statement that makes `change`.
+  void Effect(int level, const Change& change, const std::string& text);
+  // The key or value of a for-in stored into `target`: the loop's variable. True when so.
+  bool ForInVariable(const Value& v, const std::string& target);
+  // The text of slot `slot` of obj: a variable of the function or the script, or obj._slotN.
+  std::string SlotTarget(const Value& obj, uint32_t slot) const;
+  void StoreLocal(uint32_t r, Value v, int level);
+  // setproperty / initproperty: obj.p = v.
+  void StoreProperty(Value obj, const PropName& p, Value v, int level);
+  // setslot: obj.slot = v, a variable of the function when obj is its activation.
+  void StoreSlot(Value obj, uint32_t slot, Value v, int level);
+  // An increment or decrement written back to what it read, or the value that the store leaves on the stack:
+  // both become expressions at the place of the copy they leave (x++, ++x, x = v); true when so.
+  bool StoreInPlace(const std::string& target, bool sameRead, Value& v, const Change& change, int level);
+  // The temporary register holding a copy of `id` that the next instruction reads back, or -1.
+  int64_t TempReadNext(uint32_t id) const;
+  bool IsTemporary(uint32_t r) const;
+  // The temporary register r is read again before it is killed.
+  bool ReadAgain(uint32_t r) const;
+  void DropTemp(uint32_t r, int level);
+  // The next instruction of the run being executed, past those that do nothing.
+  std::optional<Avm2Instruction> NextIns(uint32_t after) const;
+  // A key naming the object a property is read from, when its copies can be told apart ("" when not).
+  static std::string ObjectKey(const Value& obj);
 
   // --- printing the tree (as3_body_print.cpp) ---
   void CollectLabels(const flow::CFlowNode& node);
   // Gotos that leave or repeat an enclosing loop: break / continue with the loop's label.
   void FindLoopJumps(const flow::CFlowNode& node, std::vector<const flow::CFlowNode*>& loops);
   void LoopLabel(const flow::CFlowNode& node, int level);
+  // "" for a continue to `target` that the innermost loop being printed (or `loop`) keeps right; else the goto
+  // comment it must be.
+  std::string ContinueText(int32_t target, const flow::CFlowNode* loop);
   void Print(const flow::CFlowNode& node, int level);
   void PrintLeaf(uint32_t from, uint32_t to, int level);
   void PrintLabel(uint32_t index, int level);
@@ -171,14 +235,24 @@ class CAs3Body {
   std::vector<std::pair<int32_t, int32_t>> m_vecTryMarkers;  // (instruction index, try) by instruction, outer first
   std::vector<uint32_t> m_vecTargetOffsets;  // where some branch, case or handler goes, in order, once each
   std::vector<TryInfo> m_vecTries;
+  std::vector<FinallyExit> m_vecFinallyExits;  // by jump
+  std::vector<uint32_t> m_vecSilent;           // flow indexes of the code they go on to: printed at the jump
   std::unordered_map<uint32_t, int32_t> m_mapShortCircuit;  // flow index of an && / || test: where its span ends
   std::vector<uint32_t> m_vecSourceStart, m_vecSourceList;  // flow index: the branches that go there (CSR)
+  std::vector<int16_t> m_vecDepth;  // flow index: the operand stack's depth there, -1 unknown (while structuring)
   flow::CFlowCode m_flow;
   std::set<uint32_t> m_setLabels, m_setPrinted;
   std::map<const flow::CFlowNode*, std::pair<const flow::CFlowNode*, bool>> m_mapLoopJumps;  // goto: loop, break
   std::set<const flow::CFlowNode*> m_setLabeledLoops;
+  std::vector<const flow::CFlowNode*> m_vecPrintLoops;          // the loops being printed, innermost last
+  std::map<const flow::CFlowNode*, bool> m_mapUpdateInHead;     // loop: its update went into its for head
 
   Stack m_stack;
+  uint32_t m_nLastId = 0;                  // the ids of values with copies
+  uint32_t m_nExecAt = 0, m_nExecEnd = 0;  // the flow index being executed, and the end of its run
+  std::map<uint32_t, Temp> m_temps;        // register: the value a compiler's temporary holds
+  std::map<uint32_t, std::string> m_mapNamed;  // value id: the variable that holds it
+  std::string m_strHoisted;                // declarations of variables first assigned inside an expression
   std::map<int32_t, std::pair<std::string, std::string>> m_slots;  // slot id: name, type
   std::set<uint32_t> m_declared;
   std::set<uint32_t> m_declaredSlots;

@@ -2,7 +2,9 @@
 // of their value, statement instructions pop their operands and write a line.
 #include <algorithm>
 #include <map>
+#include <set>
 
+#include "engine/actionscript/action_value.h"
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_body.h"
 #include "engine/actionscript/as3/avm2_tables.h"
@@ -20,6 +22,8 @@ constexpr int kMaxPrintDepth = 400;
 
 void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
   to = std::min<uint32_t>(to, static_cast<uint32_t>(ItemCount()));
+  const uint32_t savedEnd = m_nExecEnd;
+  m_nExecEnd = to;
   for (uint32_t k = from; k < to;) {
     const std::optional<Avm2Instruction> ins = Ins(k);
     if (!ins) {  // a try marker
@@ -31,24 +35,51 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
       ++k;
       continue;
     }
-    if (ins->m_nOpcode == 0x2A && k + 1 < to && ShortCircuitEnd(k + 1) >= 0) {
-      k = ShortCircuit(k, to, level);
+    if (const FinallyExit* exit = FinallyExitAt(static_cast<size_t>(ItemAt(k).m_nIns))) {
+      // through the finally block: the dispatch number goes, and the return it leads to is printed here
+      m_stack.Pop();
+      const uint32_t end = static_cast<uint32_t>(InsFlow(exit->m_nTo));
+      m_nExecEnd = end;
+      for (uint32_t c = static_cast<uint32_t>(InsFlow(exit->m_nFrom)); c < end; ++c) {
+        const std::optional<Avm2Instruction> x = Ins(c);
+        m_nExecAt = c;
+        if (x && !x->IsBranch()) Step(*x, m_stack, level);
+      }
+      m_nExecEnd = to;
+      ++k;
       continue;
     }
+    if (std::binary_search(m_vecSilent.begin(), m_vecSilent.end(), k)) {
+      ++k;
+      continue;
+    }
+    if (ins->m_nOpcode == 0x2A) {
+      const int64_t test = ShortCircuitTest(k);
+      if (test >= 0 && static_cast<uint32_t>(test) < to) {
+        k = ShortCircuit(k, static_cast<uint32_t>(test), to, level);
+        continue;
+      }
+    }
     // a branch the flow treats as straight: a jump nothing reaches, or a test of an && / || span met alone
+    m_nExecAt = k;
     if (!ins->IsBranch() && ins->m_nOpcode != 0x1B) Step(*ins, m_stack, level);
     ++k;
   }
+  m_nExecEnd = savedEnd;
 }
 
-// dup, iftrue / iffalse to the join, pop, the right side: left || right, left && right.
-uint32_t CAs3Body::ShortCircuit(uint32_t at, uint32_t to, int level) {
-  const uint32_t test = at + 1;
+// dup, [convert_b], iftrue / iffalse to the join, pop, the right side: left || right, left && right. The
+// conversion tests the copy; the value of the whole is the left side itself or the right side.
+uint32_t CAs3Body::ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int level) {
+  (void)dup;
   const uint32_t join = std::min<uint32_t>(static_cast<uint32_t>(ShortCircuitEnd(test)), to);
   const bool isAnd = Ins(test)->m_nOpcode == 0x12;
+  m_stack.BeginOp();
   Value left = m_stack.Pop();
+  Resolve(left);
   Exec(std::min<uint32_t>(test + 2, join), join, level);  // past the pop: the right side
   Value right = m_stack.Pop();
+  Resolve(right);
   m_stack.Push(isAnd ? Binary(left, "&&", right, kPrecAnd) : Binary(left, "||", right, kPrecOr));
   return join;
 }
@@ -95,7 +126,7 @@ bool CAs3Body::DeclaresValue(const std::string& name) const {
 const AbcMultiname* CAs3Body::Name(uint32_t index) const { return m_model.GetMultiname(index); }
 
 // The name of a property access, popping the runtime parts the multiname kind asks for.
-CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack) {
+CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
   PropName p;
   const AbcMultiname* m = Name(index);
   if (!m) {
@@ -106,9 +137,11 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack) {
                 m->m_nKind == kMnMultinameA || m->m_nKind == kMnMultinameLA;
   if (m->IsRuntimeName()) {
     p.isRuntime = true;
-    p.runtime = stack.Pop().text;
+    Value name = Take(stack, level);
+    p.runtimeId = name.id;
+    p.runtime = std::move(name.text);
   }
-  if (m->IsRuntimeNamespace()) stack.Pop();
+  if (m->IsRuntimeNamespace()) Take(stack, level);
   p.name = m->m_strName;
   return p;
 }
@@ -117,18 +150,24 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
     if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope) return p.runtime;
     return Wrap(obj, kPrecPrimary) + "[" + p.runtime + "]";
   }
+  if (!p.attribute && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() && obj.role != Role::kFound &&
+      obj.role != Role::kGlobal && obj.role != Role::kScope) {
+    // a name no identifier spells (an index, a text with blanks): o[0], o["a b"]
+    const bool number = p.name.find_first_not_of("0123456789") == std::string::npos;
+    return Wrap(obj, kPrecPrimary) + "[" + (number ? p.name : QuoteAs3String(p.name)) + "]";
+  }
   const std::string name = (p.attribute ? "@" : "") + p.name;
   if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope || obj.text.empty()) {
     return name;
   }
   return Wrap(obj, kPrecPrimary) + "." + name;
 }
-std::string CAs3Body::Args(Stack& stack, uint32_t argc) {
+std::string CAs3Body::Args(Stack& stack, uint32_t argc, int level) {
   argc = std::min<uint32_t>(argc, 1u << 16);
   std::vector<std::string> args(argc);
   size_t length = 0;
   for (uint32_t k = argc; k-- > 0;) {
-    args[k] = Wrap(stack.Pop(), kPrecAssign + 1);
+    args[k] = Wrap(Take(stack, level), kPrecAssign + 1);
     length += args[k].size() + 1;
   }
   std::string text;
@@ -142,34 +181,20 @@ std::string CAs3Body::Args(Stack& stack, uint32_t argc) {
 }
 
 // --- straight-line instructions ----------------------------------------------------------------------------
-void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
-  if (v.role == Role::kScope || v.role == Role::kThis || v.role == Role::kGlobal) {
-    m_aliases[r] = v;  // the compiler keeps a scope object in a register
-    return;
+Value CAs3Body::LoadLocal(uint32_t r) {
+  if (auto it = m_temps.find(r); it != m_temps.end()) {
+    it->second.read = true;
+    Value v = it->second.value;
+    // read for the last time: the register no longer holds a copy that could be used again
+    if (!ReadAgain(r)) it->second.value = Value();
+    Resolve(v);
+    return v;
   }
-  if (v.role == Role::kNextName || v.role == Role::kNextValue) {
-    if (m_pForIn && m_pForIn->var.empty()) {
-      m_pForIn->var = IsDeclared(r) ? RegisterName(r) : "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type);
-      m_pForIn->each = v.role == Role::kNextValue;
-      m_pForIn->obj = v.objText;
-      m_declared.insert(r);
-      return;
-    }
-  }
-  m_aliases.erase(r);
-  ReplaceCopies(*m_pStack, v, RegisterName(r));
-  if (IsDeclared(r)) {
-    Line(level, RegisterName(r) + " = " + v.text + ";");
-    return;
-  }
-  m_declared.insert(r);
-  Line(level, "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type) + " = " + v.text + ";");
-}
-
-Value CAs3Body::LoadLocal(uint32_t r) const {
   if (auto it = m_aliases.find(r); it != m_aliases.end()) return it->second;
   Value v = Text(RegisterName(r));
   if (r == 0) v.role = Role::kThis;
+  v.reg = r;
+  v.regs = RegisterBit(r);
   return v;
 }
 
@@ -214,45 +239,27 @@ void CAs3Body::NestedFunction(uint32_t index, Stack& stack, int level) {
   stack.Push(Text(made->second));
 }
 
-// A value stored while a copy of it stays on the stack (dup, then a store): the copy is now the stored
-// variable, so a call in it is not printed twice.
-void CAs3Body::ReplaceCopies(Stack& stack, const Value& v, const std::string& target) {
-  if (!v.sideEffect) return;
-  for (Value& other : stack.values) {
-    if (other.sideEffect && other.text == v.text) other = Text(target);
-  }
-}
-
-// An object made by a call or `new` that a statement uses while a copy of it stays on the stack (dup: the
-// compiler's way of filling a new vector or object) is stored in a variable of its own first, so that the
-// text makes it once.
-void CAs3Body::NameShared(Value& obj, Stack& stack, int level) {
-  if (!obj.sideEffect) return;
-  bool shared = false;
-  for (const Value& other : stack.values) shared = shared || (other.sideEffect && other.text == obj.text);
-  if (!shared) return;
-  const std::string name = "_temp_" + std::to_string(++m_nTemps);
-  Line(level, "var " + name + (obj.type.empty() ? "" : ":" + obj.type) + " = " + obj.text + ";");
-  ReplaceCopies(stack, obj, name);
-  Value named = Text(name);
-  named.type = obj.type;
-  obj = std::move(named);
-}
-
 // A call whose value is left on the stack when the function returns still ran: it is a statement.
 void CAs3Body::FlushEffects(Stack& stack, int level) {
-  for (const Value& v : stack.values) {
-    if (v.sideEffect) Line(level, v.text + ";");
-  }
+  std::vector<Value> values = std::move(stack.values);
   stack.values.clear();
+  std::set<uint32_t> printed;
+  for (Value& v : values) {
+    Resolve(v);
+    if (!v.sideEffect || v.role != Role::kPlain || (v.id != 0 && !printed.insert(v.id).second)) continue;
+    Line(level, v.text + ";");
+  }
 }
 
 // Executes one instruction that is not a branch.
 void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
   m_pStack = &stack;
+  stack.BeginOp();
   const uint32_t a = ins.m_nOperand[0], b = ins.m_nOperand[1];
+  const Change anything{0, true};
+  auto take = [&]() { return Take(stack, level); };
   auto binary = [&](const char* op, int prec) {
-    Value r = stack.Pop(), l = stack.Pop();
+    Value r = take(), l = take();
     stack.Push(Binary(l, op, r, prec));
   };
   auto typed = [&](const char* type) {
@@ -264,6 +271,39 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     Value v = Text(std::move(text));
     v.type = type;
     stack.Push(std::move(v));
+  };
+  auto heapValue = [&](std::string text, int prec = kPrecPrimary) {
+    Value v = Text(std::move(text), prec);
+    v.heap = true;
+    stack.Push(std::move(v));
+  };
+  auto call = [&](std::string text) {
+    Value v = Text(std::move(text));
+    v.sideEffect = true;
+    v.heap = true;
+    return v;
+  };
+  // increment and decrement: the value plus or minus one, remembering what it was read from
+  auto step = [&](int delta) {
+    Value x = take();
+    Value v = Binary(x, delta > 0 ? "+" : "-", Text("1"), kPrecAdditive);
+    v.type = x.type;
+    v.step = delta;
+    v.stepOf = std::make_shared<const Value>(std::move(x));
+    stack.Push(std::move(v));
+  };
+  // inclocal / declocal: a value read from the register just before is the value of r++ / r--
+  auto stepLocal = [&](uint32_t r, const char* op) {
+    Value* top = stack.values.empty() ? nullptr : &stack.values.back();
+    if (top && top->role == Role::kPlain && top->reg == static_cast<int64_t>(r) && !m_mapNamed.count(top->id)) {
+      Value e = Text(top->text + op, kPrecPostfix);
+      e.regs = RegisterBit(r);
+      e.sideEffect = true;
+      e.type = top->type;
+      *top = std::move(e);
+      return;
+    }
+    Effect(level, Change{RegisterBit(r), false}, LoadLocal(r).text + op + ";");
   };
   switch (ins.m_nOpcode) {
     // pushes
@@ -291,40 +331,49 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x1D:
       if (!stack.scopes.empty()) stack.scopes.pop_back();
       break;
-    case 0x29: {  // pop: a call or an assignment whose value goes unused is a statement
+    case 0x29: {  // pop: a call, an assignment or a property read whose value goes unused is a statement
       Value v = stack.Pop();
-      if (v.sideEffect) Line(level, v.text + ";");
+      if (v.role != Role::kPlain || (!v.sideEffect && !v.heap)) break;
+      if (CopyExists(v.id)) break;  // a copy of it is still to be used
+      Resolve(v);
+      if (v.sideEffect || v.heap) Effect(level, anything, v.text + ";");
       break;
     }
     case 0x2A: {
       Value v = stack.Pop();
-      stack.Push(v);
-      stack.Push(v);
+      if (v.id == 0) v.id = ++m_nLastId;
+      stack.values.push_back(v);
+      stack.values.push_back(std::move(v));
       break;
     }
-    case 0x2B: {
-      Value x = stack.Pop(), y = stack.Pop();
-      stack.Push(std::move(x));
-      stack.Push(std::move(y));
+    case 0x2B:
+      if (stack.values.size() >= 2) std::swap(stack.values.back(), stack.values[stack.values.size() - 2]);
       break;
-    }
     // locals
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: stack.Push(LoadLocal(ins.m_nOpcode - 0xD0u)); break;
     case 0x62: stack.Push(LoadLocal(a)); break;
     case 0xD4: case 0xD5: case 0xD6: case 0xD7: StoreLocal(ins.m_nOpcode - 0xD4u, stack.Pop(), level); break;
     case 0x63: StoreLocal(a, stack.Pop(), level); break;
-    case 0x08: break;  // kill: the register's value is dead; nothing to say
-    case 0x92: case 0xC2: Line(level, LoadLocal(a).text + "++;"); break;
-    case 0x94: case 0xC3: Line(level, LoadLocal(a).text + "--;"); break;
+    case 0x08: DropTemp(a, level); break;  // kill: the register's value is dead
+    case 0x92: case 0xC2: stepLocal(a, "++"); break;
+    case 0x94: case 0xC3: stepLocal(a, "--"); break;
     // scope
     case 0x5D: case 0x5E: {
-      Value v = Text(PlainName(Name(a)));
+      const PropName p = PopName(a, stack, level);  // a runtime name or namespace comes from the stack
+      Value v = Text(p.isRuntime ? p.runtime : p.name);
       v.role = Role::kFound;
       stack.Push(std::move(v));
       break;
     }
-    case 0x5F: stack.Push(Text(PlainName(Name(a)))); break;
-    case 0x60: stack.Push(Text(PlainName(Name(a)))); break;
+    case 0x5F: heapValue(PlainName(Name(a))); break;
+    case 0x60: {  // getlex: a property of the scope that holds the name
+      Value v = Text(PlainName(Name(a)));
+      v.heap = true;
+      v.propObj = "found:" + v.text;
+      v.propName = v.text;
+      stack.Push(std::move(v));
+      break;
+    }
     case 0x64: {
       Value v = Text("");
       v.role = Role::kGlobal;
@@ -359,117 +408,98 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     // properties
     case 0x66: {
-      PropName p = PopName(a, stack);
-      Value obj = stack.Pop();
-      stack.Push(Text(Member(obj, p)));
+      PropName p = PopName(a, stack, level);
+      Value obj = take();
+      Value v = Text(Member(obj, p));
+      v.heap = true;
+      v.propObj = ObjectKey(obj);
+      v.propName = p.name;
+      v.propRuntime = p.isRuntime;
+      v.propIndex = p.runtimeId;
+      stack.Push(std::move(v));
       break;
     }
     case 0x61: case 0x68: {
       Value v = stack.Pop();
-      PropName p = PopName(a, stack);
-      Value obj = stack.Pop();
+      PropName p = PopName(a, stack, level);
+      Value obj = take();
       if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
-      NameShared(obj, stack, level);
       if (m_bInitializer && DeclaresValue(p.name)) break;     // the declaration shows the value already
-      ReplaceCopies(stack, v, Member(obj, p));
-      if ((v.role == Role::kNextName || v.role == Role::kNextValue) && m_pForIn && m_pForIn->var.empty()) {
-        m_pForIn->var = Member(obj, p);
-        m_pForIn->each = v.role == Role::kNextValue;
-        m_pForIn->obj = v.objText;
-        break;
-      }
-      Line(level, Member(obj, p) + " = " + v.text + ";");
+      if (ForInVariable(v, Member(obj, p))) break;
+      StoreProperty(std::move(obj), p, std::move(v), level);
       break;
     }
     case 0x04: {
-      PropName p = PopName(a, stack);
-      stack.Pop();
-      stack.Push(Text("super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name)));
+      PropName p = PopName(a, stack, level);
+      take();
+      heapValue("super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name));
       break;
     }
     case 0x05: {
-      Value v = stack.Pop();
-      PropName p = PopName(a, stack);
-      stack.Pop();
-      Line(level, "super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name) + " = " + v.text + ";");
+      Value v = take();
+      PropName p = PopName(a, stack, level);
+      take();
+      Effect(level, anything, "super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name) + " = " + v.text + ";");
       break;
     }
     case 0x59: {
-      PropName p = PopName(a, stack);
-      Value obj = stack.Pop();
-      stack.Push(Text(Wrap(obj, kPrecPrimary) + ".." + (p.isRuntime ? "[" + p.runtime + "]" : p.name)));
+      PropName p = PopName(a, stack, level);
+      Value obj = take();
+      heapValue(Wrap(obj, kPrecPrimary) + ".." + (p.isRuntime ? "[" + p.runtime + "]" : p.name));
       break;
     }
     case 0x6A: {
-      PropName p = PopName(a, stack);
-      Value obj = stack.Pop();
-      Value v = Text("delete " + Member(obj, p), kPrecUnary);
-      v.sideEffect = true;
+      PropName p = PopName(a, stack, level);
+      Value obj = take();
+      Value v = call("delete " + Member(obj, p));
+      v.prec = kPrecUnary;
       stack.Push(std::move(v));
       break;
     }
     case 0x6C: {
-      Value obj = stack.Pop();
-      if (obj.role == Role::kScope || obj.role == Role::kGlobal) {
-        stack.Push(Text(SlotName(a, obj)));
-      } else {
-        stack.Push(Text(Wrap(obj, kPrecPrimary) + "._slot" + std::to_string(a)));
-      }
+      Value obj = take();
+      Value v = Text(SlotTarget(obj, a));
+      v.heap = true;
+      v.propObj = ObjectKey(obj);
+      v.propName = "#slot" + std::to_string(a);
+      stack.Push(std::move(v));
       break;
     }
     case 0x6D: {
       Value v = stack.Pop();
-      Value obj = stack.Pop();
+      Value obj = take();
       if (obj.role == Role::kScope && obj.scopeKind == 2) break;  // the handler stores its exception
-      if (obj.role == Role::kScope || obj.role == Role::kGlobal) {
-        const std::string name = SlotName(a, obj);
-        if (v.role == Role::kNextName || v.role == Role::kNextValue) {
-          if (m_pForIn && m_pForIn->var.empty()) {
-            m_pForIn->var = name;
-            m_pForIn->each = v.role == Role::kNextValue;
-            m_pForIn->obj = v.objText;
-            break;
-          }
-        }
-        if (obj.role == Role::kScope && !m_declaredSlots.count(a)) {
-          m_declaredSlots.insert(a);
-          auto it = m_slots.find(static_cast<int32_t>(a));
-          const std::string type = it != m_slots.end() && !it->second.second.empty() ? ":" + it->second.second : "";
-          Line(level, "var " + name + type + " = " + v.text + ";");
-        } else {
-          Line(level, name + " = " + v.text + ";");
-        }
-      } else {
-        Line(level, Wrap(obj, kPrecPrimary) + "._slot" + std::to_string(a) + " = " + v.text + ";");
-      }
+      if ((obj.role == Role::kScope || obj.role == Role::kGlobal) && ForInVariable(v, SlotName(a, obj))) break;
+      StoreSlot(std::move(obj), a, std::move(v), level);
       break;
     }
-    case 0x6E: stack.Push(Text("_global_slot" + std::to_string(a))); break;
-    case 0x6F: Line(level, "_global_slot" + std::to_string(a) + " = " + stack.Pop().text + ";"); break;
+    case 0x6E: heapValue("_global_slot" + std::to_string(a)); break;
+    case 0x6F: {
+      Value v = take();
+      Effect(level, anything, "_global_slot" + std::to_string(a) + " = " + v.text + ";");
+      break;
+    }
     // calls
     case 0x41: {
-      std::string args = Args(stack, a);
-      Value receiver = stack.Pop();
-      Value f = stack.Pop();
-      Value v = Text(Wrap(f, kPrecPrimary) + "(" + args + ")");
+      std::string args = Args(stack, a, level);
+      Value receiver = take();
+      Value f = take();
+      Value v = call(Wrap(f, kPrecPrimary) + "(" + args + ")");
       if (receiver.role == Role::kPlain && !receiver.text.empty() && receiver.text != "null") {
-        v = Text(Wrap(f, kPrecPrimary) + ".call(" + receiver.text + (args.empty() ? "" : "," + args) + ")");
+        v.text = Wrap(f, kPrecPrimary) + ".call(" + receiver.text + (args.empty() ? "" : "," + args) + ")";
       }
-      v.sideEffect = true;
       stack.Push(std::move(v));
       break;
     }
     case 0x42: {
-      std::string args = Args(stack, a);
-      Value f = stack.Pop();
-      Value v = Text("new " + Wrap(f, kPrecPrimary) + "(" + args + ")");
-      v.sideEffect = true;
-      stack.Push(std::move(v));
+      std::string args = Args(stack, a, level);
+      Value f = take();
+      stack.Push(call("new " + Wrap(f, kPrecPrimary) + "(" + args + ")"));
       break;
     }
     case 0x43: case 0x44: {
-      std::string args = Args(stack, b);
-      Value receiver = stack.Pop();
+      std::string args = Args(stack, b, level);
+      Value receiver = take();
       std::string name;
       if (ins.m_nOpcode == 0x44) {
         const AbcMethod* m = m_model.GetMethod(a);
@@ -478,63 +508,64 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       } else {
         name = "method" + std::to_string(a);
       }
-      Value v = Text(Member(receiver, PropName{name, "", false, false}) + "(" + args + ")");
-      v.sideEffect = true;
-      stack.Push(std::move(v));
+      stack.Push(call(Member(receiver, PropName{name, "", false, false, 0}) + "(" + args + ")"));
       break;
     }
     case 0x45: case 0x4E: {
-      std::string args = Args(stack, b);
-      PropName p = PopName(a, stack);
-      stack.Pop();
-      Value v = Text("super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name) + "(" + args + ")");
-      v.sideEffect = true;
+      std::string args = Args(stack, b, level);
+      PropName p = PopName(a, stack, level);
+      take();
+      Value v = call("super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name) + "(" + args + ")");
       if (ins.m_nOpcode == 0x4E) {
-        Line(level, v.text + ";");
+        Effect(level, anything, v.text + ";");
       } else {
         stack.Push(std::move(v));
       }
       break;
     }
     case 0x46: case 0x4C: case 0x4F: case 0x4B: case 0x4D: {
-      std::string args = Args(stack, b);
-      PropName p = PopName(a, stack);
-      Value obj = stack.Pop();
-      NameShared(obj, stack, level);
-      Value v = Text(Member(obj, p) + "(" + args + ")");
-      v.sideEffect = true;
+      std::string args = Args(stack, b, level);
+      PropName p = PopName(a, stack, level);
+      Value obj = take();
+      Value v = call(Member(obj, p) + "(" + args + ")");
       if (ins.m_nOpcode == 0x4F) {
-        Line(level, v.text + ";");
+        Effect(level, anything, v.text + ";");
       } else {
         stack.Push(std::move(v));
       }
       break;
     }
     case 0x4A: {
-      std::string args = Args(stack, b);
-      PropName p = PopName(a, stack);
-      Value obj = stack.Pop();
-      Value v = Text("new " + Member(obj, p) + "(" + args + ")");
-      v.sideEffect = true;
+      std::string args = Args(stack, b, level);
+      PropName p = PopName(a, stack, level);
+      Value obj = take();
+      Value v = call("new " + Member(obj, p) + "(" + args + ")");
       v.type = p.name;
       stack.Push(std::move(v));
       break;
     }
     case 0x49: {
-      std::string args = Args(stack, a);
-      stack.Pop();
-      Line(level, "super(" + args + ");");
+      std::string args = Args(stack, a, level);
+      take();
+      Effect(level, anything, "super(" + args + ");");
       break;
     }
-    case 0x53: {  // applytype: Vector.<T>
-      std::string args = Args(stack, a);
-      Value base = stack.Pop();
-      stack.Push(Text(Wrap(base, kPrecPrimary) + ".<" + args + ">"));
+    case 0x53: {  // applytype: Vector.<T>, where null stands for any type
+      const uint32_t n = std::min<uint32_t>(a, 1u << 16);
+      std::vector<std::string> params(n);
+      for (uint32_t k = n; k-- > 0;) {
+        Value t = take();
+        params[k] = t.text == "null" ? "*" : t.text;
+      }
+      std::string args;
+      for (uint32_t k = 0; k < n; ++k) args += (k ? "," : "") + params[k];
+      Value base = take();
+      heapValue(Wrap(base, kPrecPrimary) + ".<" + args + ">");
       break;
     }
     case 0x40: NestedFunction(a, stack, level); break;
     case 0x58: {
-      stack.Pop();
+      take();
       const AbcClassInfo* info = m_model.GetInstance(a);
       Value v = Text(info ? PlainName(info->m_pName) : "__class_" + std::to_string(a) + "__");
       v.role = Role::kClass;
@@ -545,8 +576,8 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       const uint32_t n = std::min<uint32_t>(a, 1u << 15);
       std::vector<std::string> pairs(n);
       for (uint32_t k = n; k-- > 0;) {
-        Value v = stack.Pop();
-        Value key = stack.Pop();
+        Value v = take();
+        Value key = take();
         std::string kt = key.text;
         if (kt.size() >= 2 && kt.front() == '"' && kt.back() == '"') kt = kt.substr(1, kt.size() - 2);
         pairs[k] = kt + ":" + v.text;
@@ -557,7 +588,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       break;
     }
     case 0x56: {
-      std::string args = Args(stack, a);
+      std::string args = Args(stack, a, level);
       args.insert(args.begin(), '[');
       args += ']';
       push(std::move(args), "Array");
@@ -568,12 +599,17 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       Line(level, "return;");
       break;
     case 0x48: {
-      Value v = stack.Pop();
+      Value v = take();
       FlushEffects(stack, level);
       Line(level, "return " + v.text + ";");
       break;
     }
-    case 0x03: Line(level, "throw " + stack.Pop().text + ";"); break;
+    case 0x03: {
+      Value v = take();
+      FlushEffects(stack, level);
+      Line(level, "throw " + v.text + ";");
+      break;
+    }
     // iteration
     case 0x32: {
       Value v = Text("hasnext2(" + LoadLocal(a).text + "," + LoadLocal(b).text + ")");
@@ -583,7 +619,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       break;
     }
     case 0x1F: {
-      Value index = stack.Pop(), obj = stack.Pop();
+      Value index = take(), obj = take();
       Value v = Text("hasnext(" + obj.text + "," + index.text + ")");
       v.role = Role::kHasNext;
       v.objText = obj.text;
@@ -591,7 +627,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       break;
     }
     case 0x1E: case 0x23: {
-      Value index = stack.Pop(), obj = stack.Pop();
+      Value index = take(), obj = take();
       Value v = Text((ins.m_nOpcode == 0x1E ? "nextname(" : "nextvalue(") + obj.text + "," + index.text + ")");
       v.role = ins.m_nOpcode == 0x1E ? Role::kNextName : Role::kNextValue;
       v.objText = obj.text;
@@ -614,12 +650,12 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case 0x78: case 0x71: case 0x72: break;  // checkfilter, escapes: the text stays
     case 0x86: {
-      Value v = stack.Pop();
+      Value v = take();
       stack.Push(Text(Wrap(v, kPrecRelational) + " as " + PlainName(Name(a)), kPrecRelational));
       break;
     }
     case 0xB2: {
-      Value v = stack.Pop();
+      Value v = take();
       stack.Push(Text(Wrap(v, kPrecRelational) + " is " + PlainName(Name(a)), kPrecRelational));
       break;
     }
@@ -628,12 +664,12 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0xB1: binary(" instanceof ", kPrecRelational); break;
     case 0xB4: binary(" in ", kPrecRelational); break;
     // operators
-    case 0x90: case 0xC4: stack.Push(Text("-" + Wrap(stack.Pop(), kPrecUnary), kPrecUnary)); break;
-    case 0x96: stack.Push(Negate(stack.Pop())); break;
-    case 0x97: stack.Push(Text("~" + Wrap(stack.Pop(), kPrecUnary), kPrecUnary)); break;
-    case 0x95: stack.Push(Text("typeof(" + stack.Pop().text + ")")); break;
-    case 0x91: case 0xC0: stack.Push(Binary(stack.Pop(), "+", Text("1"), kPrecAdditive)); break;
-    case 0x93: case 0xC1: stack.Push(Binary(stack.Pop(), "-", Text("1"), kPrecAdditive)); break;
+    case 0x90: case 0xC4: stack.Push(Text("-" + Wrap(take(), kPrecUnary), kPrecUnary)); break;
+    case 0x96: stack.Push(Negate(take())); break;
+    case 0x97: stack.Push(Text("~" + Wrap(take(), kPrecUnary), kPrecUnary)); break;
+    case 0x95: stack.Push(Text("typeof(" + take().text + ")")); break;
+    case 0x91: case 0xC0: step(1); break;
+    case 0x93: case 0xC1: step(-1); break;
     case 0xA0: case 0xC5: case 0x9B: case 0x9A: binary("+", kPrecAdditive); break;
     case 0xA1: case 0xC6: binary("-", kPrecAdditive); break;
     case 0xA2: case 0xC7: binary("*", kPrecMultiplicative); break;
@@ -651,23 +687,27 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0xAE: binary("<=", kPrecRelational); break;
     case 0xAF: binary(">", kPrecRelational); break;
     case 0xB0: binary(">=", kPrecRelational); break;
-    case 0x06: Line(level, "default xml namespace = " + QuoteAs3String(m_model.GetString(a)) + ";"); break;
-    case 0x07: Line(level, "default xml namespace = " + stack.Pop().text + ";"); break;
+    case 0x06: Effect(level, anything, "default xml namespace = " + QuoteAs3String(m_model.GetString(a)) + ";"); break;
+    case 0x07: {
+      Value v = take();
+      Effect(level, anything, "default xml namespace = " + v.text + ";");
+      break;
+    }
     // memory opcodes of compiled C code
     case 0x35: case 0x36: case 0x37: case 0x38: case 0x39: {
       static const char* kLoads[] = {"li8", "li16", "li32", "lf32", "lf64"};
-      stack.Push(Text(std::string(kLoads[ins.m_nOpcode - 0x35]) + "(" + stack.Pop().text + ")"));
+      heapValue(std::string(kLoads[ins.m_nOpcode - 0x35]) + "(" + take().text + ")");
       break;
     }
     case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: {
       static const char* kStores[] = {"si8", "si16", "si32", "sf32", "sf64"};
-      Value addr = stack.Pop(), v = stack.Pop();
-      Line(level, std::string(kStores[ins.m_nOpcode - 0x3A]) + "(" + v.text + "," + addr.text + ");");
+      Value addr = take(), v = take();
+      Effect(level, anything, std::string(kStores[ins.m_nOpcode - 0x3A]) + "(" + v.text + "," + addr.text + ");");
       break;
     }
     case 0x50: case 0x51: case 0x52: {
       static const char* kExt[] = {"sxi1", "sxi8", "sxi16"};
-      stack.Push(Text(std::string(kExt[ins.m_nOpcode - 0x50]) + "(" + stack.Pop().text + ")"));
+      stack.Push(Text(std::string(kExt[ins.m_nOpcode - 0x50]) + "(" + take().text + ")"));
       break;
     }
     // no effect on the source text

@@ -74,6 +74,18 @@ void CAs3Body::FindLoopJumps(const CFlowNode& node, std::vector<const CFlowNode*
   if (loop) loops.pop_back();
 }
 
+// A continue to the update of a loop that prints it after the body, not in its head, would skip it: it goes to
+// the update with a goto comment.
+std::string CAs3Body::ContinueText(int32_t target, const CFlowNode* loop) {
+  if (!loop && !m_vecPrintLoops.empty()) loop = m_vecPrintLoops.back();
+  const bool toUpdate = loop && loop->m_type != Type::DoWhile && loop->m_vecKids.size() == 2 &&
+                        target == static_cast<int32_t>(loop->m_vecKids[1].m_nFrom);
+  const auto inHead = m_mapUpdateInHead.find(loop);
+  if (!toUpdate || (inHead != m_mapUpdateInHead.end() && inHead->second)) return "";
+  m_setLabels.insert(static_cast<uint32_t>(target));
+  return "// goto " + LabelName(target);
+}
+
 void CAs3Body::LoopLabel(const CFlowNode& node, int level) {
   if (m_setLabeledLoops.count(&node)) Line(level, LabelName(node.m_nFrom) + ":");
 }
@@ -148,7 +160,10 @@ void CAs3Body::Print(const CFlowNode& node, int level) {
       if (!IsDeadJump(node.m_nFrom)) Line(level, "break;");
       break;
     case Type::Continue:
-      if (!IsDeadJump(node.m_nFrom)) Line(level, "continue;");
+      if (!IsDeadJump(node.m_nFrom)) {
+        const std::string jump = ContinueText(node.m_nTarget, nullptr);
+        Line(level, jump.empty() ? "continue;" : jump);
+      }
       break;
     case Type::Goto: PrintGoto(node, level); break;
   }
@@ -159,7 +174,16 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
   const Value cond = Condition(node.m_nBranch, node.m_bOnTaken);
   if (node.m_vecKids.size() == 1 && (IsJumpOnly(node, Type::Break) || IsJumpOnly(node, Type::Continue))) {
     const bool isBreak = IsJumpOnly(node, Type::Break);
-    Line(level, "if( " + cond.text + " ) " + (isBreak ? "break;" : "continue;"));
+    std::string word = isBreak ? "break;" : ContinueText(node.m_vecKids[0].m_vecKids[0].m_nTarget, nullptr);
+    if (word.empty()) word = "continue;";
+    if (word.rfind("//", 0) != 0) {
+      Line(level, "if( " + cond.text + " ) " + word);
+    } else {
+      Line(level, "if( " + cond.text + " )");
+      Line(level, "{");
+      Line(level + 1, word);
+      Line(level, "}");
+    }
     return;
   }
   std::string& out = *m_pOut;
@@ -190,6 +214,9 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
         Wrap(cond, kPrecOr) + " ? " + Wrap(whenTrue, kPrecTernary + 1) + " : " + Wrap(otherwise, kPrecTernary),
         kPrecTernary);
     v.type = whenTrue.type == otherwise.type ? whenTrue.type : "";
+    Depend(v, cond);
+    Depend(v, whenTrue);
+    Depend(v, otherwise);
     m_stack.Push(std::move(v));
     return;
   }
@@ -198,6 +225,11 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
 }
 
 void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
+  struct Inside {
+    std::vector<const CFlowNode*>& loops;
+    Inside(std::vector<const CFlowNode*>& l, const CFlowNode* loop) : loops(l) { loops.push_back(loop); }
+    ~Inside() { loops.pop_back(); }
+  } inside(m_vecPrintLoops, &node);
   const CFlowNode* body = node.m_vecKids.empty() ? nullptr : &node.m_vecKids[0];
   if (node.m_type == Type::DoWhile) {
     LoopLabel(node, level);
@@ -210,6 +242,7 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
   const CFlowNode* update = node.m_vecKids.size() == 2 ? &node.m_vecKids[1] : nullptr;
   if (node.m_type == Type::Forever) {
     const std::string joined = UpdateText(update);
+    m_mapUpdateInHead[&node] = update == nullptr;
     LoopLabel(node, level);
     Line(level, joined.empty() ? "while( true )" : "for( ; ; " + joined + " )");
     Line(level, "{");
@@ -245,10 +278,12 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
   }
   if (head.empty()) {
     const std::string joined = UpdateText(update);
+    m_mapUpdateInHead[&node] = update == nullptr;
     LoopLabel(node, level);
     Line(level, joined.empty() ? "while( " + cond.text + " )" : "for( ; " + cond.text + "; " + joined + " )");
     Line(level, "{");
   } else {  // the test has statements of its own: they run before every test
+    m_mapUpdateInHead[&node] = update == nullptr;
     LoopLabel(node, level);
     Line(level, "while( true )");
     Line(level, "{");
@@ -433,7 +468,10 @@ void CAs3Body::PrintGoto(const CFlowNode& node, int level) {
     Line(level, text);
     return;
   }
-  if (const auto jump = m_mapLoopJumps.find(&node); jump != m_mapLoopJumps.end()) {
+  const auto jump = m_mapLoopJumps.find(&node);
+  const std::string toUpdate =
+      jump == m_mapLoopJumps.end() || jump->second.second ? "" : ContinueText(node.m_nTarget, jump->second.first);
+  if (jump != m_mapLoopJumps.end() && toUpdate.empty()) {
     const std::string label = LabelName(jump->second.first->m_nFrom);
     const std::string word = (jump->second.second ? "break " : "continue ") + label + ";";
     if (kind == flow::InstrKind::Cond) {
@@ -443,6 +481,7 @@ void CAs3Body::PrintGoto(const CFlowNode& node, int level) {
     }
     return;
   }
+  if (!toUpdate.empty()) m_setLabels.insert(static_cast<uint32_t>(node.m_nTarget));
   const std::string label = node.m_nTarget >= 0 ? LabelName(node.m_nTarget) : "L" + std::to_string(ins->m_nTarget);
   if (kind == flow::InstrKind::Cond) {
     Line(level, "// if( " + Condition(node.m_nBranch, true).text + " ) goto " + label);

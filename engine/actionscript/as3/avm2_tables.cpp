@@ -1,9 +1,11 @@
 #include "engine/actionscript/as3/avm2_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/avm2_decode.h"
 
 namespace {
 
@@ -131,4 +133,54 @@ Avm2Operands Avm2OperandLayout(uint8_t opcode) { return TheTables().layouts[opco
 const char* TraitKindKeywords(int kind) {
   if (kind < 0 || kind > 6) return "";  // the table has seven kinds; a kind byte can hold sixteen
   return kKeywords[kind];
+}
+
+bool Avm2StackEffect(const Avm2Instruction& ins, int runtimeParts, int& pops, int& pushes) {
+  const uint8_t op = ins.m_nOpcode;
+  const int argc = static_cast<int>(std::min<uint32_t>(ins.m_nOperand[0], 1u << 20));
+  const int argc2 = static_cast<int>(std::min<uint32_t>(ins.m_nOperand[1], 1u << 20));
+  auto set = [&](int p, int q) {
+    pops = p;
+    pushes = q;
+    return true;
+  };
+  switch (op) {
+    case 0x01: case 0x02: case 0x06: case 0x08: case 0x09: case 0x10: case 0x1D: case 0x47: case 0x92: case 0x94:
+    case 0xC2: case 0xC3: case 0xEF: case 0xF0: case 0xF1: case 0xF2: case 0xF3:
+      return set(0, 0);
+    case 0x03: case 0x07: case 0x11: case 0x12: case 0x1B: case 0x1C: case 0x29: case 0x30: case 0x48: case 0x63:
+    case 0x6F: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
+      return set(1, 0);
+    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x13: case 0x14: case 0x15: case 0x16: case 0x17: case 0x18:
+    case 0x19: case 0x1A: case 0x6D: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E:
+      return set(2, 0);
+    case 0x04: case 0x59: case 0x66: case 0x6A: return set(1 + runtimeParts, 1);  // getsuper, descendants, get, delete
+    case 0x05: case 0x61: case 0x68: return set(2 + runtimeParts, 0);             // setsuper, setproperty, init
+    case 0x5D: case 0x5E: return set(runtimeParts, 1);                           // findpropstrict, findproperty
+    case 0x1E: case 0x1F: case 0x23: case 0x87: case 0xB3: case 0xB4: case 0x9A: case 0x9B:
+      return set(2, 1);
+    case 0x20: case 0x21: case 0x22: case 0x24: case 0x25: case 0x26: case 0x27: case 0x28: case 0x2C: case 0x2D:
+    case 0x2E: case 0x2F: case 0x31: case 0x32: case 0x40: case 0x57: case 0x5A: case 0x5F: case 0x60: case 0x62:
+    case 0x64: case 0x65: case 0x67: case 0x6E: case 0xD0: case 0xD1: case 0xD2: case 0xD3:
+      return set(0, 1);
+    case 0x2A: return set(1, 2);
+    case 0x2B: return set(2, 2);
+    case 0x41: return set(argc + 2, 1);                      // call
+    case 0x42: case 0x53: return set(argc + 1, 1);           // construct, applytype
+    case 0x43: case 0x44: return set(argc2 + 1, 1);          // callmethod, callstatic
+    case 0x45: case 0x46: case 0x4A: case 0x4B: case 0x4C: case 0x4D: return set(argc2 + 1 + runtimeParts, 1);
+    case 0x4E: case 0x4F: return set(argc2 + 1 + runtimeParts, 0);
+    case 0x49: return set(argc + 1, 0);                      // constructsuper
+    case 0x55: return set(2 * argc, 1);                      // newobject
+    case 0x56: return set(argc, 1);                          // newarray
+    default:
+      break;
+  }
+  // one operand in, one out: loads, sign extensions, newclass, getslot, conversions, unary operators
+  if ((op >= 0x35 && op <= 0x39) || (op >= 0x50 && op <= 0x52) || op == 0x58 || op == 0x6C ||
+      (op >= 0x70 && op <= 0x78) || (op >= 0x80 && op <= 0x86) || op == 0x88 || op == 0x89 ||
+      (op >= 0x90 && op <= 0x97) || op == 0xB2 || op == 0xC0 || op == 0xC1 || op == 0xC4)
+    return set(1, 1);
+  if ((op >= 0xA0 && op <= 0xB1) || (op >= 0xC5 && op <= 0xC7)) return set(2, 1);  // binary operators
+  return false;
 }

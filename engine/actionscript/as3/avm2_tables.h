@@ -25,6 +25,11 @@ const std::string& Avm2OpcodeName(uint8_t opcode);
 // The mnemonic without its padding.
 std::string Avm2Mnemonic(uint8_t opcode);
 Avm2Operands Avm2OperandLayout(uint8_t opcode);
+// What an instruction does to the operand stack: the values it pops and pushes. `runtimeParts` is the number of
+// values its multiname operand takes from the stack (a runtime name, a runtime namespace). False for an opcode
+// whose effect is not known.
+struct Avm2Instruction;
+bool Avm2StackEffect(const Avm2Instruction& ins, int runtimeParts, int& pops, int& pushes);
 // The declaration keyword of a trait kind (the low four bits of a kind byte); "" for kinds 7 to 15.
 const char* TraitKindKeywords(int kind);
 

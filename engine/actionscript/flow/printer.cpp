@@ -184,6 +184,10 @@ std::string CFlowPrinter::LoopBody(const CFlowNode& loop, int depth, std::string
   const bool named = loop.m_type == CFlowNode::Type::While && loop.m_bOnTaken;
   if (state.m_nToUpdate == 0 && !(named && update)) return body + steps;
   const std::string mark = ContinueMark(state.m_nUpdate);
+  if (steps.empty()) {  // an update that prints nothing: its continues are plain ones
+    ReplaceAll(body, mark, m_forms.m_strContinue);
+    return body;
+  }
   if (update && state.m_nOther == 0 && !m_forms.m_strForHead.empty() && JoinStatements(steps, *update)) {
     ReplaceAll(body, mark, m_forms.m_strContinue);
     return body;
@@ -203,10 +207,11 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
   using Type = CFlowNode::Type;
   if (node.m_type == Type::DoWhile) {
     Line(depth, m_forms.m_strDoHead);
-    m_frontEnd.Out() += LoopBody(node, depth + 1, nullptr);
+    std::string update;  // the statements of the test, where a continue runs them
+    m_frontEnd.Out() += LoopBody(node, depth + 1, &update);
     std::string cond = m_frontEnd.Condition(node.m_nBranch);
     StripParens(cond);
-    Line(depth, FillForm(m_forms.m_strDoEnd, cond));
+    Line(depth, FillForm(m_forms.m_strDoEnd, update.empty() ? cond : update + ", " + cond));
     return;
   }
   std::string body, update;

@@ -253,10 +253,25 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
     }
     inner.m_nContinue = testStart;
     inner.m_nFollow = j;
-    CFlowNode body = MakeNode(CFlowNode::Type::Seq, at, j);
-    Range(at, j, inner, nesting + 1, body);
+    // With a printer that knows updates, the statements of the test's block are the loop's second kid: a
+    // continue goes to them (they print in the test, "while (k++, k < 10)").
+    uint32_t bodyEnd = j;
+    if (m_bUpdateContinues && testStart > static_cast<int64_t>(at) &&
+        EnteredOnlyFrom(static_cast<uint32_t>(testStart), at, j)) {
+      bodyEnd = static_cast<uint32_t>(testStart);
+      for (uint32_t k = bodyEnd; k < j; ++k) {
+        if (!IsStraight(m_flow, k) || m_code[k].m_kind != InstrKind::Plain) bodyEnd = j;
+      }
+    }
+    if (bodyEnd < j) {
+      inner.m_nUpdate = bodyEnd;
+      inner.m_nFollow = bodyEnd;
+    }
+    CFlowNode body = MakeNode(CFlowNode::Type::Seq, at, bodyEnd);
+    Range(at, bodyEnd, inner, nesting + 1, body);
     // the loop head is taken: a branch back to it inside the body is not a new loop
     node.m_vecKids.push_back(std::move(body));
+    if (bodyEnd < j) node.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, bodyEnd, j));
     seq.m_vecKids.push_back(std::move(node));
     return exit;
   }
@@ -345,9 +360,14 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
       }
     }
     inner.m_nFollow = hasElse ? (join == to ? ctx.m_nFollow : join) : t;
-    CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, hasElse ? t - 1 : t);
-    Range(at + 1, hasElse ? t - 1 : t, inner, nesting + 1, thenPart);
-    node.m_vecKids.push_back(std::move(thenPart));
+    // a then-part that only jumps over the else part leaves if (!cond) { else part }
+    const bool thenEmpty = hasElse && t - 1 == at + 1;
+    if (!thenEmpty) {
+      CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, hasElse ? t - 1 : t);
+      Range(at + 1, hasElse ? t - 1 : t, inner, nesting + 1, thenPart);
+      node.m_vecKids.push_back(std::move(thenPart));
+    }
+    node.m_bOnTaken = thenEmpty;
     if (hasElse) {
       CFlowNode elsePart = MakeNode(CFlowNode::Type::Seq, t, join);
       Range(t, join, inner, nesting + 1, elsePart);

@@ -142,6 +142,17 @@ class CNotifyService {
     QuitLocked();
   }
 
+  void Join() {
+    if (t_bOnNotifyThread) return;  // a handler cannot wait for the thread it runs on
+    std::unique_ptr<CNotifyGeneration> stopped;
+    {
+      std::lock_guard lock(m_mutex);
+      if (!m_current || !m_current->queue.Closed()) return;
+      stopped = std::move(m_current);
+    }
+    stopped->thread.Join();
+  }
+
   void Flush() {
     if (t_bOnNotifyThread) return;  // a handler cannot wait for the thread it runs on
     std::shared_future<void> done;
@@ -226,6 +237,8 @@ bool PostNotify(uint32_t message, uint32_t value) { return Service().Post(messag
 bool StartNotifyThread(DispatchRoutine dispatch) { return Service().Start(dispatch); }
 
 void StopNotifyThread() { Service().Stop(); }
+
+void JoinNotifyThread() { Service().Join(); }
 
 void FlushNotify() { Service().Flush(); }
 

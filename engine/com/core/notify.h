@@ -7,30 +7,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/com/engine_error.h"
+
 enum NotifyMessage : uint32_t {
   NotifyError = 256,           // value: an EngineError code        -> OnErrorEvents, dispatch id 3
   NotifyParseProgress = 257,   // value: parse percentage 0-100     -> OnParseProcess, dispatch id 1
   NotifyExportProgress = 258,  // value: export percentage 0-100    -> OnExportProcess, dispatch id 2
   NotifyQuit = 0xFFFFFFFFu,    // ends the notification thread
-};
-
-enum EngineError : uint32_t {
-  ErrNoDocument = 1,
-  ErrFileMissing = 2,
-  ErrParseFailed = 3,
-  ErrWorkerNoDocument = 4,
-  ErrFolderMissing = 13,
-  ErrIndexOutOfRange = 14,
-  ErrExportListEmpty = 15,
-  ErrExportListMismatch = 16,
-  ErrNotSwf = 17,
-  ErrBatchBusy = 18,
-  ErrExportBusy = 19,
-  ErrUnknownImageType = 20,
-  ErrHeaderUnreadable = 21,
-  ErrFlaFailed = 22,
-  ErrWriteFailed = 23,   // a file could not be written
-  ErrThreadFailed = 24,  // a worker thread could not be started
 };
 
 // The status values that the worker threads and the main object share. Each flag has one writer at a time;
@@ -75,6 +58,10 @@ bool StartNotifyThread(DispatchRoutine dispatch);
 
 // Posts NotifyQuit: the thread finishes the messages queued before it and ends.
 void StopNotifyThread();
+
+// After StopNotifyThread: waits until the thread has dispatched what was queued before the quit and joins it, so
+// no thread of the engine is left. Returns at once when no stopped thread is left to join. Not from a handler.
+void JoinNotifyThread();
 
 // Waits until every message posted before the call has been dispatched (or the thread has ended).
 void FlushNotify();

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/document/catalogue.h"
+#include "engine/document/display_history.h"
+
 void CFlashItem::InitRecord() {
   m_pDocument = nullptr;
   m_nCharacterID = 0;
@@ -53,19 +56,28 @@ void CFlashText::InitRecord() {
 void CFlashFrame::Reset() {
   m_pDocument = nullptr;
   m_nFrameIndex = m_nItemCount = 0;
-  m_lstDepth.clear();
-  m_lstCharacterType.clear();
-  m_lstCharacterID.clear();
-  m_lstCharacterName.clear();
-  m_lstTranslateX.clear();
-  m_lstTranslateY.clear();
-  m_lstScaleX.clear();
-  m_lstScaleY.clear();
-  m_lstRotateSkew0.clear();
-  m_lstRotateSkew1.clear();
-  m_lstColorTransform.clear();
   m_nFrameNumber = 0;
   m_nOwnerSpriteID = 0;
+  m_pHistory.reset();
+  m_nHistoryFrame = m_nSequence = 0;
+}
+
+void CFlashFrame::Bind(std::shared_ptr<const CDisplayHistory> history, uint32_t frame, uint32_t sequence) {
+  m_pHistory = std::move(history);
+  m_nHistoryFrame = frame;
+  m_nSequence = sequence;
+  m_nItemCount = m_pHistory ? m_pHistory->ObjectCount(frame) : 0;
+}
+
+std::vector<FramePlacement> CFlashFrame::Placements() const {
+  std::vector<FramePlacement> placements;
+  if (!m_pHistory) return placements;
+  const DisplayList list = m_pHistory->ListAt(m_nHistoryFrame);
+  placements.reserve(list.size());
+  for (const DisplayEntry& entry : list) {
+    placements.push_back(MakeFramePlacement(entry, *m_pHistory, m_nSequence));
+  }
+  return placements;
 }
 
 void CFlashSprite::InitRecord() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 class CDocumentHandle;
 class CAbcModel;
+class CDisplayHistory;
 struct TagRecord;
 
 // The fields every character item begins with.
@@ -95,26 +97,44 @@ class CFlashText : public CFlashItem {
   uint32_t m_nDefinedInFrame;
 };
 
-// One frame of a timeline with the objects on its display list, as parallel lists.
+// One object on a frame item's display list.
+struct FramePlacement {
+  uint16_t m_nDepth = 0;
+  uint8_t m_nCharacterType = 0;   // resource kind; 12 for an imported character
+  uint32_t m_nCharacterID = 0;
+  std::string m_strCharacterName;  // the instance name, or empty
+  int32_t m_nTranslateX = 0;       // twips from the left edge of the movie's frame
+  int32_t m_nTranslateY = 0;       // twips from the top edge
+  float m_fScaleX = 1, m_fScaleY = 1;
+  float m_fRotateSkew0 = 0, m_fRotateSkew1 = 0;
+  std::string m_strColorTransform;  // the colour transform as text, or empty
+};
+
+// One frame of a timeline with the objects on its display list. The objects are not copied into the item: it
+// shares its timeline's display history (display_history.h), which keeps only what changed from frame to
+// frame, and rebuilds its list when asked. The history is the item's own, so the list stays readable after the
+// document is gone.
 class CFlashFrame : public CItemRefCount {
  public:
   CFlashFrame() { Reset(); }
   void Reset();
 
+  // Shows frame `frame` of the history, with the character kinds as they were at tag number `sequence`.
+  void Bind(std::shared_ptr<const CDisplayHistory> history, uint32_t frame, uint32_t sequence);
+  // The objects on the display list, in the order they were placed (m_nItemCount of them). Built on each
+  // call: a caller that reads one object at a time keeps the list.
+  std::vector<FramePlacement> Placements() const;
+
   CDocumentHandle* m_pDocument;
   uint32_t m_nFrameIndex;  // 0-based within its timeline
-  uint32_t m_nItemCount;   // the length of each list
-  std::vector<uint16_t> m_lstDepth;
-  std::vector<uint8_t> m_lstCharacterType;  // resource kind; 12 for an imported character
-  std::vector<uint32_t> m_lstCharacterID;
-  std::vector<std::string> m_lstCharacterName;  // the instance name, or empty
-  std::vector<int32_t> m_lstTranslateX;  // twips from the left edge of the movie's frame
-  std::vector<int32_t> m_lstTranslateY;  // twips from the top edge
-  std::vector<float> m_lstScaleX, m_lstScaleY;
-  std::vector<float> m_lstRotateSkew0, m_lstRotateSkew1;
-  std::vector<std::string> m_lstColorTransform;  // the colour transform as text, or empty
+  uint32_t m_nItemCount;   // the objects on the display list
   uint32_t m_nFrameNumber;    // 1-based
   uint16_t m_nOwnerSpriteID;  // 0 for the main timeline
+
+ private:
+  std::shared_ptr<const CDisplayHistory> m_pHistory;
+  uint32_t m_nHistoryFrame = 0;
+  uint32_t m_nSequence = 0;
 };
 
 class CFlashSprite : public CFlashItem {

@@ -1,4 +1,5 @@
 #include "engine/document/bitstream.h"
+#include "engine/document/character_lookup.h"
 #include "engine/document/document.h"
 #include "engine/document/record_dump.h"
 #include "engine/document/records/buttons.h"
@@ -305,13 +306,10 @@ void DumpDefineButtonCxform(const TagRecord& record, CRecordDump& dump) {
 
 void LinkToButton(CInputScript& doc, TagRecord& record) {
   if (auto* sound = dynamic_cast<DefineButtonSoundTag*>(&record)) {
-    TagRecord* button = doc.m_vecDictionary[sound->m_nButtonID];
-    if (auto* first = dynamic_cast<DefineButtonTag*>(button)) first->m_pSound = sound;
-    if (auto* second = dynamic_cast<DefineButton2Tag*>(button)) second->m_pSound = sound;
+    if (auto* first = FindCharacter<DefineButtonTag>(doc, sound->m_nButtonID)) first->m_pSound = sound;
+    if (auto* second = FindCharacter<DefineButton2Tag>(doc, sound->m_nButtonID)) second->m_pSound = sound;
   } else if (auto* cxform = dynamic_cast<DefineButtonCxformTag*>(&record)) {
-    if (auto* first = dynamic_cast<DefineButtonTag*>(doc.m_vecDictionary[cxform->m_nButtonID])) {
-      first->m_pCxform = cxform;
-    }
+    if (auto* first = FindCharacter<DefineButtonTag>(doc, cxform->m_nButtonID)) first->m_pCxform = cxform;
   }
 }
 

@@ -1,8 +1,10 @@
 // DefineFontInfo/2, DefineFontAlignZones, DefineText/2: readers, writers and dumps, and the registration of
 // the font and static-text family.
 #include <string>
+#include <utility>
 
 #include "engine/document/bitstream.h"
+#include "engine/document/character_lookup.h"
 #include "engine/document/document.h"
 #include "engine/document/record_dump.h"
 #include "engine/document/records/fonts.h"
@@ -10,10 +12,6 @@
 #include "engine/document/tag_codes.h"
 
 namespace {
-
-TagRecord* DictionaryEntry(const CInputScript& doc, uint16_t id) {
-  return id < doc.m_vecDictionary.size() ? doc.m_vecDictionary[id] : nullptr;
-}
 
 // --- DefineFontInfo, DefineFontInfo2 ---------------------------------------------------------------------------
 std::unique_ptr<TagRecord> ReadDefineFontInfo(CInputScript& doc, CBitstream& in, const TagHeader& header) {
@@ -29,7 +27,7 @@ std::unique_ptr<TagRecord> ReadDefineFontInfo(CInputScript& doc, CBitstream& in,
   const size_t count = in.Remaining() / (info->WideCodes() ? 2 : 1);
   info->m_vecCodeTable.resize(count);
   for (uint16_t& entry : info->m_vecCodeTable) entry = info->WideCodes() ? in.ReadU16() : in.ReadU8();
-  const auto* font = dynamic_cast<const DefineFontTag*>(DictionaryEntry(doc, info->m_nCharacterID));
+  const auto* font = FindCharacter<DefineFontTag>(std::as_const(doc), info->m_nCharacterID);
   info->m_nGlyphCount = static_cast<uint16_t>(font ? font->GlyphCount() : count);
   return info;
 }
@@ -72,7 +70,7 @@ std::unique_ptr<TagRecord> ReadDefineFontAlignZones(CInputScript& doc, CBitstrea
   zones->m_nCsmTableHint = in.ReadU8();
   // Zones only mean something beside their DefineFont3, one for each of its glyphs; a table that matches no
   // font, or not the body, is kept as its bytes.
-  const auto* font = dynamic_cast<const DefineFont2Tag*>(DictionaryEntry(doc, zones->m_nCharacterID));
+  const auto* font = FindCharacter<DefineFont2Tag>(std::as_const(doc), zones->m_nCharacterID);
   if (in.Overrun() || !font || font->Code() != TagDefineFont3) return nullptr;
   zones->m_nGlyphCount = static_cast<uint16_t>(font->GlyphCount());
   if (zones->m_nGlyphCount * size_t{2} > in.Remaining()) return nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/document/records/basic.h"
 #include "engine/document/records/tag_record.h"
 
 struct DefineSpriteTag : TagRecord {
@@ -11,4 +12,5 @@ struct DefineSpriteTag : TagRecord {
   uint16_t m_nStoredFrameCount = 0;           // the value the tag stored, written back
   TagTable m_vecTags;                         // control tags, End included
   std::vector<TagRecord*> m_vecFrameLabels;   // FrameLabel records among the control tags
+  RectRecord m_Bounds;                        // what the catalogue measured (zeros for a sprite without frames)
 };

@@ -66,6 +66,7 @@ class Apartment {
   Apartment& operator=(const Apartment&) = delete;
 };
 
+#ifdef COMRT_TEST_SERVER
 // A registry with the test server registered, and the calling thread in an apartment.
 class RegisteredServer : public ::testing::Test {
  protected:
@@ -75,5 +76,6 @@ class RegisteredServer : public ::testing::Test {
   ScratchRegistry m_registry;
   Apartment m_apartment;
 };
+#endif
 
 }  // namespace comrt_test

@@ -1,0 +1,334 @@
+// Stores, and the values that wait on the stack while statements are printed. The text of a value is printed
+// where it is used, which may be after statements that come later in the code: such a statement must not change
+// what the value reads, and a value that does something (a call) must not run after it. Increments written back
+// and assignments whose value is used again become expressions where their value is used (i++, ++i, a = b = c);
+// anything else a statement could alter is kept in a variable of its own first.
+#include <algorithm>
+
+#include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_body.h"
+
+namespace as3 {
+
+namespace {
+
+constexpr uint8_t kGetLocal = 0x62, kSetLocal = 0x63, kKill = 0x08, kPushWith = 0x1C;
+
+bool IsNoOp(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF3); }
+
+// The register an instruction reads or writes, or -1.
+int64_t LocalOf(const Avm2Instruction& ins, uint8_t form) {
+  const uint8_t op = ins.m_nOpcode;
+  if (form == kGetLocal) {
+    if (op == kGetLocal) return ins.m_nOperand[0];
+    if (op >= 0xD0 && op <= 0xD3) return op - 0xD0;
+  } else if (form == kSetLocal) {
+    if (op == kSetLocal) return ins.m_nOperand[0];
+    if (op >= 0xD4 && op <= 0xD7) return op - 0xD4;
+  } else if (op == form) {
+    return ins.m_nOperand[0];
+  }
+  return -1;
+}
+
+bool IsScopeRole(const Value& v) { return v.role != Role::kPlain; }
+
+// The value kept in variable `name`: it reads nothing that a statement changes and does nothing.
+Value NamedValue(const Value& v, const std::string& name) {
+  Value out = Text(name);
+  out.type = v.type;
+  out.id = v.id;
+  return out;
+}
+
+}  // namespace
+
+std::optional<Avm2Instruction> CAs3Body::NextIns(uint32_t after) const {
+  for (uint32_t k = after + 1; k < m_nExecEnd; ++k) {
+    const std::optional<Avm2Instruction> ins = Ins(k);
+    if (!ins) return std::nullopt;  // a try starts
+    if (!IsNoOp(ins->m_nOpcode)) return ins;
+  }
+  return std::nullopt;
+}
+
+// A register the compiler only uses to hold a value for a moment: set here, read back and killed before the run
+// ends (and before it is set again).
+bool CAs3Body::IsTemporary(uint32_t r) const {
+  uint32_t end = m_nExecEnd;
+  int reads = 0;
+  bool through = false;
+  for (uint32_t k = m_nExecAt + 1; k < end; ++k) {
+    const std::optional<Avm2Instruction> ins = Ins(k);
+    if (ins && ins->IsJump()) {  // a way out through a finally block goes on with the code it leads to
+      if (const FinallyExit* exit = FinallyExitAt(static_cast<size_t>(ItemAt(k).m_nIns))) {
+        k = static_cast<uint32_t>(InsFlow(exit->m_nFrom)) - 1;
+        end = static_cast<uint32_t>(InsFlow(exit->m_nTo));
+        through = true;
+        continue;
+      }
+    }
+    if (!ins || ins->IsBranch() || ins->m_nOpcode == 0x1B) return false;
+    // the return a finally block goes on to, which reads it once
+    if (through && ins->m_nOpcode == 0x48 && LocalOf(*Ins(k - 1), kGetLocal) == r) return reads == 1;
+    if (LocalOf(*ins, kGetLocal) == r) ++reads;
+    const uint8_t op = ins->m_nOpcode;
+    if (LocalOf(*ins, kKill) == r) return true;
+    if (LocalOf(*ins, kSetLocal) == r) return false;
+    if ((op == 0x92 || op == 0x94 || op == 0xC2 || op == 0xC3) && ins->m_nOperand[0] == r) return false;
+    if (op == 0x32 && (ins->m_nOperand[0] == r || ins->m_nOperand[1] == r)) return false;
+  }
+  return false;
+}
+
+bool CAs3Body::ReadAgain(uint32_t r) const {
+  for (uint32_t k = m_nExecAt + 1; k < m_nExecEnd; ++k) {
+    const std::optional<Avm2Instruction> ins = Ins(k);
+    if (!ins) return true;
+    if (LocalOf(*ins, kGetLocal) == r) return true;
+    if (LocalOf(*ins, kKill) == r || LocalOf(*ins, kSetLocal) == r) return false;
+    if (ins->m_nOpcode == 0x47 || ins->m_nOpcode == 0x48 || ins->m_nOpcode == 0x03) return false;  // the end
+  }
+  return true;
+}
+
+int64_t CAs3Body::TempReadNext(uint32_t id) const {
+  if (id == 0) return -1;
+  const std::optional<Avm2Instruction> next = NextIns(m_nExecAt);
+  if (!next) return -1;
+  const int64_t r = LocalOf(*next, kGetLocal);
+  const auto it = r >= 0 ? m_temps.find(static_cast<uint32_t>(r)) : m_temps.end();
+  return it != m_temps.end() && it->second.value.id == id ? r : -1;
+}
+
+std::string CAs3Body::ObjectKey(const Value& obj) {
+  switch (obj.role) {
+    case Role::kFound: return "found:" + obj.text;
+    case Role::kGlobal: return "global";
+    case Role::kScope: return "scope" + std::to_string(obj.scopeKind) + ":" + obj.text;
+    case Role::kThis: return "this";
+    default: return obj.id ? "#" + std::to_string(obj.id) : std::string();
+  }
+}
+
+bool CAs3Body::CopyExists(uint32_t id) const {
+  if (id == 0) return false;
+  for (const Value& v : m_pStack->values) {
+    if (v.id == id) return true;
+  }
+  for (const auto& [r, temp] : m_temps) {
+    if (temp.value.id == id) return true;
+  }
+  return false;
+}
+
+void CAs3Body::Resolve(Value& v) const {
+  if (v.id == 0) return;
+  if (const auto it = m_mapNamed.find(v.id); it != m_mapNamed.end()) v = NamedValue(v, it->second);
+}
+
+void CAs3Body::Materialize(Value& v, int level) {
+  if (v.id == 0) v.id = ++m_nLastId;
+  Resolve(v);
+  if (IsScopeRole(v)) return;
+  if (m_mapNamed.count(v.id)) return;
+  const std::string name = "_temp_" + std::to_string(++m_nTemps);
+  Line(level, "var " + name + (v.type.empty() ? "" : ":" + v.type) + " = " + v.text + ";");
+  m_mapNamed[v.id] = name;
+  const Value named = NamedValue(v, name);
+  for (Value& other : m_pStack->values) {
+    if (other.id == v.id) other = named;
+  }
+  for (auto& [r, temp] : m_temps) {
+    if (temp.value.id == v.id) temp.value = named;
+  }
+  v = named;
+}
+
+void CAs3Body::KeepPending(const Change& change, int level, uint32_t before) {
+  auto unsafe = [&](const Value& v) {
+    return !IsScopeRole(v) && v.id < before && !m_mapNamed.count(v.id) &&
+           (v.sideEffect || (v.regs & change.regs) != 0 || (change.heap && v.heap));
+  };
+  // in the order they ran
+  std::vector<std::pair<uint32_t, Value>> pending;
+  for (const Value& v : m_pStack->values) {
+    if (unsafe(v)) pending.push_back({v.id, v});
+  }
+  for (const auto& [r, temp] : m_temps) {
+    if (unsafe(temp.value)) pending.push_back({temp.value.id, temp.value});
+  }
+  std::sort(pending.begin(), pending.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (auto& [id, v] : pending) Materialize(v, level);
+}
+
+Value CAs3Body::Take(Stack& stack, int level) {
+  Value v = stack.Pop();
+  Resolve(v);
+  if (v.sideEffect && CopyExists(v.id)) {
+    KeepPending(Change{}, level, v.id);  // what ran before it
+    Materialize(v, level);
+  }
+  Depend(stack.popped, v);
+  return v;
+}
+
+void CAs3Body::Effect(int level, const Change& change, const std::string& text) {
+  KeepPending(change, level);
+  Line(level, text);
+}
+
+void CAs3Body::DropTemp(uint32_t r, int level) {
+  const auto it = m_temps.find(r);
+  if (it == m_temps.end()) return;
+  Temp temp = std::move(it->second);
+  m_temps.erase(it);
+  // an assignment left in the register that nothing read still ran
+  if (!temp.read && temp.value.sideEffect && !CopyExists(temp.value.id)) {
+    Resolve(temp.value);
+    if (temp.value.sideEffect) Effect(level, Change{0, true}, temp.value.text + ";");
+  }
+}
+
+bool CAs3Body::StoreInPlace(const std::string& target, bool sameRead, Value& v, const Change& change, int level) {
+  Stack& stack = *m_pStack;
+  Value* top = stack.values.empty() ? nullptr : &stack.values.back();
+  auto expression = [&](std::string text, int prec) {
+    Value e = Text(std::move(text), prec);
+    Depend(e, v);
+    e.regs |= change.regs;
+    e.heap = e.heap || change.heap;
+    e.sideEffect = true;
+    e.type = v.type;
+    return e;
+  };
+  if (sameRead && v.stepOf) {
+    const char* op = v.step > 0 ? "++" : "--";
+    if (top && top->id != 0 && top->id == v.stepOf->id) {  // the value read stays: x++
+      *top = expression(target + op, kPrecPostfix);
+      return true;
+    }
+    if (top && top->id != 0 && top->id == v.id) {  // the new value stays: ++x
+      *top = expression(op + target, kPrecUnary);
+      return true;
+    }
+    if (const int64_t r = TempReadNext(v.id); r >= 0) {  // the new value goes on through a temporary
+      m_temps[static_cast<uint32_t>(r)] = {expression(op + target, kPrecUnary), false};
+      return true;
+    }
+    if (const int64_t r = TempReadNext(v.stepOf->id); r >= 0) {  // the value read goes on through one
+      m_temps[static_cast<uint32_t>(r)] = {expression(target + op, kPrecPostfix), false};
+      return true;
+    }
+    Effect(level, change, target + op + ";");
+    return true;
+  }
+  if (v.id == 0) return false;
+  if (top && top->id == v.id) {  // dup, then the store: the value stays as the assignment's
+    *top = expression(target + " = " + Wrap(v, kPrecAssign), kPrecAssign);
+    return true;
+  }
+  if (const int64_t r = TempReadNext(v.id); r >= 0) {
+    m_temps[static_cast<uint32_t>(r)] = {expression(target + " = " + Wrap(v, kPrecAssign), kPrecAssign), false};
+    return true;
+  }
+  return false;
+}
+
+bool CAs3Body::ForInVariable(const Value& v, const std::string& target) {
+  if ((v.role != Role::kNextName && v.role != Role::kNextValue) || !m_pForIn || !m_pForIn->var.empty()) return false;
+  m_pForIn->var = target;
+  m_pForIn->each = v.role == Role::kNextValue;
+  m_pForIn->obj = v.objText;
+  return true;
+}
+
+std::string CAs3Body::SlotTarget(const Value& obj, uint32_t slot) const {
+  if (obj.role == Role::kScope || obj.role == Role::kGlobal) return SlotName(slot, obj);
+  return Wrap(obj, kPrecPrimary) + "._slot" + std::to_string(slot);
+}
+
+void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
+  if (v.role == Role::kScope || v.role == Role::kThis || v.role == Role::kGlobal || v.role == Role::kFound) {
+    m_aliases[r] = v;  // the compiler keeps a scope object in a register
+    return;
+  }
+  if (ForInVariable(v, IsDeclared(r) ? RegisterName(r) : "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type))) {
+    m_declared.insert(r);
+    return;
+  }
+  Resolve(v);
+  DropTemp(r, level);
+  m_aliases.erase(r);
+  if (IsTemporary(r)) {
+    if (v.id == 0) v.id = ++m_nLastId;
+    // a copy of what stays on the stack that nothing reads back is no copy at all
+    const bool dead = !ReadAgain(r) && !m_pStack->values.empty() && m_pStack->values.back().id == v.id;
+    m_temps[r] = {dead ? Value() : std::move(v), dead};
+    return;
+  }
+  const std::optional<Avm2Instruction> next = Ins(m_nExecAt + 1);  // the with block starts a run of its own
+  if (next && next->m_nOpcode == kPushWith && !m_pStack->values.empty() && m_pStack->values.back().id == v.id &&
+      v.id != 0) {
+    m_aliases[r] = v;  // the object of a with statement, kept for the handlers that restore the scope
+    return;
+  }
+  const Change change{RegisterBit(r), false};
+  const bool declared = IsDeclared(r);
+  const bool sameRead = v.step != 0 && v.stepOf && v.stepOf->reg == static_cast<int64_t>(r);
+  if (sameRead || (v.id != 0 && !m_pStack->values.empty() && m_pStack->values.back().id == v.id) ||
+      TempReadNext(v.id) >= 0) {
+    if (!declared && !sameRead) {
+      m_declared.insert(r);
+      m_strHoisted += "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type) + ";\n";
+    }
+    if (StoreInPlace(RegisterName(r), sameRead, v, change, level)) return;
+  }
+  KeepPending(change, level);
+  Resolve(v);
+  if (declared) {
+    Line(level, RegisterName(r) + " = " + v.text + ";");
+    return;
+  }
+  m_declared.insert(r);
+  Line(level, "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type) + " = " + v.text + ";");
+}
+
+void CAs3Body::StoreProperty(Value obj, const PropName& p, Value v, int level) {
+  Resolve(v);
+  const std::string target = Member(obj, p);
+  const std::string key = ObjectKey(obj);
+  const Value* read = v.step != 0 ? v.stepOf.get() : nullptr;
+  const bool sameRead = read && !key.empty() && read->propObj == key && read->propName == p.name &&
+                        read->propRuntime == p.isRuntime && (!p.isRuntime || read->propIndex == p.runtimeId);
+  const Change change{0, true};
+  if (StoreInPlace(target, sameRead, v, change, level)) return;
+  KeepPending(change, level);
+  Resolve(v);
+  Line(level, Member(obj, p) + " = " + v.text + ";");
+}
+
+void CAs3Body::StoreSlot(Value obj, uint32_t slot, Value v, int level) {
+  Resolve(v);
+  const std::string target = SlotTarget(obj, slot);
+  const Value* read = v.step != 0 ? v.stepOf.get() : nullptr;
+  const std::string key = ObjectKey(obj);
+  const bool sameRead =
+      read && !key.empty() && read->propObj == key && read->propName == "#slot" + std::to_string(slot);
+  const Change change{0, true};
+  std::string declaration;  // a variable of the function: declared at its first store
+  if (obj.role == Role::kScope && !m_declaredSlots.count(slot)) {
+    m_declaredSlots.insert(slot);
+    auto it = m_slots.find(static_cast<int32_t>(slot));
+    declaration = "var " + target + (it != m_slots.end() && !it->second.second.empty() ? ":" + it->second.second : "");
+  }
+  const bool inPlace = sameRead || (v.id != 0 && ((!m_pStack->values.empty() && m_pStack->values.back().id == v.id) ||
+                                                  TempReadNext(v.id) >= 0));
+  if (inPlace && !declaration.empty() && !sameRead) m_strHoisted += declaration + ";\n";
+  if (inPlace && (declaration.empty() || !sameRead) && StoreInPlace(target, sameRead, v, change, level)) return;
+  KeepPending(change, level);
+  Resolve(v);
+  Line(level, (declaration.empty() ? target : declaration) + " = " + v.text + ";");
+}
+
+}  // namespace as3

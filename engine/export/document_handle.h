@@ -1,0 +1,69 @@
+// CDocumentHandle: the open movie as the COM layer holds it, one per open file.
+//
+// It owns the document object, the timeline writer and the two script buffers of the FLA rebuild, and carries the
+// per-file values the COM methods and the worker threads share. Every worker reaches the document through it.
+//
+// Sharing: the document is used by one unit of work at a time (a parse step, an export of one item, a save, a COM
+// member), each holding DocLock(). Ready, modified and the tag count are atomic and read without the lock. A parse
+// thread marks its start and end (BeginParse, EndParse); WaitForParse lets an export wait until it is over.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/com/core/notify.h"
+#include "engine/document/document.h"
+#include "engine/export/jsfl_script.h"
+#include "engine/export/timeline_writer.h"
+
+class CDocumentHandle {
+ public:
+  CDocumentHandle();
+  ~CDocumentHandle();
+  CDocumentHandle(const CDocumentHandle&) = delete;
+  CDocumentHandle& operator=(const CDocumentHandle&) = delete;
+
+  CInputScript* Document() const { return m_pDocument.get(); }
+  EngineStatus& Status() const { return *m_pStatus; }
+  std::mutex& DocLock() { return m_DocLock; }
+
+  // The parse thread calls BeginParse before it loads and EndParse when it has finished (loaded or not).
+  void BeginParse();
+  void EndParse();
+  // Returns once no parse runs (at once when none was begun).
+  void WaitForParse();
+
+  CTimelinePtr m_pTimeline;
+  std::unique_ptr<CInputScript> m_pDocument;
+  int m_nOpenKind = OpenSwf;
+  // The file name of the open file with its extension and without its folder; empty until the first successful
+  // load fills it.
+  std::string m_strFileName;
+  std::atomic<int> m_nTagCount{0};
+  std::atomic<int> m_bModified{0};  // changed in memory and not saved
+  std::atomic<int> m_bReady{0};     // parsed completely
+  int m_bFileExists = 0;
+  int m_nPartScriptCount = 0;  // part scripts written by the last FLA rebuild
+  CJsflScript m_ImportScript;
+  CJsflScript m_PartScript;
+
+ private:
+  friend CDocumentHandle* CreateDocumentHandle(const char*, int, std::shared_ptr<EngineStatus>);
+
+  std::shared_ptr<EngineStatus> m_pStatus;
+  std::mutex m_DocLock;
+  std::mutex m_ParseMutex;
+  std::condition_variable m_ParseDone;
+  bool m_bParsing = false;
+};
+
+// A new handle for the file at `path`, opened as `openKind` (1 SWF, 2 projector); the file is not read. Its
+// document reports progress through `status`, or through a status of the handle's own when none is given. A path
+// that does not exist still gives a handle, with m_bFileExists 0.
+CDocumentHandle* CreateDocumentHandle(const char* path, int openKind,
+                                      std::shared_ptr<EngineStatus> status = nullptr);
+// Destroys the handle and with it the document, its records and its items. Null does nothing.
+void FreeDocumentHandle(CDocumentHandle* handle);

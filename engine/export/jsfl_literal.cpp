@@ -1,0 +1,29 @@
+#include "engine/export/jsfl_literal.h"
+
+#include <cstdio>
+
+#include "platform/sys/text.h"
+
+std::string JsflLiteral(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t unit : sys::AnsiToWide(text)) {
+    switch (unit) {
+      case u'\\': out += "\\\\"; continue;
+      case u'"': out += "\\\""; continue;
+      case u'\'': out += "\\'"; continue;
+      case u'\r': out += "\\r"; continue;
+      case u'\n': out += "\\n"; continue;
+      case u'\t': out += "\\t"; continue;
+      default: break;
+    }
+    if (unit >= 0x20 && unit < 0x7F) {
+      out += static_cast<char>(unit);
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(unit));
+    out += escaped;
+  }
+  return out;
+}

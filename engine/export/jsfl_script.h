@@ -1,0 +1,69 @@
+// CJsflScript: the 8-bit text through which the FLA rebuild builds its JSFL scripts before it appends them to the
+// script files, with the names of the script's document, library and timeline variables and the script's path.
+//
+// The text grows with what is appended to it, so no statement is ever cut or written past its end. The writers
+// still append it to its file and begin it anew at their thresholds below, which keeps the files in the same
+// pieces as before.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The capacity a script buffer is created with, and the lengths at which its writers append it to its file.
+inline constexpr int kJsflScriptCapacity = 20480;
+inline constexpr int kJsflLinkageFlushLength = 19968;  // the linkage step of the FLA rebuild
+inline constexpr int kJsflLibraryFlushLength = 17408;  // the library writer
+
+class CJsflScript {
+ public:
+  CJsflScript();
+  ~CJsflScript();
+  CJsflScript(const CJsflScript&) = delete;
+  CJsflScript& operator=(const CJsflScript&) = delete;
+
+  // Drops the text (the buffer then has none).
+  void Free();
+  // Begins a new empty text made for `capacity` bytes, holding `initial` when given. 1.
+  int Create(int capacity, const char* initial);
+  // Create without an initial text, then the script header of an import or part script (BeginScript) or of a
+  // library script (BeginLibraryScript). 1.
+  int BeginScript(int capacity);
+  int BeginLibraryScript(int capacity);
+  // The length of the text; 0 without text.
+  int GetLength() const;
+  bool HasText() const { return m_strText.has_value(); }
+  const std::string& Text() const;
+
+  // Stores the script's file path: 0 for null (the old path stays), else 1.
+  int SetFilePath(const char* path);
+  const std::string& FilePath() const { return m_strFilePath; }
+  // Appends the text to the file at `path` (created when missing): 1 written whole, 0 for a null path, no text or
+  // a short write, -1 when the file cannot be opened. The text stays in the buffer.
+  int AppendToFile(const char* path) const;
+
+  // Statements. AppendOutputPanel: 0 clear, 1 save, 2 trace; any other code appends nothing and gives 0.
+  int AppendOutputPanel(int code);
+  int AppendDocumentSize(int width, int height);
+  int AppendFrameRate(int rate);  // the low 16 bits count
+  int AppendBackgroundColor(int red, int green, int blue);  // the low bytes count
+  // The linkage of a library item: exported for ActionScript, in the first frame, under `identifier`.
+  int AppendLinkage(const char* itemName, const char* identifier);
+
+  // Appends text as it stands (starting a text when there is none).
+  void Append(const std::string& text);
+
+  const char* DocumentVariable() const { return m_szDocument; }
+  const char* LibraryVariable() const { return m_szLibrary; }
+  const char* TimelineVariable() const { return m_szTimeline; }
+
+ private:
+  void AppendHeader(bool library);
+
+  std::optional<std::string> m_strText;
+  int m_nCapacity = 0;
+  int m_nLength = 0;  // kept at 0: the text length is always measured
+  char m_szDocument[10] = "doc";
+  char m_szLibrary[10] = "lib";
+  char m_szTimeline[10] = "tl";
+  std::string m_strFilePath;
+};

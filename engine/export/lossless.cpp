@@ -1,0 +1,83 @@
+// Lossless bitmaps decoded into a CDibImage and written as BMP, PCX or PNG.
+#include <strings.h>
+
+#include <algorithm>
+
+#include "engine/document/records/bitmaps.h"
+#include "engine/export/dib_image.h"
+#include "engine/export/export_file.h"
+#include "engine/export/native_image.h"
+
+namespace {
+
+// A 15-bit channel widened to 8 bits: 31 becomes 255.
+uint8_t Widen5(uint32_t value) { return static_cast<uint8_t>((value << 3) | (value >> 2)); }
+
+// Fills the image from the record's colour data. Rows stop where the data does; the pixels it does not reach stay
+// white.
+void FillPixels(const DefineBitsLosslessTag& bits, CDibImage& image) {
+  const bool alpha = bits.Code() == 36;
+  const std::vector<uint8_t>& data = bits.Data();
+  size_t at = 0;
+  if (bits.m_nFormat == LosslessColorMapped) {
+    const size_t entry = alpha ? 4 : 3;
+    for (uint32_t i = 0; i <= bits.m_nColorTableSize && data.size() - at >= entry; ++i, at += entry) {
+      const uint32_t a = alpha ? data[at + 3] : 0;
+      image.SetPaletteEntry(i, data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (a << 24));
+    }
+    at = (bits.m_nColorTableSize + size_t{1}) * entry;  // the rows follow the whole table
+  }
+  const uint32_t width = bits.m_nWidth;
+  const size_t pixelBytes = bits.m_nFormat == LosslessColorMapped ? 1 : bits.m_nFormat == Lossless15Bit ? 2 : 4;
+  // Rows are padded to a multiple of 4 bytes.
+  const size_t rowBytes = (width * pixelBytes + 3) / 4 * 4;
+  const size_t outBytes = static_cast<size_t>(image.Depth() / 8);
+  for (uint32_t y = 0; y < bits.m_nHeight && at < data.size(); ++y, at += rowBytes) {
+    const uint8_t* in = data.data() + at;
+    const uint32_t whole = static_cast<uint32_t>(std::min<size_t>(width, (data.size() - at) / pixelBytes));
+    uint8_t* out = image.RowBits(y);
+    if (bits.m_nFormat == LosslessColorMapped) {
+      // Indexes beyond the colour table are left as they are (white).
+      for (uint32_t x = 0; x < whole; ++x) image.SetPixelIndex(x, y, in[x]);
+    } else if (bits.m_nFormat == Lossless15Bit) {
+      // One padding bit, then 5 bits each of red, green and blue, most significant first.
+      for (uint32_t x = 0; x < whole; ++x, in += 2, out += outBytes) {
+        const uint32_t pixel = (uint32_t{in[0]} << 8) | in[1];
+        out[0] = Widen5(pixel & 31), out[1] = Widen5((pixel >> 5) & 31), out[2] = Widen5((pixel >> 10) & 31);
+        if (outBytes == 4) out[3] = 0xFF;
+      }
+    } else {
+      // Lossless2: alpha, red, green, blue; Lossless: a reserved byte, red, green, blue.
+      for (uint32_t x = 0; x < whole; ++x, in += 4, out += outBytes) {
+        out[0] = in[3], out[1] = in[2], out[2] = in[1];
+        if (outBytes == 4) out[3] = in[0];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ExportStatus ExportLosslessImage(CInputScript& doc, const DefineBitsLosslessTag& bits, const char* extension) {
+  if (extension == nullptr) return ExportStatus::NotExportable;
+  const bool bmp = strcasecmp(extension, "bmp") == 0;
+  const bool pcx = strcasecmp(extension, "pcx") == 0;
+  const bool png = strcasecmp(extension, "png") == 0;
+  if (!bmp && !pcx && !png) return ExportStatus::NotExportable;
+  int depth = 0;
+  switch (bits.m_nFormat) {
+    case LosslessColorMapped: depth = 8; break;
+    case Lossless15Bit:
+    case Lossless32Bit: depth = bits.Code() == 36 ? 32 : 24; break;
+    default: return ExportStatus::NotExportable;
+  }
+  CDibImage image;
+  if (!image.Create(bits.m_nWidth, bits.m_nHeight, depth)) return ExportStatus::NotExportable;
+  image.m_bPaletteAlpha = bits.Code() == 36;
+  FillPixels(bits, image);
+  std::vector<uint8_t> bytes;
+  if (bmp) bytes = image.BmpBytes();
+  else if (pcx) bytes = image.PcxBytes();
+  else if (!image.PngBytes(bytes)) return ExportStatus::WriteFailed;
+  return WriteExportFile(doc, bytes);
+}

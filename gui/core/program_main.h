@@ -1,0 +1,10 @@
+// The program block: settings, the application, the splash window, the message loop.
+#pragma once
+
+// Runs the program; returns its exit code. When the settings cannot be kept or read, the reason goes to stderr
+// and the exit code is 1. Options: --app-dir DIR (or ORVANTA_APP_DIR) names the program folder.
+int ProgramMain(int argc, char** argv);
+
+// What every Qt program of ours sets before its application object exists: the player's URL scheme and the
+// shared OpenGL contexts WebEngine needs.
+void PrepareApplication();

@@ -1,0 +1,57 @@
+#include "gui/forms/frm_splash.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include "gui/core/globals.h"
+#include "gui/core/multi_langs.h"
+#include "gui/core/product.h"
+
+TSplashForm::TSplashForm(QWidget* parent, int showMilliseconds) : TfrmLayered(parent) {
+  setObjectName(QStringLiteral("SplashForm"));
+  setWindowTitle(globals::kProductName);
+  QFont tahoma(QStringLiteral("Tahoma"));
+  tahoma.setPixelSize(10);
+  setFont(tahoma);
+  setFixedSize(250, 160);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+  m_tmrShow.setObjectName(QStringLiteral("tmrShow"));
+  m_tmrShow.setSingleShot(true);
+  m_tmrShow.setInterval(showMilliseconds);
+  connect(&m_tmrShow, &QTimer::timeout, this, &TSplashForm::tmrShowTimer);
+  // FormCreate
+  SetBackgroundImage(globals::SkinsDir + "Splash.png");
+  m_tmrShow.start();
+}
+
+void TSplashForm::tmrShowTimer() {
+  m_tmrShow.stop();
+  close();
+}
+
+void TSplashForm::PaintContent(QPainter& canvas) {
+  if (BackgroundImage().isEmpty() || QImage(BackgroundImage()).isNull()) return;  // nothing but transparency
+  QFont text = font();
+  text.setStyleStrategy(TextStrategy());
+  canvas.setFont(text);
+  canvas.setPen(QColor(255, 255, 255));
+  const QString line = FormatText(Lang(lang::IDS_SPLASHFORM_LABEL_Copyright), {product::kMaker});
+  canvas.drawText(QRect(12, 112, width() - 24, 40), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, line);
+}
+
+void TSplashForm::closeEvent(QCloseEvent* event) {
+  TfrmLayered::closeEvent(event);
+  if (event->isAccepted()) Q_EMIT Closed();
+}
+
+TSplashForm* ShowSplashScreen(std::function<void()> whenClosed, int showMilliseconds) {
+  auto* splash = new TSplashForm(nullptr, showMilliseconds);
+  splash->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(splash, &TSplashForm::Closed, splash, [done = std::move(whenClosed)] {
+    if (done) done();
+  });
+  splash->show();
+  return splash;
+}

@@ -1,0 +1,387 @@
+// AS3 code in the byte patterns the compilers write, and the exact line the decompiled text must hold: short
+// circuits, values read before the statement that changes them, increments written back, assignments used as
+// values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/actionscript/as3_fixture.h"
+
+using namespace as3_test;
+
+namespace {
+
+// The strings and names the cases use, after "a", "b" and "c".
+const std::vector<std::string> kStrings = {"a",      "b",   "c", "counter", "create", "f", "x", "getter",
+                                           "err",    "",    "Error", "e", "o", "g"};
+
+struct Names {
+  AbcFixture probe;
+  Names() {
+    probe.extraStrings = kStrings;
+    probe.methods.push_back({"run", {}, 2});
+  }
+  uint32_t Index(const std::string& s) const {
+    return static_cast<uint32_t>(std::find(kStrings.begin(), kStrings.end(), s) - kStrings.begin());
+  }
+  uint8_t Mn(const std::string& s) const { return static_cast<uint8_t>(FirstExtraMultiname(probe) + Index(s)); }
+  uint8_t Str(const std::string& s) const { return static_cast<uint8_t>(FirstExtraString(probe) + Index(s)); }
+  uint8_t Runtime() const { return static_cast<uint8_t>(RuntimeMultiname(probe)); }
+  Bytes Trace(const std::string& s) const { return {0x5D, kMnTrace, 0x2C, Str(s), 0x4F, kMnTrace, 1}; }
+};
+
+// The body of run(param1, param2): its code and exception table.
+struct Body {
+  Body(Bytes c) : code(std::move(c)) {}  // NOLINT: a body is mostly code alone
+  Body(Bytes c, std::vector<FixtureException> x) : code(std::move(c)), exceptions(std::move(x)) {}
+  Bytes code;
+  std::vector<FixtureException> exceptions;
+};
+
+struct SemanticsCase {
+  const char* name;
+  std::function<Body(const Names&)> code;
+  std::vector<std::string> lines;           // lines the text holds, without their indentation unless given
+  std::vector<std::string> absent = {};     // texts it must not hold
+};
+
+// The lines of text, without their leading tabs.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line.substr(std::min(line.find_first_not_of('\t'), line.size())));
+  return out;
+}
+
+// An if with nothing inside its braces.
+bool HasEmptyIf(const std::vector<std::string>& lines) {
+  for (size_t i = 0; i + 2 < lines.size(); ++i) {
+    if (lines[i].rfind("if( ", 0) == 0 && lines[i + 1] == "{" && lines[i + 2] == "}") return true;
+  }
+  return false;
+}
+
+const SemanticsCase kCases[] = {
+    // if ((param1 <= 4 || param2 <= 8) && _local_3 == 7) trace("a"); as mxmlc writes it
+    {"and_of_or_in_if",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1, 0x24, 4, 0xAE, 0x76, 0x2A, 0x76}).Branch(0x11, "or").Op({0x29, 0xD2, 0x24, 8, 0xAE, 0x76});
+       m.Place("or").Op({0x76, 0x2A, 0x76}).Branch(0x12, "and").Op({0x29, 0xD3, 0x24, 7, 0xAB, 0x76});
+       m.Place("and").Branch(0x12, "end").Op(n.Trace("a"));
+       m.Place("end").Op({0x47});
+       return m.Done();
+     },
+     {"if( (param1<=4||param2<=8)&&_local_3==7 )", "trace(\"a\");"}},
+    // return param1 || param2 || ... || _local_6;
+    {"six_way_or",
+     [](const Names&) {
+       Asm m;
+       m.Op({0xD1});
+       const uint8_t regs[] = {0xD2, 0xD3, 0x62, 4, 0x62, 5, 0x62, 6};
+       for (int k = 0; k < 5; ++k) {
+         const std::string join = "j" + std::to_string(k);
+         m.Op({0x2A}).Branch(0x11, join).Op({0x29});
+         if (k < 2) m.Op({regs[k]});
+         else m.Op({regs[2 + 2 * (k - 2)], regs[3 + 2 * (k - 2)]});
+         m.Place(join);
+       }
+       m.Op({0x48});
+       return m.Done();
+     },
+     {"return param1||param2||_local_3||_local_4||_local_5||_local_6;"}},
+    // var i:int = 0; while (i < param1 && param2 == "") { trace("a"); i++; }, tested at the bottom
+    {"and_in_loop_test",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0x24, 0, 0xD7}).Branch(0x10, "test");
+       m.Place("body").Op({0x09}).Op(n.Trace("a")).Op({0xD3, 0xC0, 0x73, 0xD7});
+       m.Place("test").Op({0xD3, 0xD1, 0xAD, 0x76, 0x2A, 0x76}).Branch(0x12, "j");
+       m.Op({0x29, 0xD2, 0x2C, n.Str(""), 0xAB, 0x76}).Place("j").Branch(0x11, "body");
+       m.Op({0x47});
+       return m.Done();
+     },
+     {"while( _local_3<param1&&param2==\"\" )", "_local_3++;", "var _local_3:int = 0;"}},
+    // do { trace("a"); } while (param1 || param2);
+    {"or_in_do_while",
+     [](const Names& n) {
+       Asm m;
+       m.Place("body").Op({0x09}).Op(n.Trace("a")).Op({0xD1, 0x2A}).Branch(0x11, "j").Op({0x29, 0xD2});
+       m.Place("j").Branch(0x11, "body").Op({0x47});
+       return m.Done();
+     },
+     {"}while( param1||param2 );"}},
+    // var v = param1 && param2; the way the ES4 compiler writes it (coerce_a before the dup)
+    {"and_as_value_coerced",
+     [](const Names&) {
+       Asm m;
+       m.Op({0xD1, 0x82, 0x2A, 0x76}).Branch(0x12, "j").Op({0x29, 0xD2, 0x82}).Place("j").Op({0x82, 0xD7, 0x47});
+       return m.Done();
+     },
+     {"var _local_3:* = param1&&param2;"}},
+    // param1 && trace("a"); as a statement: the call is kept
+    {"and_as_statement",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1, 0x2A}).Branch(0x12, "j").Op({0x29, 0x5D, kMnTrace, 0x2C, n.Str("a"), 0x46, kMnTrace, 1});
+       m.Place("j").Op({0x29, 0x47});
+       return m.Done();
+     },
+     {"param1&&trace(\"a\");"}},
+    // param1 ? f() : trace("a"); as a statement
+    {"conditional_as_statement",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1}).Branch(0x12, "else").Op({0x5D, n.Mn("f"), 0x46, n.Mn("f"), 0}).Branch(0x10, "end");
+       m.Place("else").Op({0x5D, kMnTrace, 0x2C, n.Str("a"), 0x46, kMnTrace, 1});
+       m.Place("end").Op({0x29, 0x47});
+       return m.Done();
+     },
+     {"param1 ? f() : trace(\"a\");"}},
+    // if (!param1) trace("a"); written as a then-part that only jumps over the else part
+    {"empty_then_part",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1}).Branch(0x12, "else").Branch(0x10, "end").Place("else").Op(n.Trace("a")).Place("end").Op({0x47});
+       return m.Done();
+     },
+     {"if( !param1 )", "trace(\"a\");"},
+     {"else"}},
+    // trace(param1++): getlocal, convert_d, dup, increment, setlocal
+    {"postfix_in_call",
+     [](const Names&) {
+       return Bytes{0x5D, kMnTrace, 0xD1, 0x75, 0x2A, 0x91, 0xD5, 0x4F, kMnTrace, 1, 0x47};
+     },
+     {"trace(param1++);"},
+     {"param1 = "}},
+    // var b = param1++;
+    {"postfix_stored",
+     [](const Names&) { return Bytes{0xD1, 0x2A, 0xC0, 0xD5, 0xD7, 0x47}; },
+     {"var _local_3 = param1++;"}},
+    // var c = --param1 + 5;
+    {"prefix_in_sum",
+     [](const Names&) { return Bytes{0xD1, 0xC1, 0x2A, 0xD5, 0x24, 5, 0xA0, 0xD7, 0x47}; },
+     {"var _local_3 = --param1+5;"}},
+    // if (param2 == param1++) trace("a");
+    {"postfix_in_condition",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD2, 0xD1, 0x2A, 0x91, 0xD5}).Branch(0x14, "end").Op(n.Trace("a")).Place("end").Op({0x47});
+       return m.Done();
+     },
+     {"if( param2==param1++ )", "trace(\"a\");"}},
+    // var b = param1++; with the increment made in the register (inclocal) after the read
+    {"inclocal_after_read",
+     [](const Names&) { return Bytes{0xD1, 0x92, 1, 0xD7, 0x47}; },
+     {"var _local_3 = param1++;"}},
+    // var d = param1[f()]++; f is called once, through a temporary the statement reads
+    {"indexed_postfix_calls_once",
+     [](const Names& n) {
+       const uint8_t rt = n.Runtime();
+       return Bytes{0xD1, 0x2A, 0x63, 4, 0x5D, n.Mn("f"), 0x46, n.Mn("f"), 0, 0x2A, 0x63, 5, 0x66, rt, 0x75, 0x2A,
+                    0x91, 0x63, 6, 0x62, 4, 0x62, 5, 0x62, 6, 0x61, rt, 0x08, 6, 0x08, 5, 0x08, 4, 0xD7, 0x47};
+     },
+     {"var _temp_1 = f();", "var _local_3:Number = param1[_temp_1]++;"}},
+    // param1.x = (param1 = create()).x + 5; create is called once and the target is the old param1
+    {"assignment_inside_target",
+     [](const Names& n) {
+       return Bytes{0xD1, 0x5D, n.Mn("create"), 0x46, n.Mn("create"), 0, 0x2A, 0xD5, 0x66, n.Mn("x"),
+                    0x24, 5, 0xA0, 0x61, n.Mn("x"), 0x47};
+     },
+     {"param1.x = (param1 = create()).x+5;"}},
+    // return param2 + counter++; counter a property of the scope, held in temporaries (mxmlc)
+    {"scope_property_postfix",
+     [](const Names& n) {
+       const uint8_t c = n.Mn("counter");
+       return Bytes{0xD2, 0x5D, c, 0x2A, 0x63, 5, 0x66, c, 0x2A, 0xC0, 0x63, 6, 0x62, 5, 0x62, 6, 0x61, c,
+                    0x08, 6, 0x08, 5, 0xA0, 0x48};
+     },
+     {"return param2+counter++;"},
+     {"var ", "counter = "}},
+    // counter++; findpropstrict, dup, setlocal, getproperty, increment, then the store through the register
+    {"scope_property_increment",
+     [](const Names& n) {
+       const uint8_t c = n.Mn("counter");
+       return Bytes{0x5D, c, 0x2A, 0x63, 4, 0x66, c, 0x91, 0x62, 4, 0x2B, 0x61, c, 0x08, 4, 0x47};
+     },
+     {"counter++;"},
+     {"var ", "counter = "}},
+    // this.x++; as a statement on an object kept by dup
+    {"property_increment",
+     [](const Names& n) { return Bytes{0xD0, 0x2A, 0x66, n.Mn("x"), 0x91, 0x61, n.Mn("x"), 0x47}; },
+     {"this.x++;"}},
+    // s.x = s.x + "c" with the value kept in a temporary that the statement's value is read back from
+    {"assignment_value_through_temporary",
+     [](const Names& n) {
+       const uint8_t x = n.Mn("x");
+       return Bytes{0x5D, x, 0x2A, 0x66, x, 0x2C, n.Str("c"), 0xA0, 0x2A, 0x63, 4, 0x61, x, 0x62, 4, 0x08, 4,
+                    0x29, 0x47};
+     },
+     {"x = x+\"c\";"},
+     {"_local_4", "var "}},
+    // var a = b = param1 * 2: an assignment used as a value
+    {"chained_assignment",
+     [](const Names&) { return Bytes{0xD1, 0x24, 2, 0xA2, 0x2A, 0x63, 4, 0xD7, 0x47}; },
+     {"var _local_3 = _local_4 = param1*2;", "var _local_4;"}},
+    // this.getter; a property read as a statement still runs the getter
+    {"property_read_as_statement",
+     [](const Names& n) { return Bytes{0xD0, 0x66, n.Mn("getter"), 0x29, 0x47}; },
+     {"this.getter;"}},
+    {"value_read_before_call_is_kept",
+     [](const Names& n) {
+       // _local_3 = param1.x + (f(), param1.x): the call runs between the two reads
+       return Bytes{0xD1, 0x66, n.Mn("x"), 0x5D, n.Mn("f"), 0x4F, n.Mn("f"), 0, 0xD1, 0x66, n.Mn("x"), 0xA0, 0xD7,
+                    0x47};
+     },
+     {"var _temp_1 = param1.x;", "f();", "var _local_3 = _temp_1+param1.x;"}},
+    // if (param1) trace("a"); else if (param2) trace("b"); else for (var k in o) trace(k);
+    {"else_if_then_for_in",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1}).Branch(0x12, "l1").Op(n.Trace("a")).Branch(0x10, "end");
+       m.Place("l1").Op({0xD2}).Branch(0x12, "l2").Op(n.Trace("b")).Branch(0x10, "end");
+       m.Place("l2").Op({0x24, 0, 0x63, 4, 0x60, n.Mn("o"), 0x82, 0x63, 5}).Branch(0x10, "test");
+       m.Place("body").Op({0x09, 0x62, 5, 0x62, 4, 0x1E, 0x70, 0x63, 6, 0x5D, kMnTrace, 0x62, 6, 0x4F, kMnTrace, 1});
+       m.Place("test").Op({0x32, 5, 4}).Branch(0x11, "body").Op({0x08, 5, 0x08, 4});
+       m.Place("end").Op({0x47});
+       return m.Done();
+     },
+     {"if( param1 )", "else", "if( param2 )", "for( var _local_6:String in _local_5 )", "trace(_local_6);"},
+     {"goto", "// L"}},
+    // for (i = 0; i < 10; i++) { if (param1) { if (param2) continue; trace("a"); } trace("b"); }
+    {"continue_in_nested_if",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0x24, 0, 0xD7}).Branch(0x10, "test");
+       m.Place("body").Op({0x09, 0xD1}).Branch(0x12, "after").Op({0xD2}).Branch(0x12, "skip").Branch(0x10, "update");
+       m.Place("skip").Op(n.Trace("a"));
+       m.Place("after").Op(n.Trace("b"));
+       m.Place("update").Op({0xC2, 3});
+       m.Place("test").Op({0xD3, 0x24, 10}).Branch(0x15, "body").Op({0x47});
+       return m.Done();
+     },
+     {"for( ; _local_3<10; _local_3++ )", "if( param2 ) continue;", "trace(\"a\");", "trace(\"b\");"},
+     {"goto", "// L"}},
+    // while (param1 < 10) { switch (param2) { case 1: trace("a"); break; default: trace("b"); } param1++; }
+    {"break_in_switch_in_loop",
+     [](const Names& n) {
+       Asm m;
+       m.Branch(0x10, "test");
+       m.Place("body").Op({0x09}).Branch(0x10, "table");
+       m.Place("case1").Op({0x09}).Op(n.Trace("a")).Branch(0x10, "end");
+       m.Place("default").Op({0x09}).Op(n.Trace("b")).Branch(0x10, "end");
+       m.Place("table").Op({0xD2, 0x63, 4, 0x24, 1, 0x62, 4}).Branch(0x1A, "next1").Op({0x24, 0}).Branch(0x10, "pick");
+       m.Place("next1").Op({0x24, 1});
+       m.Place("pick").Op({0x08, 4}).Switch("default", {"case1", "default"});
+       m.Place("end").Op({0xC2, 1});
+       m.Place("test").Op({0xD1, 0x24, 10}).Branch(0x15, "body").Op({0x47});
+       return m.Done();
+     },
+     {"for( ; param1<10; param1++ )", "switch( param2 )", "case 1:", "default:", "break;"},
+     {"goto", "// L", "continue"}},
+    // outer: while (param1) { while (param2) { if (_local_3) continue outer; trace("a"); } trace("b"); }
+    {"labeled_continue",
+     [](const Names& n) {
+       Asm m;
+       m.Branch(0x10, "test1");
+       m.Place("body1").Op({0x09}).Branch(0x10, "test2");
+       m.Place("body2").Op({0x09, 0xD3}).Branch(0x11, "test1").Op(n.Trace("a"));
+       m.Place("test2").Op({0xD2}).Branch(0x11, "body2").Op(n.Trace("b"));
+       m.Place("test1").Op({0xD1}).Branch(0x11, "body1").Op({0x47});
+       return m.Done();
+     },
+     {"while( param1 )", "while( param2 )", "if( _local_3 ) continue L0;", "trace(\"b\");"},
+     {"goto", "// L"}},
+    // try { trace("a"); return; } catch (e:Error) { trace("b"); } trace("c");  the try cannot end normally
+    {"statements_after_catch",
+     [](const Names& n) {
+       const uint8_t error = n.Mn("Error"), e = n.Mn("e");
+       Asm m;
+       m.Place("from").Op(n.Trace("a")).Op({0x47}).Place("to");
+       m.Place("catch").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0x63, 4, 0x2A, 0x30, 0x2B, 0x6D, 1}).Op(n.Trace("b"));
+       m.Op({0x1D, 0x08, 4}).Op(n.Trace("c")).Op({0x47});
+       const Bytes code = m.Done();
+       return Body(code, {{m.At("from"), m.At("to"), m.At("catch"), error, e}});
+     },
+     {"catch( e:Error )", "\t\t\ttrace(\"c\");"},
+     {"goto"}},
+    // switch (param1) { case param2: trace("a"); break; case f(): trace("b"); } with the values tested in its table
+    {"switch_on_values_computed",
+     [](const Names& n) {
+       Asm m;
+       m.Branch(0x10, "table");
+       m.Place("case0").Op({0x09}).Op(n.Trace("a")).Branch(0x10, "end");
+       m.Place("case1").Op({0x09}).Op(n.Trace("b")).Branch(0x10, "end");
+       m.Place("table").Op({0xD1, 0x63, 4, 0xD2, 0x62, 4}).Branch(0x1A, "next1").Op({0x24, 0}).Branch(0x10, "pick");
+       m.Place("next1").Op({0x5D, n.Mn("f"), 0x46, n.Mn("f"), 0, 0x62, 4}).Branch(0x1A, "next2").Op({0x24, 1});
+       m.Branch(0x10, "pick");
+       m.Place("next2").Op({0x24, 2});
+       m.Place("pick").Op({0x08, 4}).Switch("end", {"case0", "case1", "end"});
+       m.Place("end").Op({0x47});
+       return m.Done();
+     },
+     {"switch( param1 )", "case param2:", "case f():", "trace(\"a\");", "trace(\"b\");"},
+     {"goto", "// L"}},
+    // try { trace("a"); if (param1) return 1; } finally { trace("c"); } the return goes through the finally
+    // code: the value is kept in a register, the dispatch number pushed, and the lookupswitch that ends the
+    // finally code goes on to the return right after the jump
+    {"return_through_finally",
+     [](const Names& n) {
+       Asm m;
+       m.Place("from").Op(n.Trace("a")).Op({0xD1}).Branch(0x12, "exit");
+       m.Op({0x24, 1, 0x63, 4, 0x24, 1}).Branch(0x10, "finally");
+       m.Place("ret").Op({0x09, 0x62, 4, 0x48});
+       m.Place("exit").Op({0x24, 0xFF}).Place("to").Branch(0x10, "finally");
+       m.Place("all").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0xD6, 0x30, 0x1D, 0x08, 2, 0x82, 0xD7, 0x24, 0});
+       m.Branch(0x10, "finally");
+       m.Place("rethrow").Op({0x09, 0xD3, 0x08, 3, 0x03});
+       m.Place("finally").Op(n.Trace("c")).Switch("after", {"rethrow", "ret"});
+       m.Place("after").Op({0x47});
+       const Bytes code = m.Done();
+       return Body(code, {{m.At("from"), m.At("to"), m.At("all"), 0, 0}});
+     },
+     {"try", "finally", "if( param1 )", "return 1;", "trace(\"c\");", "\t\t\treturn;"},
+     {"switch", "goto", "_local_4", "throw"}},
+    // param1[param2++] = _local_3; with the index also kept in a temporary that nothing reads (mxmlc)
+    {"postfix_index_kept_in_temporary",
+     [](const Names& n) {
+       return Bytes{0xD1, 0xD2, 0x2A, 0xC0, 0xD6, 0x2A, 0x63, 5, 0xD3, 0x61, n.Runtime(), 0x08, 5, 0x47};
+     },
+     {"param1[param2++] = _local_3;"},
+     {"_temp_", "_local_5"}},
+};
+
+class As3Semantics : public ::testing::TestWithParam<SemanticsCase> {};
+
+TEST_P(As3Semantics, PrintsTheLine) {
+  const SemanticsCase& c = GetParam();
+  const Names names;
+  AbcFixture f = names.probe;
+  f.package = "game";
+  Body body = c.code(names);
+  f.methods[0].code = std::move(body.code);
+  f.methods[0].exceptions = std::move(body.exceptions);
+  f.methods[0].locals = 8;
+  const Decompiled d = Decompile(BuildAbc(f));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  const std::vector<std::string> lines = Lines(d.text);
+  std::vector<std::string> whole;
+  for (std::istringstream in(d.text); std::getline(in, whole.emplace_back());) {
+  }
+  for (const std::string& line : c.lines) {
+    const std::vector<std::string>& in = line[0] == '\t' ? whole : lines;
+    EXPECT_NE(std::find(in.begin(), in.end(), line), in.end()) << line << "\n" << d.text;
+  }
+  for (const std::string& text : c.absent) EXPECT_EQ(d.text.find(text, d.text.find("function run")), std::string::npos) << text << "\n" << d.text;
+  EXPECT_FALSE(HasEmptyIf(lines)) << d.text;
+  EXPECT_TRUE(BracesBalance(d.text)) << d.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, As3Semantics, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Every bitmap of the corpus exported natively. JPEG kinds: ImageMagick reads each file with the size the imaging
+// kit measures, djpeg decodes each JPEG without a warning (and a picture the kit finds damaged, 0 x 0, is one
+// djpeg complains about too), PNG and GIF payloads come out as the bytes the movie holds. Lossless kinds, as BMP,
+// PCX and PNG: pngcheck passes the PNGs and ImageMagick reads all three with the opaque pixels of a decode of the
+// movie's own bytes made here with zlib alone.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "engine/document/document.h"
+#include "engine/document/records/bitmaps.h"
+#include "engine/export/dib_image.h"
+#include "engine/export/native_image.h"
+#include "platform/imaging/image.h"
+#include "tests/support/corpus.h"
+#include "tests/support/movie_builder.h"
+#include "tests/support/tools.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr int kShards = 4;
+
+uint32_t U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// Inflates as much of the data as inflates, up to `limit` bytes.
+Bytes InflateSome(const uint8_t* data, size_t length, size_t limit) {
+  Bytes out(limit);
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return {};
+  stream.next_in = const_cast<Bytef*>(data);
+  stream.avail_in = static_cast<uInt>(length);
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  while (stream.avail_out > 0 && inflate(&stream, Z_NO_FLUSH) == Z_OK) {
+  }
+  out.resize(out.size() - stream.avail_out);
+  inflateEnd(&stream);
+  return out;
+}
+
+// A lossless bitmap decoded from its tag body: RGBA with the colour as stored (premultiplied in Lossless2), white
+// where the data runs out.
+struct Decoded {
+  uint32_t width = 0, height = 0;
+  Bytes rgba;
+};
+Decoded DecodeLossless(uint16_t code, const uint8_t* body, size_t length) {
+  Decoded d;
+  if (length < 7) return d;
+  const unsigned format = body[2];
+  d.width = U16(body + 3);
+  d.height = U16(body + 5);
+  const bool alpha = code == 36;
+  const size_t table = format == 3 && length > 7 ? body[7] + 1u : 0;
+  const size_t start = format == 3 ? 8 : 7;
+  if (length < start) return d;
+  const size_t pixelBytes = format == 3 ? 1 : format == 4 ? 2 : 4;
+  const size_t rowBytes = (d.width * pixelBytes + 3) / 4 * 4;
+  const size_t entry = alpha ? 4 : 3;
+  const Bytes data = InflateSome(body + start, length - start, table * entry + rowBytes * d.height);
+  d.rgba.assign(size_t{d.width} * d.height * 4, 255);
+  const size_t pixelsAt = table * entry;
+  for (uint32_t y = 0; y < d.height; ++y) {
+    for (uint32_t x = 0; x < d.width; ++x) {
+      const size_t at = pixelsAt + y * rowBytes + x * pixelBytes;
+      if (at + pixelBytes > data.size()) continue;
+      uint8_t* out = d.rgba.data() + (size_t{y} * d.width + x) * 4;
+      if (format == 3) {
+        const size_t index = data[at];
+        if (index >= table || index * entry + entry > data.size()) continue;
+        const uint8_t* e = data.data() + index * entry;
+        out[0] = e[0], out[1] = e[1], out[2] = e[2], out[3] = alpha ? e[3] : 255;
+      } else if (format == 4) {
+        const unsigned v = (data[at] << 8) | data[at + 1];
+        const unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+        out[0] = uint8_t((r << 3) | (r >> 2)), out[1] = uint8_t((g << 3) | (g >> 2)), out[2] = uint8_t((b << 3) | (b >> 2));
+      } else {
+        out[0] = data[at + 1], out[1] = data[at + 2], out[2] = data[at + 3], out[3] = alpha ? data[at] : 255;
+      }
+    }
+  }
+  return d;
+}
+
+// What a file must show.
+struct Expected {
+  std::string what;              // movie and tag, for messages
+  uint32_t width = 0, height = 0;  // 0 x 0: the kit finds the picture damaged
+  Bytes exactBytes;              // PNG and GIF payloads: the file's bytes
+  Bytes opaqueRgba;              // lossless: the pixels (alpha 255 marks those compared)
+};
+
+class CorpusImages : public ::testing::TestWithParam<int> {};
+
+TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
+  const auto& movies = CorpusMovies();
+  if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  for (const char* tool : {"identify", "mogrify", "djpeg", "pngcheck"}) ASSERT_TRUE(HaveTool(tool)) << tool;
+  CTempFolder folder;
+  std::map<std::string, Expected> files;  // file name -> what it must show
+  for (size_t m = static_cast<size_t>(GetParam()); m < movies.size(); m += kShards) {
+    const CorpusMovie& movie = movies[m];
+    if (movie.signature != "FWS" && movie.signature != "CWS") continue;
+    CInputScript doc;
+    doc.ResetScript(nullptr, movie.path.c_str());
+    if (doc.Load(OpenSwf) != LoadResult::Loaded) continue;
+    const Bytes plain = Uncompressed(ReadFile(movie.path));
+    for (size_t t = 0; t < doc.m_vecTags.size(); ++t) {
+      const TagRecord& rec = *doc.m_vecTags[t];
+      const uint16_t code = rec.Code();
+      if (code != 6 && code != 21 && code != 35 && code != 20 && code != 36) continue;
+      const size_t bodyAt = rec.DataOffset() + rec.m_Header.m_nHeaderSize;
+      if (bodyAt + rec.m_Header.m_nBodyLength > plain.size()) continue;  // a tag cut short by the file's end
+      const uint8_t* body = plain.data() + bodyAt;
+      const size_t length = rec.m_Header.m_nBodyLength;
+      const std::string stem = "m" + std::to_string(m) + "_t" + std::to_string(t);
+      const std::string what = movie.localPath + " tag " + std::to_string(t) + " (code " + std::to_string(code) + ")";
+      if (code == 20 || code == 36) {
+        const auto* lossless = dynamic_cast<const DefineBitsLosslessTag*>(&rec);
+        if (lossless == nullptr) continue;  // kept as raw bytes: nothing to export
+        const uint64_t pixelBytes = uint64_t{lossless->m_nWidth} * lossless->m_nHeight * 4;
+        if (pixelBytes > kMaxDibImageSize) {  // more than the engine holds (a movie made to crash players)
+          doc.SetOutputPath((folder.Path() + stem + ".png").c_str());
+          EXPECT_EQ(ExportLosslessImage(doc, *lossless, "png"), ExportStatus::NotExportable) << what;
+          EXPECT_FALSE(std::filesystem::exists(folder.Path() + stem + ".png")) << what;
+          continue;
+        }
+        const Decoded decoded = DecodeLossless(code, body, length);
+        for (const char* extension : {"bmp", "pcx", "png"}) {
+          const std::string name = stem + "_" + extension + "." + extension;
+          doc.SetOutputPath((folder.Path() + name).c_str());
+          const ExportStatus status = ExportLosslessImage(doc, *lossless, extension);
+          if (lossless->m_nFormat < 3 || lossless->m_nFormat > 5 || lossless->m_nWidth == 0 || lossless->m_nHeight == 0) {
+            EXPECT_EQ(status, ExportStatus::NotExportable) << what;
+            continue;
+          }
+          ASSERT_EQ(status, ExportStatus::Written) << what;
+          files[name] = {what, decoded.width, decoded.height, {}, decoded.rgba};
+        }
+        continue;
+      }
+      doc.m_nImageExport = 0;
+      const std::string extension = NativeImageExtension(doc, rec);
+      const std::string name = stem + "." + extension;
+      doc.SetOutputPath((folder.Path() + name).c_str());
+      const ExportStatus status = code == 6 ? ExportJpegWithTables(doc, static_cast<const DefineBitsTag&>(rec))
+                                            : ExportJpeg(doc, rec);
+      if (status == ExportStatus::Unreadable) continue;
+      ASSERT_EQ(status, ExportStatus::Written) << what;
+      const Bytes written = ReadFile(folder.Path() + name);
+      CImage image;
+      image.Decode(written.data(), written.size(), IMAGE_TYPE_UNKNOWN);
+      Expected expected{what, image.GetWidth(), image.GetHeight(), {}, {}};
+      if (extension != "jpg") {
+        const size_t from = code == 35 ? 6 : 2;
+        const size_t to = code == 35 && length >= 6 ? std::min(length, from + (body[2] | (body[3] << 8) | (body[4] << 16) | (size_t{body[5]} << 24))) : length;
+        expected.exactBytes.assign(body + from, body + to);
+      }
+      files[name] = expected;
+    }
+  }
+  if (files.empty()) return;
+
+  // One run of each tool over all the files.
+  std::string list;
+  for (const auto& [name, expected] : files) list += " " + Quoted(folder.Path() + name + "[0]");
+  const ToolResult sizes = RunTool("identify -format '%f %w %h\\n'" + list);
+  std::map<std::string, std::pair<uint32_t, uint32_t>> measured;
+  std::istringstream lines(sizes.out);
+  for (std::string name; lines >> name;) {
+    uint32_t w = 0, h = 0;
+    lines >> w >> h;
+    measured[name] = {w, h};
+  }
+  const ToolResult djpeg = RunTool("cd " + Quoted(folder.Path()) +
+                                   " && for f in *.jpg; do [ -e \"$f\" ] || continue; if djpeg \"$f\" >/dev/null 2>\"$f.djpeg\" && "
+                                   "[ ! -s \"$f.djpeg\" ]; then echo \"$f clean\"; else echo \"$f complains\"; fi; done");
+  const ToolResult pngcheck = RunTool("cd " + Quoted(folder.Path()) + " && for f in *.png; do [ -e \"$f\" ] || continue; "
+                                      "pngcheck -q \"$f\" >/dev/null && echo \"$f ok\"; done");
+  std::filesystem::create_directory(folder.Path() + "rgba");
+  std::string lossless;
+  for (const auto& [name, expected] : files) {
+    if (!expected.opaqueRgba.empty()) lossless += " " + Quoted(folder.Path() + name);
+  }
+  if (!lossless.empty()) {
+    const ToolResult raw = RunTool("mogrify -path " + Quoted(folder.Path() + "rgba") + " -depth 8 -format rgba" + lossless);
+    EXPECT_EQ(raw.status, 0) << raw.err;
+  }
+
+  int checked = 0;
+  for (const auto& [name, expected] : files) {
+    SCOPED_TRACE(expected.what + " as " + name);
+    ++checked;
+    const auto size = measured.find(name);
+    const std::string extension = name.substr(name.rfind('.') + 1);
+    const bool damaged = expected.width == 0;
+    if (extension == "jpg") {
+      const bool clean = djpeg.out.find(name + " clean") != std::string::npos;
+      EXPECT_EQ(clean, !damaged) << "djpeg " << (clean ? "is clean on a picture the kit finds damaged" : "complains");
+    }
+    if (damaged) continue;
+    if (extension == "png") {
+      EXPECT_NE(pngcheck.out.find(name + " ok"), std::string::npos) << "pngcheck";
+    }
+    if (!expected.exactBytes.empty()) {
+      EXPECT_EQ(ReadFile(folder.Path() + name), expected.exactBytes);
+    }
+    // ImageMagick's policy on this system refuses pictures wider or taller than 16 384 pixels.
+    if (expected.width > 16384 || expected.height > 16384) continue;
+    ASSERT_NE(size, measured.end()) << "ImageMagick cannot read it";
+    EXPECT_EQ(size->second, std::make_pair(expected.width, expected.height));
+    if (expected.opaqueRgba.empty()) continue;
+    const Bytes read = ReadFile(folder.Path() + "rgba/" + name.substr(0, name.rfind('.')) + ".rgba");
+    ASSERT_EQ(read.size(), expected.opaqueRgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < read.size(); i += 4) {
+      if (expected.opaqueRgba[i + 3] != 255) continue;
+      if (std::memcmp(read.data() + i, expected.opaqueRgba.data() + i, 3) != 0) ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << "opaque pixels differ";
+  }
+  EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, CorpusImages, ::testing::Range(0, kShards));
+
+}  // namespace

@@ -1,0 +1,177 @@
+// orvanta-drive: opens one of the program's windows by name, runs a short step script on it and writes
+// screenshots, so every window can be looked at under Xvfb or the offscreen platform.
+//
+//   orvanta-drive [--app-dir DIR] --window splash|about|player [--movie FILE] [--steps "STEP; STEP ..."]
+//                 [--shot FILE.png]
+//
+// Steps: "wait MS", "shot FILE.png", "click OBJECTNAME", "play", "pause", "expect-playing yes|no",
+// "expect-hidden". The player window loads --movie and waits until the player has it before the steps run.
+// Exit code 0 when every step passed, 1 when one failed (the reason on stderr), 2 for a wrong command line.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "gui/controls/vyr_custom_button.h"
+#include "gui/core/globals.h"
+#include "gui/core/guarded.h"
+#include "gui/core/program_main.h"
+#include "gui/forms/frm_about.h"
+#include "gui/forms/frm_splash.h"
+#include "gui/player/ruffle_player.h"
+
+namespace {
+
+struct Options {
+  QString window;
+  QString movie;
+  QString steps;
+  QString shot;
+};
+
+void Fail(const QString& reason) {
+  std::fprintf(stderr, "orvanta-drive: %s\n", qUtf8Printable(reason));
+  std::exit(1);
+}
+
+void Wait(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Waits until `done` holds, up to `limit` milliseconds.
+bool WaitFor(const std::function<bool()>& done, int limit) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > limit) return false;
+    Wait(50);
+  }
+  return true;
+}
+
+void Shot(QWidget* window, const QString& file) {
+  if (window == nullptr || !window->isVisible()) Fail("no window to take a picture of for " + file);
+  if (!window->grab().save(file, "PNG")) Fail("cannot write " + file);
+  std::printf("wrote %s\n", qUtf8Printable(file));
+}
+
+struct Target {
+  QPointer<QWidget> window;
+  CRufflePlayer* player = nullptr;
+};
+
+Target OpenWindow(const Options& options) {
+  Target target;
+  if (options.window == "splash") {
+    target.window = ShowSplashScreen({});
+  } else if (options.window == "about") {
+    auto* about = new TAboutForm();
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+    target.window = about;
+  } else if (options.window == "player") {
+    if (options.movie.isEmpty()) Fail("the player window needs --movie FILE");
+    QFile file(options.movie);
+    if (!file.open(QIODevice::ReadOnly)) Fail("cannot read " + options.movie);
+    auto* host = new QWidget();
+    host->setObjectName(QStringLiteral("PlayerWindow"));
+    host->setWindowTitle(QStringLiteral("Orvanta player: ") + options.movie);
+    host->resize(550, 400);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    target.player = new CRufflePlayer(host, QStringLiteral(ORVANTA_PLAYER_DIR));
+    layout->addWidget(target.player->View());
+    target.player->SetScaleMode(globals::ScaleMode);
+    target.window = host;
+    host->show();
+    QString error;
+    if (!target.player->LoadMovieFromStream(file.readAll(), 0, &error)) Fail("the player refused the movie: " + error);
+    QString failure;
+    QObject::connect(target.player, &MoviePlayer::MovieFailed, [&failure](const QString& why) { failure = why; });
+    if (!WaitFor([&] { return target.player->Loaded() || !failure.isEmpty(); }, 60000)) Fail("the movie never loaded");
+    if (!failure.isEmpty()) Fail("the player could not show the movie: " + failure);
+    Wait(500);  // a few frames drawn
+  } else {
+    Fail("unknown window '" + options.window + "' (splash, about, player)");
+  }
+  return target;
+}
+
+void RunStep(Target& target, const QString& step) {
+  const QStringList words = step.split(' ', Qt::SkipEmptyParts);
+  if (words.isEmpty()) return;
+  const QString verb = words[0];
+  const QString argument = words.size() > 1 ? words.mid(1).join(' ') : QString();
+  if (verb == "wait") {
+    Wait(argument.toInt());
+  } else if (verb == "shot") {
+    Shot(target.window, argument);
+  } else if (verb == "click") {
+    QWidget* found = target.window ? target.window->findChild<QWidget*>(argument) : nullptr;
+    if (auto* own = qobject_cast<TVyrCustomButton*>(found)) own->Click();
+    else if (auto* button = qobject_cast<QAbstractButton*>(found)) button->click();
+    else Fail("no button named " + argument);
+  } else if (verb == "play" || verb == "pause") {
+    if (target.player == nullptr) Fail(verb + " needs the player window");
+    if (verb == "play") target.player->Play();
+    else target.player->StopPlay();
+  } else if (verb == "expect-playing") {
+    if (target.player == nullptr) Fail("expect-playing needs the player window");
+    const bool wanted = argument == "yes";
+    if (!WaitFor([&] { return target.player->Playing() == wanted; }, 5000)) Fail("playing is not " + argument);
+  } else if (verb == "expect-hidden") {
+    if (!WaitFor([&] { return target.window.isNull() || !target.window->isVisible(); }, 5000)) {
+      Fail("the window is still shown");
+    }
+  } else {
+    Fail("unknown step '" + step + "'");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(argv[i], "--window") == 0 && hasValue) options.window = argv[++i];
+    else if (std::strcmp(argv[i], "--movie") == 0 && hasValue) options.movie = argv[++i];
+    else if (std::strcmp(argv[i], "--steps") == 0 && hasValue) options.steps = argv[++i];
+    else if (std::strcmp(argv[i], "--shot") == 0 && hasValue) options.shot = argv[++i];
+    else if (std::strcmp(argv[i], "--app-dir") == 0 && hasValue) ++i;
+    else {
+      std::fprintf(stderr, "usage: orvanta-drive [--app-dir DIR] --window splash|about|player [--movie FILE] "
+                           "[--steps \"STEP; ...\"] [--shot FILE.png]\n");
+      return 2;
+    }
+  }
+  if (options.window.isEmpty()) {
+    std::fprintf(stderr, "orvanta-drive: --window is needed\n");
+    return 2;
+  }
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);  // WebEngine refuses root otherwise
+  StartupOptions startup;
+  startup.appDir = AppDirOverride(argc, argv);
+  QString error;
+  if (!InitializeApplicationSettings(startup, &error)) Fail(error);
+  PrepareApplication();
+  COrvantaApplication application(argc, argv);
+  Target target = OpenWindow(options);
+  for (const QString& step : options.steps.split(';', Qt::SkipEmptyParts)) RunStep(target, step.trimmed());
+  if (!options.shot.isEmpty()) Shot(target.window, options.shot);
+  delete target.window;
+  return 0;
+}

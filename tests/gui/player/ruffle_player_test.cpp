@@ -1,0 +1,158 @@
+// The movie player on its real backend: WebEngine and the player's files from npm.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+#include "gui/player/player_scheme.h"
+#include "gui/player/ruffle_player.h"
+#include "tests/gui/support/scratch_dir.h"
+#include "tests/gui/support/swf_fixture.h"
+#include "tests/gui/support/wait.h"
+
+namespace {
+
+class RufflePlayer : public testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef ORVANTA_SANITIZED
+    GTEST_SKIP() << "WebEngine's browser process does not run inside an AddressSanitizer build";
+#endif
+    ASSERT_TRUE(QFile::exists(QStringLiteral(ORVANTA_PLAYER_DIR) + "ruffle.js")) << "npm ci installed the player";
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(320, 240);
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_player = new CRufflePlayer(m_window.get(), QStringLiteral(ORVANTA_PLAYER_DIR));
+    layout->addWidget(m_player->View());
+    m_window->show();
+  }
+
+  // Loads `bytes` and waits for the player's answer; true when it loaded the movie.
+  bool Load(const QByteArray& bytes) {
+    QSignalSpy loaded(m_player, &MoviePlayer::MovieLoaded);
+    QSignalSpy failed(m_player, &MoviePlayer::MovieFailed);
+    QString error;
+    if (!m_player->LoadMovieFromStream(bytes, 0, &error)) {
+      ADD_FAILURE() << error.toStdString();
+      return false;
+    }
+    WaitUntil([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, 60000);
+    if (!failed.isEmpty()) ADD_FAILURE() << failed.first().first().toString().toStdString();
+    return !loaded.isEmpty();
+  }
+
+  QColor CentrePixel() {
+    const QImage picture = m_player->View()->grab().toImage();
+    return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+  }
+
+  std::unique_ptr<QWidget> m_window;
+  CRufflePlayer* m_player = nullptr;
+};
+
+bool Near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+}
+
+TEST_F(RufflePlayer, PlaysFwsAndCwsFromMemory) {
+  EXPECT_FALSE(m_player->Capabilities().gotoFrame);
+  EXPECT_FALSE(m_player->Capabilities().currentFrame);
+
+  FixtureMovie plain;
+  plain.background = QColor(0, 160, 0);
+  plain.frames = 12;
+  ASSERT_TRUE(Load(BuildMovie(plain)));
+  EXPECT_EQ(m_player->TotalFrames(), 12);
+  EXPECT_TRUE(WaitUntil([&] { return m_player->Playing(); }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return Near(CentrePixel(), plain.background); }, 10000));
+
+  m_player->StopPlay();
+  EXPECT_TRUE(WaitUntil([&] { return !m_player->Playing(); }, 5000));
+  QTest::qWait(400);  // several status polls later it still does not play
+  EXPECT_FALSE(m_player->Playing());
+  m_player->Play();
+  EXPECT_TRUE(WaitUntil([&] { return m_player->Playing(); }, 5000));
+
+  // A compressed movie on the same page.
+  FixtureMovie packed;
+  packed.background = QColor(0, 0, 200);
+  packed.frames = 7;
+  packed.compressed = true;
+  ASSERT_TRUE(Load(BuildMovie(packed)));
+  EXPECT_EQ(m_player->TotalFrames(), 7);
+  EXPECT_TRUE(WaitUntil([&] { return Near(CentrePixel(), packed.background); }, 10000));
+}
+
+TEST_F(RufflePlayer, BackgroundColourAndScaleReloadTheMovie) {
+  FixtureMovie movie;
+  movie.background = QColor(200, 0, 0);
+  movie.width = 40;
+  movie.height = 30;
+  ASSERT_TRUE(Load(BuildMovie(movie)));
+  m_player->SetBackgroundColor(0x00FFFF);
+  EXPECT_TRUE(WaitUntil([&] { return Near(CentrePixel(), QColor(0, 255, 255)); }, 10000));
+  m_player->SetScaleMode(0);
+  EXPECT_EQ(m_player->ScaleMode(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return m_player->Loaded(); }, 10000));
+}
+
+TEST_F(RufflePlayer, LyingCompressedMovieFailsBeforeThePlayer) {
+  FixtureMovie movie;
+  movie.compressed = true;
+  QByteArray bytes = BuildMovie(movie);
+  bytes[4] = static_cast<char>(0xFF);  // the length now promises far more than the body holds
+  bytes[5] = static_cast<char>(0xFF);
+  QString error;
+  EXPECT_FALSE(m_player->LoadMovieFromStream(bytes, 0, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(m_player->Loaded());
+}
+
+TEST_F(RufflePlayer, MovieThePlayerCannotShowIsReportedAsFailed) {
+  QSignalSpy failed(m_player, &MoviePlayer::MovieFailed);
+  m_player->SetLoadTimeout(3000);
+  QString error;
+  ASSERT_TRUE(m_player->LoadMovieFromStream(QByteArray("FWS\x0a\x20\x00\x00\x00garbage garbage garbage", 31), 0, &error));
+  EXPECT_TRUE(WaitUntil([&] { return !failed.isEmpty(); }, 60000));
+  EXPECT_FALSE(m_player->Loaded());
+}
+
+}  // namespace
+
+namespace {
+
+// orvanta-drive shows a movie of the corpus in the player window and writes what it shows.
+TEST(Drive, PlayerWindowShowsCorpusMovie) {
+#ifdef ORVANTA_SANITIZED
+  GTEST_SKIP() << "WebEngine's browser process does not run inside an AddressSanitizer build";
+#endif
+  const QString movie = QStringLiteral(TARNWICK_CORPUS_DIR) + "/ofdb-movies/hello-world/main.swf";
+  if (!QFile::exists(movie)) GTEST_SKIP() << "no corpus at " << TARNWICK_CORPUS_DIR;
+  CScratchDir scratch;
+  QProcess drive;
+  drive.start(ORVANTA_DRIVE, {"--app-dir", scratch.Path(), "--window", "player", "--movie", movie, "--steps",
+                              "wait 300; pause; expect-playing no", "--shot", scratch.Path() + "shot.png"});
+  ASSERT_TRUE(drive.waitForFinished(120000));
+  ASSERT_EQ(drive.exitCode(), 0) << drive.readAllStandardError().toStdString();
+  const QImage shot(scratch.Path() + "shot.png");
+  ASSERT_EQ(shot.size(), QSize(550, 400));
+  int blue = 0;  // the movie's text is blue on white
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.blue() > 200 && c.red() < 80 && c.green() < 80) ++blue;
+    }
+  }
+  EXPECT_GT(blue, 100);
+  EXPECT_EQ(shot.pixelColor(5, 5), QColor(255, 255, 255));
+}
+
+}  // namespace
