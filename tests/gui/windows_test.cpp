@@ -99,11 +99,14 @@ TEST(Guarded, ExceptionsStopAtTheHandlerWithTheirMessage) {
   EXPECT_FALSE(Guarded(nullptr, [] { throw 42; }));
 
   // An exception thrown by an event handler goes no further than the application object.
-  struct CThrowing : QWidget {
-    void mousePressEvent(QMouseEvent*) override { throw std::runtime_error("the handler failed"); }
-  } widget;
-  widget.show();
-  QTest::mouseClick(&widget, Qt::LeftButton);
+  struct CThrowing : QObject {
+    bool event(QEvent* event) override {
+      if (event->type() == QEvent::User) throw std::runtime_error("the handler failed");
+      return QObject::event(event);
+    }
+  } receiver;
+  QEvent event(QEvent::User);
+  EXPECT_FALSE(QCoreApplication::sendEvent(&receiver, &event));
   SetErrorSink({});
   ASSERT_EQ(shown.size(), 3);
   EXPECT_EQ(shown[0], "cannot write /x/y.swf");

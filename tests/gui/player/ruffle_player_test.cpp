@@ -23,7 +23,8 @@ class RufflePlayer : public testing::Test {
  protected:
   void SetUp() override {
 #ifdef ORVANTA_SANITIZED
-    GTEST_SKIP() << "WebEngine's browser process does not run inside an AddressSanitizer build";
+    GTEST_SKIP() << "WebEngine cannot run in an AddressSanitizer build: its Chromium code aborts it with "
+                  "new-delete-type-mismatch inside libQt6WebEngineCore";
 #endif
     ASSERT_TRUE(QFile::exists(QStringLiteral(ORVANTA_PLAYER_DIR) + "ruffle.js")) << "npm ci installed the player";
     m_window = std::make_unique<QWidget>();
@@ -118,11 +119,14 @@ TEST_F(RufflePlayer, LyingCompressedMovieFailsBeforeThePlayer) {
 
 TEST_F(RufflePlayer, MovieThePlayerCannotShowIsReportedAsFailed) {
   QSignalSpy failed(m_player, &MoviePlayer::MovieFailed);
-  m_player->SetLoadTimeout(3000);
+  // Bytes that are no movie at all: the player itself must refuse them. (A movie with a valid signature but a
+  // garbled body is no good here: the player shows it as an empty movie.)
   QString error;
-  ASSERT_TRUE(m_player->LoadMovieFromStream(QByteArray("FWS\x0a\x20\x00\x00\x00garbage garbage garbage", 31), 0, &error));
+  ASSERT_TRUE(m_player->LoadMovieFromStream(QByteArray("this is not a movie at all, only some text"), 0, &error));
   EXPECT_TRUE(WaitUntil([&] { return !failed.isEmpty(); }, 60000));
   EXPECT_FALSE(m_player->Loaded());
+  ASSERT_FALSE(failed.isEmpty());
+  EXPECT_FALSE(failed.first().first().toString().isEmpty());
 }
 
 }  // namespace
@@ -132,7 +136,8 @@ namespace {
 // orvanta-drive shows a movie of the corpus in the player window and writes what it shows.
 TEST(Drive, PlayerWindowShowsCorpusMovie) {
 #ifdef ORVANTA_SANITIZED
-  GTEST_SKIP() << "WebEngine's browser process does not run inside an AddressSanitizer build";
+  GTEST_SKIP() << "WebEngine cannot run in an AddressSanitizer build: its Chromium code aborts it with "
+                  "new-delete-type-mismatch inside libQt6WebEngineCore";
 #endif
   const QString movie = QStringLiteral(TARNWICK_CORPUS_DIR) + "/ofdb-movies/hello-world/main.swf";
   if (!QFile::exists(movie)) GTEST_SKIP() << "no corpus at " << TARNWICK_CORPUS_DIR;
