@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (build folder BUILD, default build-fuzz) and runs each for SECONDS (default
 # 30), seeded from the shared corpus (scripts/fuzz-seeds.py). Fails on any finding: a crash, a sanitizer report, an
-# input that runs longer than 10 s or takes more than 2 GB; the input is left as BUILD/findings/TARGET-*.
+# input that runs longer than 25 s (instrumented) or takes more than 2 GB; the input is left as BUILD/findings/TARGET-*.
 # Usage: scripts/fuzz.sh [SECONDS] [BUILD] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,18 +28,20 @@ export TMPDIR=${FUZZ_TMPDIR:-/dev/shm}
 [ -d "$TMPDIR" ] && [ -w "$TMPDIR" ] || export TMPDIR=/tmp
 failed=0
 for target in "${targets[@]}"; do
+  # the generator's inputs are choices: long ones from the start, no longer than it reads
+  options=(-max_len=65536)
   case $target in
     load_save | catalogue) inputs=("$seeds/movies") ;;
     as2) inputs=("$seeds/as2") ;;
     abc) inputs=("$seeds/abc") ;;
-    *) inputs=() ;;
+    *) inputs=() options=(-max_len=4096 -len_control=0) ;;
   esac
   work=$build/work/$target
   log=$build/findings/$target${FUZZ_TAG:+-$FUZZ_TAG}.log  # FUZZ_TAG tells apart runs of one target side by side
   mkdir -p "$work"
   echo "== fuzz_$target for ${seconds}s"
-  if ! timeout $((seconds + 300)) "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
+  if ! timeout $((seconds + 300)) "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 \
+      -rss_limit_mb=2048 "${options[@]}" -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
       "$work" "${inputs[@]}" >"$log" 2>&1; then
     echo "fuzz_$target found a fault:"
     grep -E "ERROR|SUMMARY|Test unit written|==[0-9]+==" "$log" | head -20

@@ -51,6 +51,13 @@ TEST(BoundedWork, ValuesPastTheLimitNameWhatWasLeftOut) {
   }
 }
 
+TEST(BoundedWork, ChainsSideBySideStopAtTheBudget) {
+  // Dup/add chains the fuzz generator wrote, each on the values the one before left, until the budget ran out.
+  const std::string text = MainTimelineText(HostileMovieBytes("found_as1_dup_add_chains"));
+  EXPECT_GE(Count(text, " characters left out */"), 1u);
+  EXPECT_LT(text.size(), CTextBudget::kLimit);
+}
+
 TEST(BoundedWork, NestedFunctionsAreDecompiledOncePerBody) {
   // Thirty methods each creating the next twice and dropping it: every body once, a small text.
   const std::string dropped = As3Text(HostileMovieBytes("as3_nested_function_chain"));

@@ -5,6 +5,8 @@
 // real movies rarely gets past the readers' checks; the generator writes what they accept.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -40,6 +42,11 @@ class CChoices {
   size_t m_nPos = 0;
 };
 
+// The longest dup/add chains: texts of 64K characters. Longer ones fill the decompilers' text budget, which
+// under the fuzzers' instrumentation takes minutes a movie (the found movie as1_dup_add_chains and the tests
+// of the budget cover them).
+constexpr uint32_t kChainPairs = 17;
+
 const char* const kNames[] = {"a", "b", "_root", "this", "x.y", "/:v", "length", "", "0", "C0"};
 
 // --- AS1 ----------------------------------------------------------------------------------------------------
@@ -58,11 +65,21 @@ class CActionGenerator {
 
   void PushSome() {
     switch (m_choices.Below(12)) {
-      case 0: m_asm.Str(kNames[m_choices.Below(std::size(kNames))]); break;
-      case 1: m_asm.Int(static_cast<int32_t>(m_choices.Below(40)) - 4); break;
+      case 0:
+        m_asm.Str(kNames[m_choices.Below(std::size(kNames))]);
+        break;
+      case 1:
+        m_asm.Int(static_cast<int32_t>(m_choices.Below(40)) - 4);
+        break;
       case 2: {
-        const double values[] = {1e21, -1e21, std::numeric_limits<double>::infinity(),
-                                 std::numeric_limits<double>::quiet_NaN(), 2.5, 4294967296.0, -0.0, 21};
+        const double values[] = {1e21,
+                                 -1e21,
+                                 std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN(),
+                                 2.5,
+                                 4294967296.0,
+                                 -0.0,
+                                 21};
         m_asm.Dbl(values[m_choices.Below(std::size(values))]);
         break;
       }
@@ -71,11 +88,21 @@ class CActionGenerator {
         m_asm.Flt(values[m_choices.Below(std::size(values))]);
         break;
       }
-      case 4: m_asm.Reg(static_cast<uint8_t>(m_choices.Below(6))); break;
-      case 5: m_asm.Undef(); break;
-      case 6: m_asm.Null(); break;
-      case 7: m_asm.Bool(m_choices.Byte() & 1); break;
-      default: m_asm.Push({testing_support::Bytes{0, 'p', 0}, testing_support::Bytes{7, 1, 0, 0, 0}}); break;
+      case 4:
+        m_asm.Reg(static_cast<uint8_t>(m_choices.Below(6)));
+        break;
+      case 5:
+        m_asm.Undef();
+        break;
+      case 6:
+        m_asm.Null();
+        break;
+      case 7:
+        m_asm.Bool(m_choices.Byte() & 1);
+        break;
+      default:
+        m_asm.Push({testing_support::Bytes{0, 'p', 0}, testing_support::Bytes{7, 1, 0, 0, 0}});
+        break;
     }
   }
 
@@ -98,7 +125,7 @@ class CActionGenerator {
       switch (choice % 8) {
         case 0: {  // a dup/add chain
           m_asm.Str("a");
-          const uint32_t n = m_choices.Below(40);
+          const uint32_t n = m_choices.Below(kChainPairs);
           for (uint32_t i = 0; i < n; ++i) m_asm.Op(0x4C).Op(0x47);
           m_asm.Op(0x26);
           break;
@@ -113,7 +140,10 @@ class CActionGenerator {
             label = NewLabel();
             pending.push_back(label);
           }
-          if (choice % 8 == 1) m_asm.If(label); else m_asm.Jump(label);
+          if (choice % 8 == 1)
+            m_asm.If(label);
+          else
+            m_asm.Jump(label);
           break;
         }
         case 3: {  // a label: a pending one, or a new one to jump back to
@@ -127,7 +157,9 @@ class CActionGenerator {
           }
           break;
         }
-        case 4: m_asm.Store(static_cast<uint8_t>(m_choices.Below(6))); break;
+        case 4:
+          m_asm.Store(static_cast<uint8_t>(m_choices.Below(6)));
+          break;
         case 5:
         case 6: {  // a function, nested
           if (depth >= 40) break;
@@ -200,8 +232,9 @@ class CAbcGenerator {
           trait.kind = static_cast<uint8_t>(m_choices.Below(7));
           // class traits name any class, this one and those not yet made too
           trait.index = trait.kind == CAbcWriter::kClass ? m_choices.Below(classes + 1)
-                        : trait.kind == CAbcWriter::kSlot || trait.kind == CAbcWriter::kConst ? Name()
-                                                                                              : m_choices.Below(methods);
+                        : trait.kind == CAbcWriter::kSlot || trait.kind == CAbcWriter::kConst
+                            ? Name()
+                            : m_choices.Below(methods);
           list.push_back(trait);
         }
         return list;
@@ -214,7 +247,8 @@ class CAbcGenerator {
     }
     std::vector<CAbcWriter::Trait> traits;
     for (const uint32_t c : scriptTraits) traits.push_back({Name(), CAbcWriter::kClass, c});
-    if (traits.empty() || m_choices.Byte() & 1) traits.push_back({Name(), CAbcWriter::kMethod, m_choices.Below(methods)});
+    if (traits.empty() || m_choices.Byte() & 1)
+      traits.push_back({Name(), CAbcWriter::kMethod, m_choices.Below(methods)});
     m_abc.Script(m_choices.Below(methods), traits);
     return m_abc.Build();
   }
@@ -247,19 +281,22 @@ class CAbcGenerator {
         const uint8_t opcode = named[m_choices.Below(std::size(named))];
         Bytes b = {opcode};
         CAbcWriter::U30(b, Name());
-        if (opcode == 0x46 || opcode == 0x4F || opcode == 0x4A || opcode == 0x45) CAbcWriter::U30(b, m_choices.Below(3));
+        if (opcode == 0x46 || opcode == 0x4F || opcode == 0x4A || opcode == 0x45)
+          CAbcWriter::U30(b, m_choices.Below(3));
         code.push_back({b, -1});
       } else if (choice < 150) {  // newfunction of any method, this one and the next among them
         Bytes b = {0x40};
         const uint32_t pick = m_choices.Below(4);
-        CAbcWriter::U30(b, pick == 0 ? method : pick == 1 ? m_choices.Below(methods) : std::min(method + 1, methods - 1));
+        CAbcWriter::U30(b, pick == 0   ? method
+                           : pick == 1 ? m_choices.Below(methods)
+                                       : std::min(method + 1, methods - 1));
         code.push_back({b, -1});
         if (m_choices.Byte() & 1) op({0xD5});  // setlocal_1
-      } else if (choice < 170) {  // a dup/add chain
+      } else if (choice < 170) {               // a dup/add chain
         Bytes b = {0x2C};
         CAbcWriter::U30(b, m_nString);
         code.push_back({b, -1});
-        const uint32_t n = m_choices.Below(40);
+        const uint32_t n = m_choices.Below(kChainPairs);
         for (uint32_t i = 0; i < n; ++i) {
           op({0x2A});
           op({0xA0});
@@ -296,7 +333,8 @@ class CAbcGenerator {
     std::vector<CAbcWriter::Exception> exceptions;
     if (!code.empty() && m_choices.Below(4) == 0) {
       const uint32_t n = static_cast<uint32_t>(code.size()) + 1;
-      exceptions.push_back({static_cast<uint32_t>(at[m_choices.Below(n)]), static_cast<uint32_t>(at[m_choices.Below(n)]),
+      exceptions.push_back({static_cast<uint32_t>(at[m_choices.Below(n)]),
+                            static_cast<uint32_t>(at[m_choices.Below(n)]),
                             static_cast<uint32_t>(at[m_choices.Below(n)]), 0, 0});
     }
     m_abc.Body(method, bytes, 2 + m_choices.Below(4), exceptions);
@@ -312,8 +350,8 @@ Bytes Movie(const Bytes& actions, const Bytes& abc) {
   using namespace testing_support;
   Bytes doAbc = {1, 0, 0, 0, 0};  // lazy initialisation, no name
   doAbc.insert(doAbc.end(), abc.begin(), abc.end());
-  return testing_support::Movie({Tag(69, {0x08, 0, 0, 0}), Tag(12, actions, true), Tag(82, doAbc, true), Tag(1, {}),
-                                 Tag(0, {})});
+  return testing_support::Movie(
+      {Tag(69, {0x08, 0, 0, 0}), Tag(12, actions, true), Tag(82, doAbc, true), Tag(1, {}), Tag(0, {})});
 }
 
 }  // namespace
@@ -323,6 +361,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes actions = CActionGenerator(choices).Build();
   const Bytes abc = CAbcGenerator(choices).Build();
   const Bytes movie = Movie(actions, abc);
+  // FUZZ_GENERATED_MOVIE=PATH keeps the movie an input makes, to look at it with swfprobe
+  if (const char* keep = std::getenv("FUZZ_GENERATED_MOVIE")) {
+    if (FILE* file = std::fopen(keep, "wb")) {
+      std::fwrite(movie.data(), 1, movie.size(), file);
+      std::fclose(file);
+    }
+  }
   const auto doc = fuzz_support::LoadMovieBytes(movie.data(), movie.size());
   if (!doc) return 0;
   fuzz_support::DecompileAs2(*doc);

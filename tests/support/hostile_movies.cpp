@@ -1,5 +1,7 @@
 #include "tests/support/hostile_movies.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -127,7 +129,18 @@ const std::vector<HostileMovie>& HostileMovies() {
       NestedClasses("as3_class_contains_itself", 1),
       NestedClasses("as3_nested_classes", 40),
   };
-  return movies;
+  static const std::vector<HostileMovie> all = [] {
+    std::vector<HostileMovie> list = movies;
+    // the inputs the fuzz targets found, as files: found_NAME
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(TARNWICK_TESTS_DIR "/support/found")) {
+      if (entry.path().extension() == ".swf") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) list.push_back({"found_" + file.stem().string(), ReadFile(file.string())});
+    return list;
+  }();
+  return all;
 }
 
 const Bytes& HostileMovieBytes(std::string_view name) {

@@ -16,6 +16,7 @@ struct HostileMovie {
   Bytes bytes;  // the SWF file
 };
 
+// The movies built here, then the inputs the fuzz targets found (tests/support/found/NAME.swf, named found_NAME).
 const std::vector<HostileMovie>& HostileMovies();
 // The movie of that name; throws std::out_of_range when there is none.
 const Bytes& HostileMovieBytes(std::string_view name);
