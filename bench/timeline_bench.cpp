@@ -43,14 +43,16 @@ void LoadOnce(const std::string& path) {
   benchmark::DoNotOptimize(doc.m_Items.m_vecFrames.data());
 }
 
-// Loading the movie (tag loop, records, catalogue with its bounds and frame items). The time is that of
-// `swfprobe tags`, a process of its own (a load in this process would run on the heap the ones before it left);
-// the memory is what the load adds at its peak.
+// Loading the movie (tag loop, records, catalogue with its bounds and frame items), each time in a child
+// process of its own (a load in this process would run on the heap the ones before it left): its processor
+// time, and the memory the load adds at its peak.
 void Load(benchmark::State& state, const Generated* generated) {
   const auto n = static_cast<uint32_t>(state.range(0));
   const std::string path = Folder().Write(std::string(generated->name) + std::to_string(n) + ".swf", generated->make(n));
   for (auto _ : state) {
-    if (RunProgram(TARNWICK_SWFPROBE, {"tags", path}, false).exitCode != 0) state.SkipWithError("swfprobe failed");
+    const double seconds = bench_support::ChildSeconds([&] { LoadOnce(path); });
+    if (seconds < 0) state.SkipWithError("no child");
+    state.SetIterationTime(seconds);
   }
   state.SetComplexityN(n);
   state.counters["peak_kb"] = static_cast<double>(bench_support::ChildPeakKilobytes([&](auto started) {
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
         ->Arg(8000)
         ->Complexity(benchmark::oN)
         ->Iterations(3)
-        ->UseRealTime()
+        ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
   struct Crafted {

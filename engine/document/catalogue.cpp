@@ -27,10 +27,10 @@ void CatalogueTag(CInputScript& doc, TagRecord& record, const TimelineState& tim
   const uint32_t id = record.m_nCharacterID;
   const uint32_t offset = record.DataOffset();
   const uint32_t size = record.DataSize();
-  const uint32_t frame = uint32_t{timeline.m_nFrameCount} + 1;
+  const uint32_t frame = timeline.FrameCount() + 1;
   switch (code) {
     case TagShowFrame:
-      if (mainTimeline) AddFrameItem(doc, doc.Models().MainTimeline(doc).FrameCount());
+      if (mainTimeline) AddFrameItem(doc, timeline.FrameCount());
       break;
     case TagDefineShape: case TagDefineShape2: case TagDefineShape3: case TagDefineShape4:
       AddShapeItem(doc, id, code, offset, size, record, frame);

@@ -138,10 +138,11 @@ bool ReadFontFacts(const CInputScript& doc, const TagRecord& record, FontFacts& 
                                           (font->m_bItalic ? 0x02 : 0) | (font->m_bBold ? 0x01 : 0));
     facts.m_nLanguageCode = font->m_nLanguageCode;
     facts.m_strName = font->m_strName.substr(0, font->m_strName.find('\0'));
+    facts.m_nGlyphCount = static_cast<uint16_t>(font->GlyphCount());
     return true;
   }
   CBitstream in;
-  if (!OpenTagBody(doc, record, in, 4 + 256)) return false;
+  if (!OpenTagBody(doc, record, in, 4 + 256 + 2)) return false;
   facts.m_nFontID = in.ReadU16();
   facts.m_nFlags = in.ReadU8();
   facts.m_nLanguageCode = in.ReadU8();
@@ -149,6 +150,7 @@ bool ReadFontFacts(const CInputScript& doc, const TagRecord& record, FontFacts& 
   std::string name = in.ReadString(nameLength);
   if (const size_t nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
   facts.m_strName = std::move(name);
+  if (in.Remaining() >= 2) facts.m_nGlyphCount = in.ReadU16();
   return Finish(in);
 }
 

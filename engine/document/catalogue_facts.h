@@ -41,6 +41,7 @@ struct FontFacts {
   uint8_t m_nFlags = 0;  // DefineFont2 flags: 0x10 ANSI, 0x40 Shift-JIS, 0x02 italic, 0x01 bold
   uint8_t m_nLanguageCode = 0;
   std::string m_strName;
+  uint16_t m_nGlyphCount = 0;  // 0 also when the body ends before the count
 };
 // DefineFont2 and DefineFont3.
 bool ReadFontFacts(const CInputScript& doc, const TagRecord& record, FontFacts& facts);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +156,9 @@ class CInputScript {
   bool m_bTruncated = false;
   // Nesting depth of the tag loop (0 outside a load, 1 for the main timeline).
   int m_nTagLoopDepth = 0;
+  // Called by the tag loop after every top-level tag of the main timeline, just before it tests the cancel
+  // request (empty: nothing). The parse thread lets other users of the document in there.
+  std::function<void()> m_fnBetweenTopLevelTags;
 
   EngineStatus& Status() const;
   // The timelines and other models of the loaded records (document_model.h); made anew with every load.

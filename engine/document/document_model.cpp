@@ -23,12 +23,20 @@ void CDocumentModel::Imported(uint16_t id) { m_pKinds->Import(id, m_nSequence); 
 
 std::shared_ptr<const CCharacterKindLog> CDocumentModel::Kinds() const { return m_pKinds; }
 
+std::unique_ptr<CTimelineModel> CDocumentModel::NewTimeline(const CInputScript& doc, uint32_t id,
+                                                            const TagTable& tags) const {
+  const RectRecord& stage = doc.m_MovieHeader.m_FrameSize;
+  return std::make_unique<CTimelineModel>(id, tags, stage.m_nXMin, stage.m_nYMin, m_pKinds);
+}
+
+void CDocumentModel::Extend(const CInputScript& doc, CTimelineModel& timeline) {
+  std::lock_guard<std::mutex> lock(m_TimelineMutex);
+  if (timeline.TagCount() < timeline.Tags().size()) timeline.Extend(doc);
+}
+
 CTimelineModel& CDocumentModel::MainTimeline(const CInputScript& doc) {
   std::lock_guard<std::mutex> lock(m_TimelineMutex);
-  if (!m_pMain) {
-    const RectRecord& stage = doc.m_MovieHeader.m_FrameSize;
-    m_pMain = std::make_unique<CTimelineModel>(0, doc.m_vecTags, stage.m_nXMin, stage.m_nYMin, m_pKinds);
-  }
+  if (!m_pMain) m_pMain = NewTimeline(doc, 0, doc.m_vecTags);
   if (m_pMain->TagCount() < doc.m_vecTags.size()) m_pMain->Extend(doc);
   return *m_pMain;
 }
@@ -37,12 +45,12 @@ const CTimelineModel* CDocumentModel::SpriteTimeline(const CInputScript& doc, co
   const auto* sprite = dynamic_cast<const DefineSpriteTag*>(&record);
   if (!sprite) return nullptr;
   std::lock_guard<std::mutex> lock(m_TimelineMutex);
-  std::unique_ptr<CTimelineModel>& model = m_mapSprites[&record];
+  CTimelineModel* model = sprite->m_pTimeline.get();
   if (!model) {
-    const RectRecord& stage = doc.m_MovieHeader.m_FrameSize;
-    model = std::make_unique<CTimelineModel>(sprite->m_nCharacterID, sprite->m_vecTags, stage.m_nXMin, stage.m_nYMin,
-                                             m_pKinds);
+    std::unique_ptr<CTimelineModel>& made = m_mapSprites[&record];
+    if (!made) made = NewTimeline(doc, sprite->m_nCharacterID, sprite->m_vecTags);
+    model = made.get();
   }
   if (model->TagCount() < sprite->m_vecTags.size()) model->Extend(doc);
-  return model.get();
+  return model;
 }

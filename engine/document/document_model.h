@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/document/records/basic.h"
+#include "engine/document/records/tag_record.h"
 
 class CInputScript;
 class CTimelineModel;
 class CCharacterKindLog;
-struct TagRecord;
 
 // Bounds of buttons and sprites measured so far (bounds.cpp fills and reads it).
 struct BoundsMemo {
@@ -47,8 +47,13 @@ class CDocumentModel {
 
   // The main timeline, extended to every tag of the document's table.
   CTimelineModel& MainTimeline(const CInputScript& doc);
-  // The timeline of a DefineSprite record; null for any other record.
+  // The timeline of a DefineSprite record (the one the tag loop made with it, or one made now for a record
+  // that has none); null for any other record.
   const CTimelineModel* SpriteTimeline(const CInputScript& doc, const TagRecord& sprite);
+  // A new, empty model of a table of this document.
+  std::unique_ptr<CTimelineModel> NewTimeline(const CInputScript& doc, uint32_t id, const TagTable& tags) const;
+  // Takes the table's new tags into a model.
+  void Extend(const CInputScript& doc, CTimelineModel& timeline);
 
   // Held while the memo is read or changed.
   std::mutex& BoundsMutex() { return m_BoundsMutex; }
@@ -59,6 +64,7 @@ class CDocumentModel {
   std::shared_ptr<CCharacterKindLog> m_pKinds;
   std::mutex m_TimelineMutex;
   std::unique_ptr<CTimelineModel> m_pMain;
+  // Models of sprite records that came without one (records made in memory).
   std::unordered_map<const TagRecord*, std::unique_ptr<CTimelineModel>> m_mapSprites;
   std::mutex m_BoundsMutex;
   BoundsMemo m_Bounds;

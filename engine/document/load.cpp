@@ -173,7 +173,7 @@ LoadResult CInputScript::Load(int openKind) {
     Status().nParsePercent.store(0, std::memory_order_relaxed);
     TimelineState timeline;
     ReadTags(*this, m_vecTags, timeline);
-    m_nMainFrameCount = timeline.m_nFrameCount;
+    m_nMainFrameCount = static_cast<uint16_t>(timeline.FrameCount());
     m_vecFrameLabels = std::move(timeline.m_vecFrameLabels);
   });
   CloseParseLog();

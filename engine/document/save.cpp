@@ -1,5 +1,7 @@
 // Saving a document as a plain SWF file, and the parse log.
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 
 #include "engine/document/document.h"
 #include "engine/document/engine_failure.h"
@@ -24,11 +26,21 @@ bool CInputScript::SaveSwf(const char* outputPath) {
   return failure == EngineFailure::kNone && written;
 }
 
+// The parse log goes where TARNWICK_PARSE_LOG names, else into the process's private temporary folder: the
+// folders of the program and of the library need not be writable, and are shared by every user of the install.
 bool CInputScript::OpenParseLog() {
   CloseParseLog();
-  const std::string folder = GetModuleFolder();
-  if (folder.empty()) return false;
-  m_pParseLog = std::fopen((folder + "swf_script.txt").c_str(), "w");
+  std::string path;
+  if (const char* named = std::getenv("TARNWICK_PARSE_LOG"); named && *named) {
+    path = named;
+  } else {
+    try {
+      path = GetTempFolder() + "swf_script.txt";
+    } catch (const std::exception&) {
+      return false;  // no temporary folder: the load goes on without a log
+    }
+  }
+  m_pParseLog = std::fopen(path.c_str(), "w");
   return m_pParseLog != nullptr;
 }
 

@@ -19,19 +19,20 @@
 void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline) {
   const bool mainTimeline = timeline.m_nSpriteID == 0;
   doc.Models().BeginTag();
+  // The timeline's model takes the tag in: it divides the timeline into frames.
+  doc.Models().Extend(doc, *timeline.m_pModel);
   if (IsDefiningTag(record.Code())) {
     const uint16_t id = GetCharacterId(record);
     doc.m_vecDictionary[id] = &record;  // a later definition replaces an earlier one
     doc.Models().Defined(doc, id);
   }
   switch (record.Code()) {
-    case TagShowFrame:
-      ++timeline.m_nFrameCount;
-      static_cast<ShowFrameTag&>(record).m_nFrame = timeline.m_nFrameCount;
-      if (mainTimeline && doc.m_pParseLog) {
-        std::fprintf(doc.m_pParseLog, "$ FmCnt=%d\n@--------\n\n", timeline.m_nFrameCount);
-      }
+    case TagShowFrame: {
+      const auto frames = static_cast<uint16_t>(timeline.FrameCount());
+      static_cast<ShowFrameTag&>(record).m_nFrame = frames;
+      if (mainTimeline && doc.m_pParseLog) std::fprintf(doc.m_pParseLog, "$ FmCnt=%d\n@--------\n\n", frames);
       break;
+    }
     case TagSetBackgroundColor:  // a kept-raw tag is no record of its kind
       if (auto* background = dynamic_cast<SetBackgroundColorTag*>(&record); background && mainTimeline) {
         doc.m_pBackground = background;
@@ -49,7 +50,7 @@ void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline)
       break;
     case TagFrameLabel:
       if (auto* label = dynamic_cast<FrameLabelTag*>(&record)) {
-        label->m_nFrame = static_cast<uint16_t>(timeline.m_nFrameCount + 1);
+        label->m_nFrame = static_cast<uint16_t>(timeline.FrameCount() + 1);
         timeline.m_vecFrameLabels.push_back(label);
       }
       break;

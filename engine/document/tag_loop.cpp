@@ -6,9 +6,11 @@
 #include "engine/com/core/notify.h"
 #include "engine/document/bitstream.h"
 #include "engine/document/document.h"
+#include "engine/document/document_model.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codecs.h"
 #include "engine/document/tag_codes.h"
+#include "engine/document/timeline.h"
 
 size_t ReadTagHeader(CBitstream& in, TagHeader& header) {
   in.Align();
@@ -93,7 +95,20 @@ TagPtr ReadOneTag(CInputScript& doc, const TagHeader& header, size_t bodyStart, 
 
 }  // namespace
 
+TimelineState::TimelineState() = default;
+TimelineState::~TimelineState() = default;
+
+uint32_t TimelineState::FrameCount() const { return m_pModel ? m_pModel->FrameCount() : 0; }
+
 uint32_t ReadTags(CInputScript& doc, TagTable& table, TimelineState& timeline) {
+  if (!timeline.m_pModel) {
+    if (&table == &doc.m_vecTags) {
+      timeline.m_pModel = &doc.Models().MainTimeline(doc);
+    } else {
+      timeline.m_pOwnModel = doc.Models().NewTimeline(doc, timeline.m_nSpriteID, table);
+      timeline.m_pModel = timeline.m_pOwnModel.get();
+    }
+  }
   CBitstream& in = doc.m_InputStream;
   EngineStatus& status = doc.Status();
   const size_t end = in.ReadLimit();
@@ -132,6 +147,7 @@ uint32_t ReadTags(CInputScript& doc, TagTable& table, TimelineState& timeline) {
 
     // Progress and cancel come after every top-level tag but a DefineSprite, whose turn passes to the next.
     if (timeline.m_nSpriteID == 0 && record->Code() != TagDefineSprite) {
+      if (doc.m_fnBetweenTopLevelTags) doc.m_fnBetweenTopLevelTags();
       if (status.bParseAbort.load(std::memory_order_relaxed)) break;
       uint64_t percent = fileLength ? static_cast<uint64_t>(tagStart) * 100 / fileLength : 0;
       if (percent > 99) percent = 99;

@@ -2,18 +2,29 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/document/records/tag_record.h"
 
 class CInputScript;
 class CBitstream;
+class CTimelineModel;
 
-// What the loop keeps for the timeline it reads: the frame counter and the frame labels in file order.
+// What the loop keeps for the timeline it reads: the timeline's model, which takes in every tag as it is read
+// and so knows its frames, and the frame labels in file order.
 struct TimelineState {
   uint32_t m_nSpriteID = 0;  // 0 for the main timeline
-  uint16_t m_nFrameCount = 0;
   std::vector<TagRecord*> m_vecFrameLabels;
+  // The model of the table being read. ReadTags sets it when it is null: the document's main timeline for the
+  // document's own table, else a model of its own.
+  CTimelineModel* m_pModel = nullptr;
+  std::unique_ptr<CTimelineModel> m_pOwnModel;
+
+  TimelineState();
+  ~TimelineState();
+  // The frames ended so far.
+  uint32_t FrameCount() const;
 };
 
 // Reads tags from the input stream's byte position until an End tag, the end of the input's read limit, or a

@@ -5,6 +5,7 @@
 #include "engine/document/display_history.h"
 #include "engine/document/document.h"
 #include "engine/document/document_model.h"
+#include "engine/document/records/media.h"
 #include "engine/document/tag_codes.h"
 
 CTimelineModel::CTimelineModel(uint32_t id, const TagTable& tags, int32_t stageX, int32_t stageY,
@@ -49,6 +50,10 @@ void CTimelineModel::Extend(const CInputScript& doc) {
       case TagStartSound2:
         frame.m_vecStartSounds.push_back(position);
         break;
+      case TagSoundStreamHead:
+      case TagSoundStreamHead2:
+        frame.m_vecStreamHeads.push_back(position);
+        break;
       case TagSoundStreamBlock:
         frame.m_vecStreamBlocks.push_back(position);
         break;
@@ -90,6 +95,20 @@ uint32_t CTimelineModel::FrameOf(uint32_t position) const {
   auto it = std::lower_bound(m_vecFrames.begin(), shownEnd, position,
                              [](const FrameSpan& f, uint32_t p) { return f.m_nEnd < p; });
   return static_cast<uint32_t>(it - m_vecFrames.begin());
+}
+
+const SoundStreamHeadTag* CTimelineModel::StreamHead() const {
+  for (const FrameSpan& frame : m_vecFrames) {
+    for (uint32_t position : frame.m_vecStreamHeads) {
+      if (const auto* head = dynamic_cast<const SoundStreamHeadTag*>(&Tag(position))) return head;
+    }
+  }
+  return nullptr;
+}
+
+bool CTimelineModel::HasStreamBlocks() const {
+  return std::any_of(m_vecFrames.begin(), m_vecFrames.end(),
+                     [](const FrameSpan& frame) { return !frame.m_vecStreamBlocks.empty(); });
 }
 
 const std::vector<uint32_t>& CTimelineModel::DepthHistory(uint16_t depth) const {

@@ -19,6 +19,7 @@
 class CCharacterKindLog;
 class CDisplayHistory;
 class CInputScript;
+struct SoundStreamHeadTag;
 
 // What a placement tag did at its depth.
 enum class DepthEventKind : uint8_t {
@@ -45,6 +46,7 @@ struct FrameSpan {
   std::vector<uint32_t> m_vecLabels;        // FrameLabel
   std::vector<uint32_t> m_vecActions;       // DoAction, DoInitAction
   std::vector<uint32_t> m_vecStartSounds;   // StartSound, StartSound2
+  std::vector<uint32_t> m_vecStreamHeads;   // SoundStreamHead, SoundStreamHead2
   std::vector<uint32_t> m_vecStreamBlocks;  // SoundStreamBlock
   // The frame's placements and removals: indexes into Events().
   std::vector<uint32_t> m_vecEvents;
@@ -77,6 +79,11 @@ class CTimelineModel {
   std::span<const TagPtr> TagsOf(uint32_t frame) const;
   // The 0-based frame a tag stands in (the number of ShowFrames before it).
   uint32_t FrameOf(uint32_t position) const;
+
+  // The timeline's first SoundStreamHead or SoundStreamHead2 (null when it has none), and whether it holds a
+  // SoundStreamBlock.
+  const SoundStreamHeadTag* StreamHead() const;
+  bool HasStreamBlocks() const;
 
   // Every placement and removal whose fields could be read, in tag order.
   const std::vector<DepthEvent>& Events() const { return m_vecEvents; }

@@ -5,7 +5,9 @@
 //
 // Sharing: the document is used by one unit of work at a time (a parse step, an export of one item, a save, a COM
 // member), each holding DocLock(). Ready, modified and the tag count are atomic and read without the lock. A parse
-// thread marks its start and end (BeginParse, EndParse); WaitForParse lets an export wait until it is over.
+// holds the lock for one top-level tag at a time and hands it to a waiting thread between two tags. The launcher
+// of a parse marks its start (BeginParse) and the parse thread its end (EndParse); WaitForParse lets an export
+// or a save wait until it is over.
 #pragma once
 
 #include <atomic>
@@ -18,6 +20,7 @@
 #include "engine/document/document.h"
 #include "engine/export/jsfl_script.h"
 #include "engine/export/timeline_writer.h"
+#include "platform/sys/handoff_mutex.h"
 
 class CDocumentHandle {
  public:
@@ -28,9 +31,10 @@ class CDocumentHandle {
 
   CInputScript* Document() const { return m_pDocument.get(); }
   EngineStatus& Status() const { return *m_pStatus; }
-  std::mutex& DocLock() { return m_DocLock; }
+  sys::CHandoffMutex& DocLock() { return m_DocLock; }
 
-  // The parse thread calls BeginParse before it loads and EndParse when it has finished (loaded or not).
+  // The parse launcher calls BeginParse before the parse thread exists; the thread (or the launcher, when the
+  // thread could not start) calls EndParse when it has finished, loaded or not.
   void BeginParse();
   void EndParse();
   // Returns once no parse runs (at once when none was begun).
@@ -54,7 +58,7 @@ class CDocumentHandle {
   friend CDocumentHandle* CreateDocumentHandle(const char*, int, std::shared_ptr<EngineStatus>);
 
   std::shared_ptr<EngineStatus> m_pStatus;
-  std::mutex m_DocLock;
+  sys::CHandoffMutex m_DocLock;
   std::mutex m_ParseMutex;
   std::condition_variable m_ParseDone;
   bool m_bParsing = false;

@@ -49,11 +49,8 @@ StreamSound CollectStream(const CInputScript& doc, const CTimelineModel& timelin
       }
     }
   }
-  // The frames list no heads: the timeline's first one, else the one the document read last.
-  for (const TagPtr& tag : timeline.Tags()) {
-    stream.head = dynamic_cast<const SoundStreamHeadTag*>(tag.get());
-    if (stream.head != nullptr) break;
-  }
+  // The timeline's first head, else the one the document read last.
+  stream.head = timeline.StreamHead();
   if (stream.head == nullptr) stream.head = doc.m_pSoundStreamHead;
   return stream;
 }

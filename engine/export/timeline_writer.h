@@ -1,17 +1,188 @@
-// CTimeline, the writer of the script that rebuilds one timeline in the authoring tool, and the reference-counted
-// pointer it is held through.
+// CTimeline, the writer of the script that rebuilds one timeline (the stage or a sprite) in the authoring tool,
+// and the reference-counted pointer it is held through.
+//
+// The writer is handed a timeline's frames and removals (timeline_records.h), analyses them and builds the JSFL
+// statements into its script: one layer per depth ("d3"), mask layers over the layers they clip ("d2$1"), the
+// label, action and sound layers ("dlabel", "daction", "dsound"), then the blank keyframes the removals leave.
+// Every statement ends with CR LF. The script is plain ASCII: every text taken from the movie goes into its string
+// literal through the one JSFL escaper, so the file holds one byte a character.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-// The timeline writer. Its members and operations come with the timeline rebuild; until then it is an object that
-// can be created, held and destroyed.
+#include "engine/document/records/basic.h"
+#include "engine/export/timeline_records.h"
+
+struct FrameLabelTag;
+
+// The codes of PerformFrames (and FlushToFile).
+enum TimelineCode : int {
+  kTimelineDone = 0,
+  kTimelineNoPathOrFrames = 1,  // FlushToFile only: nothing to write
+  kTimelineMaskDepth = 3,       // a placement at depth 0
+  kTimelineLayer = 4,           // a depth or mask layer could not be written
+  kTimelineLabels = 5,
+  kTimelineActions = 6,
+  kTimelineSounds = 7,
+  kTimelineRemovals = 8,        // a removal at depth 0
+  kTimelineNoFrames = 19,
+  kTimelineNoPath = 20,
+  kTimelineWriteFailed = 22,
+};
+
+// The 2-by-2 part of a matrix: x' = m00 x + m01 y, y' = m10 x + m11 y.
+struct MatrixPart {
+  double m_f00 = 1, m_f11 = 1, m_f10 = 0, m_f01 = 0;
+};
+
 class CTimeline {
  public:
-  CTimeline() = default;
-  virtual ~CTimeline() = default;
+  CTimeline();
+  virtual ~CTimeline();
   CTimeline(const CTimeline&) = delete;
   CTimeline& operator=(const CTimeline&) = delete;
+
+  // --- loading, in the order the callers use ------------------------------------------------------------------
+  // Stores 1 whatever the level: no motion tweens are analysed. 0.
+  int ResetAnalysisDeep(uint8_t level);
+  // The part file the script goes to. 0; 20 for a null path (the old path stays).
+  int ResetFileName(const char* szFileName);
+  // The timeline's frames (not owned; the position is the frame index). 0; 19 for none (nothing changes). Starts
+  // a new timeline: the layer flags, the extra mask layers, the shape-tween and break-apart records and the
+  // current symbol are cleared.
+  int ResetFrames(const std::vector<TimelineFrame*>& vecFrames);
+  int ResetFrames(const std::vector<std::unique_ptr<TimelineFrame>>& vecFrames);
+  // The timeline's removals in tag order (not owned; may be empty). 0.
+  int ResetRemoveObject(const std::vector<RemovalCopy*>& vecRemoveObject);
+  int ResetRemoveObject(const std::vector<std::unique_ptr<RemovalCopy>>& vecRemoveObject);
+  // 0 the stage, else the id of the sprite written. Starts a new timeline as ResetFrames does. 0.
+  int ResetType(int nType);
+
+  // Builds the script and writes it to the part file: created anew (bNew) or appended to. The script of an
+  // earlier timeline never carries over. 0 when written; 1 without a path or frames (no file touched); a
+  // PerformFrames code when the analysis failed (no file touched); 22 when the file could not be written whole.
+  int FlushToFile(bool bNew);
+  bool HasPathAndFrames() const;
+
+  // --- the analysis ---------------------------------------------------------------------------------------------
+  // Appends the whole script of the timeline. 0, or the code of the step that failed (FailureText says why); the
+  // statements built up to the failure stay in the script.
+  int PerformFrames();
+  // The stage's prologue (nothing for a sprite). True.
+  bool InitLine();
+  // The frames holding a placement at each depth, and the placements at each depth per frame.
+  bool BuildPlaceObjectsTable();
+  // Whether a placement at `depth` in the listed frames is a mask (the first in frame order gives the clip
+  // depth). False for no frames or a depth below 1.
+  bool ScanForMask(std::vector<int> frames, int depth, bool& found, int& clipDepth) const;
+  // Keeps the placements at `depth`. True when exactly one is left; false (list unchanged) for an empty list or a
+  // depth below 1.
+  static bool TrimPlaceObjects(std::vector<PlacementCopy*>& placements, int depth);
+  // True when this frame of this layer was broken apart before (records it otherwise). True for an empty name.
+  bool IsAlreadyBreakApart(const std::string& strLayerName, int frame);
+  // The blank keyframes the removals leave. False for a removal at depth 0.
+  bool ProcessRemoveObject();
+
+  // --- layers, symbols, shapes --------------------------------------------------------------------------------
+  bool SetLayerSymbol(const std::string& strLayerName, int depth, const std::vector<int>& frames, bool depthLayer);
+  bool SetStageSymbol(const std::string& strLayerName, int frame, PlacementCopy* placement, bool deselect);
+  // A times the inverse of B (2-by-2 parts, 16.16 values as floats); B's part when B cannot be inverted is
+  // taken as A's own, so the transform written is A's absolute one.
+  static MatrixPart RelativeMatrix(const MatrixRecord& a, const MatrixRecord& b);
+  bool ProcessShape(const std::string& strLayerName, int endFrame, const std::vector<PlacementCopy*>& run);
+  bool ClearKeyFrames(const std::string& strLayerName, int first, int end);
+  bool ProcessColorTransform(const PlacementCopy* placement);
+  // The position of a placement (its bounds' centre plus its translation) in pixels; as text; and as the text of
+  // its offset from an earlier placement. False for a null placement.
+  static bool CalcXYByOffset(const PlacementCopy* placement, double& x, double& y);
+  static bool CalcXYByOffset(const PlacementCopy* placement, std::string& x, std::string& y);
+  static bool CalcXYByOffset(const PlacementCopy* placement, const PlacementCopy* earlier, std::string& x,
+                             std::string& y);
+  // "-0" becomes "0" and "1.000000" becomes "1".
+  static void NormalizeTsfmSelArgs(std::string& a, std::string& b, std::string& c, std::string& d);
+  // A 16.16 angle in radians as whole degrees.
+  static int FixedRadiansToDegrees(int32_t value);
+
+  // --- elements ---------------------------------------------------------------------------------------------------
+  int CreateText(const std::string& strLayerName, int frame, const PlacementCopy* placement);
+  int CreateButton(const std::string& strLayerName, int frame, const PlacementCopy* placement);
+  bool CreateSymbolFilter(int frame, const PlacementCopy* placement);
+
+  // --- labels, actions, sounds ----------------------------------------------------------------------------------
+  bool ProcessFrameLabel();
+  bool ProcessFrameAction();
+  bool ProcessSound();
+  bool CreateFrameLabel(int frame, const FrameLabelTag* label, bool next);
+  bool CreateFrameAction(int frame, const std::string& text);
+  bool CreateSound(int frame, const std::vector<std::unique_ptr<SoundCopy>>& sounds);
+  // Script text as the inside of a double-quoted literal, line breaks as \r and \n.
+  static std::string ProcessActionScriptCode(const char* text);
+
+  // Numbers as the script writes them: integers in decimal; doubles and floats in the C locale with six
+  // significant digits, no trailing zeros, the exponent form below 1e-4 and from 1e6 with three exponent digits
+  // (1.23457e+006). Infinities and NaN are written 0.
+  static std::string NumberToText(int value);
+  static std::string NumberToText(double value);
+  static std::string NumberToText(uint16_t value);
+  static std::string NumberToText(float value);
+  static std::string NumberToText(const uint32_t* value);
+  // A double as "%f" writes it in the C locale (six decimals); infinities and NaN as 0.000000.
+  static std::string FixedText(double value);
+
+  // --- reading the result -----------------------------------------------------------------------------------------
+  const std::string& Script() const { return m_strScript; }
+  // Why the last PerformFrames failed, naming the depth and frame ("2 placements at depth 5 in frame 7"); empty
+  // after a success.
+  const std::string& FailureText() const { return m_strFailure; }
+  // Where the stage's progress goes (by default to the notification thread as export progress).
+  void SetProgressSink(std::function<void(uint32_t)> sink) { m_ProgressSink = std::move(sink); }
+
+ private:
+  void Line(std::string_view statement);
+  bool Fail(std::string reason);
+  void StartTimeline();
+  void Progress(uint32_t percent);
+  // The placements at a depth in a frame, in tag order (null for none).
+  const std::vector<PlacementCopy*>* PlacementsAt(int depth, int frame) const;
+  // The single placement at a depth in a frame; null (with the failure recorded) unless there is exactly one.
+  PlacementCopy* SinglePlacement(int depth, int frame);
+  // The latest frame before `frame` that holds a placement at the depth; -1 for none.
+  int PreviousFrameAt(int depth, int frame) const;
+  // One frame of a layer: a new symbol, a shape run or a move keyframe (nothing for what the frame leaves alone).
+  bool WriteLayerFrame(const std::string& strLayerName, const std::vector<int>& frames, size_t index,
+                       PlacementCopy* placement, PlacementCopy* next);
+  void Transformation(const MatrixRecord& matrix);
+  uint32_t NextLabelNumber();
+
+  std::string m_strFileName;
+  std::string m_strScript;
+  std::vector<TimelineFrame*> m_vecFrames;
+  std::map<int, std::vector<int>> m_mapTlContainer;
+  std::vector<RemovalCopy*> m_vecRemoveObject;
+  int m_nType = 0;
+  int m_nAnalysisDeep = 1;
+  bool m_bSoundLayer = false;
+  bool m_bLabelLayer = false;
+  bool m_bActionLayer = false;
+  std::map<std::string, std::set<int>> m_mapShapeTween;
+  PlacementCopy* m_pCurSymbol = nullptr;
+  std::map<std::string, std::set<int>> m_mapBreakApart;
+  int m_nExtraLayer = 0;
+  std::vector<std::string> m_vecExtraLayer;
+
+  // depth -> (frame, the placements at that depth in that frame in tag order), by frame
+  using DepthFrames = std::vector<std::pair<int, std::vector<PlacementCopy*>>>;
+  std::map<int, DepthFrames> m_mapDepthFrames;
+  std::string m_strFailure;
+  uint32_t m_nLabelSeed = 1;
+  std::function<void(uint32_t)> m_ProgressSink;
 };
 
 // A pointer with a count block {object, count}. It is never copied: each pointer is the only holder of its block.

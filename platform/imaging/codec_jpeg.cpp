@@ -98,6 +98,29 @@ bool DecodeJpeg(const uint8_t* data, size_t length, RgbaPicture& picture) {
   return ok;
 }
 
+bool MeasureJpeg(const uint8_t* data, size_t length, uint32_t& width, uint32_t& height) {
+  width = height = 0;
+  jpeg_decompress_struct info;
+  CJpegErrors errors;
+  InstallErrors(errors, *reinterpret_cast<jpeg_common_struct*>(&info));
+  jpeg_create_decompress(&info);
+  if (setjmp(errors.jump) != 0) {
+    jpeg_destroy_decompress(&info);
+    width = height = 0;
+    return false;
+  }
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
+  size_t bytes = 0;
+  const bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK &&
+                  PictureBytes(info.image_width, info.image_height, bytes);
+  if (ok) {
+    width = info.image_width;
+    height = info.image_height;
+  }
+  jpeg_destroy_decompress(&info);
+  return ok;
+}
+
 bool EncodeJpeg(const RgbaPicture& picture, int quality, std::vector<uint8_t>& out) {
   jpeg_compress_struct info;
   CJpegErrors errors;

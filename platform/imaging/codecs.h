@@ -18,6 +18,10 @@ bool DecodeGif(const uint8_t* data, size_t length, RgbaPicture& picture);
 bool DecodeJpeg(const uint8_t* data, size_t length, RgbaPicture& picture);
 bool DecodePng(const uint8_t* data, size_t length, RgbaPicture& picture);
 
+// The pixel size a JPEG's frame header gives, without decoding its scans; false when the header cannot be read
+// or the picture would be above kMaxImageBytes.
+bool MeasureJpeg(const uint8_t* data, size_t length, uint32_t& width, uint32_t& height);
+
 bool EncodeBmp(const RgbaPicture& picture, std::vector<uint8_t>& out);
 bool EncodeGif(const RgbaPicture& picture, std::vector<uint8_t>& out);
 bool EncodeJpeg(const RgbaPicture& picture, int quality, std::vector<uint8_t>& out);

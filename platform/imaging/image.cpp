@@ -37,6 +37,17 @@ bool CImage::Decode(const uint8_t* data, size_t length, int type) {
   return true;
 }
 
+bool MeasureImage(const uint8_t* data, size_t length, uint32_t& width, uint32_t& height) {
+  width = height = 0;
+  if (data == nullptr || length == 0) return false;
+  if (ImageTypeFromContent(data, length) == IMAGE_TYPE_JPG) return imaging::MeasureJpeg(data, length, width, height);
+  CImage image;
+  if (!image.Decode(data, length, IMAGE_TYPE_UNKNOWN)) return false;
+  width = image.GetWidth();
+  height = image.GetHeight();
+  return true;
+}
+
 bool CImage::Decode(FILE* file, int type) {
   Destroy();
   if (file == nullptr) return false;

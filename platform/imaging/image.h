@@ -68,6 +68,9 @@ class CImage {
   imaging::RgbaPicture m_Picture;
 };
 
+// The pixel size of picture data of any of the four formats (recognised by content): a JPEG by its header alone,
+// the others by decoding them. False, and 0 x 0, when it cannot be measured.
+bool MeasureImage(const uint8_t* data, size_t length, uint32_t& width, uint32_t& height);
 // The type id of a file extension, compared without regard to case: "bmp" 1, "gif" 2, "jpg" and "jpeg" 3,
 // "png" 4, anything else 0.
 int ImageTypeFromExtension(const char* extension);

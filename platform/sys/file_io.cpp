@@ -44,72 +44,115 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-// A new file beside the target that replaces it on Commit(); without a commit it is removed again.
-class CReplacement {
- public:
-  explicit CReplacement(const std::string& target) {
-    m_target = target;
-    struct stat st{};
-    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      // Replace the file the link points to, not the link.
-      if (char* resolved = realpath(target.c_str(), nullptr)) {
-        m_target = resolved;
-        std::free(resolved);
-      }
+// A new file made exclusively from a mkstemp pattern; -1 on failure (errno kept).
+int MakeUnique(const std::string& prefix, std::string& made) {
+  std::vector<char> pattern(prefix.begin(), prefix.end());
+  const char kSuffix[] = "XXXXXX";
+  pattern.insert(pattern.end(), kSuffix, kSuffix + sizeof kSuffix);  // with its NUL
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) made = pattern.data();
+  return fd;
+}
+
+// The file a target names: the target itself, or the file a symbolic link at it points to.
+std::string ResolvedTarget(const std::string& target) {
+  struct stat st{};
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* resolved = realpath(target.c_str(), nullptr)) {
+      std::string out = resolved;
+      std::free(resolved);
+      return out;
     }
-    std::string folder = FolderOf(m_target);
-    std::string name = folder + "." + FileNameOf(m_target) + ".tarnwick-XXXXXX";
-    std::vector<char> pattern(name.begin(), name.end());
-    pattern.push_back('\0');
-    m_fd = mkstemp(pattern.data());
-    if (m_fd < 0) return;
-    m_temp = pattern.data();
-    mode_t mode = (stat(m_target.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    fchmod(m_fd, mode);
   }
-  ~CReplacement() {
-    if (m_fd >= 0) close(m_fd);
-    if (!m_temp.empty()) unlink(m_temp.c_str());
-  }
-  CReplacement(const CReplacement&) = delete;
-  CReplacement& operator=(const CReplacement&) = delete;
-
-  bool Opened() const { return m_fd >= 0; }
-  bool Write(const uint8_t* data, size_t size) { return m_fd >= 0 && WriteAll(m_fd, data, size); }
-
-  bool Commit() {
-    if (m_fd < 0) return false;
-    bool ok = fsync(m_fd) == 0;
-    ok = (close(m_fd) == 0) && ok;
-    m_fd = -1;
-    if (!ok || rename(m_temp.c_str(), m_target.c_str()) != 0) return false;
-    m_temp.clear();
-    std::string folder = FolderOf(m_target);
-    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);  // make the rename itself durable; the new file is in place either way
-      close(dir);
-    }
-    return true;
-  }
-
- private:
-  std::string m_target;
-  std::string m_temp;
-  int m_fd = -1;
-};
+  return target;
+}
 
 }  // namespace
 
+CFileReplacement::CFileReplacement(const std::string& target) {
+  m_target = ResolvedTarget(target);
+  if (m_target.empty() || m_target.back() == '/') {
+    m_nCreateError = EISDIR;
+    return;
+  }
+  struct stat st{};
+  const bool exists = stat(m_target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    m_nCreateError = EISDIR;  // a folder is never replaced by a file
+    return;
+  }
+  m_fd = MakeUnique(FolderOf(m_target) + "." + FileNameOf(m_target) + ".tarnwick-", m_temp);
+  if (m_fd < 0) {
+    m_nCreateError = errno;
+    return;
+  }
+  fchmod(m_fd, exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask()));
+}
+
+CFileReplacement::~CFileReplacement() {
+  if (m_fd >= 0) close(m_fd);
+  if (!m_temp.empty()) unlink(m_temp.c_str());
+}
+
+bool CFileReplacement::Write(const void* data, size_t size) {
+  if (m_fd < 0 || m_bFailed) return false;
+  if (!WriteAll(m_fd, static_cast<const uint8_t*>(data), size)) m_bFailed = true;
+  return !m_bFailed;
+}
+
+bool CFileReplacement::CopyFrom(int fd, uint64_t offset, uint64_t count) {
+  constexpr size_t kChunk = 1u << 20;
+  if (m_fd < 0 || m_bFailed) return false;
+  bool kernelCopy = true;
+  std::vector<uint8_t> buffer;
+  while (count > 0) {
+    const size_t step = count < kChunk ? static_cast<size_t>(count) : kChunk;
+    ssize_t got = 0;
+    if (kernelCopy) {
+      loff_t from = static_cast<loff_t>(offset);
+      got = copy_file_range(fd, &from, m_fd, nullptr, step, 0);
+      if (got < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        kernelCopy = false;  // file systems or kernels that cannot: copy through memory
+        continue;
+      }
+    } else {
+      if (buffer.empty()) buffer.resize(kChunk);
+      got = pread(fd, buffer.data(), step, static_cast<off_t>(offset));
+      if (got > 0 && !WriteAll(m_fd, buffer.data(), static_cast<size_t>(got))) got = -1;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      m_bFailed = true;
+      return false;
+    }
+    offset += static_cast<uint64_t>(got);
+    count -= static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+bool CFileReplacement::Commit() {
+  if (m_fd < 0) return false;
+  bool ok = !m_bFailed && fsync(m_fd) == 0;
+  ok = (close(m_fd) == 0) && ok;
+  m_fd = -1;
+  if (!ok || rename(m_temp.c_str(), m_target.c_str()) != 0) return false;
+  m_temp.clear();
+  std::string folder = FolderOf(m_target);
+  int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);  // make the rename itself durable; the new file is in place either way
+    close(dir);
+  }
+  return true;
+}
+
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-  if (path.empty() || path.back() == '/') return false;
-  CReplacement out(path);
-  if (!out.Opened() || !out.Write(bytes.data(), bytes.size())) return false;
-  return out.Commit();
+  CFileReplacement out(path);
+  return out.Write(bytes.data(), bytes.size()) && out.Commit();
 }
 
 bool CopyFileAtomically(const std::string& from, const std::string& to) {
-  if (to.empty() || to.back() == '/') return false;
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st{};
@@ -117,7 +160,7 @@ bool CopyFileAtomically(const std::string& from, const std::string& to) {
     close(in);
     return false;
   }
-  CReplacement out(to);
+  CFileReplacement out(to);
   bool ok = out.Opened();
   std::vector<uint8_t> buffer(1u << 16);
   while (ok) {
@@ -131,6 +174,44 @@ bool CopyFileAtomically(const std::string& from, const std::string& to) {
   }
   close(in);
   return ok && out.Commit();
+}
+
+bool OnlyFileIsWritable(const std::string& path) {
+  const std::string target = ResolvedTarget(path);
+  if (!IsFile(target) || access(target.c_str(), W_OK) != 0) return false;
+  const std::string folder = FolderOf(target);
+  return access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+}
+
+bool OverwriteFileInPlace(const std::string& path, std::span<const uint8_t> bytes, std::string& keptCopy) {
+  keptCopy.clear();
+  std::string base;
+  if (const char* env = std::getenv("TMPDIR"); env != nullptr && env[0] != '\0') base = env;
+  else base = "/tmp";
+  if (base.back() != '/') base += '/';
+  std::string copy;
+  const int copyFd = MakeUnique(base + FileNameOf(path) + ".tarnwick-", copy);
+  if (copyFd < 0) return false;
+  bool ok = WriteAll(copyFd, bytes.data(), bytes.size()) && fsync(copyFd) == 0;
+  ok = close(copyFd) == 0 && ok;
+  if (!ok) {
+    unlink(copy.c_str());
+    return false;
+  }
+  const int fd = open(ResolvedTarget(path).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    unlink(copy.c_str());  // the file was not touched
+    return false;
+  }
+  bool written = WriteAll(fd, bytes.data(), bytes.size()) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+                 fsync(fd) == 0;
+  written = close(fd) == 0 && written;
+  if (written) {
+    unlink(copy.c_str());
+  } else {
+    keptCopy = copy;
+  }
+  return written;
 }
 
 }  // namespace sys

@@ -8,11 +8,18 @@ namespace sys {
 
 static_assert(sizeof(pthread_t) <= sizeof(unsigned long), "pthread_t must fit the stored handle");
 
+namespace {
+
+thread_local bool t_bWorkerThread = false;
+
+}  // namespace
+
 CWorkerThread::~CWorkerThread() { Join(); }
 
-bool CWorkerThread::Start(std::function<void()> body, size_t stackSize) {
+bool CWorkerThread::Start(std::function<void()> body, size_t stackSize, const char* name) {
   if (m_bStarted) return false;  // one thread per object at a time
   m_body = std::move(body);
+  m_pszName = name;
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
   const size_t minimum = static_cast<size_t>(PTHREAD_STACK_MIN);
@@ -46,8 +53,27 @@ void CWorkerThread::Join() {
 
 void* CWorkerThread::Trampoline(void* arg) {
   auto* self = static_cast<CWorkerThread*>(arg);
+  t_bWorkerThread = true;
+  if (self->m_pszName) {
+    char name[16] = {};
+    for (size_t i = 0; i + 1 < sizeof name && self->m_pszName[i]; ++i) name[i] = self->m_pszName[i];
+    pthread_setname_np(pthread_self(), name);
+  }
   self->m_body();
   return nullptr;
+}
+
+bool IsWorkerThread() { return t_bWorkerThread; }
+
+bool RunOnWorkerStack(const std::function<void()>& body) {
+  if (t_bWorkerThread) {
+    body();
+    return true;
+  }
+  CWorkerThread helper;
+  if (!helper.Start([&body] { body(); }, kWorkerStackSize, "tarnwick-helper")) return false;
+  helper.Join();
+  return true;
 }
 
 }  // namespace sys

@@ -1,9 +1,12 @@
 // The AS1/2 movies of the corpus that ship their source (test.as, Test.as, NAME.as, src/): every string literal
 // passed to trace there appears in the decompiled text, and so does every function and variable name declared
-// there. A name or literal the movie's actions do not hold at all (a local compiled into a register, code the
-// movie was not built from) cannot come back; it is reported apart. Prints the share of movies that pass.
+// there; and the decompiled text has at least as many of the operators &&, ||, ++, -- and ?: as the source. A
+// name or literal the movie's actions do not hold at all (a local compiled into a register, code the movie was
+// not built from) cannot come back; it is reported apart and excused. Every movie passes but the known
+// exceptions listed below, each with its reason: one that stops passing fails the test.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 // The sanitizer build's optimiser warns falsely inside the standard regex code.
@@ -143,9 +146,58 @@ bool HoldsString(const std::string& raw, const std::string& text) {
   return false;
 }
 
-TEST(As2Sources, TraceLiteralsAndDeclaredNamesComeBack) {
+// The operators counted, in the code without comments and string literals. The compilers of these movies fold
+// none of them into something the decompiler prints otherwise: a && or || in a condition or a value comes back
+// as one, x += 1 prints as x++ and a for loop's i++ stays a statement. So no allowance is made: per movie and per
+// operator, the decompiled text has at least as many as the source.
+const char* const kOperators[] = {"&&", "||", "++", "--", "?"};
+
+std::string WithoutLiterals(const std::string& code) {
+  std::string out;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c != '"' && c != '\'') {
+      out += c;
+      continue;
+    }
+    for (++i; i < code.size() && code[i] != c && code[i] != '\n'; ++i) {
+      if (code[i] == '\\') ++i;
+    }
+    out += ' ';
+  }
+  return out;
+}
+
+std::vector<size_t> CountOperators(const std::string& text) {
+  const std::string code = WithoutLiterals(StripComments(text));
+  std::vector<size_t> counts;
+  for (const char* op : kOperators) {
+    size_t n = 0;
+    for (size_t at = code.find(op); at != std::string::npos; at = code.find(op, at + std::strlen(op))) ++n;
+    counts.push_back(n);
+  }
+  return counts;
+}
+
+// Movies that do not pass, with the reason.
+struct KnownException {
+  const char* movie;
+  const char* reason;
+};
+const KnownException kKnownExceptions[] = {
+    {"ruffle/tests/tests/swfs/avm1/movieclip_default_state/test.swf",
+     "its test.as is the source of another test (it says so): its traces and operators are not this movie's"},
+    {"ruffle/tests/tests/swfs/avm1/bitmap_data_pixeldissolve/test.swf",
+     "the local x is a register of its function (_localN); the movie holds the text x only as another name"},
+    {"ruffle/tests/tests/swfs/avm1/sound_id3/test.swf",
+     "the for-in variable p is a register of its function (_localN); the movie holds p only in other texts"},
+    {"ruffle/tests/tests/swfs/avm1/tab_ordering_properties/test.swf",
+     "the for-in variable i is a register of its function (_localN); the movie holds i only in other texts"},
+};
+
+TEST(As2Sources, TracesNamesAndOperatorsComeBack) {
   size_t checked = 0, passed = 0, excusedOnly = 0;
-  std::vector<std::string> failures;
+  std::set<std::string> failing;
   for (const CorpusMovie& movie : CorpusMovies()) {
     if (movie.script != "AS1/2") continue;
     const std::vector<fs::path> sources = Sources(movie.path);
@@ -160,8 +212,10 @@ TEST(As2Sources, TraceLiteralsAndDeclaredNamesComeBack) {
     const Bytes file = Uncompressed(ReadFile(movie.path));
     const std::string raw(file.begin(), file.end());
     std::string missing, absent;
+    std::vector<size_t> sourceOperators(std::size(kOperators), 0);
     for (const fs::path& source : sources) {
-      const std::string code = StripComments(ReadText(source));
+      const std::string whole = ReadText(source);
+      const std::string code = StripComments(whole);
       for (const std::string& literal : TraceLiterals(code)) {
         const std::string quoted = QuoteString(literal);
         if (text.find(quoted.substr(1, quoted.size() - 2)) != std::string::npos) continue;
@@ -171,24 +225,38 @@ TEST(As2Sources, TraceLiteralsAndDeclaredNamesComeBack) {
         if (HasWord(text, name)) continue;
         (HoldsString(raw, name) ? missing : absent) += " name " + name + ";";
       }
+      const std::vector<size_t> counts = CountOperators(whole);
+      for (size_t k = 0; k < counts.size(); ++k) sourceOperators[k] += counts[k];
+    }
+    const std::vector<size_t> decompiledOperators = CountOperators(text);
+    for (size_t k = 0; k < std::size(kOperators); ++k) {
+      if (decompiledOperators[k] >= sourceOperators[k]) continue;
+      missing += std::string(" ") + kOperators[k] + " " + std::to_string(decompiledOperators[k]) + " of " +
+                 std::to_string(sourceOperators[k]) + ";";
     }
     if (missing.empty() && absent.empty()) {
       ++passed;
     } else if (missing.empty()) {
       ++excusedOnly;
-      failures.push_back(movie.localPath + ": not in the movie:" + absent.substr(0, 200));
+      std::printf("source check: %s: not in the movie:%s\n", movie.localPath.c_str(), absent.substr(0, 200).c_str());
     } else {
-      failures.push_back(movie.localPath + ": lost:" + missing.substr(0, 300));
+      failing.insert(movie.localPath);
+      std::printf("source check: %s: lost:%s\n", movie.localPath.c_str(), missing.substr(0, 300).c_str());
     }
   }
   if (CorpusMovies().empty()) GTEST_SKIP() << "no corpus";
-  for (const std::string& failure : failures) std::printf("source check: %s\n", failure.c_str());
   std::printf("source check: %zu of %zu movies pass (%.1f%%); %zu more miss only what the movie does not hold\n",
               passed, checked, checked ? 100.0 * static_cast<double>(passed) / static_cast<double>(checked) : 0.0,
               excusedOnly);
   EXPECT_GT(checked, 150u);
-  // Guards what is reached: a drop means the decompiler lost text it printed before.
-  EXPECT_GE(passed + excusedOnly, checked * 95 / 100);
+  std::set<std::string> known;
+  for (const KnownException& exception : kKnownExceptions) {
+    known.insert(exception.movie);
+    EXPECT_TRUE(failing.count(exception.movie)) << exception.movie << " passes now: take it off the known exceptions";
+  }
+  for (const std::string& movie : failing) {
+    EXPECT_TRUE(known.count(movie)) << movie << " does not pass (see its line above)";
+  }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
-// Every AS3 movie of the corpus: each class decompiles with balanced braces, and for the movies that ship their
-// source, every class, method and field it declares and every string passed to trace appears in the text.
+// Every AS3 movie of the corpus: each class decompiles with balanced braces and no empty if the code does not have,
+// and for the movies that ship their source, every class, method and field it declares and every string passed to
+// trace appears in the text, with at least as many &&, ||, ++, -- and ? as the source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_class_text.h"
+#include "engine/actionscript/as3/avm2_decode.h"
 #include "engine/document/document.h"
 #include "engine/document/items/items.h"
 #include "tests/actionscript/as3_fixture.h"
@@ -28,7 +33,30 @@ struct MovieText {
   std::vector<std::string> unbalanced;  // classes whose braces do not balance
   size_t classes = 0;
   std::set<std::string> poolStrings;    // every string of every ABC block
+  size_t emptyBranches = 0;             // tests in the code that skip nothing: the empty ifs it may print
 };
+
+bool DoesNothing(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF2); }
+
+// The conditional branches of every method body that go to the next instruction that does something.
+size_t EmptyBranches(const CAbcModel& model) {
+  size_t count = 0;
+  for (const auto& method : model.m_vecMethods) {
+    if (!method || !method->m_bHasBody) continue;
+    const CAvm2Code code(method->m_vecCode.data(), method->m_vecCode.size());
+    for (size_t i = 0; i < code.size(); ++i) {
+      const Avm2Instruction ins = code[i];
+      if (!ins.IsConditional()) continue;
+      size_t next = i + 1;  // past what does nothing, and jumps to where the test goes
+      while (next < code.size() && (DoesNothing(code[next].m_nOpcode) ||
+                                    (code[next].IsJump() && code[next].m_nTarget == ins.m_nTarget)))
+        ++next;
+      const int64_t after = next < code.size() ? code.Offset(next) : static_cast<int64_t>(method->m_vecCode.size());
+      if (ins.m_nTarget >= static_cast<int64_t>(ins.m_nEnd) && ins.m_nTarget <= after) ++count;
+    }
+  }
+  return count;
+}
 
 MovieText DecompileMovie(const std::string& path) {
   MovieText out;
@@ -36,10 +64,17 @@ MovieText DecompileMovie(const std::string& path) {
   doc.ResetScript(nullptr, path.c_str());
   if (doc.Load(OpenSwf) != LoadResult::Loaded) return out;
   out.loaded = true;
-  for (const auto& model : doc.m_vecAbcModels) out.poolStrings.insert(model->m_vecStrings.begin(), model->m_vecStrings.end());
+  for (const auto& model : doc.m_vecAbcModels) {
+    out.poolStrings.insert(model->m_vecStrings.begin(), model->m_vecStrings.end());
+    out.emptyBranches += EmptyBranches(*model);
+  }
   for (const auto& script : doc.m_Items.m_vecScripts) {
     if (script->m_nOwnerType != 13 || !script->m_pAbcModel || !script->m_pActionRecord) continue;
     const auto* trait = static_cast<const AbcTrait*>(script->m_pActionRecord);
+    // A definition private to its file is printed in the file of the script's main definition too: counted there.
+    const AbcNsSet* ns = trait->m_pName ? trait->m_pName->m_pNsList.get() : nullptr;
+    if (ns && !ns->m_vecNamespaces.empty() && ns->m_vecNamespaces[0] && ns->m_vecNamespaces[0]->m_nKind == kNsPrivate)
+      continue;
     const std::string text = As3ScriptText(*script->m_pAbcModel, *trait);
     ++out.classes;
     if (!as3_test::BracesBalance(text)) out.unbalanced.push_back(trait->FullName());
@@ -70,10 +105,20 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-// What a source declares, and the strings its trace calls are given.
+// The operators that a decompiler loses when it gets the flow of the code wrong, and the if statements whose
+// body is empty, in a text's code (comments, string literals and, in a source, regular expressions and the
+// comments, character data and processing instructions of XML literals left out).
+constexpr const char* kOperators[] = {"&&", "||", "++", "--", "?"};
+struct CodeCounts {
+  size_t operators[5] = {};
+  size_t emptyIfs = 0;
+};
+
+// What a source declares, the strings its trace calls are given, and what its code counts.
 struct SourceFacts {
   std::set<std::string> names;  // classes, interfaces, member and top-level functions, fields
   std::vector<std::string> traceStrings;
+  CodeCounts counts;
 };
 
 bool IsIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
@@ -189,6 +234,115 @@ void ScanSource(const std::string& src, SourceFacts& facts) {
   }
 }
 
+// The code of a text: each string literal becomes "" and each regular expression literal R; the comments of a
+// source go, those of decompiled text become #.
+std::string CodeOnly(const std::string& text, bool source) {
+  std::string out;
+  char previous = '(';  // the last character of code: tells a regular expression from a division
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    auto skipTo = [&](const char* end) {
+      const size_t at = text.find(end, i);
+      i = at == std::string::npos ? text.size() : at + std::strlen(end);
+    };
+    // A comment of the decompiler's (a goto, a label, what was left out) is content: it stays as a mark.
+    if (text.compare(i, 2, "//") == 0) {
+      skipTo("\n");
+      out += source ? "\n" : "#\n";
+      continue;
+    }
+    if (text.compare(i, 2, "/*") == 0) {
+      skipTo("*/");
+      out += source ? " " : "#";
+      continue;
+    }
+    if (source && text.compare(i, 4, "<!--") == 0) {
+      skipTo("-->");
+      continue;
+    }
+    if (source && text.compare(i, 9, "<![CDATA[") == 0) {
+      skipTo("]]>");
+      continue;
+    }
+    if (source && text.compare(i, 2, "<?") == 0) {
+      skipTo("?>");
+      continue;
+    }
+    const bool regex = source && c == '/' && std::strchr("(,=:[!&|?{};", previous) != nullptr;
+    if (c == '"' || c == '\'' || regex) {
+      size_t j = i + 1;
+      while (j < text.size() && text[j] != c && text[j] != '\n') j += text[j] == '\\' ? 2 : 1;
+      out += regex ? "R" : "\"\"";
+      previous = '"';
+      i = j + 1;
+      continue;
+    }
+    out += c;
+    if (!std::isspace(static_cast<unsigned char>(c))) previous = c;
+    ++i;
+  }
+  return out;
+}
+
+bool EndsWithWord(const std::string& text, size_t end, const char* word) {
+  const size_t n = std::strlen(word);
+  return end >= n && text.compare(end - n, n, word) == 0 && (end == n || !IsIdent(text[end - n - 1]));
+}
+
+// The counts of a text's code. An &&, || or ? right after a constant (a literal, true, false, null) is what a
+// compiler works out itself: it is not counted.
+CodeCounts Count(const std::string& code) {
+  CodeCounts counts;
+  for (size_t k = 0; k < 5; ++k) {
+    const std::string op = kOperators[k];
+    for (size_t at = code.find(op); at != std::string::npos; at = code.find(op, at + op.size())) {
+      size_t before = at;
+      while (before > 0 && std::isspace(static_cast<unsigned char>(code[before - 1]))) --before;
+      // the word, number or string before: the whole left operand when an operator or a bracket comes first
+      size_t start = before;
+      if (start > 0 && code[start - 1] == '"') {
+        start -= start >= 2 && code[start - 2] == '"' ? 2 : 1;
+      } else {
+        while (start > 0 && (IsIdent(code[start - 1]) || code[start - 1] == '.')) --start;
+      }
+      const bool literal = before > start && (code[before - 1] == '"' || std::isdigit(static_cast<unsigned char>(code[start])) ||
+                                              EndsWithWord(code, before, "true") || EndsWithWord(code, before, "false") ||
+                                              EndsWithWord(code, before, "null"));
+      size_t left = start;
+      while (left > 0 && std::isspace(static_cast<unsigned char>(code[left - 1]))) --left;
+      const bool assigned = left >= 2 && code[left - 1] == '=' && !std::strchr("=!<>", code[left - 2]);
+      const bool alone = left == 0 || std::strchr("(,:?;{}[", code[left - 1]) != nullptr || assigned ||
+                         EndsWithWord(code, left, "return");
+      const bool constant = literal && alone;
+      if (constant && k != 2 && k != 3) continue;
+      ++counts.operators[k];
+    }
+  }
+  // if (...) followed by an empty block or an empty statement
+  for (size_t at = code.find("if"); at != std::string::npos; at = code.find("if", at + 2)) {
+    if ((at > 0 && IsIdent(code[at - 1])) || (at + 2 < code.size() && IsIdent(code[at + 2]))) continue;
+    size_t p = at + 2;
+    while (p < code.size() && std::isspace(static_cast<unsigned char>(code[p]))) ++p;
+    if (p >= code.size() || code[p] != '(') continue;
+    int depth = 0;
+    for (; p < code.size(); ++p) {
+      if (code[p] == '(') ++depth;
+      if (code[p] == ')' && --depth == 0) break;
+    }
+    ++p;
+    while (p < code.size() && std::isspace(static_cast<unsigned char>(code[p]))) ++p;
+    if (p < code.size() && code[p] == ';') {
+      ++counts.emptyIfs;
+      continue;
+    }
+    if (p >= code.size() || code[p] != '{') continue;
+    ++p;
+    while (p < code.size() && std::isspace(static_cast<unsigned char>(code[p]))) ++p;
+    if (p < code.size() && code[p] == '}') ++counts.emptyIfs;
+  }
+  return counts;
+}
+
 std::vector<fs::path> SourcesOf(const fs::path& movie) {
   std::vector<fs::path> out;
   const fs::path dir = movie.parent_path();
@@ -206,7 +360,8 @@ std::vector<fs::path> SourcesOf(const fs::path& movie) {
   return out;
 }
 
-// The reason a movie fails the source check; "" when it passes.
+// The reason a movie fails the source check; "" when it passes. The decompiled code holds at least as many of
+// each operator as the source (short circuits, increments, conditional expressions kept), and no more empty ifs.
 std::string SourceCheck(const MovieText& movie, const SourceFacts& facts) {
   // A name or string that no ABC block holds was not compiled into this movie (the source beside it is newer
   // or older than the movie): nothing a decompiler could show.
@@ -218,8 +373,23 @@ std::string SourceCheck(const MovieText& movie, const SourceFacts& facts) {
     if (!movie.poolStrings.count(s)) continue;
     if (movie.text.find(QuoteAs3String(s)) == std::string::npos) return "trace string missing: " + QuoteAs3String(s);
   }
+  const CodeCounts decompiled = Count(CodeOnly(movie.text, false));
+  for (size_t k = 0; k < 5; ++k) {
+    if (decompiled.operators[k] < facts.counts.operators[k]) {
+      return std::string("fewer ") + kOperators[k] + " than the source: " + std::to_string(decompiled.operators[k]) +
+             " of " + std::to_string(facts.counts.operators[k]);
+    }
+  }
+  if (decompiled.emptyIfs > facts.counts.emptyIfs) {
+    return "empty if blocks the source does not have: " + std::to_string(decompiled.emptyIfs) + ", source " +
+           std::to_string(facts.counts.emptyIfs);
+  }
   return "";
 }
+
+// Movies with sources that fail the check, each with the reason it cannot pass. Kept up to date by the test: a
+// movie that passes while listed fails it as much as one that fails while not listed.
+const std::map<std::string, std::string> kKnownSourceFailures = {};
 
 bool UseMovie(const testing_support::CorpusMovie& m) { return m.script == "AS3" && m.signature != "none"; }
 
@@ -235,6 +405,8 @@ TEST(As3Corpus, EveryClassDecompilesWithBalancedBraces) {
     ++count;
     classes += text.classes;
     EXPECT_TRUE(text.unbalanced.empty()) << m.localPath << ": " << text.unbalanced.front();
+    // An if with an empty block is one the code has: a test that skips nothing.
+    EXPECT_LE(Count(CodeOnly(text.text, false)).emptyIfs, text.emptyBranches) << m.localPath;
   }
   std::printf("%zu AS3 movies, %zu classes\n", count, classes);
 }
@@ -243,13 +415,18 @@ TEST(As3Corpus, SourceCheck) {
   const auto& movies = testing_support::CorpusMovies();
   if (movies.empty()) GTEST_SKIP() << "no corpus";
   size_t checked = 0, passed = 0, unloadable = 0;
-  std::vector<std::string> failures;
   for (const auto& m : movies) {
     if (!UseMovie(m)) continue;
     const auto sources = SourcesOf(m.path);
     if (sources.empty()) continue;
     SourceFacts facts;
-    for (const auto& src : sources) ScanSource(ReadFile(src), facts);
+    for (const auto& src : sources) {
+      const std::string text = ReadFile(src);
+      ScanSource(text, facts);
+      const CodeCounts counts = Count(CodeOnly(text, true));
+      for (size_t k = 0; k < 5; ++k) facts.counts.operators[k] += counts.operators[k];
+      facts.counts.emptyIfs += counts.emptyIfs;
+    }
     const MovieText text = DecompileMovie(m.path);
     if (!text.loaded) {
       ++unloadable;  // the loader's business, not the decompiler's
@@ -257,13 +434,14 @@ TEST(As3Corpus, SourceCheck) {
     }
     ++checked;
     const std::string reason = SourceCheck(text, facts);
-    if (reason.empty()) {
-      ++passed;
+    const auto known = kKnownSourceFailures.find(m.localPath);
+    if (reason.empty()) ++passed;
+    if (known == kKnownSourceFailures.end()) {
+      EXPECT_EQ(reason, "") << m.localPath;
     } else {
-      failures.push_back(m.localPath + ": " + reason);
+      EXPECT_NE(reason, "") << m.localPath << " passes now: take it off the list of known failures";
     }
   }
-  for (const std::string& f : failures) std::printf("source check failed: %s\n", f.c_str());
   std::printf("source check: %zu of %zu movies pass (%.1f%%); %zu more with sources do not load\n", passed, checked,
               checked ? 100.0 * static_cast<double>(passed) / static_cast<double>(checked) : 0.0, unloadable);
   EXPECT_GT(checked, 0u);

@@ -65,7 +65,7 @@ TEST(AbcModel, NamesImportsAndValues) {
   CAbcModel::AddImport("flash.events", list);
   CAbcModel::AddImport("flash.events", list);
   CAbcModel::AddImport(".hidden", list);
-  EXPECT_EQ(list, (std::vector<std::string>{"mx", "flash.events.*", ".hidden"}));
+  EXPECT_EQ(list, (std::vector<std::string>{"mx.*", "flash.events.*", ".hidden.*"}));
   AbcNamespace p, q;
   p.Set(kNsPackage, "p");
   q.Set(kNsPackage, "q");

@@ -49,6 +49,14 @@ struct FixtureMethod {
   std::vector<FixtureException> exceptions;
 };
 
+// A variable or constant: of type int with an int pool value when `value` is set.
+struct FixtureSlot {
+  std::string name;
+  bool isConst = false;
+  bool hasValue = false;
+  int32_t value = 0;
+};
+
 struct AbcFixture {
   std::string package;        // "" for the unnamed package
   std::string base = "Sprite";
@@ -56,6 +64,14 @@ struct AbcFixture {
   std::vector<FixtureMethod> methods;     // instance methods; method 0 of the block is the constructor
   bool vectorSlot = false;                // adds a slot of type Vector.<int>
   Bytes constructorCode = {0xD0, 0x30, 0xD0, 0x49, 0x00, 0x47};  // getlocal0 pushscope getlocal0 constructsuper 0 returnvoid
+  // What comes after the names above (their indexes: the Fixture* functions below).
+  std::vector<FixtureSlot> staticSlots;  // public static members of Main, set up by classInitCode
+  Bytes classInitCode;                   // empty: the class initialiser has no body
+  std::vector<FixtureSlot> scriptSlots;  // the script's own variables (in its private namespace)
+  Bytes scriptInitCode;                  // empty: the script initialiser has no body
+  bool privateClass = false;             // a class "Helper" of the script's private namespace
+  std::string methodNamespace;           // a namespace "myNs" with this name: method 0 is declared in it
+  bool constructorReturnsInt = false;    // the constructor's method declares a return type
 };
 
 // String pool: 1 package, 2 "Main", 3 base, 4 "flash.display", 5 "int", 6 "Vector", 7 "__AS3__.vec",
@@ -70,30 +86,55 @@ inline uint32_t FirstExtraMultiname(const AbcFixture& f) { return 8 + static_cas
 inline uint32_t RuntimeMultiname(const AbcFixture& f) {
   return FirstExtraMultiname(f) + static_cast<uint32_t>(f.extraStrings.size());
 }
+// The multinames of the static slots, then of the script's slots.
+inline uint32_t StaticSlotMultiname(const AbcFixture& f, size_t i) {
+  return RuntimeMultiname(f) + 1 + static_cast<uint32_t>(i);
+}
+inline uint32_t ScriptSlotMultiname(const AbcFixture& f, size_t i) {
+  return StaticSlotMultiname(f, f.staticSlots.size()) + static_cast<uint32_t>(i);
+}
+// "run" in the namespace of methodNamespace.
+inline uint32_t NamespacedRunMultiname(const AbcFixture& f) { return ScriptSlotMultiname(f, f.scriptSlots.size()) + 2; }
 
 inline Bytes BuildAbc(const AbcFixture& f) {
   Bytes out = {0x10, 0x00, 0x2E, 0x00};  // minor 16, major 46
-  out.push_back(0);                      // int pool
+  {  // int pool: the values of the slots
+    std::vector<int32_t> ints;
+    for (const auto* list : {&f.staticSlots, &f.scriptSlots}) {
+      for (const auto& slot : *list) ints.push_back(slot.value);
+    }
+    U30(out, ints.empty() ? 0 : static_cast<uint32_t>(ints.size() + 1));
+    for (const int32_t v : ints) U30(out, static_cast<uint32_t>(v));
+  }
   out.push_back(0);                      // uint pool
   out.push_back(0);                      // double pool
   std::vector<std::string> strings = {f.package, "Main", f.base, "flash.display", "int", "Vector", "__AS3__.vec",
                                       "items", "trace"};
   for (const auto& m : f.methods) strings.push_back(m.name);
   for (const auto& s : f.extraStrings) strings.push_back(s);
+  const uint32_t firstLater = static_cast<uint32_t>(strings.size()) + 1;  // the strings of the later parts
+  for (const auto& slot : f.staticSlots) strings.push_back(slot.name);
+  for (const auto& slot : f.scriptSlots) strings.push_back(slot.name);
+  strings.insert(strings.end(), {"Helper", "Main.as$1", f.methodNamespace, "myNs", "run"});
+  const uint32_t strHelper = firstLater + static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size());
   U30(out, static_cast<uint32_t>(strings.size() + 1));
   for (const auto& s : strings) {
     U30(out, static_cast<uint32_t>(s.size()));
     out.insert(out.end(), s.begin(), s.end());
   }
-  // Namespaces: 1 package (own), 2 flash.display, 3 public "", 4 __AS3__.vec
-  U30(out, 5);
+  // Namespaces: 1 package (own), 2 flash.display, 3 public "", 4 __AS3__.vec, 5 the script's private one,
+  // 6 the namespace of methodNamespace
+  U30(out, 7);
   out.push_back(0x16); U30(out, 1);
   out.push_back(0x16); U30(out, 4);
   out.push_back(0x16); U30(out, 0);  // index 0: the empty string
   out.push_back(0x16); U30(out, 7);
+  out.push_back(0x05); U30(out, strHelper + 1);
+  out.push_back(0x08); U30(out, strHelper + 2);
   out.push_back(2);  // one ns set: the public namespace
   out.push_back(1); U30(out, 3);
-  const uint32_t multinames = 8 + static_cast<uint32_t>(f.methods.size() + f.extraStrings.size());
+  const uint32_t later = static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size()) + 3;
+  const uint32_t multinames = 8 + static_cast<uint32_t>(f.methods.size() + f.extraStrings.size()) + later;
   U30(out, multinames + 1);
   auto qname = [&](uint32_t ns, uint32_t name) { out.push_back(0x07); U30(out, ns); U30(out, name); };
   qname(1, 2);  // Main
@@ -106,9 +147,17 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   for (size_t i = 0; i < f.methods.size(); ++i) qname(3, 10 + static_cast<uint32_t>(i));
   for (size_t i = 0; i < f.extraStrings.size(); ++i) qname(3, FirstExtraString(f) + static_cast<uint32_t>(i));
   out.push_back(0x1B); U30(out, 1);  // a name from the stack: o[name]
-  // Methods: 0 the constructor, 1..n the instance methods, n+1 the class init, n+2 the script init.
+  const uint32_t mnFirstLater = RuntimeMultiname(f) + 1;
+  for (size_t i = 0; i < f.staticSlots.size(); ++i) qname(3, firstLater + static_cast<uint32_t>(i));
+  for (size_t i = 0; i < f.scriptSlots.size(); ++i)
+    qname(5, firstLater + static_cast<uint32_t>(f.staticSlots.size() + i));
+  qname(5, strHelper);      // Helper, private to the script
+  qname(3, strHelper + 3);  // myNs
+  qname(6, strHelper + 4);  // run in myNs
+  const uint32_t mnHelper = mnFirstLater + static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size());  // Methods: 0 the constructor, 1..n the instance methods, n+1 the class init, n+2 the script init, n+3 and n+4
+  // Helper's constructor and class init.
   const uint32_t n = static_cast<uint32_t>(f.methods.size());
-  U30(out, n + 3);
+  U30(out, n + 5);
   auto method = [&](uint32_t params) {
     U30(out, params);
     U30(out, 0);                                   // return type any
@@ -116,12 +165,15 @@ inline Bytes BuildAbc(const AbcFixture& f) {
     U30(out, 0);
     out.push_back(0);
   };
-  method(0);
+  if (f.constructorReturnsInt) {
+    out.insert(out.end(), {0, 3, 0, 0});  // no parameters, returns int, no name, no flags
+  } else {
+    method(0);
+  }
   for (const auto& m : f.methods) method(m.params);
-  method(0);
-  method(0);
+  for (int k = 0; k < 4; ++k) method(0);
   out.push_back(0);  // metadata
-  out.push_back(1);  // one class
+  out.push_back(f.privateClass ? 2 : 1);  // the classes
   U30(out, 1);       // name Main
   U30(out, 2);       // super
   out.push_back(0x01);  // sealed
@@ -130,7 +182,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   const uint32_t traits = n + (f.vectorSlot ? 1 : 0);
   U30(out, traits);
   for (uint32_t i = 0; i < n; ++i) {
-    U30(out, 8 + i);
+    U30(out, i == 0 && !f.methodNamespace.empty() ? mnHelper + 2 : 8 + i);
     out.push_back(0x01);  // method
     U30(out, 0);
     U30(out, 1 + i);
@@ -142,17 +194,57 @@ inline Bytes BuildAbc(const AbcFixture& f) {
     U30(out, 5);  // Vector.<int>
     U30(out, 0);  // no value
   }
+  if (f.privateClass) {  // Helper: sealed, extends Object (multiname 0: any), no traits
+    U30(out, mnHelper);
+    U30(out, 0);
+    out.push_back(0x01);
+    out.push_back(0);
+    U30(out, n + 3);
+    U30(out, 0);
+  }
+  auto slots = [&](const std::vector<FixtureSlot>& list, uint32_t firstName, uint32_t firstValue) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      U30(out, firstName + static_cast<uint32_t>(i));
+      out.push_back(list[i].isConst ? 0x06 : 0x00);
+      U30(out, 0);  // slot id
+      U30(out, 3);  // int
+      U30(out, list[i].hasValue ? firstValue + static_cast<uint32_t>(i) : 0);
+      if (list[i].hasValue) out.push_back(0x03);  // an int
+    }
+  };
   U30(out, n + 1);  // cinit
-  out.push_back(0);
+  U30(out, static_cast<uint32_t>(f.staticSlots.size()));
+  slots(f.staticSlots, mnFirstLater, 1);
+  if (f.privateClass) {
+    U30(out, n + 4);
+    out.push_back(0);
+  }
   out.push_back(1);  // one script
   U30(out, n + 2);
-  out.push_back(1);  // one trait: the class
-  U30(out, 1);
+  U30(out, 1 + (f.privateClass ? 1 : 0) + static_cast<uint32_t>(f.scriptSlots.size()) +
+               (f.methodNamespace.empty() ? 0 : 1));
+  U30(out, 1);  // the class Main
   out.push_back(0x04);
   U30(out, 0);
   U30(out, 0);
+  if (f.privateClass) {
+    U30(out, mnHelper);
+    out.push_back(0x04);
+    U30(out, 0);
+    U30(out, 1);
+  }
+  slots(f.scriptSlots, mnFirstLater + static_cast<uint32_t>(f.staticSlots.size()),
+        1 + static_cast<uint32_t>(f.staticSlots.size()));
+  if (!f.methodNamespace.empty()) {  // const myNs = the namespace
+    U30(out, mnHelper + 1);
+    out.push_back(0x06);
+    U30(out, 0);
+    U30(out, 0);
+    U30(out, 6);
+    out.push_back(0x08);
+  }
   // Bodies
-  U30(out, n + 1);
+  U30(out, n + 1 + (f.classInitCode.empty() ? 0 : 1) + (f.scriptInitCode.empty() ? 0 : 1) + (f.privateClass ? 1 : 0));
   auto body = [&](uint32_t index, const Bytes& code, uint32_t locals, const std::vector<FixtureException>& table) {
     U30(out, index);
     U30(out, 8);       // max stack
@@ -173,6 +265,9 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   };
   body(0, f.constructorCode, 1, {});
   for (uint32_t i = 0; i < n; ++i) body(1 + i, f.methods[i].code, f.methods[i].locals, f.methods[i].exceptions);
+  if (!f.classInitCode.empty()) body(n + 1, f.classInitCode, 2, {});
+  if (!f.scriptInitCode.empty()) body(n + 2, f.scriptInitCode, 2, {});
+  if (f.privateClass) body(n + 3, {0xD0, 0x30, 0xD0, 0x49, 0x00, 0x47}, 1, {});
   return out;
 }
 

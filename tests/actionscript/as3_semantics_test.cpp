@@ -65,6 +65,17 @@ bool HasEmptyIf(const std::vector<std::string>& lines) {
   return false;
 }
 
+// for (_local_3 = 0; _local_3 < 10; _local_3++) { body }: the body may jump to "update".
+Bytes CountedLoop(const std::function<void(Asm&)>& body) {
+  Asm m;
+  m.Op({0x24, 0, 0xD7}).Branch(0x10, "test");
+  m.Place("body").Op({0x09});
+  body(m);
+  m.Place("update").Op({0xC2, 3});
+  m.Place("test").Op({0xD3, 0x24, 10}).Branch(0x15, "body").Op({0x47});
+  return m.Done();
+}
+
 const SemanticsCase kCases[] = {
     // if ((param1 <= 4 || param2 <= 8) && _local_3 == 7) trace("a"); as mxmlc writes it
     {"and_of_or_in_if",
@@ -255,17 +266,25 @@ const SemanticsCase kCases[] = {
     // for (i = 0; i < 10; i++) { if (param1) { if (param2) continue; trace("a"); } trace("b"); }
     {"continue_in_nested_if",
      [](const Names& n) {
-       Asm m;
-       m.Op({0x24, 0, 0xD7}).Branch(0x10, "test");
-       m.Place("body").Op({0x09, 0xD1}).Branch(0x12, "after").Op({0xD2}).Branch(0x12, "skip").Branch(0x10, "update");
-       m.Place("skip").Op(n.Trace("a"));
-       m.Place("after").Op(n.Trace("b"));
-       m.Place("update").Op({0xC2, 3});
-       m.Place("test").Op({0xD3, 0x24, 10}).Branch(0x15, "body").Op({0x47});
-       return m.Done();
+       return CountedLoop([&](Asm& m) {
+         m.Op({0xD1}).Branch(0x12, "after").Op({0xD2}).Branch(0x12, "skip").Branch(0x10, "update");
+         m.Place("skip").Op(n.Trace("a"));
+         m.Place("after").Op(n.Trace("b"));
+       });
      },
      {"for( ; _local_3<10; _local_3++ )", "if( param2 ) continue;", "trace(\"a\");", "trace(\"b\");"},
      {"goto", "// L"}},
+    // for (i = 0; i < 10; i++) { if (param1) { if (param2) continue; } trace("a"); }  the outer then-part ends
+    // in the continue, and the inner test also goes to trace("a")
+    {"continue_ending_an_if",
+     [](const Names& n) {
+       return CountedLoop([&](Asm& m) {
+         m.Op({0xD1}).Branch(0x12, "after").Op({0xD2}).Branch(0x12, "after").Branch(0x10, "update");
+         m.Place("after").Op(n.Trace("a"));
+       });
+     },
+     {"for( ; _local_3<10; _local_3++ )", "if( param2 ) continue;", "trace(\"a\");"},
+     {"goto", "// L", "else"}},
     // while (param1 < 10) { switch (param2) { case 1: trace("a"); break; default: trace("b"); } param1++; }
     {"break_in_switch_in_loop",
      [](const Names& n) {
@@ -353,6 +372,26 @@ const SemanticsCase kCases[] = {
      },
      {"param1[param2++] = _local_3;"},
      {"_temp_", "_local_5"}},
+    // var v = param1 ? "" : (param2 || ""); the || ends where the conditional value does
+    {"or_ending_a_conditional_value",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1}).Branch(0x12, "else").Op({0x2C, n.Str("")}).Branch(0x10, "join");
+       m.Place("else").Op({0xD2, 0x85, 0x2A}).Branch(0x11, "join").Op({0x29, 0x2C, n.Str("")});
+       m.Place("join").Op({0x85, 0xD7, 0x47});
+       return m.Done();
+     },
+     {"var _local_3:String = param1 ? \"\" : param2||\"\";"},
+     {"if"}},
+    // if (!param2) param2 = this; param2.x = 1; a register given this is a variable, not this
+    {"this_stored_in_parameter",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD2}).Branch(0x11, "set").Op({0xD0, 0xD6}).Place("set").Op({0xD2, 0x24, 1, 0x61, n.Mn("x"), 0x47});
+       return m.Done();
+     },
+     {"param2 = this;", "param2.x = 1;"},
+     {"this.x"}},
 };
 
 class As3Semantics : public ::testing::TestWithParam<SemanticsCase> {};
@@ -382,6 +421,79 @@ TEST_P(As3Semantics, PrintsTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, As3Semantics, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The text around the method bodies: the class and the script, in the shapes the compilers give them.
+struct ClassTextCase {
+  const char* name;
+  std::function<void(AbcFixture&)> setUp;
+  std::vector<std::string> lines;  // as in SemanticsCase
+  std::vector<std::string> absent;
+};
+
+const ClassTextCase kClassTexts[] = {
+    {"file_private_class", [](AbcFixture& f) { f.privateClass = true; },
+     {"class Helper", "\tpublic function Helper(  )", "package game"},
+     {"package Main.as$1", "private function Helper", "public class Helper"}},
+    {"constructor", [](AbcFixture& f) { f.constructorReturnsInt = true; },
+     {"\t\tpublic function Main(  )"},
+     {"function Main(  ):int"}},
+    // static const A:int = 5; static var B:int = new Main(); trace("a"); static var C:int = 7; C++; new this();
+    {"class_initialiser",
+     [](AbcFixture& f) {
+       f.staticSlots = {{"A", true}, {"B"}, {"C"}};
+       const uint8_t a = static_cast<uint8_t>(StaticSlotMultiname(f, 0)), b = a + 1, c = a + 2;
+       f.classInitCode = {0xD0, 0x30, 0x5E, a, 0x24, 5, 0x68, a, 0xD0, 0x5D, 1, 0x4A, 1, 0, 0x61, b,
+                          0x5D, kMnTrace, 0x2C, kStrTrace, 0x4F, kMnTrace, 1, 0xD0, 0x24, 7, 0x61, c,
+                          0xD0, 0x2A, 0x66, c, 0x91, 0x61, c, 0xD0, 0x42, 0, 0x29, 0x47};
+     },
+     {"static public const A:int=5;", "static public var B:int=new Main();", "static public var C:int=7;",
+      "trace(\"trace\");", "Main.C++;", "new Main();"},
+     {"new this", "this.", "A = 5", "C = 7"}},
+    // var x:int = 3; trace(x); as the script's own code, which keeps the value of its last statement
+    {"script_initialiser",
+     [](AbcFixture& f) {
+       f.scriptSlots = {{"x"}};
+       const uint8_t x = static_cast<uint8_t>(ScriptSlotMultiname(f, 0));
+       f.scriptInitCode = {0xD0, 0x30, 0x5E, x, 0x24, 3, 0x61, x, 0x5D, kMnTrace, 0x60, x, 0x46, kMnTrace, 1,
+                           0x82, 0xD5, 0xD1, 0x48};
+     },
+     {"var x:int=3;", "trace(x);"},
+     {"return trace", "return _local", "_local_1", "private var"}},
+    // myNs function run(...), and a call this.myNs::run() from another method
+    {"namespaced_member",
+     [](AbcFixture& f) {
+       f.methodNamespace = "http://example.com/ns";
+       f.methods.push_back({"call", {}});
+       f.methods.back().code = {0xD0, 0x4F, static_cast<uint8_t>(NamespacedRunMultiname(f)), 0, 0x47};
+     },
+     {"\t\tmyNs function run(  )", "this.myNs::run();", "\tpublic namespace myNs = \"http://example.com/ns\";"},
+     {}},
+};
+
+class As3ClassText : public ::testing::TestWithParam<ClassTextCase> {};
+
+TEST_P(As3ClassText, PrintsTheLine) {
+  const ClassTextCase& c = GetParam();
+  AbcFixture f;
+  f.package = "game";
+  f.methods.push_back({"run", {0x47}});
+  c.setUp(f);
+  const Decompiled d = Decompile(BuildAbc(f));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  std::vector<std::string> whole;
+  for (std::istringstream in(d.text); std::getline(in, whole.emplace_back());) {
+  }
+  const std::vector<std::string> lines = Lines(d.text);
+  for (const std::string& line : c.lines) {
+    const std::vector<std::string>& in = line[0] == '\t' ? whole : lines;
+    EXPECT_NE(std::find(in.begin(), in.end(), line), in.end()) << line << "\n" << d.text;
+  }
+  for (const std::string& text : c.absent) EXPECT_EQ(d.text.find(text), std::string::npos) << text << "\n" << d.text;
+  EXPECT_TRUE(BracesBalance(d.text)) << d.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, As3ClassText, ::testing::ValuesIn(kClassTexts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

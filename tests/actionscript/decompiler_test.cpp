@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "engine/actionscript/as1/decompiler.h"
+#include "engine/document/bitstream.h"
+#include "engine/document/records/actions.h"
 #include "tests/actionscript/action_asm.h"
 
 namespace {
@@ -216,6 +218,15 @@ const DecompileCase kCases[] = {
            .Op(0x3E).Label("fend").Build();
      },
      {"1..1 ^\\tfor\\(k in o\\)$", "1..1 ^\\t\\t\\treturn 1;$", "0..0 do", "0..0 underflow", "0..0 goto"}},
+    // A for-in loop in a for-in loop takes its keys in a register of its own.
+    {"for_in_in_a_for_in",
+     [] {
+       return CAsm().Var("o").Op(0x55).Label("top").Store(0).Null().Op(0x49).If("end").Str("k").Reg(0).Op(0x1D)
+           .Var("o").Var("k").Op(0x4E).Op(0x55).Label("in").Store(4).Null().Op(0x49).If("next").Str("j").Reg(4)
+           .Op(0x1D).Var("j").Op(0x26).Jump("in").Label("next").Jump("top").Label("end").Build();
+     },
+     {"1..1 ^for\\(k in o\\)$", "1..1 ^\\tfor\\(j in o\\[k\\]\\)$", "1..1 ^\\t\\ttrace\\(j\\);$", "0..0 while",
+      "0..0 null"}},
     // Tests first, then the else part, then the bodies: if / else if / else.
     {"if_chain_with_the_tests_first",
      [] {
@@ -421,6 +432,23 @@ INSTANTIATE_TEST_SUITE_P(All, Decompile, ::testing::ValuesIn(kCases),
 TEST(Decompile, EmptyListWritesNothing) {
   EXPECT_EQ(DecompileActionBytes(Bytes{0}, 0), "");
   EXPECT_EQ(DecompileActionBytes(Bytes{}, 0), "");
+}
+
+// A list is decompiled whole whatever its length: 60 000 traces are 120 000 actions.
+TEST(Decompile, LongListPrintsEveryStatement) {
+  constexpr size_t kTraces = 60000;
+  CAsm a;
+  for (size_t k = 0; k < kTraces; ++k) a.Trace("line " + std::to_string(k));
+  const Bytes bytes = a.Build();
+  CBitstream in(bytes.size(), bytes.data());
+  ActionList list;
+  ReadActionList(in, list);
+  ASSERT_EQ(list.m_vecActions.size(), 2 * kTraces);
+  const std::string text = DecompileActions(list, 0);
+  size_t lines = 0;
+  for (size_t at = text.find("trace(\"line "); at != std::string::npos; at = text.find("trace(\"line ", at + 1)) ++lines;
+  EXPECT_EQ(lines, kTraces);
+  EXPECT_NE(text.find("trace(\"line 59999\");"), std::string::npos);
 }
 
 TEST(Decompile, StatementsStandAtTheGivenDepth) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/document/document.h"
+#include "engine/export/document_handle.h"
 #include "platform/com/com_ptr.h"
 #include "tests/support/corpus.h"
 #include "tests/support/event_recorder.h"
@@ -149,19 +150,23 @@ TEST_F(ItemObjects, EveryGetterAnswersWhatSwfprobeItemsShows) {
 
 TEST_F(ItemObjects, ItemsOutliveTheirDocument) {
   const std::string path = CorpusDir() + "/shumway/examples/racing/race.swf";
-  auto doc = std::make_unique<CInputScript>();
-  doc->ResetScript(nullptr, path.c_str());
-  ASSERT_EQ(doc->LoadSwf(nullptr, OpenSwf), 1);
-  const ItemLists& items = doc->m_Items;
+  CDocumentHandle* handle = CreateDocumentHandle(path.c_str(), OpenSwf);
+  ASSERT_EQ(handle->Document()->LoadSwf(handle, OpenSwf), 1);
+  const ItemLists& items = handle->Document()->m_Items;
   ASSERT_FALSE(items.m_vecSprites.empty());
   ASSERT_FALSE(items.m_vecTexts.empty());
   ASSERT_FALSE(items.m_vecLabels.empty());
   ASSERT_FALSE(items.m_vecOthers.empty());
-  auto sprite = Wrap<CFlashSpriteObject, IFlashSprite>(items.m_vecSprites.back().get());
+  ASSERT_FALSE(items.m_vecScripts.empty());
+  const CItemPtr<CFlashSprite> spriteRecord = items.m_vecSprites.back();
+  const CItemPtr<CFlashScript> scriptRecord = items.m_vecScripts.front();
+  EXPECT_EQ(spriteRecord->m_pDocument, handle);
+  auto sprite = Wrap<CFlashSpriteObject, IFlashSprite>(spriteRecord.get());
   auto text = Wrap<CFlashTextObject, IFlashText>(items.m_vecTexts.front().get());
   auto label = Wrap<CFlashLabelObject, IFlashLabel>(items.m_vecLabels.front().get());
   auto other = Wrap<CFlashOtherObject, IFlashOther>(items.m_vecOthers.front().get());
   auto frame = Wrap<CFlashFrameObject, IFlashFrame>(items.m_vecFrames.front().get());
+  auto script = Wrap<CFlashScriptObject, IFlashScript>(scriptRecord.get());
   auto dumpAll = [&] {
     CItemDump dump;
     dump.Sprite(sprite.Get());
@@ -169,15 +174,24 @@ TEST_F(ItemObjects, ItemsOutliveTheirDocument) {
     dump.Label(label.Get());
     dump.Other(other.Get());
     dump.MainFrame(frame.Get());
+    dump.Script(script.Get());
     return dump.Output();
   };
   const std::string before = dumpAll();
-  doc.reset();  // frees the records and detaches the items
-  EXPECT_EQ(dumpAll(), before);
+  FreeDocumentHandle(handle);  // frees the document and its records; the items are let go first
+
+  EXPECT_EQ(spriteRecord->m_pDocument, nullptr);
+  EXPECT_EQ(spriteRecord->m_vecSubFrames.front()->m_pDocument, nullptr);
+  EXPECT_EQ(scriptRecord->m_pDocument, nullptr);
+  EXPECT_EQ(scriptRecord->m_pActionRecord, nullptr);
+  EXPECT_EQ(dumpAll(), before);  // every copied field still answers
   m_events.Clear();
+  ULONG lines = 7;
   EXPECT_EQ(sprite->ExportSWF(nullptr), S_FALSE);
   EXPECT_EQ(frame->ExportSWF(nullptr), S_FALSE);
-  EXPECT_EQ(m_events.Errors(), (std::vector<uint32_t>{ErrNoDocument, ErrNoDocument}));
+  EXPECT_EQ(script->get_LineCount(&lines), S_FALSE);
+  EXPECT_EQ(lines, 0u);
+  EXPECT_EQ(m_events.Errors(), std::vector<uint32_t>(3, ErrNoDocument));
 }
 
 TEST_F(ItemObjects, NullOutPointersAndIndexesOutOfRange) {

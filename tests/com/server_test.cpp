@@ -409,6 +409,21 @@ TEST_F(Activated, TellsMoviesAndReadsTheirHeaders) {
   EXPECT_EQ(width, 0u);
   ASSERT_TRUE(PumpUntil([&] { return a.sink->m_events.size() == 2; }));
   EXPECT_EQ(a.sink->m_events, (std::vector<SeenEvent>{Error(ErrNotSwf), Error(ErrNoDocument)}));
+
+  // A put needs the loaded document; refused, it leaves the header read before.
+  ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(swf).Get()), S_OK);
+  ASSERT_EQ(m->ReadHeaderInfo(comrt::Bstr(exe).Get()), S_OK);
+  PumpQuiet();
+  a.sink->m_events.clear();
+  EXPECT_EQ(m->put_MovieWidth(800), S_FALSE);
+  EXPECT_EQ(m->get_MovieWidth(&width), S_OK);
+  EXPECT_EQ(width, 550u);
+  BOOL modified = -1;
+  EXPECT_EQ(m->get_IsModified(&modified), S_OK);
+  EXPECT_EQ(modified, 0);
+  ASSERT_TRUE(PumpUntil([&] { return a.sink->m_events.size() == 1; }));
+  EXPECT_EQ(a.sink->m_events.front(), Error(ErrNoDocument));
+  EXPECT_EQ(m->CloseFile(), S_OK);
 }
 
 // Every member of IConfig through the vtable: each kind lists its own formats and keeps its own current one.
@@ -549,6 +564,23 @@ TEST_F(Activated, OpenCloseAndTheCollectionsOfAnOpenDocument) {
   EXPECT_EQ(a.sink->m_events, (std::vector<SeenEvent>{Error(ErrIndexOutOfRange), Error(ErrIndexOutOfRange),
                                                       Error(ErrNoDocument), Error(ErrFolderMissing),
                                                       Error(ErrNoDocument)}));
+}
+
+// comprobe, a client built on the runtime alone, activates the registered engine and prints calls and events.
+TEST_F(Activated, ComprobeDrivesTheServerAsAClient) {
+  CTempFolder folder;
+  const std::string movie = folder.Write("m.swf", Movie({Tag(9, {0xFF, 0x80, 0x00}), Tag(1, {}), Tag(0, {})}));
+  ProgramRun header = RunProgram(TARNWICK_COMPROBE, {"header", movie, "--quiet", "50"});
+  EXPECT_EQ(header.exitCode, 0);
+  for (const char* line : {"call ReadHeaderInfo S_OK\n", "call MovieWidth S_OK\n", "width 550\n", "height 400\n",
+                           "background 0080FF\n"}) {
+    EXPECT_NE(header.output.find(line), std::string::npos) << line << header.output;
+  }
+  ProgramRun missing = RunProgram(TARNWICK_COMPROBE, {"header", folder.Path() + "/no/m.swf", "--quiet", "50"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.output.find("call ReadHeaderInfo S_FALSE\nevent error 13 main\n"), std::string::npos)
+      << missing.output;
+  EXPECT_EQ(RunProgram(TARNWICK_COMPROBE, {"export", "nothing", movie, folder.Path()}).exitCode, 2);
 }
 
 }  // namespace

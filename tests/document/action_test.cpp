@@ -49,16 +49,17 @@ TEST_P(Actions, ReadAndWriteBack) {
 INSTANTIATE_TEST_SUITE_P(All, Actions, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A list stops at 100 000 actions; what follows stays as bytes of the tag and is written back.
-TEST(ActionLists, StopAtTheirLimit) {
-  Bytes body(kMaxActions + 10, 0x07);
+// A list of any length is read whole, and written back as it was.
+TEST(ActionLists, AreReadWhateverTheirLength) {
+  constexpr size_t kCount = 250000;
+  Bytes body(kCount, 0x07);
   body.push_back(0x00);
   RoundTrip trip = LoadAndSave({Tag(12, body), kPad, kEnd}, 10);
   const auto* tag = dynamic_cast<const DoActionTag*>(trip.record);
   ASSERT_NE(tag, nullptr);
-  EXPECT_EQ(tag->m_Actions.m_vecActions.size(), kMaxActions);
-  EXPECT_EQ(tag->m_Actions.m_bHasEnd, 0);
-  EXPECT_EQ(tag->m_vecTrailing.size(), 11u);
+  EXPECT_EQ(tag->m_Actions.m_vecActions.size(), kCount);
+  EXPECT_EQ(tag->m_Actions.m_bHasEnd, 1);
+  EXPECT_TRUE(tag->m_vecTrailing.empty());
   EXPECT_EQ(trip.saved, Cat({Tag(12, body), kPad, kEnd}));
 }
 

@@ -11,6 +11,7 @@
 #include "engine/document/document.h"
 #include "engine/document/records/basic.h"
 #include "engine/document/records/sprite.h"
+#include "tests/document/display_replay.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
 
@@ -388,7 +389,8 @@ TEST(Catalogue, SwfprobeListsTheItems) {
             "cxform=\"\"\n");
 }
 
-// Over the corpus: every character item points at the header and size of its tag.
+// Over the corpus: every character item points at the header and size of its tag, and the frames of every
+// timeline show the display lists a plain replay of its placements gives.
 void CollectTags(const TagTable& table, std::map<uint32_t, std::pair<uint16_t, uint32_t>>& tags) {
   for (const TagPtr& tag : table) {
     tags[tag->DataOffset()] = {tag->Code(), tag->DataSize()};
@@ -418,7 +420,7 @@ std::string CheckPositions(const std::vector<CItemPtr<T>>& list, const std::map<
   return "";
 }
 
-TEST(CatalogueCorpus, ItemsPointAtTheirTags) {
+TEST(CatalogueCorpus, ItemsPointAtTheirTagsAndFramesShowTheirLists) {
   if (CorpusMovies().empty()) GTEST_SKIP() << "no corpus";
   const size_t checked = ForEachLoadedMovie([](const CorpusMovie& movie, CInputScript& doc) {
     std::map<uint32_t, std::pair<uint16_t, uint32_t>> walked, records;
@@ -448,6 +450,12 @@ TEST(CatalogueCorpus, ItemsPointAtTheirTags) {
     }
     EXPECT_EQ(fault, "") << movie.localPath;
     EXPECT_EQ(items.m_vecFrames.size(), doc.m_nMainFrameCount) << movie.localPath;
+    display_replay::CheckTimeline(doc, *GetTimeline(doc, 0), movie.localPath);
+    for (const TagPtr& tag : doc.m_vecTags) {
+      if (const CTimelineModel* sprite = GetSpriteTimeline(doc, *tag)) {
+        display_replay::CheckTimeline(doc, *sprite, movie.localPath + " sprite " + std::to_string(sprite->Id()));
+      }
+    }
   });
   EXPECT_GT(checked, 0u);
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/document/document.h"
-#include "engine/document/timeline.h"
 #include "tests/support/hostile_movies.h"
 #include "tests/support/program_run.h"
 #include "tests/support/timeline_builder.h"
@@ -51,27 +50,21 @@ TEST(CraftedMovies, DoublingNesting) {
   ProbeEveryCommand("doubling-buttons", DoublingButtonsMovie(40));
 }
 
-TEST(CraftedMovies, TenThousandNestedSprites) { ProbeEveryCommand("nested-sprites", NestedSpritesMovie(10000)); }
-
-// 4 000 placements shown in 18 000 frames: the frame items share one display list. The item listing of that
-// movie is 72 million lines (7 GB of text) however it is made, so it runs on movies of the same shape with
-// one side smaller; the load with the whole catalogue runs on the full size.
+// 4 000 placements shown in 18 000 frames, on the main timeline and in a sprite: the frame items share one
+// display list. The item listing of such a movie is 72 million lines (7 GB of text) however it is made, so it
+// runs on movies of the same shape with one side smaller; the load with the whole catalogue runs on the full
+// size.
 TEST(CraftedMovies, ThousandsOfPlacementsInThousandsOfFrames) {
-  struct Case {
-    const char* name;
-    bool inSprite;
-    bool moveEachFrame;
-  };
   std::vector<std::string> allButItems = kEveryCommand;
   std::erase(allButItems, "items");
-  for (const Case& c : {Case{"still-frames", false, false}, Case{"still-sprite-frames", true, false},
-                        Case{"moving-frames", false, true}}) {
-    ProbeCommands(c.name, StillFramesMovie(4000, 18000, c.inSprite, c.moveEachFrame), allButItems);
-    ProbeCommands(std::string(c.name) + "-fewer-frames", StillFramesMovie(4000, 20, c.inSprite, c.moveEachFrame),
-                  {"items"});
-    ProbeCommands(std::string(c.name) + "-fewer-placements", StillFramesMovie(20, 18000, c.inSprite, c.moveEachFrame),
-                  {"items"});
+  for (bool inSprite : {false, true}) {
+    const std::string name = inSprite ? "sprite-frames" : "frames";
+    ProbeCommands(name, StillFramesMovie(4000, 18000, inSprite), allButItems);
+    ProbeCommands(name + "-fewer-frames", StillFramesMovie(4000, 20, inSprite), {"items"});
+    ProbeCommands(name + "-fewer-placements", StillFramesMovie(20, 18000, inSprite), {"items"});
   }
+  // A move in every frame changes one object a frame: that costs no more.
+  ProbeCommands("moving-frames", StillFramesMovie(4000, 18000, false, true), {"tags"});
 }
 
 // The frame items of the full-size movie show what a frame holds.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -192,25 +194,23 @@ TEST(TagLoop, TruncationsAtEveryByteFailOrKeepWhatWasRead) {
 }
 
 TEST(TagLoop, ParseLogRecordsFrames) {
-  // The log beside the engine is shared by every process that loads; read the lines through a private log.
+  // The log goes to the process's private folder, or where TARNWICK_PARSE_LOG names; never beside the library.
   const Bytes movie = Movie({kShowFrame, kPad, kShowFrame, kEnd});
-  Loaded loaded = LoadBytes(movie);
-  ASSERT_EQ(loaded.result, LoadResult::Loaded);
-  EXPECT_TRUE(sys::IsFile(GetModuleFolder() + "swf_script.txt"));
+  const std::string privateLog = GetTempFolder() + "swf_script.txt";
+  std::remove(privateLog.c_str());
+  ASSERT_EQ(LoadBytes(movie).result, LoadResult::Loaded);
+  EXPECT_TRUE(sys::IsFile(privateLog));
 
-  CInputScript doc;
-  doc.m_InputStream.Create(movie.size() - 21, movie.data() + 21);
-  FILE* log = std::tmpfile();
-  ASSERT_NE(log, nullptr);
-  doc.m_pParseLog = log;
-  TimelineState timeline;
-  ReadTags(doc, doc.m_vecTags, timeline);
-  doc.m_pParseLog = nullptr;
-  std::rewind(log);
-  std::string text(256, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), log));
-  std::fclose(log);
-  EXPECT_EQ(text, "$ FmCnt=1\n@--------\n\n$ FmCnt=2\n@--------\n\n");
+  CTempFolder folder;
+  const std::string named = folder.Path() + "/parse.log";
+  setenv("TARNWICK_PARSE_LOG", named.c_str(), 1);
+  const LoadResult result = LoadBytes(movie).result;
+  unsetenv("TARNWICK_PARSE_LOG");
+  ASSERT_EQ(result, LoadResult::Loaded);
+  std::ifstream in(named);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "$ FmCnt=1\n@--------\n\n$ FmCnt=2\n@--------\n\n");
 }
 
 TEST(TagNames, KeepTheirKnownSpellings) {

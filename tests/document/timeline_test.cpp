@@ -1,5 +1,5 @@
 // The timeline model: frames and the tags they hold, the history of each depth, the display list of every frame
-// (against a plain replay of the placements, on made-up sequences and over the corpus) and the frame items that
+// (against a plain replay of the placements; the corpus is checked with the catalogue) and the frame items that
 // read it.
 #include <gtest/gtest.h>
 
@@ -12,61 +12,19 @@
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/timeline.h"
-#include "tests/support/corpus.h"
+#include "tests/document/display_replay.h"
 #include "tests/support/timeline_builder.h"
 
 namespace {
 
 using namespace testing_support;
+using display_replay::Describe;
+using display_replay::Replay;
 
 std::unique_ptr<CInputScript> Load(const std::vector<Bytes>& tags) {
   Loaded loaded = LoadBytes(Movie(tags));
   EXPECT_EQ(loaded.result, LoadResult::Loaded);
   return std::move(loaded.doc);
-}
-
-// The display list as a plain replay keeps it: one list, changed in place at every placement.
-void Replay(const PlacementFacts& facts, DisplayList& list) {
-  auto firstAt = [&](bool anyCharacter) {
-    return std::find_if(list.begin(), list.end(), [&](const DisplayEntry& e) {
-      return e.m_nDepth == facts.m_nDepth && (anyCharacter || e.m_nCharacterID == facts.m_nCharacterID);
-    });
-  };
-  auto assign = [&](DisplayEntry& e) {
-    if (facts.m_nFlags & DisplayEntry::kHasCharacter) e.m_nCharacterID = facts.m_nCharacterID;
-    if (facts.m_nFlags & DisplayEntry::kHasMatrix) e.m_Matrix = facts.m_Matrix;
-    if (facts.m_nFlags & DisplayEntry::kHasColorTransform) e.m_ColorTransform = facts.m_ColorTransform;
-    if (facts.m_nFlags & DisplayEntry::kHasRatio) e.m_nRatio = facts.m_nRatio;
-    if (facts.m_nFlags & DisplayEntry::kHasName) e.m_strName = facts.m_strName;
-    if (facts.m_nFlags & DisplayEntry::kHasClipDepth) e.m_nClipDepth = facts.m_nClipDepth;
-  };
-  if (facts.m_nCode == TagRemoveObject || facts.m_nCode == TagRemoveObject2) {
-    auto it = firstAt(facts.m_nCode == TagRemoveObject2);
-    if (it != list.end()) list.erase(it);
-  } else if (facts.m_nCode != TagPlaceObject && (facts.m_nFlags & DisplayEntry::kMove)) {
-    auto it = firstAt(true);
-    if (it == list.end()) return;
-    assign(*it);
-    it->m_nFlags |= facts.m_nFlags;
-  } else {
-    DisplayEntry e;
-    e.m_nFlags = facts.m_nFlags;
-    e.m_nDepth = facts.m_nDepth;
-    assign(e);
-    list.push_back(e);
-  }
-}
-
-// What distinguishes two entries, as text.
-std::string Describe(const DisplayList& list) {
-  std::string out;
-  for (const DisplayEntry& e : list) {
-    out += std::to_string(e.m_nDepth) + ":" + std::to_string(e.m_nCharacterID) + ":" + std::to_string(e.m_nFlags) +
-           ":" + std::to_string(e.m_Matrix.m_nTranslateX) + "," + std::to_string(e.m_Matrix.m_nTranslateY) + ":" +
-           std::to_string(e.m_ColorTransform.m_nRedAdd) + ":" + std::to_string(e.m_nRatio) + ":" + e.m_strName +
-           ":" + std::to_string(e.m_nClipDepth) + " ";
-  }
-  return out;
 }
 
 TEST(Timeline, FramesHoldTheirTags) {
@@ -106,6 +64,27 @@ TEST(Timeline, FramesHoldTheirTags) {
   EXPECT_EQ(GetTimeline(*doc, 0)->FrameCount(), 1u);
   EXPECT_EQ(GetTimeline(*doc, 1), nullptr);
   EXPECT_EQ(GetTimeline(*doc, 77), nullptr);
+}
+
+TEST(Timeline, StreamSoundOfEachTimeline) {
+  // The sprite's heads stand in its second frame, the first one counts; the main timeline has a head and no block.
+  const Bytes head = Tag(TagSoundStreamHead2, {0x02, 0x22, 0x40, 0x00});
+  const Bytes sprite = SpriteTag(5, {kShowFrameTag, head, Tag(TagSoundStreamHead, {0x02}), Tag(19, {1, 2}),
+                                     kShowFrameTag, Tag(19, {3, 4}), kShowFrameTag, kEndTag},
+                                 3);
+  auto doc = Load({sprite, Tag(TagSoundStreamHead, {0x02, 0x22, 0x40, 0x00}), kShowFrameTag, kEndTag});
+  const CTimelineModel* timeline = GetTimeline(*doc, 5);
+  ASSERT_NE(timeline, nullptr);
+  EXPECT_TRUE(timeline->Frames()[0].m_vecStreamHeads.empty());
+  EXPECT_EQ(timeline->Frames()[1].m_vecStreamHeads, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(timeline->Frames()[1].m_vecStreamBlocks, std::vector<uint32_t>{3});
+  EXPECT_EQ(timeline->Frames()[2].m_vecStreamBlocks, std::vector<uint32_t>{5});
+  EXPECT_EQ(static_cast<const void*>(timeline->StreamHead()), timeline->Tags()[1].get());
+  EXPECT_TRUE(timeline->HasStreamBlocks());
+  const CTimelineModel& main = *GetTimeline(*doc, 0);
+  EXPECT_EQ(static_cast<const void*>(main.StreamHead()), main.Tags()[1].get());
+  EXPECT_FALSE(main.HasStreamBlocks());
+  EXPECT_EQ(GetTimeline(*Load({ShapeTag(1, Rect(0, 10, 0, 10)), kShowFrameTag, kEndTag}), 0)->StreamHead(), nullptr);
 }
 
 TEST(Timeline, DepthHistoryOfPlaceMoveRemove) {
@@ -215,41 +194,6 @@ TEST(FrameItems, ListsStayReadableAfterTheDocumentIsGone) {
   EXPECT_EQ(placements[0].m_nTranslateX, 30);
   EXPECT_EQ(placements[0].m_nCharacterType, 2);
   EXPECT_EQ(placements[1].m_nDepth, 2);
-}
-
-// Over the corpus: every timeline's frames are its ShowFrames, and the display list of every frame is the one a
-// replay of its placements gives.
-void CheckTimeline(const CInputScript& doc, const CTimelineModel& timeline, const std::string& name) {
-  DisplayList list;
-  uint32_t shown = 0;
-  const TagTable& tags = timeline.Tags();
-  for (uint32_t position = 0; position < tags.size(); ++position) {
-    const TagRecord& tag = *tags[position];
-    ASSERT_EQ(timeline.FrameOf(position), shown) << name << " tag " << position;
-    if (tag.Code() == TagShowFrame) {
-      ASSERT_EQ(Describe(timeline.Display()->ListAt(shown)), Describe(list)) << name << " frame " << shown;
-      ++shown;
-    }
-    PlacementFacts facts;
-    const uint16_t code = tag.Code();
-    const bool placement = code == TagPlaceObject || code == TagPlaceObject2 || code == TagPlaceObject3 ||
-                           code == TagRemoveObject || code == TagRemoveObject2;
-    if (placement && ReadPlacementFacts(doc, tag, facts)) Replay(facts, list);
-  }
-  ASSERT_EQ(timeline.FrameCount(), shown) << name;
-}
-
-TEST(TimelineCorpus, FramesAndDisplayListsMatchAReplay) {
-  if (CorpusMovies().empty()) GTEST_SKIP() << "no corpus";
-  const size_t checked = ForEachLoadedMovie([](const CorpusMovie& movie, CInputScript& doc) {
-    CheckTimeline(doc, *GetTimeline(doc, 0), movie.localPath);
-    for (const TagPtr& tag : doc.m_vecTags) {
-      if (const CTimelineModel* sprite = GetSpriteTimeline(doc, *tag)) {
-        CheckTimeline(doc, *sprite, movie.localPath + " sprite " + std::to_string(sprite->Id()));
-      }
-    }
-  });
-  EXPECT_GT(checked, 0u);
 }
 
 }  // namespace

@@ -14,14 +14,13 @@
 
 namespace testing_support {
 
-namespace {
-
-// A record written with the engine's own writer for its code.
 Bytes RecordTag(const TagRecord& record) {
   static CInputScript scratch;
   const uint16_t code = record.Code();
   return Tag(code, Body([&](CBitstream& out) { FindTagCodec(code).Write(scratch, record, out); }), code == 39);
 }
+
+namespace {
 
 StraightEdgeRecord Line(int32_t dx, int32_t dy) {
   StraightEdgeRecord edge;

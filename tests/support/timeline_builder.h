@@ -8,14 +8,21 @@
 #include <vector>
 
 #include "engine/document/records/basic.h"
+#include "engine/document/records/tag_record.h"
 #include "tests/support/movie_builder.h"
 
 namespace testing_support {
+
+// A record written with the engine's own writer for its code (the long header form for a DefineSprite).
+Bytes RecordTag(const TagRecord& record);
 
 inline const Bytes kEndTag = Tag(0, {});
 inline const Bytes kShowFrameTag = Tag(1, {});
 
 MatrixRecord Translation(int32_t x, int32_t y);
+
+// A record as its tag, written with the engine's own writer for its code.
+Bytes RecordTag(const TagRecord& record);
 
 // PlaceObject2 of a character at a depth (HasCharacter, HasMatrix), as PlaceObject3 with code 70.
 Bytes PlaceTag(uint16_t id, uint16_t depth, const MatrixRecord& matrix = {}, uint16_t code = 26);

@@ -9,6 +9,18 @@ const std::vector<ProbeCommand>& ProbeCommands() {
       {"items", "FILE [--exe]", CmdItems},
       {"as2", "FILE [--exe]", CmdAs2},
       {"as3", "FILE [--exe]", CmdAs3},
+      {"export", "FILE FORM ID|all OUT [--exe]", CmdExport},
+      {"frame", "FILE TIMELINE N OUT [--exe]", CmdFrame},
+      {"parse", "FILE [--exe] [--cancel-after N]", CmdParse, true},
+      {"kind", "FILE", CmdKind},
+      {"swf2exe", "SWF EXE (the stub is player.dll beside swfprobe)", CmdSwf2Exe},
+      {"exe2swf", "EXE SWF", CmdExe2Swf},
+      {"save-as", "FILE OUT [--exe: write a projector]", CmdSaveAs},
+      {"name", "FILE ID [--exe]", CmdName},
+      {"bounds", "FILE ID [--exe]", CmdBounds},
+      {"script", "FILE ID [TAG] [--exe] (TAG: a record's index in tags; ID 0)", CmdScript},
+      {"edit-text", "FILE ID TEXT RRGGBBAA OUT [--exe]", CmdEditText},
+      {"timeline", "FILE ID OUT [--exe] [--progress]", CmdTimeline},
   };
   return commands;
 }

@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,22 +11,29 @@
 
 namespace {
 
+std::atomic<EngineStatus*> g_pCancelTarget{&DefaultEngineStatus()};
+std::atomic<size_t> g_nErrorsPrinted{0};
+
 class CEventPrinter : public INotifyTarget {
  public:
-  explicit CEventPrinter(const ProbeArgs& args) : m_args(args) {}
-  void OnErrorEvents(uint32_t code) override { std::printf("error %u\n", code); }
+  CEventPrinter(const ProbeArgs& args, bool progress) : m_args(args), m_bProgress(progress) {}
+  void OnErrorEvents(uint32_t code) override {
+    std::printf("error %u\n", code);
+    ++g_nErrorsPrinted;
+  }
   void OnParseProcess(uint8_t percent) override {
-    if (m_args.progress) std::printf("progress %u\n", percent);
+    if (m_bProgress) std::printf("progress %u\n", percent);
     if (m_args.cancelAfter >= 0 && ++m_nSeen >= m_args.cancelAfter) {
-      DefaultEngineStatus().bParseAbort.store(1);
+      g_pCancelTarget.load()->bParseAbort.store(1);
     }
   }
   void OnExportProcess(uint8_t percent) override {
-    if (m_args.progress) std::printf("export %u\n", percent);
+    if (m_bProgress) std::printf("export %u\n", percent);
   }
 
  private:
   const ProbeArgs& m_args;
+  const bool m_bProgress;
   long m_nSeen = 0;
 };
 
@@ -31,18 +42,35 @@ std::unique_ptr<CEventPrinter> g_printer;
 int Usage() {
   std::fprintf(stderr, "usage: swfprobe COMMAND [options] ARGS\ncommands:\n");
   for (const ProbeCommand& c : ProbeCommands()) std::fprintf(stderr, "  %s %s\n", c.name, c.usage);
-  std::fprintf(stderr, "options: --exe (projector input), --progress, --cancel-after N\n");
+  std::fprintf(stderr, "options: --exe (projector input), --progress, --cancel-after N, --fsize-limit BYTES\n");
   return 2;
+}
+
+// --fsize-limit: writes past the limit fail (EFBIG) instead of ending the process.
+bool LimitFileSize(long long bytes) {
+  if (bytes < 0) return true;
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) limit.rlim_cur = limit.rlim_max;
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+void StartEventPrinter(const ProbeArgs& args, bool progress) {
+  if (g_printer) return;
+  g_printer = std::make_unique<CEventPrinter>(args, progress);
+  SetEventTarget(g_printer.get());
+  StartNotifyThread(DispatchNotify);
 }
 
 }  // namespace
 
-void StartEventPrinter(const ProbeArgs& args) {
-  if (g_printer) return;
-  g_printer = std::make_unique<CEventPrinter>(args);
-  SetEventTarget(g_printer.get());
-  StartNotifyThread(DispatchNotify);
-}
+void StartEventPrinter(const ProbeArgs& args) { StartEventPrinter(args, args.progress); }
+
+size_t ErrorsPrinted() { return g_nErrorsPrinted.load(); }
+
+void SetCancelTarget(EngineStatus* status) { g_pCancelTarget.store(status ? status : &DefaultEngineStatus()); }
 
 void FlushEvents() {
   FlushNotify();
@@ -84,13 +112,19 @@ int main(int argc, char** argv) {
       args.progress = true;
     } else if (!std::strcmp(argv[i], "--cancel-after") && i + 1 < argc) {
       args.cancelAfter = std::strtol(argv[++i], nullptr, 10);
+    } else if (!std::strcmp(argv[i], "--fsize-limit") && i + 1 < argc) {
+      args.fsizeLimit = std::strtoll(argv[++i], nullptr, 10);
     } else {
       args.positional.emplace_back(argv[i]);
     }
   }
   for (const ProbeCommand& c : ProbeCommands()) {
     if (std::strcmp(c.name, argv[1]) != 0) continue;
-    StartEventPrinter(args);
+    if (!LimitFileSize(args.fsizeLimit)) {
+      std::fprintf(stderr, "cannot set the file size limit\n");
+      return 2;
+    }
+    StartEventPrinter(args, args.progress || c.printsProgress);
     const int rc = c.run(args);
     FlushEvents();
     RetireEventTarget(g_printer.get());

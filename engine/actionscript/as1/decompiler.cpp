@@ -514,8 +514,8 @@ void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlo
     part(2, "finally");
 }
 
-// for (k in o): Enumerate leaves a marker, and the loop head stores each key in register 0 and tests it
-// against null; the body's first statement assigns register 0 to the key.
+// for (k in o): Enumerate leaves a marker, and the loop head stores each key in a register (0, or another one
+// for a loop in a loop) and tests it against null; the body's first statement assigns that register to the key.
 bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
   // In a for-in body, the keys left are popped before a return: that is no statement of the source.
   if (m_nForIn > 0 && node.m_type == flow::CFlowNode::Type::DoWhile && node.m_nTo == node.m_nFrom + 4 &&
@@ -523,17 +523,29 @@ bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFl
     return true;
   if (node.m_type != flow::CFlowNode::Type::While || node.m_nBranch != node.m_nFrom + 3) return false;
   const CAction& store = m_actions[node.m_nFrom];
-  if (store.m_nCode != kStoreRegister || store.m_nLength == 0 || m_program.Data(store)[0] != 0) return false;
+  if (store.m_nCode != kStoreRegister || store.m_nLength == 0) return false;
   if (m_actions[node.m_nFrom + 1].m_nCode != kPush || m_actions[node.m_nFrom + 2].m_nCode != kEquals2) return false;
   if (m_ctx.Depth() <= m_nFloor || !m_ctx.Top().m_bEnumeration) return false;
+  // the register that takes each key: register 0, or one of the function's (nested loops)
+  const uint8_t keyRegister = m_program.Data(store)[0];
+  const ActionValue saved = m_ctx.Register(keyRegister);
   ActionValue marker = Pop();
   ActionValue key;
   key.m_nKind = kValueExpression;
   key.m_strText = kForInKey;
-  m_ctx.SetRegister(0, key);
+  m_ctx.SetRegister(keyRegister, key);
   ++m_nForIn;
   std::string body = printer.LoopBody(node, depth + 1, nullptr);
   --m_nForIn;
+  // A named register keeps its name; register 0 holds what the head stored last, the null that ended the loop.
+  ActionValue after = saved;
+  if (keyRegister == 0 || !saved.m_bDeclared) {
+    after = ActionValue{};
+    after.m_nKind = kValueNull;
+    after.m_strText = "null";
+    after.m_nSerial = m_ctx.NewSerial();
+  }
+  m_ctx.SetRegister(keyRegister, after);
   // the first line assigns the key: "k = __for_in_key__;" or "var k = ..."
   std::string head = "for(" + std::string(kForInKey) + " in " + marker.m_strText + ")";
   const size_t lineEnd = body.find('\n');

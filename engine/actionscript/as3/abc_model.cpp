@@ -129,9 +129,8 @@ std::string FormatAbcValue(const AbcValue* value) {
   }
 }
 
-std::string FormatMethodParams(const AbcMethod* method) {
+std::string FormatMethodParamList(const AbcMethod* method) {
   if (!method) return "";
-  std::string start = (method->m_nFlags & kMethodNative) ? "native " : "";
   std::string params;
   for (size_t i = 0; i < method->m_vecParamTypes.size(); ++i) {
     if (i) params += ", ";
@@ -143,19 +142,58 @@ std::string FormatMethodParams(const AbcMethod* method) {
     }
   }
   if (method->m_nFlags & kMethodNeedRest) params += std::string(params.empty() ? "" : ", ") + "...rest";
-  std::string text;
-  if (method->m_pName) {
-    text = start + TraitKindKeywords(method->m_nKindByte & 0x0F) + " " + method->m_pName->m_strName + "( " +
-           params + " )";
-  } else {
-    text = start + "( " + params + " )";
-  }
-  if (method->m_nReturnTypeIndex > 0) {
-    const std::string ret = PlainName(method->m_pReturnType);
-    text += ":" + (ret.empty() ? std::string("*") : ret);
-  }
+  return "( " + params + " )";
+}
+
+std::string FormatReturnType(const AbcMethod* method) {
+  if (!method || method->m_nReturnTypeIndex <= 0) return "";
+  const std::string ret = PlainName(method->m_pReturnType);
+  return ":" + (ret.empty() ? std::string("*") : ret);
+}
+
+std::string FormatMethodParams(const AbcMethod* method) {
+  if (!method) return "";
+  const std::string start = (method->m_nFlags & kMethodNative) ? "native " : "";
+  std::string text = start;
+  if (method->m_pName) text += TraitKindKeywords(method->m_nKindByte & 0x0F) + std::string(" ") + method->m_pName->m_strName;
+  text += FormatMethodParamList(method) + FormatReturnType(method);
   if (method->m_pName) text = method->m_pName->AccessWord() + text;
   return text;
+}
+
+// Namespaces that the player defines, by their names.
+static const char* WellKnownNamespace(const std::string& uri) {
+  static const std::pair<const char*, const char*> kKnown[] = {
+      {"http://www.adobe.com/2006/actionscript/flash/proxy", "flash_proxy"},
+      {"http://www.adobe.com/2006/flex/mx/internal", "mx_internal"},
+      {"http://www.adobe.com/2006/actionscript/flash/objectproxy", "object_proxy"},
+  };
+  for (const auto& [known, name] : kKnown) {
+    if (uri == known) return name;
+  }
+  return nullptr;
+}
+
+std::string CAbcModel::NamespaceIdentifier(const AbcNamespace* ns) const {
+  if (!ns || ns->m_nKind != kNsNamespace || ns->m_strName.empty()) return "";
+  if (const char* known = WellKnownNamespace(ns->m_strName)) return known;
+  // a namespace declared in the block: a constant whose value is the namespace
+  auto search = [&](const std::vector<std::unique_ptr<AbcTrait>>& traits) -> std::string {
+    for (const auto& trait : traits) {
+      const AbcSlot* slot = trait->m_pSlot.get();
+      const AbcValue* value = slot ? slot->m_pValue.get() : nullptr;
+      if (value && value->m_nKind == kNsNamespace && value->m_pNamespace &&
+          value->m_pNamespace->m_strName == ns->m_strName)
+        return PlainName(slot->m_pName.get());
+    }
+    return "";
+  };
+  for (const auto* list : {&m_vecScripts, &m_vecClasses, &m_vecInstances}) {
+    for (const auto& info : *list) {
+      if (std::string name = search(info->m_vecTraits); !name.empty()) return name;
+    }
+  }
+  return "";
 }
 
 // --- the model ------------------------------------------------------------------------------------------------
@@ -575,8 +613,7 @@ bool CAbcModel::ReadTrait(std::vector<std::unique_ptr<AbcTrait>>& traits) {
 
 void CAbcModel::AddImport(const std::string& text, std::vector<std::string>& list) {
   if (text.empty()) return;
-  std::string candidate = text;
-  if (text.find('.', 1) != std::string::npos) candidate += ".*";
+  const std::string candidate = text + ".*";  // every name of the package, whether or not it has dots
   for (const std::string& have : list) {
     if (have == candidate) return;
   }

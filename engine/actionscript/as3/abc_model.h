@@ -236,6 +236,9 @@ class CAbcModel {
   size_t BlockSize() const { return m_Stream.Size() - m_nBlockStart; }
 
   static void AddImport(const std::string& text, std::vector<std::string>& list);
+  // The identifier of a namespace of kind 0x08 with a name: a namespace the player defines, or a constant of
+  // the block whose value it is; "" for any other.
+  std::string NamespaceIdentifier(const AbcNamespace* ns) const;
 
   uint16_t m_nMinorVersion = 0;
   uint16_t m_nMajorVersion = 0;
@@ -287,6 +290,9 @@ std::string PlainName(const AbcNamespace* ns);
 std::string GetAccessWord(const AbcNamespace* ns);
 std::string FormatAbcValue(const AbcValue* value);
 std::string FormatMethodParams(const AbcMethod* method);
+// A method's parameter list "( param1:T, ... )", and its return type ":T" ("" when it declares none).
+std::string FormatMethodParamList(const AbcMethod* method);
+std::string FormatReturnType(const AbcMethod* method);
 // "[]" and the next value of a process-wide counter.
 std::string PrivateNamespaceName();
 // A string literal of AS3: between double quotes with backslash, quotes and control characters escaped.

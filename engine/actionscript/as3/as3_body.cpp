@@ -549,9 +549,13 @@ void CAs3Body::FindShortCircuits() {
     if (!shape(k)) continue;
     const size_t join = static_cast<size_t>(m_flow.m_vecInstrs[k].m_nTarget);
     bool ok = true;
+    const int64_t dup = ShortCircuitDup(k);
     for (const uint32_t s : Sources(join)) {
-      // the spans around this one may end here too
-      if (s != k && !(s < k && shape(s)) && !(s > k && ShortCircuitEnd(s) == static_cast<int32_t>(join))) ok = false;
+      // the spans around this one may end here too, and so may the other arm of a conditional value that this
+      // span ends (a ? b : c || d): a jump from before the span
+      const bool arm = static_cast<int64_t>(s) < dup && m_flow.m_vecInstrs[s].m_kind == flow::InstrKind::Jump;
+      if (s != k && !arm && !(s < k && shape(s)) && !(s > k && ShortCircuitEnd(s) == static_cast<int32_t>(join)))
+        ok = false;
     }
     for (size_t p = k + 1; ok && p < join; ++p) {
       for (const uint32_t s : Sources(p)) {
@@ -606,7 +610,17 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
 
 void CAs3Body::Run(std::string& out, int level) {
   m_pOut = &out;
+  m_nBaseLevel = level;
   const size_t bodyStart = out.size();
+  if (m_bInitializer) {  // getlocal r, returnvalue at the end: r holds the value of the last statement
+    size_t k = m_code.size();
+    while (k > 0 && IsNoOp(m_code[k - 1].m_nOpcode)) --k;
+    if (k >= 2 && m_code[k - 1].m_nOpcode == 0x48) {
+      const Avm2Instruction load = m_code[k - 2];
+      if (load.m_nOpcode == 0x62) m_nCompletion = load.m_nOperand[0];
+      if (load.m_nOpcode >= 0xD1 && load.m_nOpcode <= 0xD3) m_nCompletion = load.m_nOpcode - 0xD0;
+    }
+  }
   flow::CFlowNode tree;
   {
     flow::CStructurer structurer(m_flow);

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/actionscript/as3/as3_method_body.h"
 #include "engine/actionscript/as3/as3_values.h"
 #include "engine/actionscript/as3/avm2_decode.h"
 #include "engine/actionscript/flow/structurer.h"
@@ -24,6 +25,8 @@
 struct AbcClassInfo;
 struct AbcMultiname;
 struct AbcMethod;
+struct AbcNamespace;
+struct AbcSlot;
 class CAbcModel;
 
 namespace as3 {
@@ -38,17 +41,16 @@ struct BodyShared {
   std::map<std::tuple<const AbcMethod*, int, int>, std::string> functions;
   CTextBudget& budget;  // what the lines and the stacked texts of the method and its nested functions count to
   int printDepth = 0;  // tree nodes being printed at once, over the nested functions too
+  std::map<const AbcNamespace*, std::string> namespaceIds;  // the names of the namespaces the code used
 };
 
 class CAs3Body {
  public:
   CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting);
 
-  // An initialiser leaves out the set-up of the classes it defines, and the stores of the values that
-  // `owner`'s traits declare.
-  void SetInitializer(bool on, const AbcClassInfo* owner) {
-    m_bInitializer = on;
-    m_pOwner = owner;
+  void SetContext(const As3BodyContext& context) {
+    m_context = context;
+    m_bInitializer = context.initializer;
   }
   // Some branch goes outside the code or into an instruction.
   bool BadTargets() const { return m_bBadTargets; }
@@ -142,6 +144,7 @@ class CAs3Body {
     bool isRuntime = false;
     bool attribute = false;
     uint32_t runtimeId = 0;  // the id of the runtime name's value
+    std::string ns;          // the namespace it is qualified with (ns::name), "" for none
   };
   PropName PopName(uint32_t index, Stack& stack, int level);
   std::string Member(const Value& obj, const PropName& p) const;
@@ -149,7 +152,9 @@ class CAs3Body {
   Value LoadLocal(uint32_t r);
   std::string SlotName(uint32_t slot, const Value& obj) const;
   void NestedFunction(uint32_t index, Stack& stack, int level);
-  bool DeclaresValue(const std::string& name) const;
+  // An initialiser's store of a constant value at its top level into a variable or constant of the owner: the
+  // first value of its declaration. True when taken so.
+  bool TakeInitialValue(const Value& obj, const std::string& name, const Value& v, int level);
   void FlushEffects(Stack& stack, int level);
 
   // --- stores and the values waiting on the stack (as3_body_store.cpp) ---
@@ -175,6 +180,8 @@ class CAs3Body {
   // in a variable first, so that it runs once.
   Value Take(Stack& stack, int level);
   bool CopyExists(uint32_t id) const;
+  // dup, index, value, setproperty on a vector made just before: the next element of its literal. True when so.
+  bool VectorElement(Stack& stack, const std::string& index, const Value& v);
   // A statement that makes `change`.
   void Effect(int level, const Change& change, const std::string& text);
   // The key or value of a for-in stored into `target`: the loop's variable. True when so.
@@ -264,7 +271,13 @@ class CAs3Body {
   bool m_bCutNoted = false;
   bool m_bBadTargets = false;
   bool m_bInitializer = false;
-  const AbcClassInfo* m_pOwner = nullptr;
+  As3BodyContext m_context;
+  int m_nBaseLevel = 0;                  // the level of the body's own statements
+  int64_t m_nCompletion = -1;            // an initialiser: the register whose value it gives back
+  std::set<std::string> m_setNamesRead;  // an initialiser: the variables of its owner read so far
+  // an initialiser: its owner's variables and constants by name, made when the first store asks
+  std::optional<std::unordered_map<std::string, const AbcSlot*>> m_ownerSlots;
+  bool m_bInitPrinted = false;           // an initialiser: a statement was printed
 };
 
 }  // namespace as3

@@ -85,6 +85,7 @@ uint32_t CAs3Body::ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int le
 }
 
 void CAs3Body::Line(int level, const std::string& text) {
+  m_bInitPrinted = m_bInitPrinted || m_bInitializer;
   const size_t indent = static_cast<size_t>(std::max(level, 0));
   if (!m_shared.budget.TakeLine(indent + text.size() + 1)) {
     if (!m_bCutNoted) *m_pOut += std::string(CTextBudget::kTruncated) + "\n";
@@ -112,15 +113,28 @@ bool CAs3Body::IsDeclared(uint32_t r) const {
          m_declared.count(r);
 }
 
-bool CAs3Body::DeclaresValue(const std::string& name) const {
-  if (!m_pOwner) return false;
-  for (const auto& trait : m_pOwner->m_vecTraits) {
-    if (trait->m_pSlot && trait->m_pSlot->m_pValue && !trait->m_pSlot->m_pValue->m_pClass &&
-        PlainName(trait->m_pName) == name) {
-      return true;
+bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const Value& v, int level) {
+  if (!m_context.initialValues || !m_context.owner || level != m_nBaseLevel) return false;
+  if (obj.role != Role::kFound && obj.role != Role::kGlobal && obj.role != Role::kThis) return false;
+  if (v.role != Role::kPlain || v.temp || v.regs != 0) return false;  // it reads what the declaration cannot see
+  if (!m_ownerSlots) {
+    m_ownerSlots.emplace();
+    for (const auto& trait : m_context.owner->m_vecTraits) {
+      if ((trait->Kind() == 0 || trait->Kind() == 6) && trait->m_pSlot)
+        (*m_ownerSlots)[PlainName(trait->m_pName)] = trait->m_pSlot.get();  // a name given twice: the last
     }
   }
-  return false;
+  const auto found = m_ownerSlots->find(name);
+  const AbcSlot* slot = found == m_ownerSlots->end() ? nullptr : found->second;
+  if (!slot || m_context.initialValues->count(name)) return false;
+  // A constant value goes to the declaration unless the variable was read before (it would have seen none);
+  // any other value while the initialiser has done nothing else yet, in the order of the declarations. A
+  // constant of the language can only be given its value in its declaration.
+  const bool constant = !v.sideEffect && !v.heap;
+  const bool isConst = (slot->m_nKindByte & 0x0F) == 6;
+  if (!isConst && (constant ? m_setNamesRead.count(name) != 0 : m_bInitPrinted)) return false;
+  (*m_context.initialValues)[name] = v.text;
+  return true;
 }
 
 const AbcMultiname* CAs3Body::Name(uint32_t index) const { return m_model.GetMultiname(index); }
@@ -141,13 +155,25 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     p.runtimeId = name.id;
     p.runtime = std::move(name.text);
   }
-  if (m->IsRuntimeNamespace()) Take(stack, level);
+  if (m->IsRuntimeNamespace()) {
+    p.ns = Take(stack, level).text;
+  } else if ((m->m_nKind == kMnQName || m->m_nKind == kMnQNameA) && m->m_pNsList &&
+             m->m_pNsList->m_vecNamespaces.size() == 1) {
+    // a name declared in a namespace
+    const AbcNamespace* ns = m->m_pNsList->m_vecNamespaces[0];
+    auto known = m_shared.namespaceIds.find(ns);
+    if (known == m_shared.namespaceIds.end()) known = m_shared.namespaceIds.emplace(ns, m_model.NamespaceIdentifier(ns)).first;
+    p.ns = known->second;
+  }
   p.name = m->m_strName;
   return p;
 }
 std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
+  const bool bare = obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope;
+  const std::string qualifier = p.ns.empty() ? "" : p.ns + "::";
   if (p.isRuntime) {
-    if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope) return p.runtime;
+    if (!qualifier.empty()) return (bare ? "" : Wrap(obj, kPrecPrimary) + ".") + qualifier + "[" + p.runtime + "]";
+    if (bare) return p.runtime;
     return Wrap(obj, kPrecPrimary) + "[" + p.runtime + "]";
   }
   if (!p.attribute && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() && obj.role != Role::kFound &&
@@ -156,7 +182,7 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
     const bool number = p.name.find_first_not_of("0123456789") == std::string::npos;
     return Wrap(obj, kPrecPrimary) + "[" + (number ? p.name : QuoteAs3String(p.name)) + "]";
   }
-  const std::string name = (p.attribute ? "@" : "") + p.name;
+  const std::string name = (p.attribute ? "@" : "") + qualifier + p.name;
   if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope || obj.text.empty()) {
     return name;
   }
@@ -191,7 +217,7 @@ Value CAs3Body::LoadLocal(uint32_t r) {
     return v;
   }
   if (auto it = m_aliases.find(r); it != m_aliases.end()) return it->second;
-  Value v = Text(RegisterName(r));
+  Value v = Text(r == 0 && !m_context.staticClass.empty() ? m_context.staticClass : RegisterName(r));
   if (r == 0) v.role = Role::kThis;
   v.reg = r;
   v.regs = RegisterBit(r);
@@ -333,6 +359,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       break;
     case 0x29: {  // pop: a call, an assignment or a property read whose value goes unused is a statement
       Value v = stack.Pop();
+      if (v.vecLength > 0) Materialize(v, level);  // the elements stored so far are statements then
       if (v.role != Role::kPlain || (!v.sideEffect && !v.heap)) break;
       if (CopyExists(v.id)) break;  // a copy of it is still to be used
       Resolve(v);
@@ -368,6 +395,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x5F: heapValue(PlainName(Name(a))); break;
     case 0x60: {  // getlex: a property of the scope that holds the name
       Value v = Text(PlainName(Name(a)));
+      if (m_bInitializer) m_setNamesRead.insert(v.text);
       v.heap = true;
       v.propObj = "found:" + v.text;
       v.propName = v.text;
@@ -410,6 +438,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x66: {
       PropName p = PopName(a, stack, level);
       Value obj = take();
+      if (m_bInitializer && obj.role != Role::kPlain) m_setNamesRead.insert(p.name);
       Value v = Text(Member(obj, p));
       v.heap = true;
       v.propObj = ObjectKey(obj);
@@ -422,9 +451,10 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x61: case 0x68: {
       Value v = stack.Pop();
       PropName p = PopName(a, stack, level);
+      if (p.isRuntime && VectorElement(stack, p.runtime, v)) break;
       Value obj = take();
       if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
-      if (m_bInitializer && DeclaresValue(p.name)) break;     // the declaration shows the value already
+      if (TakeInitialValue(obj, p.name, v, level)) break;
       if (ForInVariable(v, Member(obj, p))) break;
       StoreProperty(std::move(obj), p, std::move(v), level);
       break;
@@ -458,6 +488,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case 0x6C: {
       Value obj = take();
+      if (m_bInitializer && obj.role == Role::kGlobal) m_setNamesRead.insert(SlotName(a, obj));
       Value v = Text(SlotTarget(obj, a));
       v.heap = true;
       v.propObj = ObjectKey(obj);
@@ -470,6 +501,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       Value obj = take();
       if (obj.role == Role::kScope && obj.scopeKind == 2) break;  // the handler stores its exception
       if ((obj.role == Role::kScope || obj.role == Role::kGlobal) && ForInVariable(v, SlotName(a, obj))) break;
+      if (obj.role == Role::kGlobal && TakeInitialValue(obj, SlotName(a, obj), v, level)) break;
       StoreSlot(std::move(obj), a, std::move(v), level);
       break;
     }
@@ -494,7 +526,15 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x42: {
       std::string args = Args(stack, a, level);
       Value f = take();
-      stack.Push(call("new " + Wrap(f, kPrecPrimary) + "(" + args + ")"));
+      Value v = call("new " + Wrap(f, kPrecPrimary) + "(" + args + ")");
+      // new Vector.<T>(n): the start of a vector literal when its elements follow
+      const size_t dot = f.text.find(".<");
+      if (dot != std::string::npos && f.text.compare(0, dot, "Vector") == 0 && f.text.back() == '>' && a == 1 &&
+          !args.empty() && args.size() < 7 && args.find_first_not_of("0123456789") == std::string::npos) {
+        v.vecType = f.text.substr(dot + 2, f.text.size() - dot - 3);
+        v.vecLength = static_cast<uint32_t>(std::stoul(args));
+      }
+      stack.Push(std::move(v));
       break;
     }
     case 0x43: case 0x44: {
@@ -508,7 +548,9 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       } else {
         name = "method" + std::to_string(a);
       }
-      stack.Push(call(Member(receiver, PropName{name, "", false, false, 0}) + "(" + args + ")"));
+      PropName method;
+      method.name = name;
+      stack.Push(call(Member(receiver, method) + "(" + args + ")"));
       break;
     }
     case 0x45: case 0x4E: {
@@ -600,6 +642,11 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       break;
     case 0x48: {
       Value v = take();
+      if (m_bInitializer) {  // what an initialiser gives back goes nowhere: only what it does stays
+        stack.Push(std::move(v));
+        FlushEffects(stack, level);
+        break;
+      }
       FlushEffects(stack, level);
       Line(level, "return " + v.text + ";");
       break;

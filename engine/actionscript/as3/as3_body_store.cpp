@@ -38,6 +38,7 @@ Value NamedValue(const Value& v, const std::string& name) {
   Value out = Text(name);
   out.type = v.type;
   out.id = v.id;
+  out.temp = true;
   return out;
 }
 
@@ -134,6 +135,8 @@ void CAs3Body::Materialize(Value& v, int level) {
   if (m_mapNamed.count(v.id)) return;
   const std::string name = "_temp_" + std::to_string(++m_nTemps);
   Line(level, "var " + name + (v.type.empty() ? "" : ":" + v.type) + " = " + v.text + ";");
+  for (size_t k = 0; k < v.vecElements.size(); ++k)  // the elements of a vector stored so far
+    Line(level, name + "[" + std::to_string(k) + "] = " + v.vecElements[k] + ";");
   m_mapNamed[v.id] = name;
   const Value named = NamedValue(v, name);
   for (Value& other : m_pStack->values) {
@@ -162,9 +165,31 @@ void CAs3Body::KeepPending(const Change& change, int level, uint32_t before) {
   for (auto& [id, v] : pending) Materialize(v, level);
 }
 
+bool CAs3Body::VectorElement(Stack& stack, const std::string& index, const Value& v) {
+  const size_t n = stack.values.size();
+  if (n < 2) return false;
+  const Value& obj = stack.values[n - 1];
+  Value& copy = stack.values[n - 2];
+  if (obj.id == 0 || copy.id != obj.id || copy.vecLength == 0 || index != std::to_string(copy.vecElements.size()) ||
+      m_mapNamed.count(obj.id))
+    return false;
+  stack.values.pop_back();
+  copy.vecElements.push_back(Wrap(v, kPrecAssign + 1));
+  Depend(copy, v);
+  if (copy.vecElements.size() == copy.vecLength) {  // all there: a vector literal
+    std::string text = "new <" + copy.vecType + ">[";
+    for (size_t k = 0; k < copy.vecElements.size(); ++k) text += (k ? "," : "") + copy.vecElements[k];
+    copy.text = text + "]";
+    copy.vecLength = 0;
+    copy.vecElements.clear();
+  }
+  return true;
+}
+
 Value CAs3Body::Take(Stack& stack, int level) {
   Value v = stack.Pop();
   Resolve(v);
+  if (v.vecLength > 0) Materialize(v, level);  // a vector whose elements are not all there yet
   if (v.sideEffect && CopyExists(v.id)) {
     KeepPending(Change{}, level, v.id);  // what ran before it
     Materialize(v, level);
@@ -249,7 +274,7 @@ std::string CAs3Body::SlotTarget(const Value& obj, uint32_t slot) const {
 }
 
 void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
-  if (v.role == Role::kScope || v.role == Role::kThis || v.role == Role::kGlobal || v.role == Role::kFound) {
+  if (v.role == Role::kScope || v.role == Role::kGlobal || v.role == Role::kFound) {
     m_aliases[r] = v;  // the compiler keeps a scope object in a register
     return;
   }
@@ -260,6 +285,10 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
   Resolve(v);
   DropTemp(r, level);
   m_aliases.erase(r);
+  if (static_cast<int64_t>(r) == m_nCompletion) {  // the value an initialiser gives back: only what it does stays
+    if (v.sideEffect && !CopyExists(v.id)) Effect(level, Change{0, true}, v.text + ";");
+    return;
+  }
   if (IsTemporary(r)) {
     if (v.id == 0) v.id = ++m_nLastId;
     // a copy of what stays on the stack that nothing reads back is no copy at all

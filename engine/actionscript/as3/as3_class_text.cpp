@@ -1,6 +1,7 @@
 #include "engine/actionscript/as3/as3_class_text.h"
 
 #include <cstdio>
+#include <map>
 
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_method_body.h"
@@ -20,54 +21,75 @@ std::string FormatMetadata(const AbcMetadata& entry) {
 
 std::string FormatSlotValue(const AbcSlot& slot) { return slot.m_pValue ? FormatAbcValue(slot.m_pValue.get()) : ""; }
 
-std::string FormatSlotDeclaration(const AbcSlot& slot) {
-  std::string text = slot.m_pName ? slot.m_pName->AccessWord() : std::string();
-  text += TraitKindKeywords(slot.m_nKindByte & 0x0F);
-  text += " " + PlainName(slot.m_pName.get()) + ":";
+namespace {
+
+// The declaration of a variable or constant with the given access word and value ("" for none). A constant
+// whose value is a namespace declares that namespace.
+std::string Declaration(const std::string& access, const AbcSlot& slot, const std::string& value) {
+  const int kind = slot.m_nKindByte & 0x0F;
+  const std::string name = PlainName(slot.m_pName.get());
+  if (kind == 6 && slot.m_pValue && slot.m_pValue->m_nKind == kNsNamespace && value == FormatSlotValue(slot))
+    return access + "namespace " + name + " = " + value + ";";
   const std::string type = PlainName(slot.m_pType);
-  text += type.empty() ? "*" : type;
-  if (slot.m_pValue) {
-    const std::string value = FormatSlotValue(slot);
-    if (!value.empty()) text += "=" + value;
-  }
-  return text + ";";
+  return access + TraitKindKeywords(kind) + " " + name + ":" + (type.empty() ? "*" : type) +
+         (value.empty() ? "" : "=" + value) + ";";
+}
+
+}  // namespace
+
+std::string FormatSlotDeclaration(const AbcSlot& slot) {
+  return Declaration(slot.m_pName ? slot.m_pName->AccessWord() : std::string(), slot, FormatSlotValue(slot));
 }
 
 std::string ClassNameText(const AbcClassInfo* info) { return info ? PlainName(info->m_pName) : std::string(); }
 
-int WriteFunction(const CAbcModel& model, const AbcMethod* method, std::string& out, int level,
-                  const std::string& prefix, As3TextState* state) {
-  if (!method) return 0;
-  As3TextState own;
-  CTextBudget& budget = (state ? *state : own).budget;
-  const std::string indent = MakeIndent(level);
-  for (const AbcMetadata* entry : method->m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
-  out += indent + prefix + FormatMethodParams(method);
-  if (method->m_bHasBody && !method->m_vecCode.empty()) {
-    out += "\n" + indent + "{\n";
-    DecompileMethodBody(model, *method, out, level + 1, false, nullptr, &budget);
-    out += indent + "}\n";
-  } else {
-    out += ";\n";
-  }
-  return 0;
-}
-
-int WriteTraits(const CAbcModel& model, const AbcClassInfo& record, std::string& out, int level,
-                const std::string& prefix, As3TextState* state) {
-  As3TextState own;
-  for (const auto& trait : record.m_vecTraits) WriteTrait(model, trait.get(), out, level, prefix, state ? state : &own);
-  return 0;
-}
-
 namespace {
 
+// How the members being written stand.
+struct CWriteContext {
+  bool fileLevel = false;  // declarations of a file outside its package: its own, with no access word
+  const std::map<std::string, std::string>* initialValues = nullptr;  // first values an initialiser gives
+  std::string staticClass;  // static members: the class that `this` is in their code
+  As3TextState* state = nullptr;  // that of the script text being written
+};
+
+const AbcNamespace* FirstNamespace(const AbcMultiname* name) {
+  return name && name->m_pNsList && !name->m_pNsList->m_vecNamespaces.empty() ? name->m_pNsList->m_vecNamespaces[0]
+                                                                              : nullptr;
+}
+
+// A definition of one file only (its private namespace, "Test.as$38"): it lives outside the package block.
+bool IsFilePrivate(const AbcMultiname* name) {
+  const AbcNamespace* ns = FirstNamespace(name);
+  return ns && ns->m_nKind == kNsPrivate;
+}
+
+// The word before a declaration: its access word, or the name of the namespace it was declared in.
+std::string AccessText(const CAbcModel& model, const AbcMultiname* name, bool fileLevel) {
+  const AbcNamespace* ns = FirstNamespace(name);
+  if (ns && ns->m_nKind == kNsNamespace && !ns->m_strName.empty()) {
+    const std::string identifier = model.NamespaceIdentifier(ns);
+    return identifier.empty() ? "" : identifier + " ";
+  }
+  if (fileLevel && ns && ns->m_nKind == kNsPrivate) return "";
+  return name ? name->AccessWord() : std::string();
+}
+
+std::string SlotText(const CAbcModel& model, const AbcSlot& slot, const CWriteContext& context) {
+  std::string value = slot.m_pValue ? FormatSlotValue(slot) : std::string();
+  if (context.initialValues) {
+    const auto it = context.initialValues->find(PlainName(slot.m_pName.get()));
+    if (it != context.initialValues->end()) value = it->second;
+  }
+  return Declaration(AccessText(model, slot.m_pName.get(), context.fileLevel), slot, value);
+}
+
 // The statements of an initialiser, without its closing return; "" when that is all it does.
-std::string InitializerText(const CAbcModel& model, const AbcMethod* init, int level, const AbcClassInfo* owner,
-                            CTextBudget& budget) {
+std::string InitializerText(const CAbcModel& model, const AbcMethod* init, int level, As3BodyContext context) {
   if (!init || !init->m_bHasBody) return "";
   std::string text;
-  DecompileMethodBody(model, *init, text, level, true, owner, &budget);
+  context.initializer = true;
+  DecompileMethodBody(model, *init, text, level, context);
   const std::string last = MakeIndent(level) + "return;\n";
   if (text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0) {
     text.resize(text.size() - last.size());
@@ -84,52 +106,100 @@ std::string JoinNames(const std::vector<const AbcMultiname*>& names) {
   return text;
 }
 
-}  // namespace
+void WriteMethod(const CAbcModel& model, const AbcMethod* method, std::string& out, int level,
+                 const std::string& prefix, const CWriteContext& context, const std::string& constructorOf = "") {
+  if (!method) return;
+  const std::string indent = MakeIndent(level);
+  for (const AbcMetadata* entry : method->m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
+  out += indent + prefix;
+  if (!constructorOf.empty()) {  // a constructor: public, and it gives back no value
+    out += "public function " + constructorOf + FormatMethodParamList(method);
+  } else {
+    out += AccessText(model, method->m_pName.get(), context.fileLevel);
+    if (method->m_nFlags & kMethodNative) out += "native ";
+    if (method->m_pName) out += std::string(TraitKindKeywords(method->m_nKindByte & 0x0F)) + " " + method->m_pName->m_strName;
+    out += FormatMethodParamList(method) + FormatReturnType(method);
+  }
+  if (method->m_bHasBody && !method->m_vecCode.empty()) {
+    out += "\n" + indent + "{\n";
+    As3BodyContext body;
+    body.staticClass = context.staticClass;
+    body.budget = context.state ? &context.state->budget : nullptr;
+    DecompileMethodBody(model, *method, out, level + 1, body);
+    out += indent + "}\n";
+  } else {
+    out += ";\n";
+  }
+}
 
-int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::string& out, int level,
-                         const std::string& prefix, As3TextState* state) {
-  if (!slot) return 0;
-  As3TextState own;
-  if (!state) state = &own;
+void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, int level, const std::string& prefix,
+                bool fileLevel, As3TextState& state);
+
+void WriteMember(const CAbcModel& model, const AbcTrait* trait, std::string& out, int level, const std::string& prefix,
+                 const CWriteContext& context) {
+  if (!trait) return;
+  switch (trait->Kind()) {
+    case 0:
+    case 6:
+      if (!trait->m_pSlot) return;
+      for (const AbcMetadata* entry : trait->m_pSlot->m_vecMetadata) out += MakeIndent(level) + FormatMetadata(*entry) + "\n";
+      out += MakeIndent(level) + prefix + SlotText(model, *trait->m_pSlot, context) + "\n";
+      return;
+    case 4:
+      if (trait->m_pSlot) {
+        As3TextState own;
+        WriteClass(model, *trait->m_pSlot, out, level, prefix, context.fileLevel, context.state ? *context.state : own);
+      }
+      return;
+    case 1:
+    case 2:
+    case 3:
+      WriteMethod(model, trait->m_pMethod, out, level, prefix, context);
+      return;
+    default:
+      return;
+  }
+}
+
+void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, int level, const std::string& prefix,
+                bool fileLevel, As3TextState& state) {
   std::string indent = MakeIndent(level);
-  const int kind = slot->m_nKindByte & 0x0F;
-  if (kind == 0 || kind == 6) {
-    for (const AbcMetadata* entry : slot->m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
-    out += indent + prefix + FormatSlotDeclaration(*slot) + "\n";
-    return 0;
-  }
-  const AbcClassInfo* classInfo = slot->m_pValue ? slot->m_pValue->m_pClass : nullptr;
+  const AbcClassInfo* classInfo = slot.m_pValue ? slot.m_pValue->m_pClass : nullptr;
   const AbcClassInfo* instance = classInfo ? classInfo->m_pInstance : nullptr;
-  if (!classInfo || !instance) return 0;  // a class trait whose class was not read
-  const auto [place, first] = state->classes.emplace(classInfo, false);
-  if (!first || state->classDepth >= As3TextState::kMaxClassNesting) {
+  if (!classInfo || !instance) return;  // a class trait whose class was not read
+  const std::string name = PlainName(slot.m_pName.get());
+  const auto [place, first] = state.classes.emplace(classInfo, false);
+  if (!first || state.classDepth >= As3TextState::kMaxClassNesting) {
     const char* why = !first ? (place->second ? "written above" : "it contains itself") : "too deep";
-    out += indent + "/* class " + PlainName(slot->m_pName.get()) + " omitted: " + why + " */\n";
-    if (first) state->classes.erase(place);
-    return 0;
+    out += indent + "/* class " + name + " omitted: " + why + " */\n";
+    if (first) state.classes.erase(place);
+    return;
   }
-  ++state->classDepth;
-  for (const AbcMetadata* entry : slot->m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
-  const std::string package = slot->m_pName && slot->m_pName->m_pNsList ? slot->m_pName->m_pNsList->Text() : "";
-  out += indent + "package " + package + "\n" + indent + "{\n";
-  ++level;
-  indent = MakeIndent(level);
-  for (const std::string& name : instance->m_vecImports) {
-    // A type of the class's own package needs no import.
-    if (!package.empty() && name == package + ".*") continue;
-    out += indent + "import " + name + ";\n";
+  ++state.classDepth;
+  for (const AbcMetadata* entry : slot.m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
+  const std::string package = slot.m_pName && slot.m_pName->m_pNsList ? slot.m_pName->m_pNsList->Text() : "";
+  if (!fileLevel) {
+    out += indent + "package " + package + "\n" + indent + "{\n";
+    ++level;
+    indent = MakeIndent(level);
+    for (const std::string& import : instance->m_vecImports) {
+      // A type of the class's own package needs no import.
+      if (!package.empty() && import == package + ".*") continue;
+      out += indent + "import " + import + ";\n";
+    }
+    out += "\n";
   }
-  out += "\n";
+  const std::string access = fileLevel ? "" : "public ";
   std::string word;
   const bool isInterface = instance->m_nFlags & 0x04;
   if (isInterface) {
-    word = "public interface";
+    word = access + "interface";
   } else {
-    word = "public class";
+    word = access + "class";
     if (!(instance->m_nFlags & 0x01)) word = "dynamic " + word;
     if (instance->m_nFlags & 0x02) word = "final " + word;
   }
-  out += indent + prefix + word + " " + PlainName(slot->m_pName.get());
+  out += indent + prefix + word + " " + name;
   if (isInterface) {
     if (!instance->m_vecInterfaces.empty()) out += " extends " + JoinNames(instance->m_vecInterfaces);
   } else {
@@ -139,17 +209,77 @@ int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::strin
   }
   out += "\n" + indent + "{\n";
   ++level;
-  if (!isInterface) WriteFunction(model, instance->m_pInit, out, level, prefix, state);
-  WriteTraits(model, *instance, out, level, prefix, state);
-  WriteTraits(model, *classInfo, out, level, "static ", state);
-  // Statements of the class body run when the class is set up (static values among them).
-  out += InitializerText(model, classInfo->m_pInit, level, classInfo, state->budget);
+  // The class initialiser first: the constant values it gives its static members go to their declarations,
+  // the rest are statements of the class body (they run when the class is set up).
+  std::map<std::string, std::string> values;
+  As3BodyContext init;
+  init.owner = classInfo;
+  init.initialValues = &values;
+  init.staticClass = name;
+  init.budget = &state.budget;
+  const std::string statements = InitializerText(model, classInfo->m_pInit, level, init);
+  CWriteContext members;
+  members.state = &state;
+  if (!isInterface) WriteMethod(model, instance->m_pInit, out, level, prefix, members, name);
+  for (const auto& trait : instance->m_vecTraits) WriteMember(model, trait.get(), out, level, prefix, members);
+  CWriteContext statics;
+  statics.initialValues = &values;
+  statics.staticClass = name;
+  statics.state = &state;
+  for (const auto& trait : classInfo->m_vecTraits) WriteMember(model, trait.get(), out, level, "static ", statics);
+  out += statements;
   --level;
   out += MakeIndent(level) + "}\n";
-  --level;
-  out += MakeIndent(level) + "}\n";
-  --state->classDepth;
-  state->classes[classInfo] = true;
+  if (!fileLevel) out += MakeIndent(level - 1) + "}\n";
+  --state.classDepth;
+  state.classes[classInfo] = true;
+}
+
+const AbcClassInfo* ScriptOf(const CAbcModel& model, const AbcTrait& trait) {
+  for (const auto& script : model.m_vecScripts) {
+    for (const auto& t : script->m_vecTraits) {
+      if (t.get() == &trait) return script.get();
+    }
+  }
+  return nullptr;
+}
+
+// The trait a script's file is named after: its first one outside the file's private namespace.
+const AbcTrait* MainTrait(const AbcClassInfo& script) {
+  for (const auto& t : script.m_vecTraits) {
+    if (!IsFilePrivate(t->m_pName)) return t.get();
+  }
+  return script.m_vecTraits.empty() ? nullptr : script.m_vecTraits[0].get();
+}
+
+}  // namespace
+
+int WriteFunction(const CAbcModel& model, const AbcMethod* method, std::string& out, int level,
+                  const std::string& prefix, As3TextState* state) {
+  CWriteContext context;
+  context.state = state;
+  WriteMethod(model, method, out, level, prefix, context);
+  return 0;
+}
+
+int WriteTraits(const CAbcModel& model, const AbcClassInfo& record, std::string& out, int level,
+                const std::string& prefix, As3TextState* state) {
+  As3TextState own;
+  for (const auto& trait : record.m_vecTraits) WriteTrait(model, trait.get(), out, level, prefix, state ? state : &own);
+  return 0;
+}
+
+int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::string& out, int level,
+                         const std::string& prefix, As3TextState* state) {
+  if (!slot) return 0;
+  const int kind = slot->m_nKindByte & 0x0F;
+  if (kind == 0 || kind == 6) {
+    for (const AbcMetadata* entry : slot->m_vecMetadata) out += MakeIndent(level) + FormatMetadata(*entry) + "\n";
+    out += MakeIndent(level) + prefix + SlotText(model, *slot, CWriteContext{}) + "\n";
+    return 0;
+  }
+  As3TextState own;
+  WriteClass(model, *slot, out, level, prefix, false, state ? *state : own);
   return 0;
 }
 
@@ -172,16 +302,53 @@ int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, 
 
 namespace {
 
+// The text of a script trait as its .as file holds it: a class in its package block, any other definition of
+// a package in one of its own. The file named after the script's main trait also holds what the script keeps
+// to itself (its private classes, variables and functions, outside the package block) and the script's own
+// statements, which run when the script is set up; such a private definition, asked for alone, prints as it
+// stands in that file.
 std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
   std::string out;
-  if (!model.Complete() && !model.Error().empty()) out += "// the ABC block is damaged: " + model.Error() + "\n";
   As3TextState state;
-  WriteTrait(model, &trait, out, 0, "", &state);
-  // The first trait of a script carries the script's own statements: the code outside the package block.
-  for (const auto& script : model.m_vecScripts) {
-    if (script->m_vecTraits.empty() || script->m_vecTraits[0].get() != &trait) continue;
-    const std::string statements = InitializerText(model, script->m_pInit, 0, script.get(), state.budget);
-    if (statements.empty()) continue;
+  if (!model.Complete() && !model.Error().empty()) out += "// the ABC block is damaged: " + model.Error() + "\n";
+  const AbcClassInfo* script = ScriptOf(model, trait);
+  const AbcTrait* main = script ? MainTrait(*script) : nullptr;
+  // The constant values the script's initialiser gives its variables and constants, and its other statements.
+  std::map<std::string, std::string> values;
+  std::string statements;
+  if (script && script->m_pInit) {
+    As3BodyContext init;
+    init.owner = script;
+    init.initialValues = &values;
+    init.budget = &state.budget;
+    statements = InitializerText(model, script->m_pInit, 0, init);
+  }
+  CWriteContext fileLevel;
+  fileLevel.fileLevel = true;
+  fileLevel.initialValues = &values;
+  fileLevel.state = &state;
+  if (IsFilePrivate(trait.m_pName) && &trait != main) {
+    WriteMember(model, &trait, out, 0, "", fileLevel);
+    return out;
+  }
+  if (trait.Kind() == 4) {
+    WriteTrait(model, &trait, out, 0, "", &state);
+  } else {
+    const std::string package = trait.m_pName && trait.m_pName->m_pNsList ? trait.m_pName->m_pNsList->Text() : "";
+    out += "package " + package + "\n{\n";
+    CWriteContext inPackage;
+    inPackage.initialValues = &values;
+    inPackage.state = &state;
+    WriteMember(model, &trait, out, 1, "", inPackage);
+    out += "}\n";
+  }
+  if (&trait != main) return out;
+  for (const auto& other : script->m_vecTraits) {
+    if (other.get() == &trait || !IsFilePrivate(other->m_pName)) continue;
+    out += '\n';
+    WriteMember(model, other.get(), out, 0, "", fileLevel);
+  }
+  if (!statements.empty()) {
     out += '\n';
     out += statements;
   }

@@ -6,10 +6,10 @@
 #include "engine/actionscript/as3/as3_body.h"
 
 bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level,
-                         bool initializer, const AbcClassInfo* owner, CTextBudget* budget) {
+                         const As3BodyContext& context) {
   if (!method.m_bHasBody) return false;
   CTextBudget own;
-  as3::BodyShared shared(budget ? *budget : own);
+  as3::BodyShared shared(context.budget ? *context.budget : own);
   shared.inProgress.insert(&method);
   // The global object of a script holds the script's slots: they name what its code stores there.
   for (const auto& script : model.m_vecScripts) {
@@ -25,7 +25,7 @@ bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::s
     break;
   }
   as3::CAs3Body body(model, method, shared, 0);
-  body.SetInitializer(initializer, owner);
+  body.SetContext(context);
   if (body.BadTargets()) {
     out.append(static_cast<size_t>(std::max(level, 0)), '\t');
     out += "// some branches of this method go outside its code\n";

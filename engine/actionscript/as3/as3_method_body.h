@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 struct AbcClassInfo;
@@ -13,10 +14,22 @@ struct AbcMethod;
 class CAbcModel;
 class CTextBudget;
 
+// What a body is, besides the code of a method.
+struct As3BodyContext {
+  // A class or script initialiser: the set-up of the classes it defines is left out, and so is the value it
+  // gives back.
+  bool initializer = false;
+  // The record whose variables and constants an initialiser's stores of constant values at its top level give
+  // their first values: those stores print nowhere, the values go to `initialValues` (name: value text).
+  const AbcClassInfo* owner = nullptr;
+  std::map<std::string, std::string>* initialValues = nullptr;
+  // A static method or a class initialiser: `this` is the class, by this name.
+  std::string staticClass;
+  // What the text made counts to; none: a budget of the call's own.
+  CTextBudget* budget = nullptr;
+};
+
 // Appends the statements of `method`'s body to `out`, each line indented with `level` tabs and ended with a line
-// feed. Returns false (and appends nothing) when the method has no body. An initialiser (`initializer`) leaves
-// out the set-up of the classes it defines, and the stores of the values that `owner`'s traits declare. The text
-// made counts to `budget` (when given; otherwise to a budget of the call's own).
+// feed. Returns false (and appends nothing) when the method has no body.
 bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level,
-                         bool initializer = false, const AbcClassInfo* owner = nullptr,
-                         CTextBudget* budget = nullptr);
+                         const As3BodyContext& context = {});

@@ -63,6 +63,7 @@ struct Value {
   // What the evaluation depends on: the registers it reads, and whether it reads properties, slots or globals.
   uint64_t regs = 0;
   bool heap = false;
+  bool temp = false;  // reads a variable the decompiler made (_temp_N)
   // Every evaluation gets an id when it is pushed, in the order they run; its copies (dup, a compiler's
   // temporary register) share it. 0 until pushed.
   uint32_t id = 0;
@@ -73,6 +74,11 @@ struct Value {
   uint32_t propIndex = 0;
   std::string propName;
   bool propRuntime = false;
+  // new Vector.<vecType>(vecLength) whose elements the compiler is storing one by one, in order: a vector
+  // literal once all are there (vecLength is then 0 again).
+  std::string vecType;
+  uint32_t vecLength = 0;
+  std::vector<std::string> vecElements;
   // increment / decrement: `step` (+1 or -1) added to `stepOf`.
   int step = 0;
   std::shared_ptr<const Value> stepOf;
@@ -89,6 +95,7 @@ inline Value Text(std::string text, int prec = kPrecPrimary) {
 inline void Depend(Value& into, const Value& from) {
   into.regs |= from.regs;
   into.heap = into.heap || from.heap;
+  into.temp = into.temp || from.temp;
   into.sideEffect = into.sideEffect || from.sideEffect;
 }
 

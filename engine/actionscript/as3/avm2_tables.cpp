@@ -103,11 +103,17 @@ const Tables& TheTables() {
   return tables;
 }
 
-AbcNamespace* MakeNamespace(uint8_t kind, const char* name) {
-  auto* ns = new AbcNamespace;  // lives for the process, as the tables do
-  ns->Set(kind, name);
+AbcNamespace MakeNamespace(uint8_t kind, const char* name) {
+  AbcNamespace ns;
+  ns.Set(kind, name);
   return ns;
 }
+
+// Static, not leaked on the heap: the engine library may be unloaded and loaded again.
+const AbcNamespace kAnyNamespace = MakeNamespace(kNsNamespace, "*");
+const AbcNamespace kEmptyNamespace = MakeNamespace(kNsNamespace, "");
+const AbcNamespace kPackageNamespace = MakeNamespace(kNsPackage, "");
+const AbcNamespace kBuiltinNamespace = MakeNamespace(kNsNamespace, "http://builtin.as3/AS3/2006/builtin");
 
 constexpr const char* kKeywords[7] = {"var", "function", "function get", "function set", "class", "function",
                                       "const"};
@@ -115,10 +121,10 @@ constexpr const char* kKeywords[7] = {"var", "function", "function get", "functi
 }  // namespace
 
 const char* const IndentUnit = "  ";
-const AbcNamespace* AnyNamespace = MakeNamespace(kNsNamespace, "*");
-const AbcNamespace* EmptyNamespace = MakeNamespace(kNsNamespace, "");
-const AbcNamespace* PackageNamespace = MakeNamespace(kNsPackage, "");
-const AbcNamespace* BuiltinNamespace = MakeNamespace(kNsNamespace, "http://builtin.as3/AS3/2006/builtin");
+const AbcNamespace* AnyNamespace = &kAnyNamespace;
+const AbcNamespace* EmptyNamespace = &kEmptyNamespace;
+const AbcNamespace* PackageNamespace = &kPackageNamespace;
+const AbcNamespace* BuiltinNamespace = &kBuiltinNamespace;
 
 const std::string& Avm2OpcodeName(uint8_t opcode) { return TheTables().names[opcode]; }
 

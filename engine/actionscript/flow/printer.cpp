@@ -137,31 +137,40 @@ void CFlowPrinter::Print(const CFlowNode& node, int depth) {
 }
 
 void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
+  const CFlowNode* thenPart = node.m_vecKids.empty() ? nullptr : &node.m_vecKids[0];
+  const CFlowNode* elsePart = node.m_vecKids.size() == 2 ? &node.m_vecKids[1] : nullptr;
+  bool onTaken = node.m_bOnTaken;
+  if (elsePart && thenPart->m_vecKids.empty() && thenPart->m_nFrom >= thenPart->m_nTo) {
+    // nothing but the jump over the else part: the else part runs under the other outcome of the test
+    thenPart = elsePart;
+    elsePart = nullptr;
+    onTaken = !onTaken;
+  }
   std::string taken = m_frontEnd.Condition(node.m_nBranch);
   const size_t before = m_frontEnd.StackDepth();
   // The arms are printed in place (a text of their own at every level would hold nested code once per level);
   // when both only leave a value the lines are taken back and the if becomes a conditional expression.
   std::string& out = m_frontEnd.Out();
   const size_t start = out.size();
-  Line(depth, FillForm(m_forms.m_strIfHead, HeadCondition(taken, node.m_bOnTaken)));
+  Line(depth, FillForm(m_forms.m_strIfHead, HeadCondition(taken, onTaken)));
   Line(depth, "{");
   const size_t thenStart = out.size();
-  if (!node.m_vecKids.empty()) Print(node.m_vecKids[0], depth + 1);
+  if (thenPart) Print(*thenPart, depth + 1);
   const bool thenEmpty = out.size() == thenStart;
   const size_t afterThen = m_frontEnd.StackDepth();
   BlockEnd(depth, m_forms.m_strIfEnd, m_forms.m_bBlankBeforeIfEnd);
-  if (node.m_vecKids.size() != 2) return;
+  if (!elsePart) return;
   Line(depth, m_forms.m_strElse);
   Line(depth, "{");
   const size_t elseStart = out.size();
-  Print(node.m_vecKids[1], depth + 1);
+  Print(*elsePart, depth + 1);
   const bool elseEmpty = out.size() == elseStart;
   if (thenEmpty && elseEmpty && afterThen == before + 1 && m_frontEnd.StackDepth() == before + 2) {
     out.resize(start);
     // the branch is taken to the second arm
     std::string whenTaken = m_frontEnd.PopText();
     std::string otherwise = m_frontEnd.PopText();
-    if (node.m_bOnTaken) whenTaken.swap(otherwise);  // the first arm is the taken one
+    if (onTaken) whenTaken.swap(otherwise);  // the first arm is the taken one
     StripParens(taken);
     m_frontEnd.PushText("(" + taken + " ? " + whenTaken + " : " + otherwise + ")");
     return;

@@ -349,8 +349,14 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
     bool hasElse = false;
     if (t - 1 > at && m_code[t - 1].m_kind == InstrKind::Jump && m_code[t - 1].m_nTarget > target) {
       const uint32_t jt = static_cast<uint32_t>(m_code[t - 1].m_nTarget);
-      if (t - 1 == at + 1 && jt == ctx.m_nUpdate) {
-        // the then-part only jumps to the loop's update: if (cond) continue;
+      // a then-part that ends in a continue or break and that a test inside also leaves for t: if (cond)
+      // { ... continue; } and t after it (as an else part, that test would need a goto)
+      const bool leaves = jt == ctx.m_nUpdate || jt == ctx.m_nContinue || jt == ctx.m_nBreak;
+      bool reachesT = false;
+      for (uint32_t k = at + 1; leaves && !reachesT && k + 1 < t; ++k)
+        reachesT = m_code[k].m_kind == InstrKind::Cond && m_code[k].m_nTarget == target;
+      if ((t - 1 == at + 1 && jt == ctx.m_nUpdate) || reachesT) {
+        // if (cond) continue; (the then-part only jumps to the loop's update), or the case above
       } else if (jt <= to) {
         join = jt;
         hasElse = true;
@@ -360,8 +366,11 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
       }
     }
     inner.m_nFollow = hasElse ? (join == to ? ctx.m_nFollow : join) : t;
-    // a then-part that only jumps over the else part leaves if (!cond) { else part }
-    const bool thenEmpty = hasElse && t - 1 == at + 1;
+    // a then-part that only jumps over the else part (a jump nothing reaches may follow) leaves if (!cond)
+    // { else part }
+    bool thenEmpty = hasElse;
+    for (uint32_t k = at + 1; thenEmpty && k < t; ++k)
+      thenEmpty = m_code[k].m_kind == InstrKind::Jump && m_code[k].m_nTarget == m_code[t - 1].m_nTarget;
     if (!thenEmpty) {
       CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, hasElse ? t - 1 : t);
       Range(at + 1, hasElse ? t - 1 : t, inner, nesting + 1, thenPart);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/com/core/notify.h"
+#include "engine/com/core/path_check.h"
 #include "platform/sys/paths.h"
 
 namespace {
@@ -35,7 +36,8 @@ bool IsPathMissing(const std::string& path) {
 }
 
 int GetFlashFileKind(const std::string& path) {
-  if (IsPathMissing(path)) {
+  if (path.empty()) return FileKindNone;  // names no file, and no folder that could be missing
+  if (!IsUsablePath(path) || IsPathMissing(path)) {
     PostNotify(NotifyError, ErrFolderMissing);
     return FileKindNone;
   }

@@ -7,6 +7,7 @@
 #include "engine/com/server/config_object.h"
 #include "engine/com/server/item_objects.h"
 #include "engine/com/server/member_support.h"
+#include "engine/com/server/movie_header.h"
 #include "engine/com/server/server_module.h"
 #include "engine/export/document_handle.h"
 #include "platform/com/registry.h"
@@ -151,11 +152,18 @@ HRESULT CFlashMain::get_BackgroundColor(OLE_COLOR* pVal) {
   return HeaderValue(pVal, [](const SwfInfo& i) { return i.m_nRed | i.m_nGreen << 8 | uint32_t{i.m_nBlue} << 16; });
 }
 
-// The putters change the loaded document, which only the parse thread loads: not built yet.
-HRESULT CFlashMain::put_FrameRate(FLOAT) { return NotBuiltYet(); }
-HRESULT CFlashMain::put_MovieWidth(ULONG) { return NotBuiltYet(); }
-HRESULT CFlashMain::put_MovieHeight(ULONG) { return NotBuiltYet(); }
-HRESULT CFlashMain::put_BackgroundColor(OLE_COLOR) { return NotBuiltYet(); }
+// A put changes the open document; from then on the getters read the document, not a header cached before.
+HRESULT CFlashMain::PutHeader(HeaderField field, double value) {
+  if (!m_pDocumentHandle) return NoDocument();
+  const HRESULT hr = ChangeMovieHeader(*m_pDocumentHandle, field, value);
+  if (hr == S_OK) m_pCachedInfo.reset();
+  return hr;
+}
+
+HRESULT CFlashMain::put_FrameRate(FLOAT newVal) { return PutHeader(HeaderField::FrameRate, newVal); }
+HRESULT CFlashMain::put_MovieWidth(ULONG newVal) { return PutHeader(HeaderField::Width, newVal); }
+HRESULT CFlashMain::put_MovieHeight(ULONG newVal) { return PutHeader(HeaderField::Height, newVal); }
+HRESULT CFlashMain::put_BackgroundColor(OLE_COLOR newVal) { return PutHeader(HeaderField::Background, newVal); }
 
 HRESULT CFlashMain::ReadHeaderInfo(BSTR strFilePath) {
   std::string path;

@@ -14,6 +14,7 @@
 
 #include "engine/com/TarnwickLib.h"
 #include "engine/com/core/notify.h"
+#include "engine/com/server/movie_header.h"
 #include "engine/document/document.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/connection_point.h"
@@ -108,6 +109,7 @@ class CFlashMain final
   template <class T, class Pick>
   HRESULT HeaderValue(T* pVal, Pick pick);
   HRESULT OpenFile(BSTR strFilePath, int openKind);
+  HRESULT PutHeader(HeaderField field, double value);
 
   // Runs `read` on the open document's item lists under its lock; error 1 without an open document.
   template <class Read>

@@ -6,11 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/com/core/path_check.h"
 #include "engine/com/engine_error.h"
 #include "platform/com/comrt.h"
-
-// The longest path the engine accepts, in bytes after conversion.
-inline constexpr size_t kMaxPathBytes = 4095;
 
 // Stores a new BSTR of the text in *out: S_OK, or E_OUTOFMEMORY with *out null.
 HRESULT ReturnText(std::string_view text, BSTR* out);

@@ -10,13 +10,27 @@ void ReadActionList(CBitstream& in, ActionList& list) {
   const size_t start = in.BytePosition();
   list.m_vecActions.clear();
   list.m_bHasEnd = 0;
+  // Counted first, so that a long list is allocated once at its size.
+  size_t count = 0;
+  while (in.Remaining() > 0) {
+    const uint8_t code = in.ReadU8();
+    if (code == 0) break;
+    if (code >= 0x80) {
+      if (in.Remaining() < 2) break;
+      const uint16_t length = in.ReadU16();
+      if (length > in.Remaining()) break;
+      in.SetBytePosition(in.BytePosition() + length);
+    }
+    ++count;
+  }
+  in.SetBytePosition(start);
+  list.m_vecActions.reserve(count);
   while (in.Remaining() > 0) {
     if (in.GetByte() == 0) {
       in.ReadU8();
       list.m_bHasEnd = 1;
       break;
     }
-    if (list.m_vecActions.size() >= kMaxActions) break;
     const size_t actionStart = in.BytePosition();
     ActionRecord action;
     action.m_nActionCode = in.ReadU8();

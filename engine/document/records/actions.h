@@ -23,11 +23,9 @@ struct ActionList {
   uint8_t m_bHasEnd = 1;    // the list ended with its 0 byte (a truncated list is written back without one)
 };
 
-inline constexpr size_t kMaxActions = 100000;
-
-// Reads actions until a 0 byte (consumed) or the read limit, whichever comes first. An action whose length
-// runs past the limit, or the 100 000th action, ends the list there, without its end byte; what follows is
-// left unread for the caller to keep.
+// Reads actions until a 0 byte (consumed) or the read limit, whichever comes first; a list of any length is
+// read whole. An action whose length runs past the limit ends the list there, without its end byte; what
+// follows is left unread for the caller to keep.
 void ReadActionList(CBitstream& in, ActionList& list);
 // Writes every action, then the 0 byte when the list had one.
 void WriteActionList(CBitstream& out, const ActionList& list);

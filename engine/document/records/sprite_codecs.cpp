@@ -1,10 +1,15 @@
 #include "engine/document/bitstream.h"
 #include "engine/document/document.h"
+#include "engine/document/document_model.h"
 #include "engine/document/record_dump.h"
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_codecs.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/tag_loop.h"
+#include "engine/document/timeline.h"
+
+DefineSpriteTag::DefineSpriteTag() = default;
+DefineSpriteTag::~DefineSpriteTag() = default;
 
 namespace {
 
@@ -16,10 +21,13 @@ std::unique_ptr<TagRecord> ReadDefineSprite(CInputScript& doc, CBitstream& in, c
   sprite->m_nCharacterID = in.ReadU16();
   sprite->m_nStoredFrameCount = in.ReadU16();
   if (in.Overrun()) return nullptr;
+  // The sprite keeps the model that divides its tags into frames while they are read.
+  sprite->m_pTimeline = doc.Models().NewTimeline(doc, sprite->m_nCharacterID, sprite->m_vecTags);
   TimelineState timeline;
   timeline.m_nSpriteID = sprite->m_nCharacterID;
+  timeline.m_pModel = sprite->m_pTimeline.get();
   ReadTags(doc, sprite->m_vecTags, timeline);
-  sprite->m_nFrameCount = timeline.m_nFrameCount;
+  sprite->m_nFrameCount = static_cast<uint16_t>(timeline.FrameCount());
   sprite->m_vecFrameLabels = std::move(timeline.m_vecFrameLabels);
   // The nested loop stops at the sprite's end; the control tags themselves were bounded by it.
   in.SetBytePosition(in.ReadLimit());

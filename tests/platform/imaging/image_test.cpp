@@ -183,6 +183,32 @@ TEST_F(Imaging, DamagedPicturesGiveNoSize) {
   EXPECT_TRUE(reused.Pixels().empty());
 }
 
+// Measuring: every format gives its size; a JPEG is measured by its header, so one cut after the header still
+// measures, while data cut inside the header or of no known format does not.
+TEST_F(Imaging, MeasureGivesThePictureSize) {
+  CImage source;
+  ASSERT_TRUE(source.SetPixels(kWidth, kHeight, Sample(true)));
+  for (int type : {IMAGE_TYPE_BMP, IMAGE_TYPE_GIF, IMAGE_TYPE_JPG, IMAGE_TYPE_PNG}) {
+    SCOPED_TRACE(type);
+    Bytes file;
+    ASSERT_TRUE(source.Encode(type, file));
+    uint32_t width = 0, height = 0;
+    EXPECT_TRUE(MeasureImage(file.data(), file.size(), width, height));
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    EXPECT_FALSE(MeasureImage(file.data(), 10, width, height));
+    EXPECT_EQ(width, 0u);
+    EXPECT_EQ(height, 0u);
+  }
+  Bytes jpeg;
+  ASSERT_TRUE(source.Encode(IMAGE_TYPE_JPG, jpeg));
+  uint32_t width = 0, height = 0;
+  EXPECT_TRUE(MeasureImage(jpeg.data(), jpeg.size() - 20, width, height));
+  EXPECT_EQ(width, kWidth);
+  const Bytes noise = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_FALSE(MeasureImage(noise.data(), noise.size(), width, height));
+}
+
 // ImageMagick writes no 4-bit run lengths: a 4 x 2 file made by hand, a run in the bottom row and absolute codes
 // in the top one.
 TEST(ImageBmp, FourBitRunLengths) {

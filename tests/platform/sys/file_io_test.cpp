@@ -1,6 +1,7 @@
 #include "platform/sys/file_io.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,36 @@ TEST(FileIo, ReadOnlyFolderLeavesTargetUntouched) {
   EXPECT_FALSE(sys::WriteFileAtomically(locked + "movie.swf", Bytes("replacement")));
   EXPECT_EQ(ReadAll(locked + "movie.swf"), "original");
   EXPECT_EQ(EntriesIn(locked), 1u);
+}
+
+TEST(FileIo, CopiesARangeOfAnOpenFile) {
+  CScratchFolder scratch;
+  ASSERT_FALSE(scratch.Path().empty());
+  std::string text(3u << 20, '\0');  // more than one chunk
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 23);
+  const std::string source = scratch.Path() + "source";
+  std::ofstream(source, std::ios::binary) << text;
+  const int fd = open(source.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const std::string target = scratch.Path() + "target";
+  {
+    sys::CFileReplacement out(target);
+    ASSERT_TRUE(out.Write("<", 1));
+    ASSERT_TRUE(out.CopyFrom(fd, 7, text.size() - 9));
+    ASSERT_TRUE(out.Write(">", 1));
+    ASSERT_TRUE(out.Commit());
+  }
+  EXPECT_EQ(ReadAll(target), "<" + text.substr(7, text.size() - 9) + ">");
+  {
+    // A range beyond the end of the input fails, and the target stays as it was.
+    sys::CFileReplacement out(target);
+    EXPECT_FALSE(out.CopyFrom(fd, text.size() - 5, 10));
+    EXPECT_FALSE(out.Write("x", 1));
+    EXPECT_FALSE(out.Commit());
+  }
+  close(fd);
+  EXPECT_EQ(ReadAll(target).size(), text.size() - 7);
+  EXPECT_EQ(EntriesIn(scratch.Path()), 2u);
 }
 
 TEST(FileIo, CopiesWholeFilesOnly) {

@@ -1,0 +1,95 @@
+#include "engine/com/core/save_thread.h"
+
+#include <exception>
+#include <mutex>
+#include <vector>
+
+#include "engine/com/core/file_kind.h"
+#include "engine/com/core/notify.h"
+#include "engine/com/core/path_check.h"
+#include "engine/com/core/projector.h"
+#include "engine/export/document_handle.h"
+#include "platform/sys/file_io.h"
+
+namespace {
+
+// The document's plain SWF file, built under the document's lock. False for a document that is not there or not
+// parsed completely.
+bool BuildDocumentSwf(CDocumentHandle& handle, std::vector<uint8_t>& bytes) {
+  std::lock_guard lock(handle.DocLock());
+  CInputScript* doc = handle.Document();
+  if (!doc || !doc->m_bLoaded || !handle.m_bReady) return false;
+  try {
+    bytes = doc->BuildSwf();
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+// Writes the parts one after the other as the new contents of `path`.
+bool ReplaceFile(const std::string& path, std::initializer_list<const std::vector<uint8_t>*> parts) {
+  sys::CFileReplacement out(path);
+  if (out.Opened()) {
+    for (const std::vector<uint8_t>* part : parts) {
+      if (!out.Write(part->data(), part->size())) return false;
+    }
+    return out.Commit();
+  }
+  // A folder that takes no new file, holding a file that may be written: write the file itself.
+  if (!sys::OnlyFileIsWritable(path)) return false;
+  std::vector<uint8_t> whole;
+  for (const std::vector<uint8_t>* part : parts) whole.insert(whole.end(), part->begin(), part->end());
+  std::string keptCopy;
+  return sys::OverwriteFileInPlace(path, whole, keptCopy);
+}
+
+// Writes the record's target. 0 when it was written, else the error to post.
+uint32_t Save(const SaveThreadParams& params) {
+  CDocumentHandle* handle = params.pDocument;
+  if (!handle) return ErrWriteFailed;
+  const std::string& target = params.strTargetPath;
+  if (!IsUsablePath(target) || IsPathMissing(target)) return ErrFolderMissing;
+  handle->WaitForParse();  // a save asked for during the parse writes the parsed movie
+
+  std::vector<uint8_t> movie;
+  if (!BuildDocumentSwf(*handle, movie)) return ErrWriteFailed;
+  if (!params.bIsExe) return ReplaceFile(target, {&movie}) ? 0u : uint32_t{ErrWriteFailed};
+
+  std::vector<uint8_t> stub;
+  if (!ReadProjectorStub(ProjectorStubPath(), stub) || movie.size() > UINT32_MAX) return ErrWriteFailed;
+  const std::vector<uint8_t> trailer = ProjectorTrailer(static_cast<uint32_t>(movie.size()));
+  return ReplaceFile(target, {&stub, &movie, &trailer}) ? 0u : uint32_t{ErrWriteFailed};
+}
+
+}  // namespace
+
+bool SaveDocumentSwf(CDocumentHandle* handle, const std::string& path) {
+  if (!handle || !IsUsablePath(path)) return false;
+  std::vector<uint8_t> movie;
+  return BuildDocumentSwf(*handle, movie) && ReplaceFile(path, {&movie});
+}
+
+bool SaveAsThreadProc(std::unique_ptr<SaveThreadParams> params) {
+  if (!params) return false;
+  const uint32_t error = Save(*params);
+  if (error == 0) return true;
+  if (params->bRestoreModified && params->pDocument) params->pDocument->m_bModified = 1;
+  PostNotify(NotifyError, error);
+  return false;
+}
+
+ThreadStart StartSaveThread(std::unique_ptr<SaveThreadParams> params, sys::CWorkerThread& thread) {
+  if (!params || !params->pDocument) return ThreadStart::Failed;
+  thread.Join();  // one save of the object at a time
+  CDocumentHandle* handle = params->pDocument;
+  const bool restore = params->bRestoreModified != 0;
+  // The thread owns the record from here; a thread that never started frees it with its body.
+  auto body = [record = std::shared_ptr<SaveThreadParams>(std::move(params))]() mutable {
+    SaveAsThreadProc(std::make_unique<SaveThreadParams>(std::move(*record)));
+  };
+  if (thread.Start(std::move(body), sys::kWorkerStackSize, "tarnwick-save")) return ThreadStart::Started;
+  if (restore) handle->m_bModified = 1;
+  PostNotify(NotifyError, ErrThreadFailed);
+  return ThreadStart::Failed;
+}

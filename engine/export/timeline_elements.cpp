@@ -1,0 +1,152 @@
+// Elements that live in a frame rather than in the library: text fields, button instances, and the filters of any
+// placed instance.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/document/document.h"
+#include "engine/document/records/edit_text.h"
+#include "engine/export/jsfl_literal.h"
+#include "engine/export/timeline_filters.h"
+#include "engine/export/timeline_writer.h"
+
+namespace {
+
+const char* Flag(bool on) { return on ? "true" : "false"; }
+
+// A markup text keeps its first run of text between a '>' and the next '<'; a text with a '<' and no '>' stays
+// whole. ('<' and '>' are single bytes in every encoding a movie's texts use, so this works on the 8-bit text.)
+std::string StripMarkup(std::string text) {
+  if (text.find('<') == std::string::npos) return text;
+  for (;;) {
+    const size_t close = text.find('>');
+    if (close == std::string::npos) break;
+    text.erase(0, close + 1);
+    const size_t open = text.find('<');
+    if (open == std::string::npos) break;
+    if (open != 0) text.resize(open);
+  }
+  return text;
+}
+
+const char* LineType(const DefineEditTextTag& edit) {
+  if (!edit.m_bReadOnly && edit.m_bPassword) return "password";
+  if (!edit.m_bMultiline) return "single line";
+  if (!edit.m_bWordWrap) return "multiline no wrap";
+  return "multiline";
+}
+
+const char* Alignment(uint8_t code) {
+  switch (code) {
+    case 0: return "left";
+    case 1: return "right";
+    case 2: return "center";
+    case 3: return "justify";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* placement) {
+  if (!placement || !placement->m_pEditText || !placement->m_pEditText->m_pEditText) {
+    Fail("the text field placed in frame " + std::to_string(frame) + " has no field record");
+    return 0;
+  }
+  const EditTextInfo& info = *placement->m_pEditText;
+  const DefineEditTextTag& edit = *info.m_pEditText;
+  const CharacterBounds& bounds = placement->m_Bounds;
+  const std::string f = NumberToText(frame);
+  const std::string rectangle = "{left:" + NumberToText(bounds.m_nXMin) + ",top:" + NumberToText(bounds.m_nYMin) +
+                                ",right:" + NumberToText(bounds.m_nXMax) + ",bottom:" + NumberToText(bounds.m_nYMax) +
+                                "} );";
+  if (frame != 0) Line("tl.convertToBlankKeyframes(" + f + ");");
+  Line("doc.addNewText(" + rectangle);
+  Line("doc.setTextString('_');");
+  Line("tx=tl.layers[0].frames[" + f + "].elements[0];");
+  Line("r0=tx.textRuns[0];");
+  Line("ta=r0.textAttrs;");
+  Line("tx.fontRenderingMode='customThicknessSharpness';");
+  Line("tx.antiAliasThickness=0; ");
+  Line("tx.antiAliasSharpness=0; ");
+  Line(std::string("tx.textType='") + (edit.m_bReadOnly ? "dynamic" : "input") + "';");
+  Line(std::string("tx.border=") + Flag(edit.m_bBorder) + ";");
+  Line(std::string("tx.lineType='") + LineType(edit) + "';");
+  Line(std::string("tx.autoExpand=") + Flag(edit.m_bAutoSize) + ";");
+  Line("ta.size=" + NumberToText(edit.m_nFontHeight / 20.0) + "; ");
+  if (!info.m_strFontName.empty()) Line("ta.face='" + JsflLiteral(info.m_strFontName) + "';");
+  Line(info.m_bBold ? "ta.bold=true;" : "ta.bold=false;");
+  Line("ta.italic=false;");
+  Line("ta.lineSpacing=" + NumberToText(edit.m_nLeading / 20.0) + ";");
+  if (edit.m_bHasLayout) {
+    Line("ta.indent=" + NumberToText(edit.m_nIndent / 20.0) + ";");
+    Line("ta.leftMargin=" + NumberToText(edit.m_nLeftMargin / 20.0) + ";");
+    Line("ta.rightMargin=" + NumberToText(edit.m_nRightMargin / 20.0) + ";");
+    Line(std::string("ta.alignment='") + Alignment(edit.m_nAlign) + "';");
+  }
+  if (edit.m_bHasTextColor) Line("ta.fillColor='" + FilterColorText(edit.m_TextColor) + "';");
+  Line(std::string("tx.renderAsHTML=") + Flag(edit.m_bHTML) + ";");
+  if (!edit.m_strVariableName.empty()) Line("tx.variableName='" + JsflLiteral(edit.m_strVariableName) + "';");
+  if (!edit.m_strInitialText.empty()) {
+    Line("r0.characters='" + JsflLiteral(StripMarkup(edit.m_strInitialText)) + "';");
+  }
+  const std::string element = "newSel[0]=tl.layers[0].frames[" + f + "].elements[0];";
+  Line(element);
+  Line("doc.selectNone();");
+  Line("doc.selection=newSel;");
+  Line("doc.setTextRectangle(" + rectangle);
+  Line("doc.selectNone();");
+  Line(element);
+  if (!ProcessColorTransform(placement)) return 0;
+  if (placement->m_bHasName) Line("newSel[0].name='" + JsflLiteral(placement->m_strName) + "';");
+  if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return 0;
+  Line("doc.selectNone();");
+  Line("doc.selection=newSel;");
+  if (placement->m_bHasMatrix) {
+    const MatrixRecord& m = placement->m_Matrix;
+    Line("doc.moveSelectionBy({x:" + NumberToText(m.m_nTranslateX / 20.0) + ",y:" +
+         NumberToText(m.m_nTranslateY / 20.0) + "});");
+    if (m.m_bHasScale || m.m_bHasRotate) Transformation(m);
+  }
+  Line("doc.selectNone();");
+  return 1;
+}
+
+int CTimeline::CreateButton(const std::string&, int frame, const PlacementCopy* placement) {
+  if (!placement) return 0;
+  double x = 0, y = 0;
+  CalcXYByOffset(placement, x, y);
+  const std::string f = NumberToText(frame);
+  if (frame != 0) Line("tl.convertToBlankKeyframes(" + f + "); ");
+  Line("lib.addItemToDocument({x:0, y:0}, '" + JsflLiteral(placement->m_strCharacterName) + "');");
+  Line("newSel[0]=tl.layers[0].frames[" + f + "].elements[0];");
+  Line("doc.selectNone();doc.selection=newSel;");
+  if (placement->m_bHasMatrix) {
+    Line("doc.moveSelectionBy({x:" + NumberToText(x) + ",y:" + NumberToText(y) + "});");
+    if (placement->m_Matrix.m_bHasScale || placement->m_Matrix.m_bHasRotate) Transformation(placement->m_Matrix);
+  }
+  Line("newSel[0].buttonTracking='button';");
+  if (!placement->m_strButtonActions.empty()) {
+    Line("newSel[0].actionScript=\"" + ProcessActionScriptCode(placement->m_strButtonActions.c_str()) + "\";");
+  }
+  if (placement->m_bHasName) Line("newSel[0].name='" + JsflLiteral(placement->m_strName) + "';");
+  if (!ProcessColorTransform(placement)) return 0;
+  if (placement->m_bHasFilterList) CreateSymbolFilter(frame, placement);
+  Line("doc.selectNone();");
+  return 1;
+}
+
+bool CTimeline::CreateSymbolFilter(int, const PlacementCopy* placement) {
+  Line("doc.removeAllFilters(); ");
+  if (!placement || !placement->m_pFilters) return true;
+  int added = 0;  // each filter's lines address it where the tool's list holds it
+  const FilterList& filters = *placement->m_pFilters;
+  const size_t count = std::min<size_t>(placement->m_nFilterCount, filters.size());
+  for (size_t i = 0; i < count; ++i) {
+    const std::vector<std::string> lines = TimelineFilterLines(filters[i], added);
+    if (lines.empty()) continue;
+    for (const std::string& line : lines) Line(line);
+    ++added;
+  }
+  return true;
+}

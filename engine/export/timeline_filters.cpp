@@ -1,0 +1,149 @@
+#include "engine/export/timeline_filters.h"
+
+#include <cstdio>
+
+#include "engine/document/document.h"
+#include "engine/export/timeline_writer.h"
+
+namespace {
+
+// Builds the property lines of one filter, each addressing fs[index].
+class CFilterLines {
+ public:
+  explicit CFilterLines(int index) : m_strTarget("fs[" + std::to_string(index) + "].") {}
+
+  void Statement(std::string text) { m_vecLines.push_back(std::move(text)); }
+  void Property(const char* name, const std::string& value) { Statement(m_strTarget + name + "=" + value + ";"); }
+  void Quoted(const char* name, const std::string& value) { Property(name, "'" + value + "'"); }
+  void Fixed(const char* name, uint32_t bits) {
+    Property(name, CTimeline::NumberToText(FixedToFloat(static_cast<int32_t>(bits))));
+  }
+  void Strength(uint16_t bits) { Property("strength", CTimeline::NumberToText(Fixed8ToFloat(bits))); }
+  void Quality(uint8_t passes) { Quoted("quality", FilterQualityWord(passes)); }
+  void Angle(uint32_t bits) {
+    Property("angle", CTimeline::NumberToText(CTimeline::FixedRadiansToDegrees(static_cast<int32_t>(bits))));
+  }
+  void Flag(const char* name, uint8_t flag) { Property(name, flag == 1 ? "true" : "false"); }
+
+  void Gradient(const GradientFilter& g, const char* colorArrayEnd) {
+    Fixed("blurX", g.m_nBlurX);
+    Fixed("blurY", g.m_nBlurY);
+    Strength(g.m_nStrength);
+    Quality(g.m_nPasses);
+    Angle(g.m_nAngle);
+    Fixed("distance", g.m_nDistance);
+    Flag("knockout", g.m_bKnockout);
+    Quoted("type", g.m_bOnTop == 1 ? "full" : g.m_bInnerShadow == 1 ? "inner" : "outer");
+    std::string colors, positions;
+    for (size_t i = 0; i < g.m_vecColors.size(); ++i) {
+      if (i) colors += ",";
+      colors += "'" + FilterColorText(g.m_vecColors[i]) + "'";
+    }
+    for (size_t i = 0; i < g.m_vecRatios.size(); ++i) {
+      if (i) positions += ",";
+      positions += std::to_string(g.m_vecRatios[i]);
+    }
+    Statement(m_strTarget + "colorArray=[" + colors + colorArrayEnd);
+    Statement(m_strTarget + "posArray=[" + positions + "];");
+  }
+
+  std::vector<std::string> m_vecLines;
+
+ private:
+  std::string m_strTarget;
+};
+
+}  // namespace
+
+std::string FilterColorText(const RgbaRecord& color) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", color.m_nRed, color.m_nGreen, color.m_nBlue, color.m_nAlpha);
+  return text;
+}
+
+const char* FilterQualityWord(uint8_t passes) {
+  switch (passes) {
+    case 1: return "low";
+    case 2: return "medium";
+    case 3: return "high";
+    default: return "";
+  }
+}
+
+std::vector<std::string> TimelineFilterLines(const FilterRecord& filter, int index) {
+  CFilterLines out(index);
+  const auto open = [&out](const char* kind, const char* getFilters) {
+    out.Statement(std::string("doc.addFilter('") + kind + "');");
+    out.Statement(getFilters);
+  };
+  switch (filter.m_nFilterID) {
+    case 0:
+      if (!filter.m_DropShadow) break;
+      open("dropShadowFilter", "fs=doc.getFilters();");
+      out.Fixed("blurX", filter.m_DropShadow->m_nBlurX);
+      out.Fixed("blurY", filter.m_DropShadow->m_nBlurY);
+      out.Strength(filter.m_DropShadow->m_nStrength);
+      out.Quality(filter.m_DropShadow->m_nPasses);
+      out.Quoted("color", FilterColorText(filter.m_DropShadow->m_Color));
+      out.Angle(filter.m_DropShadow->m_nAngle);
+      out.Fixed("distance", filter.m_DropShadow->m_nDistance);
+      out.Flag("knockout", filter.m_DropShadow->m_bKnockout);
+      out.Flag("inner", filter.m_DropShadow->m_bInnerShadow);
+      out.Property("hideObject", "false");
+      out.Statement("doc.setFilters(fs);");
+      break;
+    case 1:
+      if (!filter.m_Blur) break;
+      open("blurFilter", "fs=doc.getFilters();");
+      out.Fixed("blurX", filter.m_Blur->m_nBlurX);
+      out.Fixed("blurY", filter.m_Blur->m_nBlurY);
+      out.Quality(filter.m_Blur->m_nPasses);
+      out.Statement("doc.setFilters(fs); ");
+      break;
+    case 2:
+      if (!filter.m_Glow) break;
+      open("glowFilter", "fs=doc.getFilters();");
+      out.Fixed("blurX", filter.m_Glow->m_nBlurX);
+      out.Fixed("blurY", filter.m_Glow->m_nBlurY);
+      out.Strength(filter.m_Glow->m_nStrength);
+      out.Quality(filter.m_Glow->m_nPasses);
+      out.Quoted("color", FilterColorText(filter.m_Glow->m_Color));
+      out.Flag("knockout", filter.m_Glow->m_bKnockout);
+      out.Flag("inner", filter.m_Glow->m_bInnerGlow);
+      out.Statement("doc.setFilters(fs); ");
+      break;
+    case 3:
+      if (!filter.m_Bevel) break;
+      open("bevelFilter", "fs=doc.getFilters(); ");
+      out.Fixed("blurX", filter.m_Bevel->m_nBlurX);
+      out.Fixed("blurY", filter.m_Bevel->m_nBlurY);
+      out.Strength(filter.m_Bevel->m_nStrength);
+      out.Quality(filter.m_Bevel->m_nPasses);
+      out.Quoted("shadowColor", FilterColorText(filter.m_Bevel->m_ShadowColor));
+      out.Quoted("highlightColor", FilterColorText(filter.m_Bevel->m_HighlightColor));
+      out.Angle(filter.m_Bevel->m_nAngle);
+      out.Fixed("distance", filter.m_Bevel->m_nDistance);
+      out.Flag("knockout", filter.m_Bevel->m_bKnockout);
+      out.Quoted("type", filter.m_Bevel->m_bInnerShadow == 1 ? "true" : "false");
+      out.Statement("doc.setFilters(fs); ");
+      break;
+    case 4:
+    case 7:
+      if (!filter.m_Gradient) break;
+      open(filter.m_nFilterID == 4 ? "gradientGlowFilter" : "gradientBevelFilter", "fs=doc.getFilters();");
+      out.Gradient(*filter.m_Gradient, filter.m_nFilterID == 4 ? "]; " : "];");
+      out.Statement("doc.setFilters(fs);");
+      break;
+    case 6:
+      open("adjustColorFilter", "fs=doc.getFilters();");
+      out.Property("brightness", "0");
+      out.Property("contrast", "0");
+      out.Property("saturation", "-1.0842021724855E-17");
+      out.Property("hue", "0");
+      out.Statement("doc.setFilters(fs);");
+      break;
+    default:
+      break;  // convolution and unknown ids have no counterpart
+  }
+  return std::move(out.m_vecLines);
+}

@@ -1,0 +1,19 @@
+// The filter settings of a placed instance as timeline statements, and the value texts they share with the
+// library's button filters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/document/records/basic.h"
+#include "engine/document/records/filters.h"
+
+// A colour as "#rrggbbaa" (lowercase hexadecimal).
+std::string FilterColorText(const RgbaRecord& color);
+// The quality word of a pass count: 1 "low", 2 "medium", 3 "high", any other count "".
+const char* FilterQualityWord(uint8_t passes);
+
+// The statements that add one filter to the selection and set its properties, which address the filter as
+// fs[index]. Empty for a filter that has no counterpart in the authoring tool (convolution, unknown ids).
+std::vector<std::string> TimelineFilterLines(const FilterRecord& filter, int index);

@@ -1,0 +1,223 @@
+// The frame analysis: the run that turns a timeline's frames into its whole script, and the small analyses the
+// layer writers lean on.
+#include <algorithm>
+#include <string>
+
+#include "engine/export/timeline_writer.h"
+
+namespace {
+
+std::string DepthLayerName(int depth) { return "d" + std::to_string(depth); }
+
+}  // namespace
+
+int CTimeline::PerformFrames() {
+  m_strFailure.clear();
+  if (m_vecFrames.empty()) {
+    Fail("the timeline has no frames");
+    return kTimelineNoFrames;
+  }
+  InitLine();
+  BuildPlaceObjectsTable();
+  if (m_nType != 0) {
+    Line("lib.addNewItem('movie clip','sprite" + NumberToText(m_nType) + "');");
+    Line("lib.editItem('sprite" + NumberToText(m_nType) + "');");
+  }
+  Line("tl = doc.getTimeline();");
+  Line("tl.insertFrames(" + std::to_string(m_vecFrames.size() - 1) + ");");
+
+  // clip depth -> the frames of the depth whose placement carries it, waiting until the layers it clips exist
+  std::map<int, std::vector<int>> masks;
+  const size_t depthCount = m_mapTlContainer.size();
+  size_t done = 0;
+  for (auto entry = m_mapTlContainer.begin(); entry != m_mapTlContainer.end(); ++entry) {
+    const int depth = entry->first;
+    const std::vector<int>& frames = entry->second;
+    bool isMask = false;
+    int clipDepth = 0;
+    if (!ScanForMask(frames, depth, isMask, clipDepth)) {
+      Fail("a placement at depth " + std::to_string(depth) + " in frame " + std::to_string(frames.front()));
+      return kTimelineMaskDepth;
+    }
+    if (isMask) masks.emplace(clipDepth, frames);  // a second mask of the same clip depth is not recorded
+
+    const std::string name = DepthLayerName(depth);
+    Line("tl.setSelectedLayers(0);");
+    if (depth != 1) Line("tl.addNewLayer();");
+    Line("tl.layers[0].name='" + name + "';");
+    if (!SetLayerSymbol(name, depth, frames, true)) return kTimelineLayer;
+
+    const auto next = std::next(entry);
+    for (auto mask = masks.begin(); mask != masks.end();) {
+      const int clip = mask->first;
+      if (next != m_mapTlContainer.end() && clip >= next->first) {
+        ++mask;  // a layer it clips is still to come
+        continue;
+      }
+      const PlacementCopy* maskPlacement = nullptr;
+      for (int frame : mask->second) {
+        for (const auto& placement : m_vecFrames[frame]->m_vecPlacements) {
+          if (placement->m_nClipDepth == clip && clip != 0) {
+            maskPlacement = placement.get();
+            break;
+          }
+        }
+        if (maskPlacement) break;
+      }
+      if (!maskPlacement) {
+        ++mask;
+        continue;
+      }
+      const int maskDepth = maskPlacement->m_nDepth;
+      Line("tl.setSelectedLayers(0);");
+      Line("tl.addNewLayer();");
+      ++m_nExtraLayer;
+      const std::string maskName = DepthLayerName(maskDepth) + "$" + std::to_string(m_nExtraLayer);
+      m_vecExtraLayer.push_back(maskName);
+      Line("tl.layers[0].name='" + maskName + "';");
+      if (!SetLayerSymbol(maskName, maskDepth, mask->second, false)) return kTimelineLayer;
+      Line("plyin=tl.findLayerIndex('" + maskName + "')[0];");
+      Line("tl.layers[plyin].layerType='mask';");
+      // Only depths that have a layer can be masked; a clip depth of 65535 names no more than those.
+      for (auto clipped = m_mapTlContainer.upper_bound(maskDepth);
+           clipped != m_mapTlContainer.end() && clipped->first <= clip; ++clipped) {
+        Line("lb=tl.findLayerIndex('" + DepthLayerName(clipped->first) + "');");
+        Line("if(lb!=undefined)");
+        Line("{");
+        Line("tl.layers[lb[0]].parentLayer=tl.layers[plyin];");
+        Line("tl.layers[lb[0]].layerType='masked';");
+        Line("}");
+      }
+      mask = masks.erase(mask);
+    }
+    ++done;
+    if (m_nType == 0) Progress(static_cast<uint32_t>(std::min<size_t>(98, 100 * done / depthCount)));
+  }
+
+  if (!ProcessFrameLabel()) return kTimelineLabels;
+  if (!ProcessFrameAction()) return kTimelineActions;
+  if (!ProcessSound()) return kTimelineSounds;
+  if (!ProcessRemoveObject()) return kTimelineRemovals;
+  if (m_nType != 0) {
+    Line("doc.exitEditMode();");
+  } else {
+    Progress(99);
+  }
+  return kTimelineDone;
+}
+
+bool CTimeline::BuildPlaceObjectsTable() {
+  m_mapTlContainer.clear();
+  m_mapDepthFrames.clear();
+  for (size_t index = 0; index < m_vecFrames.size(); ++index) {
+    const int frame = static_cast<int>(index);
+    for (const auto& placement : m_vecFrames[index]->m_vecPlacements) {
+      DepthFrames& atDepth = m_mapDepthFrames[placement->m_nDepth];
+      if (atDepth.empty() || atDepth.back().first != frame) {  // frames come in order: the list stays sorted
+        atDepth.emplace_back(frame, std::vector<PlacementCopy*>{});
+        m_mapTlContainer[placement->m_nDepth].push_back(frame);
+      }
+      atDepth.back().second.push_back(placement.get());
+    }
+  }
+  return true;
+}
+
+bool CTimeline::ScanForMask(std::vector<int> frames, int depth, bool& found, int& clipDepth) const {
+  found = false;
+  if (frames.empty() || depth < 1) return false;
+  for (int frame : frames) {
+    const std::vector<PlacementCopy*>* placements = PlacementsAt(depth, frame);
+    if (!placements) continue;
+    for (const PlacementCopy* placement : *placements) {
+      if (!placement->m_bHasClipDepth) continue;
+      found = true;
+      clipDepth = placement->m_nClipDepth;
+      return true;
+    }
+  }
+  return true;
+}
+
+bool CTimeline::TrimPlaceObjects(std::vector<PlacementCopy*>& placements, int depth) {
+  if (placements.empty() || depth <= 0) return false;
+  std::erase_if(placements, [depth](const PlacementCopy* p) { return p->m_nDepth != depth; });
+  return placements.size() == 1;
+}
+
+bool CTimeline::IsAlreadyBreakApart(const std::string& strLayerName, int frame) {
+  if (strLayerName.empty()) return true;
+  return !m_mapBreakApart[strLayerName].insert(frame).second;
+}
+
+bool CTimeline::ProcessRemoveObject() {
+  // depth -> the extra mask layers made for it ("d3$1", "d3$4")
+  std::map<int, std::vector<std::string>> extraLayers;
+  for (const std::string& name : m_vecExtraLayer) {
+    extraLayers[std::stoi(name.substr(1, name.find('$') - 1))].push_back(name);
+  }
+  if (m_vecFrames.empty()) return true;
+  const size_t lastFrame = m_vecFrames.size() - 1;
+  for (const RemovalCopy* removal : m_vecRemoveObject) {
+    if (removal->m_nDepth == 0) {
+      return Fail("a removal at depth 0 in frame " + std::to_string(removal->m_nFrame));
+    }
+    if (removal->m_nFrame >= m_vecFrames.size()) continue;  // after the last ShowFrame
+    const int frame = static_cast<int>(removal->m_nFrame);
+    bool filledAgain = false;
+    if (const std::vector<PlacementCopy*>* placements = PlacementsAt(removal->m_nDepth, frame)) {
+      for (const PlacementCopy* placement : *placements) filledAgain = filledAgain || placement->m_nCharacterID != 0;
+    }
+    if (filledAgain || removal->m_nFrame == lastFrame) continue;
+    std::vector<std::string> names{DepthLayerName(removal->m_nDepth)};
+    if (auto extra = extraLayers.find(removal->m_nDepth); extra != extraLayers.end()) {
+      names.insert(names.end(), extra->second.begin(), extra->second.end());
+    }
+    for (const std::string& name : names) {
+      Line("lb=tl.findLayerIndex('" + name + "');");
+      Line("if(lb!=undefined)");
+      Line("{tl.setSelectedLayers(lb[0]);");
+      Line("tl.convertToBlankKeyframes(" + std::to_string(frame) + ");");
+      Line("}");
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The first entry of a depth's frame list at or after `frame`.
+auto FirstFrameFrom(const std::vector<std::pair<int, std::vector<PlacementCopy*>>>& frames, int frame) {
+  return std::lower_bound(frames.begin(), frames.end(), frame,
+                          [](const auto& entry, int value) { return entry.first < value; });
+}
+
+}  // namespace
+
+const std::vector<PlacementCopy*>* CTimeline::PlacementsAt(int depth, int frame) const {
+  const auto atDepth = m_mapDepthFrames.find(depth);
+  if (atDepth == m_mapDepthFrames.end()) return nullptr;
+  const auto atFrame = FirstFrameFrom(atDepth->second, frame);
+  return atFrame == atDepth->second.end() || atFrame->first != frame ? nullptr : &atFrame->second;
+}
+
+PlacementCopy* CTimeline::SinglePlacement(int depth, int frame) {
+  const std::vector<PlacementCopy*>* found = PlacementsAt(depth, frame);
+  if (found && found->size() == 1 && found->front()->m_nDepth == depth) return found->front();
+  std::vector<PlacementCopy*> placements = found ? *found : std::vector<PlacementCopy*>{};
+  const size_t count = placements.size();
+  if (!TrimPlaceObjects(placements, depth)) {
+    Fail(std::to_string(count) + " placements at depth " + std::to_string(depth) + " in frame " +
+         std::to_string(frame));
+    return nullptr;
+  }
+  return placements.front();
+}
+
+int CTimeline::PreviousFrameAt(int depth, int frame) const {
+  const auto atDepth = m_mapDepthFrames.find(depth);
+  if (atDepth == m_mapDepthFrames.end()) return -1;
+  const auto before = FirstFrameFrom(atDepth->second, frame);
+  if (before == atDepth->second.begin()) return -1;
+  return std::prev(before)->first;
+}

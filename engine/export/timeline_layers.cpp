@@ -1,0 +1,233 @@
+// The content of one layer: new symbols, move keyframes and shape runs, frame by frame.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/document/document.h"
+#include "engine/export/jsfl_literal.h"
+#include "engine/export/timeline_writer.h"
+
+namespace {
+
+std::string Lowercase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string Where(int depth, int frame) {
+  return "at depth " + std::to_string(depth) + " in frame " + std::to_string(frame);
+}
+
+}  // namespace
+
+bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const std::vector<int>& frames,
+                               bool depthLayer) {
+  const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const int frame = frames[i];
+    PlacementCopy* placement = SinglePlacement(depth, frame);
+    if (!placement) return false;
+    PlacementCopy* next = nullptr;
+    if (i + 1 < frames.size() && !(next = SinglePlacement(depth, frames[i + 1]))) return false;
+
+    bool maskFollows = false;
+    if (depthLayer) {
+      if (placement->m_bHasClipDepth && (!next || !next->m_bMove)) continue;  // written in its mask layer
+      // The depth turns into a mask after this frame: its layer ends there (the frame itself is still written).
+      maskFollows = next && next->m_bHasClipDepth && frame != 0 && frame != lastFrame;
+    } else if (!placement->m_bHasClipDepth) {
+      continue;  // a mask layer holds the mask placements only
+    }
+    if (!WriteLayerFrame(strLayerName, frames, i, placement, next)) {
+      if (m_strFailure.empty()) Fail("the placement at depth " + std::to_string(depth) + " in frame " +
+                                     std::to_string(frame) + " could not be written");
+      return false;
+    }
+    if (maskFollows) {
+      Line("tl.convertToBlankKeyframes(" + NumberToText(frame + 1) + ");");
+      return true;
+    }
+  }
+  return true;
+}
+
+bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vector<int>& frames, size_t index,
+                                PlacementCopy* placement, PlacementCopy* next) {
+  const int frame = frames[index];
+  const int depth = placement->m_nDepth;
+  const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
+  const auto tween = m_mapShapeTween.find(strLayerName);
+  const bool shaped = tween != m_mapShapeTween.end() && tween->second.count(frame) != 0;
+
+  if (placement->m_bHasCharacter && !shaped) {  // a new symbol
+    m_pCurSymbol = placement;
+    if (placement->m_strCharacterName.empty()) {
+      return Fail("character " + std::to_string(placement->m_nCharacterID) + " placed " + Where(depth, frame) +
+                  " has no library item");
+    }
+    const std::string item = Lowercase(placement->m_strCharacterName);
+    if (item.find("text") != std::string::npos) {
+      return placement->m_bIsEditText ? CreateText(strLayerName, frame, placement) != 0
+                                      : SetStageSymbol(strLayerName, frame, placement, true);
+    }
+    if (item.find("button") != std::string::npos) return CreateButton(strLayerName, frame, placement) != 0;
+    return SetStageSymbol(strLayerName, frame, placement, true);
+  }
+  if (!placement->m_bMove) return true;
+
+  if (placement->m_bHasRatio) {  // a morph changing shape
+    if (next && next->m_bMove) return true;  // only the last move of a run writes it
+    PlacementCopy* end = next && next->m_bHasCharacter ? next : nullptr;
+    if (!end && frame + 1 <= lastFrame) {
+      // The end shape at the same depth in the following frame, never a character of another depth.
+      if (const std::vector<PlacementCopy*>* following = PlacementsAt(depth, frame + 1)) {
+        for (PlacementCopy* candidate : *following) {
+          if (candidate->m_bHasCharacter) {
+            end = candidate;
+            break;
+          }
+        }
+      }
+    }
+    if (!end) {
+      Line("tl.createMotionTween(" + NumberToText(frame) + "," + NumberToText(frame + 1) + ");");
+      Line("tl.layers[0].frames[" + NumberToText(frame) + "].tweenType='shape';");
+      return true;
+    }
+    std::vector<PlacementCopy*> run;
+    for (size_t j = index; j-- > 0;) {
+      PlacementCopy* earlier = SinglePlacement(depth, frames[j]);
+      if (!earlier) return false;
+      run.push_back(earlier);
+      if (!earlier->m_bMove) break;
+    }
+    std::reverse(run.begin(), run.end());
+    run.push_back(placement);
+    run.push_back(end);
+    return run.size() <= 2 || ProcessShape(strLayerName, frame + 1, run);
+  }
+
+  // A move: a keyframe of its own, positioned and transformed from the placement before it.
+  std::string a = "1", b = "0", c = "0", d = "1", x, y;
+  const int earlierFrame = PreviousFrameAt(depth, frame);
+  const PlacementCopy* earlier = earlierFrame >= 0 ? PlacementsAt(depth, earlierFrame)->front() : nullptr;
+  Line("tl.convertToKeyframes(" + NumberToText(frame) + ");");
+  Line("newSel[0]=tl.layers[0].frames[" + NumberToText(frame) + "].elements[0];");
+  Line("doc.selectNone();\r\ndoc.selection=newSel;");
+  if (earlier) {
+    // A move carries no character: it measures with the bounds of the symbol it moves.
+    if (m_pCurSymbol && m_pCurSymbol->m_nDepth == depth) placement->m_Bounds = m_pCurSymbol->m_Bounds;
+    CalcXYByOffset(placement, earlier, x, y);
+  } else {
+    CalcXYByOffset(placement, x, y);
+  }
+  if (placement->m_bHasMatrix) Line("doc.moveSelectionBy({x:" + x + ",y:" + y + "});");
+  if (earlier) {
+    const MatrixPart relative = RelativeMatrix(placement->m_Matrix, earlier->m_Matrix);
+    a = FixedText(relative.m_f00);
+    d = FixedText(relative.m_f11);
+    b = NumberToText(relative.m_f10);
+    c = NumberToText(relative.m_f01);
+  }
+  NormalizeTsfmSelArgs(a, b, c, d);
+  if (placement->m_bHasMatrix) {
+    Line("doc.setTransformationPoint({x:0,y:0});");
+    Line("doc.transformSelection(" + a + "," + b + "," + c + "," + d + "); ");
+  }
+  ProcessColorTransform(placement);
+  if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return false;
+  Line("doc.selectNone();");
+  return true;
+}
+
+bool CTimeline::SetStageSymbol(const std::string&, int frame, PlacementCopy* placement, bool deselect) {
+  if (!placement || placement->m_strCharacterName.empty()) {
+    return Fail(placement ? "character " + std::to_string(placement->m_nCharacterID) + " placed " +
+                                Where(placement->m_nDepth, frame) + " has no library item"
+                          : "no placement in frame " + std::to_string(frame));
+  }
+  if (frame != 0) Line("tl.convertToBlankKeyframes(" + NumberToText(frame) + ");");
+  Line("lib.addItemToDocument({x:0,y:0}, '" + JsflLiteral(placement->m_strCharacterName) + "');");
+  Line("newSel[0]=tl.layers[0].frames[" + NumberToText(frame) + "].elements[0];");
+  Line("doc.selectNone();doc.selection=newSel;");
+
+  // A new character put in place of the old one keeps the old one's matrix and colour where it names none.
+  const PlacementCopy* matrixSource = nullptr;
+  const PlacementCopy* colorSource = nullptr;
+  const bool needMatrix = !placement->m_bHasMatrix, needColor = !placement->m_bHasColorTransform;
+  if (placement->m_bHasCharacter && placement->m_bMove && (needMatrix || needColor)) {
+    const int depth = placement->m_nDepth;
+    bool done = false;
+    for (int earlier = PreviousFrameAt(depth, frame); earlier >= 0 && !done; earlier = PreviousFrameAt(depth, earlier)) {
+      for (const PlacementCopy* candidate : *PlacementsAt(depth, earlier)) {
+        if (needMatrix && !matrixSource && candidate->m_bHasCharacter && candidate->m_bHasMatrix) {
+          matrixSource = candidate;
+        }
+        if (needColor && !colorSource && candidate->m_bHasCharacter && candidate->m_bHasColorTransform) {
+          colorSource = candidate;
+        }
+        done = (!needMatrix || matrixSource) && (!needColor || colorSource);
+        if (done || !candidate->m_bMove) {
+          done = true;  // the placement that put the character at this depth ends the search
+          break;
+        }
+      }
+    }
+    if (matrixSource) placement->m_Matrix = matrixSource->m_Matrix;
+  }
+
+  std::string x, y;
+  CalcXYByOffset(placement, x, y);
+  const bool hasMatrix = placement->m_bHasMatrix || matrixSource;
+  if (hasMatrix) {
+    Line("doc.moveSelectionBy({x:" + x + ",y:" + y + "});");
+    Transformation(placement->m_Matrix);
+  }
+  ProcessColorTransform(colorSource ? colorSource : placement);
+  if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return false;
+  if (placement->m_bHasClipActions && !placement->m_strClipActions.empty()) {
+    Line("newSel[0].actionScript=\"" + ProcessActionScriptCode(placement->m_strClipActions.c_str()) + "\";");
+  }
+  if (placement->m_bHasName) Line("newSel[0].name='" + JsflLiteral(placement->m_strName) + "';");
+  if (deselect) Line("doc.selectNone();");
+  return true;
+}
+
+void CTimeline::Transformation(const MatrixRecord& matrix) {
+  std::string a = FixedText(FixedToFloat(matrix.m_nScaleX));
+  std::string d = FixedText(FixedToFloat(matrix.m_nScaleY));
+  std::string b = NumberToText(FixedToFloat(matrix.m_nRotateSkew0));
+  std::string c = NumberToText(FixedToFloat(matrix.m_nRotateSkew1));
+  NormalizeTsfmSelArgs(a, b, c, d);
+  Line("doc.setTransformationPoint({x:0,y:0});");
+  Line("doc.transformSelection(" + a + "," + b + "," + c + "," + d + ");");
+}
+
+MatrixPart CTimeline::RelativeMatrix(const MatrixRecord& a, const MatrixRecord& b) {
+  struct Part {
+    double sx, sy, r0, r1;
+  };
+  const auto part = [](const MatrixRecord& m) {
+    return Part{m.m_bHasScale ? FixedToFloat(m.m_nScaleX) : 1.0, m.m_bHasScale ? FixedToFloat(m.m_nScaleY) : 1.0,
+                m.m_bHasRotate ? FixedToFloat(m.m_nRotateSkew0) : 0.0,
+                m.m_bHasRotate ? FixedToFloat(m.m_nRotateSkew1) : 0.0};
+  };
+  const Part pa = part(a), pb = part(b);
+  const double det = pb.sx * pb.sy - pb.r0 * pb.r1;
+  MatrixPart out;
+  if (std::fabs(det) < 1e-9) {
+    // B was scaled to nothing (a hidden instance): no transform leads from it, so A's own is written.
+    out.m_f00 = pa.sx;
+    out.m_f11 = pa.sy;
+    out.m_f10 = pa.r0;
+    out.m_f01 = pa.r1;
+    return out;
+  }
+  out.m_f00 = (pa.sx * pb.sy - pa.r1 * pb.r0) / det;
+  out.m_f01 = (pa.r1 * pb.sx - pa.sx * pb.r1) / det;
+  out.m_f10 = (pa.r0 * pb.sy - pa.sy * pb.r0) / det;
+  out.m_f11 = (pa.sy * pb.sx - pa.r0 * pb.r1) / det;
+  return out;
+}

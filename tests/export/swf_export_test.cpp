@@ -1,0 +1,333 @@
+// The standalone SWF exporters: what each file holds, the dependencies it carries, and the frames it is made of.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <variant>
+
+#include "engine/document/records/bitmaps.h"
+#include "engine/document/records/display_list.h"
+#include "engine/document/records/fonts.h"
+#include "engine/document/records/shapes.h"
+#include "engine/document/records/sprite.h"
+#include "engine/document/tag_class.h"
+#include "engine/export/dispatch.h"
+#include "engine/export/scratch_movie.h"
+#include "engine/export/swf_export.h"
+#include "tests/export/export_fixtures.h"
+
+namespace {
+
+using namespace export_fixtures;
+using testing_support::CTempFolder;
+using testing_support::Rect;
+using testing_support::ShapeTag;
+using testing_support::Tag;
+
+class SwfExport : public ::testing::Test {
+ protected:
+  // Exports the character `id` to a fresh file and reads the file back.
+  Written Export(CInputScript& doc, uint32_t id, ExportStatus expected = ExportStatus::Written) {
+    const std::string path = NextPath();
+    doc.SetOutputPath(path.c_str());
+    EXPECT_EQ(ExportCharacter(doc, id), expected) << "character " << id;
+    return ReadWritten(path);
+  }
+  Written Frame(CInputScript& doc, uint32_t timeline, uint32_t frame) {
+    const std::string path = NextPath();
+    doc.SetOutputPath(path.c_str());
+    EXPECT_EQ(ExportFrame(doc, timeline, frame), ExportStatus::Written);
+    return ReadWritten(path);
+  }
+  std::string NextPath() { return m_Folder.Path() + "/out/" + std::to_string(++m_nFiles) + ".swf"; }
+
+  CTempFolder m_Folder;
+  int m_nFiles = 0;
+};
+
+std::vector<uint16_t> Ratios(const Written& written) {
+  std::vector<uint16_t> ratios;
+  for (const TagRecord* record : written.Records(26)) {
+    ratios.push_back(static_cast<const PlaceObject2Tag*>(record)->m_nRatio);
+  }
+  return ratios;
+}
+
+// The character ids the top-level definitions of a file define, in order.
+std::vector<uint16_t> Defined(const Written& written) {
+  std::vector<uint16_t> ids;
+  for (const TagPtr& tag : written.doc->m_vecTags) {
+    if (GetCharacterId(*tag)) ids.push_back(GetCharacterId(*tag));
+  }
+  return ids;
+}
+
+TEST_F(SwfExport, MorphHasAHundredFramesEndingAtRatio64845) {
+  auto doc = Load({Morph(3), ShowFrame(), End()});
+  const Written written = Export(*doc, 3);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.bytes[3], 6);
+  EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, 100);
+  EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameRate, 0x3000);  // 24 fps doubled
+  EXPECT_EQ(written.Count(1), 100u);
+  const std::vector<uint16_t> ratios = Ratios(written);
+  ASSERT_EQ(ratios.size(), 100u);
+  EXPECT_EQ(ratios[1], 655);
+  EXPECT_EQ(ratios.back(), 64845);
+  // The stage is the union of the start and end bounds.
+  const RectRecord& stage = written.doc->m_MovieHeader.m_FrameSize;
+  EXPECT_EQ(std::vector<int32_t>({stage.m_nXMin, stage.m_nXMax, stage.m_nYMin, stage.m_nYMax}),
+            std::vector<int32_t>({-100, 400, 0, 600}));
+}
+
+TEST_F(SwfExport, FontOfThreeHundredGlyphsHasAFrameAGlyph) {
+  auto doc = Load({Font2(1, 300), ShowFrame(), End()});
+  const Written written = Export(*doc, 1);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, 300);
+  EXPECT_EQ(written.Count(1), 300u);
+  const std::vector<const TagRecord*> texts = written.Records(11);
+  ASSERT_EQ(texts.size(), 300u);
+  std::vector<uint16_t> ids;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const auto* text = static_cast<const DefineTextTag*>(texts[i]);
+    ids.push_back(text->m_nCharacterID);
+    ASSERT_EQ(text->m_vecRecords.size(), 1u);
+    EXPECT_EQ(text->m_vecRecords[0].m_vecGlyphs.at(0).m_nGlyphIndex, i);
+    EXPECT_EQ(text->m_vecRecords[0].m_nFontID, 1);
+  }
+  // Glyph texts take the ids beside the font's: 2, 3, ... 301.
+  EXPECT_EQ(ids.front(), 2);
+  EXPECT_EQ(ids.back(), 301);
+  EXPECT_EQ(written.Count(28), 299u);
+  EXPECT_EQ(written.Count(56), 1u);
+}
+
+TEST_F(SwfExport, GlyphIdsNeverWrapOrRepeatTheFont) {
+  auto doc = Load({Font2(65534, 4), ShowFrame(), End()});
+  const Written written = Export(*doc, 65534);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(Defined(written), std::vector<uint16_t>({65534, 1, 2, 3, 4}));
+}
+
+TEST_F(SwfExport, SpriteFrameBeyondItsEndHasNoShowFrame) {
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)),
+                   Sprite(2, {Place(1, 1), ShowFrame(), Tag(5, {0x01, 0x00, 0x01, 0x00}), ShowFrame()}), ShowFrame(),
+                   End()});
+  Written written = Frame(*doc, 2, 3);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 2, 26, 5, 0}));
+  written = Frame(*doc, 2, 1);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 2, 26, 1, 0}));
+  EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, 1);
+  // The whole sprite: its tags with their ShowFrames.
+  written = Export(*doc, 2);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 2, 26, 1, 5, 1, 0}));
+  EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, 2);
+}
+
+TEST_F(SwfExport, SharedDefineBitsIsAddedOnceAfterItsTables) {
+  auto doc = Load({JpegTables(), DefineBits(1), BitmapShape(2, {1}, Rect(0, 100, 0, 100)),
+                   BitmapShape(3, {1, 1}, Rect(0, 100, 0, 100)), Button(4, {2, 3}), ShowFrame(), End()});
+  Written written = Export(*doc, 4);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 8, 6, 32, 32, 34, 26, 1, 0}));
+  // A shape alone brings the tables only with its DefineBits.
+  written = Export(*doc, 2);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 8, 6, 32, 26, 1, 0}));
+  auto plain = Load({JpegTables(), BitmapShape(2, {}, Rect(0, 100, 0, 100)), ShowFrame(), End()});
+  written = Export(*plain, 2);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 32, 26, 1, 0}));
+}
+
+TEST_F(SwfExport, AddTagToScriptSharesADefinitionOnce) {
+  auto doc = Load({JpegTables(), DefineBits(1), ShowFrame(), End()});
+  CInputScript scratch;
+  const TagPtr tables = doc->m_vecTags[1], bits = doc->m_vecTags[2];
+  EXPECT_EQ(AddTagToScript(scratch, bits), 1u);
+  EXPECT_EQ(AddTagToScript(scratch, bits), 0u);
+  EXPECT_EQ(AddTagToScript(scratch, nullptr), 0u);
+  EXPECT_EQ(AddTagToScript(scratch, tables), 2u);
+  EXPECT_EQ(static_cast<TagRecord*>(scratch.m_pJpegTables), tables.get());
+  EXPECT_EQ(scratch.m_vecDictionary[1], bits.get());
+}
+
+TEST_F(SwfExport, WideBitmapShapeIsClosedWithEdgesAnEdgeRecordHolds) {
+  auto doc = Load({Lossless(7, 4000, 8), ShowFrame(), End()});
+  const std::string path = NextPath();
+  ASSERT_EQ(ExportImageSwf(*doc, 7, path), ExportStatus::Written);
+  const Written written = ReadWritten(path);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 20, 22, 26, 1, 0}));
+  EXPECT_EQ(written.doc->m_MovieHeader.m_FrameSize.m_nXMax, 80000);
+  const auto* shape = static_cast<const DefineShapeTag*>(written.Records(22).at(0));
+  EXPECT_EQ(shape->m_nCharacterID, 8);
+  int64_t x = 0, y = 0;
+  size_t edges = 0;
+  for (const ShapeRecordItem& item : shape->m_Shape.m_vecRecords) {
+    const auto* edge = std::get_if<StraightEdgeRecord>(&item);
+    if (!edge) continue;
+    ++edges;
+    EXPECT_LE(std::abs(edge->m_nDeltaX), 65535);
+    EXPECT_LE(std::abs(edge->m_nDeltaY), 65535);
+    x += edge->m_nDeltaX;
+    y += edge->m_nDeltaY;
+  }
+  EXPECT_EQ(edges, 6u);  // 80 000 twips each way in two pieces, 160 twips up and down in one
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+}
+
+TEST_F(SwfExport, ImageShapeIdWrapsToOne) {
+  auto doc = Load({Lossless(65535, 2, 2), ShowFrame(), End()});
+  const std::string path = NextPath();
+  ASSERT_EQ(ExportImageSwf(*doc, 65535, path), ExportStatus::Written);
+  const Written written = ReadWritten(path);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(Defined(written), std::vector<uint16_t>({65535, 1}));
+}
+
+TEST_F(SwfExport, CyclesEnd) {
+  // A sprite that places itself, sprites A and B placing each other, buttons placing each other.
+  auto doc = Load({Sprite(1, {Place(1, 1), ShowFrame()}), Sprite(2, {Place(3, 1), ShowFrame()}),
+                   Sprite(3, {Place(2, 1), ShowFrame()}), Button(4, {5}), Button(5, {4}), ShowFrame(), End()});
+  Written written = Export(*doc, 1);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 39, 26, 1, 0}));  // the sprite is defined for its own tags
+  written = Export(*doc, 2);
+  EXPECT_EQ(Defined(written), std::vector<uint16_t>({3, 2}));
+  written = Export(*doc, 4);
+  EXPECT_EQ(Defined(written), std::vector<uint16_t>({5, 4}));
+}
+
+TEST_F(SwfExport, TenThousandNestedSpritesExport) {
+  std::vector<Bytes> tags = {ShapeTag(1, Rect(0, 20, 0, 20))};
+  for (uint16_t id = 2; id <= 10001; ++id) tags.push_back(Sprite(id, {Place(id - 1, 1), ShowFrame()}));
+  tags.push_back(ShowFrame());
+  tags.push_back(End());
+  auto doc = Load(tags);
+  const Written written = Export(*doc, 10001);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(Defined(written).size(), 10000u);
+  EXPECT_EQ(Defined(written).front(), 1);
+}
+
+TEST_F(SwfExport, MainFramesLeaveSoundsOut) {
+  auto doc = Load({Tag(69, {0x08, 0, 0, 0}), ShapeTag(1, Rect(0, 20, 0, 20)), DefineSound(2), StreamHead(), Place(1, 1),
+                   StartSound(2), StreamBlock(), ShowFrame(), ShapeTag(3, Rect(0, 20, 0, 20)), Place(3, 2),
+                   ShowFrame(), End()},
+                  10);
+  Written written = Frame(*doc, 0, 0);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 69, 1, 0}));
+  written = Frame(*doc, 0, 1);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 69, 2, 26, 1, 0}));
+  written = Frame(*doc, 0, 9);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 69, 2, 26, 2, 26, 1, 0}));
+  EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, 1);
+}
+
+TEST_F(SwfExport, StreamSoundAndOtherFiles) {
+  std::vector<Bytes> tags = {StreamHead()};
+  for (int i = 0; i < 40; ++i) {
+    tags.push_back(StreamBlock());
+    tags.push_back(ShowFrame());
+  }
+  tags.push_back(Tag(56, {0x01, 0x00, 0x05, 0x00, 'n', 0}));
+  tags.push_back(End());
+  auto doc = Load(tags);
+  const std::string path = NextPath();
+  ASSERT_EQ(ExportSoundSwf(*doc, 19, 0, path), ExportStatus::Written);
+  Written written = ReadWritten(path);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Count(19), 40u);
+  EXPECT_EQ(written.Count(1), 40u);
+  EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, 1);
+  EXPECT_EQ(written.Codes().at(1), 18);
+  EXPECT_EQ(ExportSoundSwf(*doc, 19, 9, NextPath()), ExportStatus::Written);  // no sprite: the main timeline's
+
+  auto silent = Load({ShowFrame(), End()});
+  EXPECT_EQ(ExportSoundSwf(*silent, 19, 0, NextPath()), ExportStatus::NothingToWrite);
+
+  doc->SetOutputPath(NextPath().c_str());
+  ASSERT_EQ(ExportOtherSwf(*doc, 1), ExportStatus::Written);
+  written = ReadWritten(doc->m_strOutputPath);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 56, 0}));
+  EXPECT_EQ(ExportOtherSwf(*doc, 2), ExportStatus::NoCharacter);
+  EXPECT_EQ(ExportOtherSwf(*doc, 0), ExportStatus::NoCharacter);
+}
+
+TEST_F(SwfExport, EventSoundIsStartedOnce) {
+  auto doc = Load({DefineSound(3), ShowFrame(), End()});
+  const std::string path = NextPath();
+  ASSERT_EQ(ExportSoundSwf(*doc, 14, 3, path), ExportStatus::Written);
+  const Written written = ReadWritten(path);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 14, 15, 1, 0}));
+  EXPECT_EQ(ExportSoundSwf(*doc, 14, 4, NextPath()), ExportStatus::NoCharacter);
+  // Through the dispatch the sound is written as its own sound file.
+  const std::string native = m_Folder.Path() + "/sound3";
+  doc->SetOutputPath(native.c_str());
+  EXPECT_EQ(ExportCharacter(*doc, 3), ExportStatus::Written);
+  EXPECT_TRUE(std::filesystem::is_regular_file(native));
+}
+
+TEST_F(SwfExport, TextsCarryTheirFonts) {
+  auto doc = Load({Font2(1, 2), Text(2, 1), Sprite(3, {Place(2, 1), ShowFrame()}), ShowFrame(), End()});
+  Written written = Export(*doc, 2);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 48, 11, 26, 1, 0}));
+  EXPECT_EQ(written.doc->m_MovieHeader.m_FrameSize.m_nXMin, 10);
+  written = Export(*doc, 3);
+  EXPECT_EQ(Defined(written), std::vector<uint16_t>({1, 2}));
+  // The text option 1 asks for a text file instead.
+  doc->SetExportType(7, 1);
+  const std::string text = m_Folder.Path() + "/text2.txt";
+  doc->SetOutputPath(text.c_str());
+  EXPECT_EQ(ExportCharacter(*doc, 2), ExportStatus::Written);
+  EXPECT_TRUE(std::filesystem::is_regular_file(text));
+}
+
+TEST_F(SwfExport, DispatchSaysWhyNothingWasWritten) {
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), Lossless(2, 1, 1), ShowFrame(), End()});
+  Export(*doc, 9, ExportStatus::NoCharacter);
+  doc->SetExportType(2, 1);
+  Export(*doc, 1, ExportStatus::NotBuilt);  // SVG
+  doc->SetExportType(2, 7);
+  Export(*doc, 1, ExportStatus::OptionOutside);
+  doc->SetExportType(1, 3);
+  Export(*doc, 2, ExportStatus::OptionOutside);
+  doc->SetExportType(2, 0);
+  EXPECT_EQ(Export(*doc, 1).Codes(), std::vector<uint16_t>({9, 2, 26, 1, 0}));
+  // No path, or one too long to hold, writes nothing rather than somewhere else.
+  doc->SetOutputPath(nullptr);
+  EXPECT_EQ(ExportCharacter(*doc, 1), ExportStatus::NoPath);
+  const std::string longPath = m_Folder.Path() + "/" + std::string(5000, 'a') + ".swf";
+  EXPECT_EQ(doc->SetOutputPath(longPath.c_str()), 0u);
+  EXPECT_EQ(ExportCharacter(*doc, 1), ExportStatus::NoPath);
+  doc->SetOutputPath((m_Folder.Path() + "/" + std::string(300, 'b') + ".swf").c_str());
+  EXPECT_EQ(ExportCharacter(*doc, 1), ExportStatus::WriteFailed);
+}
+
+std::vector<int32_t> Stage(const Written& written) {
+  const RectRecord& stage = written.doc->m_MovieHeader.m_FrameSize;
+  return {stage.m_nXMin, stage.m_nXMax, stage.m_nYMin, stage.m_nYMax};
+}
+
+TEST_F(SwfExport, ButtonAndEditTextStages) {
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), Button(2, {1}), EditText(3, false), EditText(4, true),
+                   ShowFrame(), End()});
+  // An edit text's stage is half the movie wide (a bordered one as wide as the field is high) and reaches from
+  // half the movie's height above to its height below.
+  EXPECT_EQ(Stage(Export(*doc, 3)), std::vector<int32_t>({0, 5500, -4000, 8000}));
+  EXPECT_EQ(Stage(Export(*doc, 4)), std::vector<int32_t>({0, 400, -4000, 8000}));
+  const Written written = Export(*doc, 2);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(Stage(written), std::vector<int32_t>({-5500, 5500, -4000, 4000}));
+  EXPECT_EQ(written.bytes[3], 6);
+  const auto* place = static_cast<const PlaceObject2Tag*>(written.Records(26).at(0));
+  EXPECT_TRUE(place->m_nHasClipDepth);
+  EXPECT_EQ(place->m_nClipDepth, 0);
+}
+
+}  // namespace

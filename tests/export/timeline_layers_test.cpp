@@ -1,0 +1,239 @@
+// The layer writer: new symbols, move keyframes, inherited matrices, masks within a depth, shape tweens of
+// morphs, colour transforms and the numbers of positions and transforms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/export/timeline_writer.h"
+#include "tests/support/timeline_frames.h"
+
+namespace {
+
+using namespace testing_support;
+
+MatrixRecord Scaled(double sx, double sy, double r0 = 0, double r1 = 0, int32_t tx = 0, int32_t ty = 0) {
+  MatrixRecord m;
+  m.m_bHasScale = 1;
+  m.m_nScaleX = static_cast<int32_t>(std::lround(sx * 65536));
+  m.m_nScaleY = static_cast<int32_t>(std::lround(sy * 65536));
+  m.m_bHasRotate = r0 != 0 || r1 != 0;
+  m.m_nRotateSkew0 = static_cast<int32_t>(std::lround(r0 * 65536));
+  m.m_nRotateSkew1 = static_cast<int32_t>(std::lround(r1 * 65536));
+  m.m_nTranslateX = tx;
+  m.m_nTranslateY = ty;
+  return m;
+}
+
+TEST(SetLayerSymbol, WritesMovesAsKeyframesRelativeToTheFrameBefore) {
+  CFrameSet frames(4);
+  frames.Place(0, 1, 1, "sprite", {0, 0, 10, 0, 20}, 200, 100);
+  frames.Move(1, 1, 400, 100);                               // 10 px to the right
+  frames.Move(2, 1).m_Matrix = Scaled(2, 1, 0, 0, 400, 100);  // twice as wide
+  frames.Move(3, 1).m_Matrix = Scaled(2, 1, 0, 0, 400, 100);  // unchanged
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_EQ(CountLine(written.lines, "tl.convertToBlankKeyframes(0);"), 0u);
+  EXPECT_TRUE(InOrder(written.lines, {
+                                         "tl.convertToKeyframes(1);",
+                                         "newSel[0]=tl.layers[0].frames[1].elements[0];",
+                                         "doc.selectNone();",
+                                         "doc.selection=newSel;",
+                                         "doc.moveSelectionBy({x:10,y:0});",
+                                         "doc.setTransformationPoint({x:0,y:0});",
+                                         "doc.transformSelection(1,0,0,1); ",
+                                         "doc.selectNone();",
+                                         "tl.convertToKeyframes(2);",
+                                         "doc.moveSelectionBy({x:0,y:0});",
+                                         "doc.transformSelection(2.000000,0,0,1); ",
+                                         "tl.convertToKeyframes(3);",
+                                         "doc.transformSelection(1,0,0,1); ",
+                                     }));
+}
+
+TEST(SetLayerSymbol, AMoveInTheFirstFrameIsAbsolute) {
+  CFrameSet frames(2);
+  frames.Move(0, 1, 400, -200).m_Bounds = {0, 10, 30, 0, 20};
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.convertToKeyframes(0);", "doc.moveSelectionBy({x:40,y:0});",
+                                      "doc.transformSelection(1,0,0,1); "}));
+}
+
+TEST(SetLayerSymbol, AMoveFromAnInstanceScaledToNothingWritesNoInfinity) {
+  CFrameSet frames(2);
+  frames.Place(0, 1, 1).m_Matrix = Scaled(0, 0);
+  frames.Move(1, 1).m_Matrix = Scaled(0.5, 1.5, -0.25);
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  // No inverse leads from a scale of 0: the move's own transform is written.
+  EXPECT_EQ(CountLine(written.lines, "doc.transformSelection(0.500000,-0.25,0,1.500000); "), 1u);
+  EXPECT_EQ(written.script.find("inf"), std::string::npos);
+  EXPECT_EQ(written.script.find("nan"), std::string::npos);
+}
+
+TEST(SetStageSymbol, ANewCharacterInPlaceOfTheOldKeepsItsMatrix) {
+  CFrameSet frames(6);
+  frames.Place(0, 1, 1, "shape", {}, 200, 0).m_Matrix.m_nTranslateX = 200;
+  PlacementCopy& replaced = frames.Place(5, 1, 2);
+  replaced.m_bMove = 1;
+  replaced.m_bHasMatrix = 0;
+  replaced.m_bHasColorTransform = 1;
+  replaced.m_ColorTransform.m_bHasAdd = 1;
+  replaced.m_ColorTransform.m_nRedAdd = 7;
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.convertToBlankKeyframes(5);", "lib.addItemToDocument({x:0,y:0}, 'shape2');",
+                                      "doc.moveSelectionBy({x:10,y:0});", "doc.transformSelection(1,0,0,1);",
+                                      "newSel[0].colorRedAmount=7;"}));
+}
+
+TEST(SetStageSymbol, WritesClipActionsAndTheInstanceNameEscaped) {
+  CFrameSet frames(1);
+  PlacementCopy& clip = frames.Place(0, 1, 4, "sprite");
+  clip.m_bHasClipActions = 1;
+  clip.m_strClipActions = "onClipEvent(load)\n{\n\ttrace(\"hi\");\n}\n";
+  clip.m_bHasName = 1;
+  clip.m_strName = "it's";
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"newSel[0].actionScript=\"onClipEvent(load)\\n{\\n\\ttrace(\\\"hi\\\");\\n}\\n\";",
+                                      "newSel[0].name='it\\'s';"}));
+}
+
+TEST(SetLayerSymbol, EndsTheDepthLayerWhereTheDepthTurnsIntoAMask) {
+  CFrameSet frames(6);
+  frames.Place(1, 1, 1);
+  frames.Move(2, 1, 20);
+  frames.Move(3, 1, 40);
+  PlacementCopy& mask = frames.Place(4, 1, 2);
+  mask.m_bHasClipDepth = 1;
+  mask.m_nClipDepth = 3;
+  frames.Move(5, 1, 60);
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.layers[0].name='d1';", "tl.convertToKeyframes(3);",
+                                      "tl.convertToBlankKeyframes(4);", "tl.layers[0].name='d1$1';",
+                                      "lib.addItemToDocument({x:0,y:0}, 'shape2');"}));
+  EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(5);"), 0u);
+}
+
+TEST(SetLayerSymbol, TweensAMorphRunFromItsLastMove) {
+  // A morph placed at frame 10 and changed by ratio in frames 11 to 19, ending with a placement at frame 20.
+  CFrameSet frames(22);
+  frames.Place(10, 1, 3, "morph");
+  for (size_t f = 11; f <= 19; ++f) {
+    PlacementCopy& ratio = frames.Move(f, 1);
+    ratio.m_bHasMatrix = 0;
+    ratio.m_bHasRatio = 1;
+    ratio.m_nRatio = static_cast<uint16_t>(f * 100);
+  }
+  frames.Place(20, 1, 3, "morph");
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  for (int f = 11; f <= 19; ++f) {
+    EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(" + std::to_string(f) + ");"), 0u);
+  }
+  EXPECT_TRUE(InOrder(written.lines, {
+                                         "lyin = tl.findLayerIndex('d1')[0];",
+                                         "tl.setSelectedLayers(lyin);",
+                                         "tl.clearKeyframes(11, 21);",
+                                         "tl.convertToBlankKeyframes(20);",
+                                         "lib.addItemToDocument({x:0,y:0}, 'morph3');",
+                                         "tl.createMotionTween(10,20);",
+                                         "tl.layers[0].frames[10].tweenType='shape';",
+                                         "tl.setSelectedFrames(10,11);",
+                                         "doc.breakApart();doc.breakApart();",
+                                         "tl.setSelectedFrames(20,21);",
+                                         "doc.breakApart();doc.breakApart();",
+                                     }));
+  EXPECT_EQ(CountLine(written.lines, "doc.breakApart();doc.breakApart();"), 2u);
+  // The end shape is the tween's end keyframe: no second symbol is placed there.
+  EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'morph3');"), 2u);
+}
+
+TEST(SetLayerSymbol, AMorphEndsOnlyOnAShapeOfItsOwnDepth) {
+  CFrameSet frames(3);
+  frames.Place(0, 1, 3, "morph");
+  PlacementCopy& ratio = frames.Move(1, 1);
+  ratio.m_bHasRatio = 1;
+  frames.Place(2, 2, 8);  // another depth
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.createMotionTween(1,2);", "tl.layers[0].frames[1].tweenType='shape';"}));
+  EXPECT_EQ(CountLine(written.lines, "tl.clearKeyframes(1, 3);"), 0u);
+}
+
+TEST(SetLayerSymbol, TwoSpritesWithAMorphOnLayerD1BothGetTheirTween) {
+  CTimeline writer;
+  CFrameSet first(3), second(3);
+  for (CFrameSet* frames : {&first, &second}) {
+    frames->Place(0, 1, 3, "morph");
+    frames->Move(1, 1).m_bHasRatio = 1;
+    frames->Place(2, 1, 3, "morph");
+  }
+  for (int sprite : {20, 21}) {
+    const WrittenTimeline written = WriteTimeline(writer, sprite == 20 ? first : second, sprite);
+    ASSERT_EQ(written.code, 0) << written.failure;
+    EXPECT_EQ(CountLine(written.lines, "doc.breakApart();doc.breakApart();"), 2u) << sprite;
+    EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'morph3');"), 2u) << sprite;
+    EXPECT_EQ(CountLine(written.lines, "tl.createMotionTween(0,2);"), 1u) << sprite;
+  }
+}
+
+TEST(ProcessColorTransform, WritesPercentagesBelow100AndAdditionsNot0) {
+  struct Case {
+    int32_t red, green, blue, alpha;
+    bool multiply;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {128, 256, 512, 256, true, {"newSel[0].colorRedPercent=50;"}},
+      {64, 32, 255, 256, true,
+       {"newSel[0].colorRedPercent=25;", "newSel[0].colorGreenPercent=12.5;", "newSel[0].colorBluePercent=99.6094;"}},
+      {0, 10, -5, 0, false, {"newSel[0].colorGreenAmount=10;", "newSel[0].colorBlueAmount=-5;"}},
+  };
+  for (const Case& c : cases) {
+    CFrameSet frames(1);
+    PlacementCopy& placement = frames.Place(0, 1, 1);
+    placement.m_bHasColorTransform = 1;
+    CxformRecord& cx = placement.m_ColorTransform;
+    (c.multiply ? cx.m_bHasMult : cx.m_bHasAdd) = 1;
+    (c.multiply ? cx.m_nRedMult : cx.m_nRedAdd) = c.red;
+    (c.multiply ? cx.m_nGreenMult : cx.m_nGreenAdd) = c.green;
+    (c.multiply ? cx.m_nBlueMult : cx.m_nBlueAdd) = c.blue;
+    (c.multiply ? cx.m_nAlphaMult : cx.m_nAlphaAdd) = c.alpha;
+    const WrittenTimeline written = WriteTimeline(frames);
+    std::vector<std::string> colour;
+    for (const std::string& line : written.lines) {
+      if (line.rfind("newSel[0].color", 0) == 0) colour.push_back(line);
+    }
+    EXPECT_EQ(colour, c.lines) << c.red;
+  }
+}
+
+TEST(ClearKeyFrames, RefusesAnEmptyOrNegativeRange) {
+  CTimeline writer;
+  EXPECT_FALSE(writer.ClearKeyFrames("d1", 5, 5));
+  EXPECT_FALSE(writer.ClearKeyFrames("d1", -1, 5));
+  EXPECT_FALSE(writer.ClearKeyFrames("d1", 0, 0));
+  EXPECT_TRUE(writer.Script().empty());
+  EXPECT_TRUE(writer.ClearKeyFrames("d1", 4, 5));
+}
+
+TEST(TransformNumbers, AreTidiedAndFinite) {
+  std::string a = CTimeline::FixedText(1.0), b = "-0", c = CTimeline::NumberToText(-0.0), d = CTimeline::FixedText(1.5);
+  CTimeline::NormalizeTsfmSelArgs(a, b, c, d);
+  EXPECT_EQ(a + " " + b + " " + c + " " + d, "1 0 0 1.500000");
+  const MatrixPart relative = CTimeline::RelativeMatrix(Scaled(2, 3, 0.5, 0.25), Scaled(1, 1));
+  EXPECT_DOUBLE_EQ(relative.m_f00, 2);
+  EXPECT_DOUBLE_EQ(relative.m_f11, 3);
+  EXPECT_DOUBLE_EQ(relative.m_f10, 0.5);
+  EXPECT_DOUBLE_EQ(relative.m_f01, 0.25);
+  const MatrixPart back = CTimeline::RelativeMatrix(Scaled(2, 2), Scaled(4, 0.5));
+  EXPECT_DOUBLE_EQ(back.m_f00, 0.5);
+  EXPECT_DOUBLE_EQ(back.m_f11, 4);
+  EXPECT_EQ(CTimeline::FixedRadiansToDegrees(51472), 45);
+  EXPECT_EQ(CTimeline::FixedRadiansToDegrees(-102944), -89);
+}
+
+}  // namespace
