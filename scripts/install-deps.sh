@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config zlib1g-dev libpng-dev libjpeg-dev libgif-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           imagemagick libjpeg-turbo-progs pngcheck ffmpeg python3-yaswfp)
+# The fuzz targets: clang with its libFuzzer and sanitizer runtimes (scripts/fuzz.sh).
+packages+=(clang libclang-rt-14-dev python3)
 # The timeline scripts are read back by acorn under Node.js.
 packages+=(nodejs node-acorn)
 # The desktop program: Qt 6 Widgets and WebEngine (its helper process too), a GL library and fonts for the

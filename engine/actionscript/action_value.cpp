@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/actionscript/print/text_budget.h"
+
 namespace {
 
 const char* const kPropertyNames[] = {
@@ -76,6 +78,11 @@ size_t MatchingParen(std::string_view text, size_t open) {
   return std::string_view::npos;
 }
 
+// The property a number names: its whole part, or -1 (none) for a number no integer holds.
+int64_t PropertyIndex(double d) {
+  return std::isfinite(d) && std::fabs(d) < 1e18 ? static_cast<int64_t>(std::trunc(d)) : -1;
+}
+
 }  // namespace
 
 // --- context ---------------------------------------------------------------------------------------------------
@@ -115,6 +122,7 @@ int ActionContext::Push(const ActionValue& value) {
   m_vecStack.push_back(value);
   m_vecStack.back().m_nSerial = NewSerial();
   FormatPushValue(m_vecStack.back(), false, this);
+  Count(m_vecStack.back());
   return 1;
 }
 
@@ -123,11 +131,20 @@ void ActionContext::PushExpression(std::string text, uint8_t kind) {
   v.m_nKind = kind;
   v.m_strText = std::move(text);
   v.m_nSerial = NewSerial();
+  Count(v);
 }
 
 void ActionContext::PushValue(ActionValue value, bool copy) {
   if (!copy) value.m_nSerial = NewSerial();
+  Count(value);
   m_vecStack.push_back(std::move(value));
+}
+
+void ActionContext::Count(ActionValue& value) {
+  if (!m_pBudget || m_pBudget->TakeValue(value.m_strText)) return;
+  value.m_nKind = kValueExpression;  // the comment standing for it is no literal
+  value.m_nStep = 0;
+  std::string().swap(value.m_strStepped);
 }
 
 int ActionContext::Pop(ActionValue* out) {
@@ -211,9 +228,6 @@ void ActionContext::SetRegisterString(uint8_t r, const ActionValue& value) {
   m_aRegisters[r].m_nKind = kValueString3;
 }
 
-void ActionContext::ResetRegisters() {
-  for (ActionValue& slot : m_aRegisters) slot = ActionValue{};
-}
 
 // --- formatting -------------------------------------------------------------------------------------------------
 
@@ -256,17 +270,9 @@ void FormatPushValue(ActionValue& value, bool propertyMode, const ActionContext*
     int64_t index = 0;
     switch (value.m_nKind) {
       case kValueString: index = std::atoll(value.m_strText.c_str()); break;
-      case kValueFloat: index = static_cast<int64_t>(std::trunc(DecodeFloat32(value.m_nWord1))); break;
-      case kValueDouble: {
-        const double d = DecodeFloat64(value.m_nWord1, value.m_nWord2);
-        index = std::isfinite(d) && std::fabs(d) < 1e18 ? static_cast<int64_t>(std::trunc(d)) : -1;
-        break;
-      }
-      case kValueNumber:
-        index = std::isfinite(value.m_dNumber) && std::fabs(value.m_dNumber) < 1e18
-                    ? static_cast<int64_t>(std::trunc(value.m_dNumber))
-                    : -1;
-        break;
+      case kValueFloat: index = PropertyIndex(DecodeFloat32(value.m_nWord1)); break;
+      case kValueDouble: index = PropertyIndex(DecodeFloat64(value.m_nWord1, value.m_nWord2)); break;
+      case kValueNumber: index = PropertyIndex(value.m_dNumber); break;
       case kValueInteger: case kValueInt: case kValueUint: case kValueIntLike: index = value.m_nInteger; break;
       default: numeric = false; break;
     }
@@ -337,14 +343,16 @@ std::string OperandText(const ActionValue& value) {
 
 int StripQuotes(std::string& text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return 0;
-  text = text.substr(1, text.size() - 2);
+  text.pop_back();
+  text.erase(0, 1);
   return 1;
 }
 
 int StripParens(std::string& text) {
   if (text.size() < 2 || text.front() != '(' || text.back() != ')') return 0;
   if (MatchingParen(text, 0) != text.size() - 1) return 0;
-  text = text.substr(1, text.size() - 2);
+  text.pop_back();
+  text.erase(0, 1);
   return 1;
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+class CTextBudget;
+
 // What a value is and how its text is formed. 0-8 are the type codes of the SWF Push action, 10 an expression
 // built by a decompiler, 20-31 the kinds the AS3 decompiler sets.
 enum ActionKind : uint8_t {
@@ -69,6 +71,8 @@ struct ActionValue {
   bool IsLiteralString() const { return m_nKind == kValueString || m_nKind == kValuePool; }
 };
 
+using ActionRegisters = std::array<ActionValue, 256>;
+
 class ActionContext {
  public:
   ActionContext();
@@ -87,6 +91,9 @@ class ActionContext {
   size_t PoolCount() const { return m_vecPool.size(); }
 
   // --- stack -----------------------------------------------------------------------------------------------
+  // Every text pushed counts to the budget, when one is set; a text past it is replaced by the comment that
+  // names what was left out (and the value becomes an expression).
+  void SetBudget(CTextBudget* budget) { m_pBudget = budget; }
   // Pushes a copy of value and formats its text (normal mode). Returns 1.
   int Push(const ActionValue& value);
   // Pushes a copy without formatting (an expression already built).
@@ -125,16 +132,18 @@ class ActionContext {
   void SetRegisterString(uint8_t r, const ActionValue& value);
   void GetRegister(uint8_t r, ActionValue& out) const { out = m_aRegisters[r]; }
   const ActionValue& Register(uint8_t r) const { return m_aRegisters[r]; }
-  // Every register back to its empty state.
-  void ResetRegisters();
+  // Exchanges every register with `other`.
+  void SwapRegisters(ActionRegisters& other) { m_aRegisters.swap(other); }
 
  private:
   friend void FormatPushValue(ActionValue& value, bool propertyMode, const ActionContext* context);
+  void Count(ActionValue& value);
+  CTextBudget* m_pBudget = nullptr;
   std::vector<std::string> m_vecPool;
   size_t m_nPoolCapacity = 0;
   bool m_bHasPool = false;
   std::vector<ActionValue> m_vecStack;
-  std::array<ActionValue, 256> m_aRegisters;
+  ActionRegisters m_aRegisters;
   uint32_t m_nSerial = 0;
 };
 

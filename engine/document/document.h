@@ -59,8 +59,12 @@ enum class LoadResult {
   ShortHeader,    // fewer bytes than a file header, or a body under 21 bytes
   TooLarge,       // the declared body is beyond what the engine will hold
   BadInflate,     // the compressed body inflated completely to another size than announced
-  OutOfMemory,
+  OutOfMemory,    // memory ran out while the movie was read: nothing of it is kept
+  Failed,         // the engine failed while reading it (a fault of its own): nothing of it is kept
 };
+
+// What a load result says, for a person: "not a SWF movie or projector", "out of memory" ...
+const char* LoadResultText(LoadResult result);
 
 // The largest uncompressed body the engine loads.
 inline constexpr uint64_t kMaxBodySize = 1ull << 30;
@@ -86,10 +90,10 @@ class CInputScript {
   LoadResult Load(int openKind);
   // Reads the headers and the background colour of a file without parsing it; null on failure.
   std::unique_ptr<SwfInfo> ReadSwfInfo(const char* path, int openKind);
-  // Writes the document as a plain SWF file. True only when the whole file was written; the target is
-  // replaced only then.
+  // Writes the document as a plain SWF file. True only when the whole file was written (false also when
+  // memory ran out); the target is replaced only then.
   bool SaveSwf(const char* outputPath);
-  // The bytes SaveSwf writes.
+  // The bytes SaveSwf writes. Throws std::bad_alloc when memory runs out.
   std::vector<uint8_t> BuildSwf();
 
   // --- header --------------------------------------------------------------------------------------------

@@ -24,14 +24,18 @@ void DumpTable(const TagTable& table, CRecordDump& dump) {
 
 }  // namespace
 
-std::string DumpDocument(const CInputScript& doc) {
-  CRecordDump dump;
-  dump.Begin("header");
-  dump.Field("version", int64_t{doc.m_FileHeader[3]});
-  DumpRect(dump, "frameSize", doc.m_MovieHeader.m_FrameSize);
-  dump.Field("frameRate", int64_t{doc.m_MovieHeader.m_nFrameRate});
-  dump.Field("frameCount", int64_t{doc.m_MovieHeader.m_nFrameCount});
-  dump.End();
-  DumpTable(doc.m_vecTags, dump);
-  return dump.Text();
+std::string DumpDocument(const CInputScript& doc, EngineFailure* failure) {
+  return GuardedText(
+      [&] {
+        CRecordDump dump;
+        dump.Begin("header");
+        dump.Field("version", int64_t{doc.m_FileHeader[3]});
+        DumpRect(dump, "frameSize", doc.m_MovieHeader.m_FrameSize);
+        dump.Field("frameRate", int64_t{doc.m_MovieHeader.m_nFrameRate});
+        dump.Field("frameCount", int64_t{doc.m_MovieHeader.m_nFrameCount});
+        dump.End();
+        DumpTable(doc.m_vecTags, dump);
+        return dump.Text();
+      },
+      failure);
 }

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "engine/document/engine_failure.h"
+
 class CInputScript;
 
-std::string DumpDocument(const CInputScript& doc);
+// The text; "" when it could not be made, and then `failure` (when given) says why.
+std::string DumpDocument(const CInputScript& doc, EngineFailure* failure = nullptr);

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "engine/com/core/notify.h"
 #include "engine/document/document.h"
+#include "engine/document/engine_failure.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/tag_loop.h"
@@ -120,7 +120,8 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
 
   const size_t available = static_cast<size_t>(span - 8);
   if (!compressed && available < 21) return LoadResult::ShortHeader;
-  try {
+  LoadResult result = LoadResult::Loaded;
+  const EngineFailure failure = GuardEngineWork([&] {
     file.assign(header, header + 8);
     if (compressed) {
       // Not zero-filled: every byte used is read from the file first.
@@ -128,11 +129,11 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
       size_t present = 0;
       if (available) ReadAt(stream, start + 8, data.get(), available, &present);
       const int rc = InflateBody(data.get(), present, bodyLength, file);
-      if (rc == Z_MEM_ERROR) return LoadResult::OutOfMemory;
       const size_t inflated = file.size() - 8;
+      if (rc == Z_MEM_ERROR) result = LoadResult::OutOfMemory;
       // A stream that ended cleanly must give exactly the announced size; a broken one keeps what it gave.
-      if (rc == Z_STREAM_END && inflated != bodyLength) return LoadResult::BadInflate;
-      if (inflated < 21) return LoadResult::ShortHeader;
+      else if (rc == Z_STREAM_END && inflated != bodyLength) result = LoadResult::BadInflate;
+      else if (inflated < 21) result = LoadResult::ShortHeader;
     } else {
       // A plain body shorter than announced keeps what the file holds; reads past it give zeros.
       file.resize(8 + static_cast<size_t>(std::min<uint64_t>(bodyLength, available)));
@@ -140,10 +141,10 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
       ReadAt(stream, start + 8, file.data() + 8, file.size() - 8, &present);
       file.resize(8 + present);
     }
-  } catch (const std::bad_alloc&) {
-    return LoadResult::OutOfMemory;
-  }
-  return LoadResult::Loaded;
+  });
+  if (failure == EngineFailure::kOutOfMemory) return LoadResult::OutOfMemory;
+  if (failure != EngineFailure::kNone) return LoadResult::Failed;
+  return result;
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ LoadResult CInputScript::Load(int openKind) {
     return result;
   }
   std::copy(m_vecFileCopy.begin(), m_vecFileCopy.begin() + 8, m_FileHeader);
-  try {
+  const EngineFailure failure = GuardEngineWork([&] {
     // The tags are read straight from the file copy's body.
     m_InputStream.View(m_vecFileCopy.data() + 8, m_vecFileCopy.size() - 8);
     ReadMovieHeader(m_MovieHeader);
@@ -174,16 +175,33 @@ LoadResult CInputScript::Load(int openKind) {
     ReadTags(*this, m_vecTags, timeline);
     m_nMainFrameCount = static_cast<uint16_t>(timeline.FrameCount());
     m_vecFrameLabels = std::move(timeline.m_vecFrameLabels);
-  } catch (const std::bad_alloc&) {
-    CloseParseLog();
-    m_InputStream.Free();
-    FreeDocument();
-    return LoadResult::OutOfMemory;
-  }
+  });
   CloseParseLog();
   m_InputStream.Free();
+  if (failure != EngineFailure::kNone) {
+    // Nothing half read stays: the items point into the tags.
+    FreeTagList();
+    FreeItemLists();
+    FreeDocument();
+    return failure == EngineFailure::kOutOfMemory ? LoadResult::OutOfMemory : LoadResult::Failed;
+  }
   m_bLoaded = 1;
   return LoadResult::Loaded;
+}
+
+const char* LoadResultText(LoadResult result) {
+  switch (result) {
+    case LoadResult::Loaded: return "loaded";
+    case LoadResult::NoPath: return "no input path";
+    case LoadResult::CannotOpen: return "the file cannot be opened or read";
+    case LoadResult::NotSwf: return "not a SWF movie or projector";
+    case LoadResult::ShortHeader: return "the file is too short to be a movie";
+    case LoadResult::TooLarge: return "the movie is larger than the engine holds";
+    case LoadResult::BadInflate: return "the compressed body is damaged";
+    case LoadResult::OutOfMemory: return EngineFailureText(EngineFailure::kOutOfMemory);
+    case LoadResult::Failed: return EngineFailureText(EngineFailure::kInternal);
+  }
+  return "";
 }
 
 std::unique_ptr<SwfInfo> CInputScript::ReadSwfInfo(const char* path, int openKind) {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/document/document.h"
+#include "engine/document/engine_failure.h"
 #include "engine/document/tag_loop.h"
 #include "platform/sys/file_io.h"
 
@@ -19,8 +20,10 @@ std::vector<uint8_t> CInputScript::BuildSwf() {
 
 bool CInputScript::SaveSwf(const char* outputPath) {
   if (!outputPath || !*outputPath) return false;
-  const std::vector<uint8_t> bytes = BuildSwf();
-  return sys::WriteFileAtomically(outputPath, bytes);
+  bool written = false;
+  const EngineFailure failure =
+      GuardEngineWork([&] { written = sys::WriteFileAtomically(outputPath, BuildSwf()); });
+  return failure == EngineFailure::kNone && written;
 }
 
 // The parse log goes where TARNWICK_PARSE_LOG names, else into the process's private temporary folder: the

@@ -72,6 +72,12 @@ const FormatCase kFormats[] = {
     {"property_negative", Integer(-1), true, ""},
     {"property_string", [] { ActionValue v; v.m_strText = "13"; return v; }(), true, "_name"},
     {"property_double", Double(1.9), true, "_y"},
+    {"property_float", Float(1.9f), true, "_y"},
+    // numbers no integer holds name no property (and never property 0)
+    {"property_float_too_large", Float(1e21f), true, ""},
+    {"property_float_infinity", Float(INFINITY), true, ""},
+    {"property_float_nan", Float(NAN), true, ""},
+    {"property_double_too_large", Double(1e21), true, ""},
 };
 
 class Format : public ::testing::TestWithParam<FormatCase> {};

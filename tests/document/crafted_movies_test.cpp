@@ -1,12 +1,15 @@
-// Crafted movies whose cost once grew far beyond their size: nesting whose paths double at every level, and
-// thousands of placements shown in thousands of frames. Every swfprobe command finishes on them, exit 0, in
-// bounded memory (how fast is the benchmark's business: bench/timeline_bench.cpp).
+// Crafted movies whose cost once grew far beyond their size: nesting whose paths double at every level,
+// thousands of placements shown in thousands of frames, scripts whose texts double at every instruction. Every
+// swfprobe command finishes on them, exit 0, in bounded memory (how fast is the benchmark's business:
+// bench/timeline_bench.cpp); a load that runs out of memory says so.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/document/document.h"
+#include "tests/support/hostile_movies.h"
 #include "tests/support/program_run.h"
 #include "tests/support/timeline_builder.h"
 
@@ -84,6 +87,52 @@ TEST(CraftedMovies, FrameItemsOfSharedFrames) {
       EXPECT_EQ(placements[frame % 4000].m_nTranslateY, static_cast<int32_t>(frame)) << frame;
     }
   }
+}
+
+// Scripts: texts that double with every instruction, functions and classes nested in each other.
+TEST(CraftedMovies, HostileScripts) {
+  for (const HostileMovie& movie : HostileMovies()) ProbeEveryCommand(movie.name, movie.bytes);
+}
+
+// A compressed movie of 300 MB, more than a 200 MB address space holds.
+Bytes HugeCompressedMovie() {
+  constexpr uint32_t kBody = 300u << 20;
+  Bytes head = Movie({}, 10, 1);  // the file header and the movie header
+  head.erase(head.begin(), head.begin() + 8);
+  const uint32_t tag = kBody - static_cast<uint32_t>(head.size()) - 6;
+  head.insert(head.end(), {0x3F, 0xFA});  // a long tag of code 1000, kept as its bytes
+  for (int i = 0; i < 4; ++i) head.push_back(static_cast<uint8_t>(tag >> (8 * i)));
+  Bytes out = {'C', 'W', 'S', 10};
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>((kBody + 8) >> (8 * i)));
+  z_stream zs{};
+  deflateInit(&zs, 9);
+  uint8_t buffer[1 << 16];
+  auto pump = [&](const uint8_t* data, size_t n, int flush) {
+    zs.next_in = const_cast<Bytef*>(data);
+    zs.avail_in = static_cast<uInt>(n);
+    do {
+      zs.next_out = buffer;
+      zs.avail_out = sizeof buffer;
+      deflate(&zs, flush);
+      out.insert(out.end(), buffer, buffer + (sizeof buffer - zs.avail_out));
+    } while (zs.avail_out == 0);
+  };
+  pump(head.data(), head.size(), Z_NO_FLUSH);
+  const Bytes zeros(1u << 20, 0);
+  size_t fed = head.size();
+  for (; fed + zeros.size() < kBody; fed += zeros.size()) pump(zeros.data(), zeros.size(), Z_NO_FLUSH);
+  pump(zeros.data(), kBody - fed, Z_FINISH);
+  deflateEnd(&zs);
+  return out;
+}
+
+TEST(CraftedMovies, ALoadThatRunsOutOfMemorySaysSo) {
+  if (!kMeasureMemory) GTEST_SKIP() << "the sanitizers need an address space without a limit";
+  CTempFolder folder;
+  const std::string path = folder.Write("huge.swf", HugeCompressedMovie());
+  const ProgramRun run = RunProgram(TARNWICK_SWFPROBE, {"tags", path}, true, kWatchdogSeconds, 200);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("load failed: out of memory\n"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(SwfprobeTimeline, WritesTheStageOrASpriteAndPrintsTheCode) {
   EXPECT_EQ(run.output, "no timeline 1\n");
   run = RunProgram(TARNWICK_SWFPROBE, {"timeline", folder.Path() + "missing.swf", "0", stageOut});
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_EQ(run.output.rfind("load=0\n", 0), 0u);
+  EXPECT_EQ(run.output.rfind("load failed: the file cannot be opened or read\nload=0\n", 0), 0u) << run.output;
 
   // Both scripts parse, and read nothing they did not declare.
   const JsflCheck check = CheckJsfl({spriteOut});

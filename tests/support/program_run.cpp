@@ -11,7 +11,7 @@
 namespace testing_support {
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, bool keepOutput,
-                      unsigned watchdogSeconds) {
+                      unsigned watchdogSeconds, long addressSpaceMb) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   const pid_t pid = fork();
@@ -21,6 +21,11 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     close(pipeFds[0]);
     close(pipeFds[1]);
     if (watchdogSeconds) alarm(watchdogSeconds);
+    if (addressSpaceMb > 0) {
+      const rlim_t bytes = static_cast<rlim_t>(addressSpaceMb) << 20;
+      const rlimit limit{bytes, bytes};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

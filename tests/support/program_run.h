@@ -15,8 +15,9 @@ struct ProgramRun {
 
 // Runs `program` with `args` (the environment is inherited) and waits for it. The standard output is captured, or
 // thrown away when `keepOutput` is false; a run that lasts longer than `watchdogSeconds` (0: no limit) is killed.
+// `addressSpaceMb` (0: none) limits the program's address space (RLIMIT_AS), so that its allocations fail.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, bool keepOutput = true,
-                      unsigned watchdogSeconds = 0);
+                      unsigned watchdogSeconds = 0, long addressSpaceMb = 0);
 
 // The number of threads of this process that carry the name (as pthread_setname_np gave it).
 int ThreadsNamed(const std::string& name);

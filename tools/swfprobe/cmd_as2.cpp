@@ -11,11 +11,20 @@
 
 namespace {
 
-void PrintScript(const std::string& heading, const std::string& text) {
+bool g_bFailed = false;
+
+void PrintScript(const std::string& heading, const std::string& text, EngineFailure failure) {
+  if (!ReportFailure("decompiling " + heading, failure)) g_bFailed = true;
   if (text.empty()) return;
   std::printf("=== %s\n", heading.c_str());
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (text.back() != '\n') std::printf("\n");
+}
+
+void PrintScriptOf(const CInputScript& doc, const std::string& heading, uint32_t index) {
+  EngineFailure failure = EngineFailure::kNone;
+  const std::string text = ScriptText(doc, index, 0, &failure);
+  PrintScript(heading, text, failure);
 }
 
 // Every placement with clip actions on a timeline, as the single-placement script holds it.
@@ -23,9 +32,11 @@ void PrintPlacements(const CTimelineModel& timeline) {
   for (const DepthEvent& event : timeline.Events()) {
     const auto* place = dynamic_cast<const PlaceObject2Tag*>(event.m_pRecord);
     if (!place || !place->m_nHasClipActions) continue;
+    EngineFailure failure = EngineFailure::kNone;
+    const std::string text = ClipEventsText(place->m_ClipActions, &failure);
     PrintScript("placement " + std::to_string(timeline.Id()) + " depth " + std::to_string(place->m_nDepth) +
                     " frame " + std::to_string(event.m_nFrame + 1),
-                ClipEventsText(place->m_ClipActions));
+                text, failure);
   }
 }
 
@@ -34,17 +45,17 @@ void PrintPlacements(const CTimelineModel& timeline) {
 int CmdAs2(const ProbeArgs& args) {
   auto doc = LoadMovie(args);
   if (!doc) return 1;
-  PrintScript("timeline 0", ScriptText(*doc, 0, 0));
+  PrintScriptOf(*doc, "timeline 0", 0);
   PrintPlacements(*GetTimeline(*doc, 0));
   for (uint32_t id = 1; id < doc->m_vecDictionary.size(); ++id) {
     const TagRecord* entry = doc->m_vecDictionary[id];
     if (!entry) continue;
     if (entry->Code() == TagDefineSprite) {
-      PrintScript("sprite " + std::to_string(id), ScriptText(*doc, id, 0));
+      PrintScriptOf(*doc, "sprite " + std::to_string(id), id);
       if (const CTimelineModel* timeline = GetSpriteTimeline(*doc, *entry)) PrintPlacements(*timeline);
     } else if (entry->Code() == TagDefineButton || entry->Code() == TagDefineButton2) {
-      PrintScript("button " + std::to_string(id), ScriptText(*doc, id, 0));
+      PrintScriptOf(*doc, "button " + std::to_string(id), id);
     }
   }
-  return 0;
+  return g_bFailed ? 1 : 0;
 }

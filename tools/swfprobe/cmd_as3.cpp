@@ -11,13 +11,16 @@
 int CmdAs3(const ProbeArgs& args) {
   std::unique_ptr<CInputScript> doc = LoadMovie(args);
   if (!doc) return 1;
+  bool ok = true;
   for (const auto& script : doc->m_Items.m_vecScripts) {
     if (script->m_nOwnerType != 13 || !script->m_pAbcModel || !script->m_pActionRecord) continue;
     const auto* trait = static_cast<const AbcTrait*>(script->m_pActionRecord);
     std::printf("// %s.as\n", trait->FullName().c_str());
-    const std::string text = As3ScriptText(*script->m_pAbcModel, *trait);
+    EngineFailure failure = EngineFailure::kNone;
+    const std::string text = As3ScriptText(*script->m_pAbcModel, *trait, &failure);
+    ok = ReportFailure("decompiling " + trait->FullName(), failure) && ok;
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::printf("\n");
   }
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -7,7 +7,9 @@
 int CmdDump(const ProbeArgs& args) {
   auto doc = LoadMovieOrReport(args);
   if (!doc) return 1;
-  const std::string text = DumpDocument(*doc);
+  EngineFailure failure = EngineFailure::kNone;
+  const std::string text = DumpDocument(*doc, &failure);
+  if (!ReportFailure("dump", failure)) return 1;
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

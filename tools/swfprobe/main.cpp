@@ -81,10 +81,19 @@ std::unique_ptr<CInputScript> LoadMovie(const ProbeArgs& args, size_t index) {
   if (args.positional.size() <= index) return nullptr;
   auto doc = std::make_unique<CInputScript>();
   doc->ResetScript(nullptr, args.positional[index].c_str());
-  const bool ok = doc->LoadSwf(nullptr, args.exe ? OpenExe : OpenSwf) == 1;
+  const LoadResult result = doc->Load(args.exe ? OpenExe : OpenSwf);
   FlushEvents();
-  if (!ok) return nullptr;
+  if (result != LoadResult::Loaded) {
+    std::printf("load failed: %s\n", LoadResultText(result));
+    return nullptr;
+  }
   return doc;
+}
+
+bool ReportFailure(const std::string& what, EngineFailure failure) {
+  if (failure == EngineFailure::kNone) return true;
+  std::printf("%s failed: %s\n", what.c_str(), EngineFailureText(failure));
+  return false;
 }
 
 std::unique_ptr<CInputScript> LoadMovieOrReport(const ProbeArgs& args) {

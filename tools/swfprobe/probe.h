@@ -7,6 +7,7 @@
 
 #include "engine/com/core/notify.h"
 #include "engine/document/document.h"
+#include "engine/document/engine_failure.h"
 #include "engine/export/document_handle.h"
 
 struct ProbeArgs {
@@ -37,8 +38,11 @@ size_t ErrorsPrinted();
 // Where --cancel-after sends its abort request (the default engine status until a command names another).
 void SetCancelTarget(EngineStatus* status);
 
-// Loads the movie of args.positional[index]; prints the events; null when the load failed.
+// Loads the movie of args.positional[index]; prints the events; null when the load failed, after a line
+// "load failed: REASON".
 std::unique_ptr<CInputScript> LoadMovie(const ProbeArgs& args, size_t index = 0);
+// Prints "WHAT failed: REASON" when `failure` is one; true when it was none.
+bool ReportFailure(const std::string& what, EngineFailure failure);
 // LoadMovie of the first file that, when the load fails, also prints "load=0".
 std::unique_ptr<CInputScript> LoadMovieOrReport(const ProbeArgs& args);
 

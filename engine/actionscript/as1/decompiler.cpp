@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/document/records/actions.h"
 
@@ -20,20 +21,21 @@ constexpr const char* kForInKey = "__for_in_key__";
 
 }  // namespace
 
-std::string DecompileActionBytes(std::span<const uint8_t> bytes, int depth) {
+std::string DecompileActionBytes(std::span<const uint8_t> bytes, int depth, CTextBudget* budget) {
   const CActionProgram program = DecodeActions(bytes);
-  CAs1Decompiler decompiler(program);
+  CAs1Decompiler decompiler(program, budget);
   return decompiler.Decompile(depth);
 }
 
-std::string DecompileActions(const ActionList& list, int depth) {
+std::string DecompileActions(const ActionList& list, int depth, CTextBudget* budget) {
   const CActionProgram program = DecodeActionList(list);
-  CAs1Decompiler decompiler(program);
+  CAs1Decompiler decompiler(program, budget);
   return decompiler.Decompile(depth);
 }
 
-CAs1Decompiler::CAs1Decompiler(const CActionProgram& program)
-    : m_program(program), m_actions(program.m_vecActions) {
+CAs1Decompiler::CAs1Decompiler(const CActionProgram& program, CTextBudget* budget)
+    : m_program(program), m_actions(program.m_vecActions), m_budget(budget ? *budget : m_ownBudget) {
+  m_ctx.SetBudget(&m_budget);
   BuildFlow();
   FindRegister0Reads();
   // The order checks look at the values held across statements: a bounded multiple of the code.
@@ -278,7 +280,13 @@ void CAs1Decompiler::Statement(int depth, const std::string& text, bool lineBrea
 }
 
 void CAs1Decompiler::Emit(int depth, const std::string& text, bool lineBreak) {
-  m_out.append(static_cast<size_t>(std::max(depth, 0)), '\t');
+  const size_t indent = static_cast<size_t>(std::max(depth, 0));
+  if (!m_budget.TakeLine(indent + text.size() + 1)) {
+    if (!m_bCutNoted) m_out += std::string(indent, '\t') + CTextBudget::kTruncated + "\n";
+    m_bCutNoted = true;
+    return;
+  }
+  m_out.append(indent, '\t');
   m_out += text;
   if (lineBreak) m_out += '\n';
 }
@@ -398,14 +406,14 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
       params.push_back({r, in.String()});
     }
   }
-  // The body runs on registers and a stack of its own.
-  std::vector<ActionValue> registers(256);
-  for (unsigned r = 0; r < 256; ++r) m_ctx.GetRegister(static_cast<uint8_t>(r), registers[r]);
+  // The body runs on registers and a stack of its own; the registers of the code around it wait here (moved,
+  // not copied: a function nested in a function nested in ... holds each of their texts once).
+  const auto registers = std::make_unique<ActionRegisters>();
+  m_ctx.SwapRegisters(*registers);
   const size_t savedFloor = m_nFloor;
   const bool savedUnderflow = m_bUnderflowNoted;
   m_nFloor = m_ctx.Depth();
   m_bUnderflowNoted = false;
-  m_ctx.ResetRegisters();
   if (action.m_nCode == kDefineFunction2) {
     // preloaded values take registers 1, 2... in this order, each when its flag is set
     // The flag word read little-endian: the first byte holds preload _parent (0x80), preload _root (0x40),
@@ -454,7 +462,7 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
   m_ctx.Truncate(m_nFloor);
   m_nFloor = savedFloor;
   m_bUnderflowNoted = savedUnderflow;
-  for (unsigned r = 0; r < 256; ++r) m_ctx.SetRegister(static_cast<uint8_t>(r), registers[r]);
+  m_ctx.SwapRegisters(*registers);
   const std::string indent = printer.Indent(depth);
   if (!body.empty() && body.back() != '\n') body += '\n';
   if (name.empty()) {

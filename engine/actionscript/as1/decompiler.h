@@ -15,17 +15,20 @@
 #include "engine/actionscript/as1/action_decode.h"
 #include "engine/actionscript/flow/printer.h"
 #include "engine/actionscript/flow/structurer.h"
+#include "engine/actionscript/print/text_budget.h"
 
 struct ActionList;
 
-// Decompiles one action list; its statements stand at depth tabs. The text is returned whole.
-std::string DecompileActions(const ActionList& list, int depth);
+// Decompiles one action list; its statements stand at depth tabs. The text is returned whole. The text made
+// counts to `budget` (when given; otherwise to a budget of the call's own).
+std::string DecompileActions(const ActionList& list, int depth, CTextBudget* budget = nullptr);
 // The same for the bytes of a list as they stand in the file.
-std::string DecompileActionBytes(std::span<const uint8_t> bytes, int depth);
+std::string DecompileActionBytes(std::span<const uint8_t> bytes, int depth, CTextBudget* budget = nullptr);
 
 class CAs1Decompiler : public flow::CFlowFrontEnd {
  public:
-  explicit CAs1Decompiler(const CActionProgram& program);
+  // The text made counts to `budget`, or to a budget of the decompiler's own.
+  explicit CAs1Decompiler(const CActionProgram& program, CTextBudget* budget = nullptr);
 
   // The text of the whole program at depth.
   std::string Decompile(int depth);
@@ -110,8 +113,11 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   const std::vector<CAction>& m_actions;
   flow::CFlowCode m_flow;
   std::vector<int32_t> m_vecShortCircuit;  // per If: the index where its && / || ends, or -1
+  CTextBudget m_ownBudget;
+  CTextBudget& m_budget;
   ActionContext m_ctx;
   std::string m_out;
+  bool m_bCutNoted = false;
   size_t m_nFloor = 0;  // stack values below this belong to an enclosing function
   bool m_bUnderflowNoted = false;
   std::pair<std::string, std::string> m_lastStrictEquals;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/actionscript/as1/decompiler.h"
+#include "engine/actionscript/print/text_budget.h"
 #include "engine/document/character_lookup.h"
 #include "engine/document/document.h"
 #include "engine/document/records/actions.h"
@@ -23,25 +24,30 @@ bool ButtonStyleOnly(const ClipEventFlags& f) {
   return !clip;
 }
 
-void AppendClipRecord(std::string& out, const ClipActionRecord& record) {
+void AppendClipRecord(std::string& out, const ClipActionRecord& record, CTextBudget& budget) {
   const std::string names = ClipEventNames(record.m_Events, record.m_nKeyCode);
   out += ButtonStyleOnly(record.m_Events) ? "\non(" : "\nonClipEvent(";
   out += names;
   out += ")\n{\n";
-  out += DecompileActions(record.m_Actions, 1);
+  out += DecompileActions(record.m_Actions, 1, &budget);
   if (!out.empty() && out.back() != '\n') out += '\n';
   out += "}\n";
 }
 
-void AppendFrameScript(std::string& out, const DoActionTag& tag, unsigned frame) {
+void AppendClipEvents(std::string& out, const ClipActions& actions, CTextBudget& budget) {
+  for (const ClipActionRecord& record : actions.m_vecRecords) AppendClipRecord(out, record, budget);
+}
+
+void AppendFrameScript(std::string& out, const DoActionTag& tag, unsigned frame, CTextBudget& budget) {
   out += "\n// frame " + std::to_string(frame) + (tag.Code() == TagDoAction ? " (DOACTION)\n" : " (DOINITACTION)\n");
-  out += DecompileActions(tag.m_Actions, 0);
+  out += DecompileActions(tag.m_Actions, 0, &budget);
   if (!out.empty() && out.back() != '\n') out += '\n';
 }
 
-// The walk over a timeline, frame by frame. `index` is the class-script sprite.
+// The walk over a timeline, frame by frame. `index` is the class-script sprite. Its scripts share one budget.
 std::string TimelineText(const CTimelineModel& timeline, uint32_t index, int type) {
   std::string out;
+  CTextBudget budget;
   for (const FrameSpan& frame : timeline.Frames()) {
     for (const TagPtr& tag : timeline.TagsOf(frame.m_nIndex)) {
       const uint16_t code = tag->Code();
@@ -49,7 +55,7 @@ std::string TimelineText(const CTimelineModel& timeline, uint32_t index, int typ
         const auto* action = dynamic_cast<const DoActionTag*>(tag.get());
         if (!action) continue;
         if (type == kClassScript && action->m_nSpriteID != index) continue;
-        AppendFrameScript(out, *action, frame.m_nIndex + 1);
+        AppendFrameScript(out, *action, frame.m_nIndex + 1, budget);
         if (type == kClassScript && index != 0) return out;
         continue;
       }
@@ -57,7 +63,7 @@ std::string TimelineText(const CTimelineModel& timeline, uint32_t index, int typ
         const auto* place = dynamic_cast<const PlaceObject2Tag*>(tag.get());
         if (!place || !place->m_nHasClipActions) continue;
         if (type == kClassScript && index != 0) continue;
-        out += ClipEventsText(place->m_ClipActions);
+        AppendClipEvents(out, place->m_ClipActions, budget);
       }
     }
   }
@@ -152,13 +158,20 @@ std::string ButtonConditionWords(const ButtonCondAction& c) {
   return out;
 }
 
-std::string ClipEventsText(const ClipActions& actions) {
-  std::string out;
-  for (const ClipActionRecord& record : actions.m_vecRecords) AppendClipRecord(out, record);
-  return out;
+std::string ClipEventsText(const ClipActions& actions, EngineFailure* failure) {
+  return GuardedText(
+      [&] {
+        std::string out;
+        CTextBudget budget;
+        AppendClipEvents(out, actions, budget);
+        return out;
+      },
+      failure);
 }
 
-std::string ScriptText(const CInputScript& doc, uint32_t index, int type) {
+namespace {
+
+std::string MakeScriptText(const CInputScript& doc, uint32_t index, int type) {
   if (index == 0 || type == kClassScript) {
     if (!HasScripts(doc, 0)) return {};
     return TimelineText(*GetTimeline(doc, 0), index, type);
@@ -174,9 +187,10 @@ std::string ScriptText(const CInputScript& doc, uint32_t index, int type) {
   if (const auto* button = FindCharacter<DefineButton2Tag>(doc, index)) {
     if (button->m_vecConditions.empty()) return {};
     std::string out;
+    CTextBudget budget;
     for (const ButtonCondAction& condition : button->m_vecConditions) {
       out += "\non(" + ButtonConditionWords(condition) + ")\n{\n";
-      out += DecompileActions(condition.m_Actions, 1);
+      out += DecompileActions(condition.m_Actions, 1, &budget);
       if (out.back() != '\n') out += '\n';
       out += "}\n";
     }
@@ -185,8 +199,16 @@ std::string ScriptText(const CInputScript& doc, uint32_t index, int type) {
   return {};
 }
 
+}  // namespace
+
+std::string ScriptText(const CInputScript& doc, uint32_t index, int type, EngineFailure* failure) {
+  return GuardedText([&] { return MakeScriptText(doc, index, type); }, failure);
+}
+
 int ExportActions(CInputScript& doc, uint32_t index, int type, const char* mode) {
-  const std::string text = ScriptText(doc, index, type);
+  EngineFailure failure = EngineFailure::kNone;
+  const std::string text = ScriptText(doc, index, type, &failure);
+  if (failure != EngineFailure::kNone) return kScriptNoText;
   if (text.empty()) return kScriptNothing;
   return WriteText(doc, text, index == 0 || type == kClassScript ? mode : "w+");
 }
@@ -197,10 +219,16 @@ int ExportActionsOf(CInputScript& doc, uint32_t index) { return ExportActionsToF
 
 int WriteClipEvents(CInputScript& doc, const ClipActions* actions) {
   if (!actions) return kScriptNothing;
-  return WriteText(doc, ClipEventsText(*actions), "w");
+  EngineFailure failure = EngineFailure::kNone;
+  const std::string text = ClipEventsText(*actions, &failure);
+  if (failure != EngineFailure::kNone) return kScriptNoText;
+  return WriteText(doc, text, "w");
 }
 
 int WriteActionList(CInputScript& doc, const ActionList* list) {
   if (!list) return kScriptNothing;
-  return WriteText(doc, DecompileActions(*list, 0), "w+");
+  EngineFailure failure = EngineFailure::kNone;
+  const std::string text = GuardedText([&] { return DecompileActions(*list, 0); }, &failure);
+  if (failure != EngineFailure::kNone) return kScriptNoText;
+  return WriteText(doc, text, "w+");
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/document/engine_failure.h"
+
 class CInputScript;
 struct ActionList;
 struct ClipActions;
@@ -17,16 +19,18 @@ inline constexpr int kClassScript = 10;
 
 // What a writer did.
 enum ScriptWriteResult : int {
+  kScriptNoText = -2,   // the text could not be made (memory ran out); no file is touched
   kScriptIoError = -1,  // the output file could not be opened or written
   kScriptNothing = 0,   // nothing to write (no such character, no scripts); no file is touched
   kScriptWritten = 1,
 };
 
 // The text ExportActions writes for a timeline (0 or a sprite id) or a button; empty when there is nothing
-// to write. `type` kClassScript selects the class-script form.
-std::string ScriptText(const CInputScript& doc, uint32_t index, int type);
-// The "onClipEvent" / "on" blocks of one placement's clip actions.
-std::string ClipEventsText(const ClipActions& actions);
+// to write. `type` kClassScript selects the class-script form. Empty too when the text could not be made, and
+// then `failure` (when given) says why.
+std::string ScriptText(const CInputScript& doc, uint32_t index, int type, EngineFailure* failure = nullptr);
+// The "onClipEvent" / "on" blocks of one placement's clip actions; "" and `failure` as ScriptText.
+std::string ClipEventsText(const ClipActions& actions, EngineFailure* failure = nullptr);
 // The event names of a clip-action record, joined by ",".
 std::string ClipEventNames(const ClipEventFlags& flags, uint8_t keyCode);
 // The condition words of a button condition, joined by ",".

@@ -30,6 +30,7 @@ bool IsPureValue(uint8_t op) {
 
 CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting)
     : m_model(model), m_method(method), m_shared(shared), m_nNesting(nesting) {
+  m_stack.budget = &shared.budget;
   m_stack.ids = &m_nLastId;
   const size_t length = method.m_vecCode.size();
   m_code = CAvm2Code(method.m_vecCode.data(), length);
@@ -651,7 +652,7 @@ void CAs3Body::Run(std::string& out, int level) {
       pos = end + 1;
     }
     out.insert(bodyStart, declarations);
-    m_shared.textSize += declarations.size();
+    m_shared.budget.TakeLine(declarations.size());
   }
 }
 

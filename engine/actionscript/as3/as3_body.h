@@ -13,6 +13,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -32,9 +33,13 @@ namespace as3 {
 
 // What the bodies of one method and its nested functions share.
 struct BodyShared {
+  explicit BodyShared(CTextBudget& textBudget) : budget(textBudget) {}
   std::map<int32_t, std::string> globalSlots;  // slot id: name, of the script the method belongs to
   std::set<const AbcMethod*> inProgress;
-  size_t textSize = 0;
+  // The text of each nested function made so far, by method, level and nesting of the body creating it: a chain
+  // of methods each creating the next twice decompiles each once, not 2^n times.
+  std::map<std::tuple<const AbcMethod*, int, int>, std::string> functions;
+  CTextBudget& budget;  // what the lines and the stacked texts of the method and its nested functions count to
   int printDepth = 0;  // tree nodes being printed at once, over the nested functions too
   std::map<const AbcNamespace*, std::string> namespaceIds;  // the names of the namespaces the code used
 };

@@ -17,7 +17,6 @@ constexpr int kMaxNesting = 32;  // nested functions deeper than this print as a
 // Nor is a function decompiled inside more blocks than this, counted over the functions around it: the
 // structuring and printing of nested code keep to a bounded stack.
 constexpr int kMaxPrintDepth = 400;
-constexpr size_t kMaxTextSize = 64u << 20;  // the text of a function and its nested ones
 
 }  // namespace
 
@@ -87,17 +86,15 @@ uint32_t CAs3Body::ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int le
 
 void CAs3Body::Line(int level, const std::string& text) {
   m_bInitPrinted = m_bInitPrinted || m_bInitializer;
-  if (m_shared.textSize > kMaxTextSize) {
-    if (!m_bCutNoted)
-      *m_pOut += "/* the rest of this function is left out: its text passed " + std::to_string(kMaxTextSize >> 20) + " MB */\n";
+  const size_t indent = static_cast<size_t>(std::max(level, 0));
+  if (!m_shared.budget.TakeLine(indent + text.size() + 1)) {
+    if (!m_bCutNoted) *m_pOut += std::string(CTextBudget::kTruncated) + "\n";
     m_bCutNoted = true;
     return;
   }
-  const size_t before = m_pOut->size();
-  m_pOut->append(static_cast<size_t>(std::max(level, 0)), '\t');
+  m_pOut->append(indent, '\t');
   *m_pOut += text;
   *m_pOut += '\n';
-  m_shared.textSize += m_pOut->size() - before;
 }
 
 
@@ -246,21 +243,26 @@ void CAs3Body::NestedFunction(uint32_t index, Stack& stack, int level) {
     stack.Push(Text("function( ) { /* missing method " + std::to_string(index) + " */ }"));
     return;
   }
-  std::string sig = FormatMethodParams(m);
-  std::string body;
-  if (m_nNesting + 1 > kMaxNesting || m_shared.printDepth > kMaxPrintDepth) {
-    body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: too deep */\n";
-  } else if (m_shared.inProgress.count(m)) {
-    body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: it contains itself */\n";
-  } else if (m->m_bHasBody) {
-    m_shared.inProgress.insert(m);
-    CAs3Body nested(m_model, *m, m_shared, m_nNesting + 1);
-    nested.Run(body, level + 1);
-    m_shared.inProgress.erase(m);
+  // A method created again at the same place takes the text it was given the first time.
+  const auto key = std::make_tuple(m, level, m_nNesting);
+  auto made = m_shared.functions.find(key);
+  if (made == m_shared.functions.end()) {
+    std::string body;
+    if (m_nNesting + 1 > kMaxNesting || m_shared.printDepth > kMaxPrintDepth) {
+      body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: too deep */\n";
+    } else if (m_shared.inProgress.count(m)) {
+      body = std::string(static_cast<size_t>(level + 1), '\t') + "/* nested function omitted: it contains itself */\n";
+    } else if (m->m_bHasBody) {
+      m_shared.inProgress.insert(m);
+      CAs3Body nested(m_model, *m, m_shared, m_nNesting + 1);
+      nested.Run(body, level + 1);
+      m_shared.inProgress.erase(m);
+    }
+    const std::string indent(static_cast<size_t>(std::max(level, 0)), '\t');
+    made = m_shared.functions.emplace(key, "function" + FormatMethodParams(m) + "\n" + indent + "{\n" + body + indent + "}")
+               .first;
   }
-  const std::string indent(static_cast<size_t>(std::max(level, 0)), '\t');
-  Value v = Text("function" + sig + "\n" + indent + "{\n" + body + indent + "}");
-  stack.Push(std::move(v));
+  stack.Push(Text(made->second));
 }
 
 // A call whose value is left on the stack when the function returns still ran: it is a statement.

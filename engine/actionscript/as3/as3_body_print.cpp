@@ -189,7 +189,7 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
   std::string& out = *m_pOut;
   const size_t start = out.size();
   const size_t base = m_stack.values.size();
-  const Stack saved = m_stack;
+  const Stack saved = m_stack.Kept();
   Line(level, "if( " + cond.text + " )");
   Line(level, "{");
   const size_t thenStart = out.size();
@@ -206,7 +206,7 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
   const bool elseEmpty = out.size() == elseStart;
   // Both arms only leave a value: a conditional expression.
   if (thenEmpty && elseEmpty && thenStack.values.size() == base + 1 && m_stack.values.size() == base + 1) {
-    m_shared.textSize -= std::min(m_shared.textSize, out.size() - start);
+    m_shared.budget.GiveBack(out.size() - start);
     out.resize(start);
     const Value otherwise = m_stack.Pop(), whenTrue = thenStack.Pop();
     m_stack = saved;
@@ -300,7 +300,7 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
 std::string CAs3Body::UpdateText(const CFlowNode*& update) {
   if (!update) return "";
   const std::set<uint32_t> declared = m_declared;
-  const Stack stack = m_stack;
+  const Stack stack = m_stack.Kept();
   const std::set<uint32_t> printed = m_setPrinted;
   std::string joined;
   if (!m_setLabels.count(update->m_nFrom) && JoinStatements(Capture(*update, 0), joined)) {
@@ -376,7 +376,7 @@ void CAs3Body::PrintSwitch(const CFlowNode& node, int level) {
   }
   Line(level, "switch( " + subject + " )");
   Line(level, "{");
-  const Stack saved = m_stack;
+  const Stack saved = m_stack.Kept();
   // the case numbers of each body, in order
   std::vector<std::pair<int32_t, size_t>> byBody;
   for (size_t k = 1; k < parts.m_vecTargetBody.size(); ++k) byBody.push_back({parts.m_vecTargetBody[k], k});
@@ -417,7 +417,7 @@ void CAs3Body::PrintSwitch(const CFlowNode& node, int level) {
 void CAs3Body::PrintTry(const CFlowNode& node, int level) {
   const TryInfo& info = m_vecTries[static_cast<size_t>(ItemAt(node.m_nBranch).m_nTry)];
   const auto& kids = node.m_vecKids;
-  const Stack saved = m_stack;
+  const Stack saved = m_stack.Kept();
   Line(level, "try");
   Line(level, "{");
   if (!kids.empty()) Print(kids[0], level + 1);

@@ -50,6 +50,7 @@ struct CWriteContext {
   bool fileLevel = false;  // declarations of a file outside its package: its own, with no access word
   const std::map<std::string, std::string>* initialValues = nullptr;  // first values an initialiser gives
   std::string staticClass;  // static members: the class that `this` is in their code
+  As3TextState* state = nullptr;  // that of the script text being written
 };
 
 const AbcNamespace* FirstNamespace(const AbcMultiname* name) {
@@ -123,6 +124,7 @@ void WriteMethod(const CAbcModel& model, const AbcMethod* method, std::string& o
     out += "\n" + indent + "{\n";
     As3BodyContext body;
     body.staticClass = context.staticClass;
+    body.budget = context.state ? &context.state->budget : nullptr;
     DecompileMethodBody(model, *method, out, level + 1, body);
     out += indent + "}\n";
   } else {
@@ -131,7 +133,7 @@ void WriteMethod(const CAbcModel& model, const AbcMethod* method, std::string& o
 }
 
 void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, int level, const std::string& prefix,
-                bool fileLevel);
+                bool fileLevel, As3TextState& state);
 
 void WriteMember(const CAbcModel& model, const AbcTrait* trait, std::string& out, int level, const std::string& prefix,
                  const CWriteContext& context) {
@@ -144,7 +146,10 @@ void WriteMember(const CAbcModel& model, const AbcTrait* trait, std::string& out
       out += MakeIndent(level) + prefix + SlotText(model, *trait->m_pSlot, context) + "\n";
       return;
     case 4:
-      if (trait->m_pSlot) WriteClass(model, *trait->m_pSlot, out, level, prefix, context.fileLevel);
+      if (trait->m_pSlot) {
+        As3TextState own;
+        WriteClass(model, *trait->m_pSlot, out, level, prefix, context.fileLevel, context.state ? *context.state : own);
+      }
       return;
     case 1:
     case 2:
@@ -157,12 +162,20 @@ void WriteMember(const CAbcModel& model, const AbcTrait* trait, std::string& out
 }
 
 void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, int level, const std::string& prefix,
-                bool fileLevel) {
+                bool fileLevel, As3TextState& state) {
   std::string indent = MakeIndent(level);
   const AbcClassInfo* classInfo = slot.m_pValue ? slot.m_pValue->m_pClass : nullptr;
   const AbcClassInfo* instance = classInfo ? classInfo->m_pInstance : nullptr;
   if (!classInfo || !instance) return;  // a class trait whose class was not read
   const std::string name = PlainName(slot.m_pName.get());
+  const auto [place, first] = state.classes.emplace(classInfo, false);
+  if (!first || state.classDepth >= As3TextState::kMaxClassNesting) {
+    const char* why = !first ? (place->second ? "written above" : "it contains itself") : "too deep";
+    out += indent + "/* class " + name + " omitted: " + why + " */\n";
+    if (first) state.classes.erase(place);
+    return;
+  }
+  ++state.classDepth;
   for (const AbcMetadata* entry : slot.m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
   const std::string package = slot.m_pName && slot.m_pName->m_pNsList ? slot.m_pName->m_pNsList->Text() : "";
   if (!fileLevel) {
@@ -203,18 +216,23 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
   init.owner = classInfo;
   init.initialValues = &values;
   init.staticClass = name;
+  init.budget = &state.budget;
   const std::string statements = InitializerText(model, classInfo->m_pInit, level, init);
-  const CWriteContext members;
+  CWriteContext members;
+  members.state = &state;
   if (!isInterface) WriteMethod(model, instance->m_pInit, out, level, prefix, members, name);
   for (const auto& trait : instance->m_vecTraits) WriteMember(model, trait.get(), out, level, prefix, members);
   CWriteContext statics;
   statics.initialValues = &values;
   statics.staticClass = name;
+  statics.state = &state;
   for (const auto& trait : classInfo->m_vecTraits) WriteMember(model, trait.get(), out, level, "static ", statics);
   out += statements;
   --level;
   out += MakeIndent(level) + "}\n";
   if (!fileLevel) out += MakeIndent(level - 1) + "}\n";
+  --state.classDepth;
+  state.classes[classInfo] = true;
 }
 
 const AbcClassInfo* ScriptOf(const CAbcModel& model, const AbcTrait& trait) {
@@ -237,19 +255,22 @@ const AbcTrait* MainTrait(const AbcClassInfo& script) {
 }  // namespace
 
 int WriteFunction(const CAbcModel& model, const AbcMethod* method, std::string& out, int level,
-                  const std::string& prefix) {
-  WriteMethod(model, method, out, level, prefix, CWriteContext{});
+                  const std::string& prefix, As3TextState* state) {
+  CWriteContext context;
+  context.state = state;
+  WriteMethod(model, method, out, level, prefix, context);
   return 0;
 }
 
 int WriteTraits(const CAbcModel& model, const AbcClassInfo& record, std::string& out, int level,
-                const std::string& prefix) {
-  for (const auto& trait : record.m_vecTraits) WriteTrait(model, trait.get(), out, level, prefix);
+                const std::string& prefix, As3TextState* state) {
+  As3TextState own;
+  for (const auto& trait : record.m_vecTraits) WriteTrait(model, trait.get(), out, level, prefix, state ? state : &own);
   return 0;
 }
 
 int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::string& out, int level,
-                         const std::string& prefix) {
+                         const std::string& prefix, As3TextState* state) {
   if (!slot) return 0;
   const int kind = slot->m_nKindByte & 0x0F;
   if (kind == 0 || kind == 6) {
@@ -257,33 +278,38 @@ int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::strin
     out += MakeIndent(level) + prefix + SlotText(model, *slot, CWriteContext{}) + "\n";
     return 0;
   }
-  WriteClass(model, *slot, out, level, prefix, false);
+  As3TextState own;
+  WriteClass(model, *slot, out, level, prefix, false, state ? *state : own);
   return 0;
 }
 
-int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, int level, const std::string& prefix) {
+int WriteTrait(const CAbcModel& model, const AbcTrait* trait, std::string& out, int level, const std::string& prefix,
+               As3TextState* state) {
   if (!trait) return 0;
   switch (trait->Kind()) {
     case 0:
     case 4:
     case 6:
-      return WriteClassDefinition(model, trait->m_pSlot.get(), out, level, prefix);
+      return WriteClassDefinition(model, trait->m_pSlot.get(), out, level, prefix, state);
     case 1:
     case 2:
     case 3:
-      return WriteFunction(model, trait->m_pMethod, out, level, prefix);
+      return WriteFunction(model, trait->m_pMethod, out, level, prefix, state);
     default:
       return 0;
   }
 }
+
+namespace {
 
 // The text of a script trait as its .as file holds it: a class in its package block, any other definition of
 // a package in one of its own. The file named after the script's main trait also holds what the script keeps
 // to itself (its private classes, variables and functions, outside the package block) and the script's own
 // statements, which run when the script is set up; such a private definition, asked for alone, prints as it
 // stands in that file.
-std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait) {
+std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
   std::string out;
+  As3TextState state;
   if (!model.Complete() && !model.Error().empty()) out += "// the ABC block is damaged: " + model.Error() + "\n";
   const AbcClassInfo* script = ScriptOf(model, trait);
   const AbcTrait* main = script ? MainTrait(*script) : nullptr;
@@ -294,22 +320,25 @@ std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait) {
     As3BodyContext init;
     init.owner = script;
     init.initialValues = &values;
+    init.budget = &state.budget;
     statements = InitializerText(model, script->m_pInit, 0, init);
   }
   CWriteContext fileLevel;
   fileLevel.fileLevel = true;
   fileLevel.initialValues = &values;
+  fileLevel.state = &state;
   if (IsFilePrivate(trait.m_pName) && &trait != main) {
     WriteMember(model, &trait, out, 0, "", fileLevel);
     return out;
   }
   if (trait.Kind() == 4) {
-    WriteTrait(model, &trait, out, 0, "");
+    WriteTrait(model, &trait, out, 0, "", &state);
   } else {
     const std::string package = trait.m_pName && trait.m_pName->m_pNsList ? trait.m_pName->m_pNsList->Text() : "";
     out += "package " + package + "\n{\n";
     CWriteContext inPackage;
     inPackage.initialValues = &values;
+    inPackage.state = &state;
     WriteMember(model, &trait, out, 1, "", inPackage);
     out += "}\n";
   }
@@ -326,11 +355,19 @@ std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait) {
   return out;
 }
 
+}  // namespace
+
+std::string As3ScriptText(const CAbcModel& model, const AbcTrait& trait, EngineFailure* failure) {
+  return GuardedText([&] { return MakeScriptText(model, trait); }, failure);
+}
+
 int ExportAs3Script(CInputScript& doc, uint16_t id, int /*kind*/, const AbcTrait* trait, CAbcModel* model) {
   if (!trait || !model) return 0;
   doc.m_pAbcModel = model;
+  EngineFailure failure = EngineFailure::kNone;
+  const std::string text = As3ScriptText(*model, *trait, &failure);
+  if (failure != EngineFailure::kNone) return -2;
   const std::string path = doc.MakeOutputFileName("script", id, "txt");
-  const std::string text = As3ScriptText(*model, *trait);
   FILE* file = std::fopen(path.c_str(), "w");
   if (!file) return -1;
   const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();

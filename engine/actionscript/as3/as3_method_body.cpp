@@ -8,7 +8,8 @@
 bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::string& out, int level,
                          const As3BodyContext& context) {
   if (!method.m_bHasBody) return false;
-  as3::BodyShared shared;
+  CTextBudget own;
+  as3::BodyShared shared(context.budget ? *context.budget : own);
   shared.inProgress.insert(&method);
   // The global object of a script holds the script's slots: they name what its code stores there.
   for (const auto& script : model.m_vecScripts) {

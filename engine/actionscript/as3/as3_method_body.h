@@ -12,6 +12,7 @@
 struct AbcClassInfo;
 struct AbcMethod;
 class CAbcModel;
+class CTextBudget;
 
 // What a body is, besides the code of a method.
 struct As3BodyContext {
@@ -24,6 +25,8 @@ struct As3BodyContext {
   std::map<std::string, std::string>* initialValues = nullptr;
   // A static method or a class initialiser: `this` is the class, by this name.
   std::string staticClass;
+  // What the text made counts to; none: a budget of the call's own.
+  CTextBudget* budget = nullptr;
 };
 
 // Appends the statements of `method`'s body to `out`, each line indented with `level` tabs and ended with a line

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/actionscript/print/text_budget.h"
+
 namespace as3 {
 
 // Operator precedence: higher binds tighter.
@@ -125,6 +127,7 @@ inline Value Binary(const Value& l, const char* op, const Value& r, int prec) {
 struct Stack {
   std::vector<Value> values;
   std::vector<Value> scopes;
+  CTextBudget* budget = nullptr;  // where the texts pushed count; none: they count nowhere
   uint32_t* ids = nullptr;  // the last id given out, shared by the copies of a stack
   // What the values taken since the last BeginOp read and do: a value pushed without an id of its own (a
   // value made by the instruction) depends on them.
@@ -142,7 +145,26 @@ struct Stack {
       Depend(v, popped);
       if (ids) v.id = ++*ids;
     }
+    Count(v);
     values.push_back(std::move(v));
+  }
+  // A copy kept while a block is printed: its texts count again.
+  Stack Kept() const {
+    Stack copy = *this;
+    for (Value& v : copy.values) copy.Count(v);
+    return copy;
+  }
+
+ private:
+  void Count(Value& v) const {
+    if (!budget || budget->TakeValue(v.text)) return;
+    v.prec = kPrecPrimary;  // left out: the comment that stands for it is the text
+    v.isNot = false;
+    std::string().swap(v.inner);
+    std::string().swap(v.objText);
+    std::string().swap(v.propObj);
+    v.step = 0;
+    v.stepOf.reset();
   }
 };
 

@@ -1,0 +1,120 @@
+// Movies built to cost exponential work: what the decompilers make of them stays bounded, names what it left
+// out, and goes on with the rest of the script.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/actionscript/as1/script_file.h"
+#include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_class_text.h"
+#include "engine/document/items/items.h"
+#include "tests/support/failing_new.h"
+#include "tests/support/hostile_movies.h"
+
+namespace {
+
+using namespace testing_support;
+
+// The text of every AS3 class of the movie, as swfprobe as3 prints it.
+std::string As3Text(const Bytes& movie) {
+  const Loaded loaded = LoadBytes(movie);
+  if (!loaded.doc) return "(not loaded)";
+  std::string text;
+  for (const auto& script : loaded.doc->m_Items.m_vecScripts) {
+    if (script->m_nOwnerType != 13 || !script->m_pAbcModel || !script->m_pActionRecord) continue;
+    text += As3ScriptText(*script->m_pAbcModel, *static_cast<const AbcTrait*>(script->m_pActionRecord));
+  }
+  return text;
+}
+
+std::string MainTimelineText(const Bytes& movie) {
+  const Loaded loaded = LoadBytes(movie);
+  return loaded.doc ? ScriptText(*loaded.doc, 0, 0) : "(not loaded)";
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(BoundedWork, ValuesPastTheLimitNameWhatWasLeftOut) {
+  const std::pair<std::string, std::string> texts[] = {
+      {"as1", MainTimelineText(HostileMovieBytes("as1_dup_add_chain"))},
+      {"as3", As3Text(HostileMovieBytes("as3_dup_add_chain"))},
+  };
+  for (const auto& [name, text] : texts) {
+    EXPECT_GE(Count(text, " characters left out */"), 1u) << name;
+    EXPECT_EQ(Count(text, "trace(\"after\");"), 1u) << name << ": decompiling goes on";
+    EXPECT_EQ(Count(text, "output truncated"), 0u) << name;
+    EXPECT_LT(text.size(), size_t{4} << 20) << name;
+  }
+}
+
+TEST(BoundedWork, ChainsSideBySideStopAtTheBudget) {
+  // Dup/add chains the fuzz generator wrote, each on the values the one before left, until the budget ran out.
+  const std::string text = MainTimelineText(HostileMovieBytes("found_as1_dup_add_chains"));
+  EXPECT_GE(Count(text, " characters left out */"), 1u);
+  EXPECT_LT(text.size(), CTextBudget::kLimit);
+}
+
+TEST(BoundedWork, NestedFunctionsAreDecompiledOncePerBody) {
+  // Thirty methods each creating the next twice and dropping it: every body once, a small text.
+  const std::string dropped = As3Text(HostileMovieBytes("as3_nested_function_chain"));
+  EXPECT_EQ(Count(dropped, "\tpublic function f"), 30u);
+  EXPECT_LT(dropped.size(), size_t{64} << 10);
+  // Sixteen keeping it in a local: the text doubles with every level, and is whole. Method k's text holds
+  // the bodies of the methods after it 2^(15-k) - 1 times, each storing its function twice.
+  const std::string kept = As3Text(HostileMovieBytes("as3_nested_function_chain_kept"));
+  EXPECT_EQ(Count(kept, "output truncated"), 0u);
+  EXPECT_EQ(Count(kept, "left out"), 0u);
+  size_t stores = 0;
+  for (int k = 0; k < 16; ++k) stores += 2 * ((size_t{1} << (15 - k)) - 1);
+  EXPECT_EQ(Count(kept, "_local_2 = function"), stores);
+}
+
+TEST(BoundedWork, ClassesNamedInStaticTraitsAreWrittenOnce) {
+  // A class whose static traits name the class itself.
+  const std::string self = As3Text(HostileMovieBytes("as3_class_contains_itself"));
+  EXPECT_EQ(Count(self, "public class C0"), 1u) << self;
+  EXPECT_EQ(Count(self, "\t\t/* class Self omitted: it contains itself */\n"), 1u) << self;
+  // Forty classes, each naming the one before it twice: each written once (its second name says so), and no
+  // more than 32 inside each other.
+  const std::string nested = As3Text(HostileMovieBytes("as3_nested_classes"));
+  EXPECT_EQ(Count(nested, "public class "), 32u);
+  EXPECT_EQ(Count(nested, "/* class Again omitted: written above */"), 31u);
+  EXPECT_EQ(Count(nested, "omitted: too deep */"), 2u);
+}
+
+TEST(BoundedWork, FloatPropertyIndexesNameNoProperty) {
+  const std::string text = MainTimelineText(HostileMovieBytes("as1_float_property_index"));
+  EXPECT_EQ(Count(text, "trace(1e+21);\n"), 1u) << text;  // the float nearest 1e21, to a float's precision
+  EXPECT_EQ(Count(text, "trace(Infinity);\n"), 1u) << text;
+  EXPECT_EQ(Count(text, "trace(NaN);\n"), 1u) << text;
+}
+
+TEST(BoundedWork, DecompilesThatRunOutOfMemoryFailWithTheirError) {
+  // The chains need texts of some megabytes; with no allocation above one allowed, each decompile fails.
+  const Loaded as1 = LoadBytes(HostileMovieBytes("as1_dup_add_chain"));
+  const Loaded as3 = LoadBytes(HostileMovieBytes("as3_dup_add_chain"));
+  ASSERT_TRUE(as1.doc && as3.doc);
+  const auto& script = as3.doc->m_Items.m_vecScripts.at(0);
+  const auto* trait = static_cast<const AbcTrait*>(script->m_pActionRecord);
+  ASSERT_TRUE(trait && script->m_pAbcModel);
+  EngineFailure failures[3] = {EngineFailure::kNone, EngineFailure::kNone, EngineFailure::kNone};
+  std::string texts[3];
+  {
+    const CFailLargeAllocations fail(1u << 20);
+    texts[0] = ScriptText(*as1.doc, 0, 0, &failures[0]);
+    texts[1] = As3ScriptText(*script->m_pAbcModel, *trait, &failures[1]);
+    texts[2] = ScriptText(*as1.doc, 0, 0);
+  }
+  EXPECT_EQ(failures[0], EngineFailure::kOutOfMemory);
+  EXPECT_EQ(failures[1], EngineFailure::kOutOfMemory);
+  for (const std::string& text : texts) EXPECT_EQ(text, "");
+  // With memory again, the same calls give their texts.
+  EXPECT_NE(ScriptText(*as1.doc, 0, 0, &failures[0]), "");
+  EXPECT_EQ(failures[0], EngineFailure::kNone);
+}
+
+}  // namespace
