@@ -40,7 +40,8 @@ for target in "${targets[@]}"; do
   log=$build/findings/$target${FUZZ_TAG:+-$FUZZ_TAG}.log  # FUZZ_TAG tells apart runs of one target side by side
   mkdir -p "$work"
   echo "== fuzz_$target for ${seconds}s"
-  if ! timeout $((seconds + 300)) "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 \
+  # A fixed seed: a short run tries the same inputs on every machine, so CI gives the same answer twice.
+  if ! timeout $((seconds + 300)) "$build/tests/fuzz/fuzz_$target" -seed=1 -max_total_time="$seconds" -timeout=25 \
       -rss_limit_mb=2048 "${options[@]}" -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
       "$work" "${inputs[@]}" >"$log" 2>&1; then
     echo "fuzz_$target found a fault:"
