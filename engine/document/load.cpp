@@ -37,6 +37,11 @@ uint32_t LittleU32(const uint8_t* p) {
 int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, ByteBuffer& out) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return Z_MEM_ERROR;
+  // The stream's state is freed however this ends: growing `out` may throw std::bad_alloc.
+  struct CInflateEnd {
+    z_stream& zs;
+    ~CInflateEnd() { inflateEnd(&zs); }
+  } end{zs};
   zs.next_in = const_cast<Bytef*>(in);
   zs.avail_in = static_cast<uInt>(inSize);
   // The body goes after the 8 header bytes already in `out`. Start from a guess bounded by the input, so a
@@ -68,7 +73,6 @@ int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, ByteBuffer&
     if (rc != Z_OK) break;
   }
   out.resize(base + produced);
-  inflateEnd(&zs);
   return rc;
 }
 
