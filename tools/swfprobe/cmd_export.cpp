@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/document/document.h"
+#include "engine/document/tag_class.h"
 #include "engine/export/dispatch.h"
 #include "tools/swfprobe/export_forms.h"
 #include "tools/swfprobe/probe.h"
@@ -54,6 +55,17 @@ const char* ResourceKindName(int kind) {
   static const char* const kNames[] = {"", "image", "shape", "morph", "sound", "video",
                                        "font", "text", "button", "sprite"};
   return kind >= 1 && kind <= 9 ? kNames[kind] : "";
+}
+
+std::vector<ExportTarget> StreamSoundTargets(CInputScript& doc,
+                                             std::string (*extension)(const CInputScript&, uint32_t)) {
+  std::vector<ExportTarget> targets;
+  for (uint32_t id = 0; id < doc.m_vecDictionary.size(); ++id) {
+    if ((id == 0 || GetCharacterKind(doc, id) == 9) && HasSoundStreamBlocks(doc, id)) {
+      targets.push_back({id, "soundstream" + std::to_string(id) + "." + extension(doc, id)});
+    }
+  }
+  return targets;
 }
 
 int CmdExport(const ProbeArgs& args) {

@@ -7,10 +7,8 @@
 #include "engine/com/core/image_bitmap.h"
 #include "tools/swfprobe/probe.h"
 
-namespace {
-
 // export FILE bmp ID OUT: an image as a BMP picture, decoded from its native file.
-int ExportBmp(const ProbeArgs& args) {
+int CmdExportBmp(const ProbeArgs& args) {
   uint32_t id = 0;
   if (args.positional.size() < 4 || !ParseId(args.positional[2], id)) return 2;
   HandlePtr handle = ParseMovie(args);
@@ -22,7 +20,3 @@ int ExportBmp(const ProbeArgs& args) {
   }
   return 0;
 }
-
-}  // namespace
-
-int CmdExportBmp(const ProbeArgs& args) { return ExportBmp(args); }

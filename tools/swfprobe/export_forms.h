@@ -30,3 +30,7 @@ const std::vector<ExportForm>& ExportForms();
 
 // The folder name of a resource kind (1 image ... 9 sprite): "image", "shape" ...; empty for other kinds.
 const char* ResourceKindName(int kind);
+
+// The timelines (0 and sprite ids) that hold a stream sound, each as "soundstream<id>." + the extension `extension`
+// gives for it.
+std::vector<ExportTarget> StreamSoundTargets(CInputScript& doc, std::string (*extension)(const CInputScript&, uint32_t));

@@ -48,15 +48,7 @@ ExportStatus ExportNative(CInputScript& doc, uint32_t id, const std::string& pat
   return ExportCharacter(doc, id);
 }
 
-std::vector<ExportTarget> StreamTargets(CInputScript& doc) {
-  std::vector<ExportTarget> targets;
-  for (uint32_t id = 0; id < doc.m_vecDictionary.size(); ++id) {
-    if ((id == 0 || GetCharacterKind(doc, id) == kSprite) && HasSoundStreamBlocks(doc, id)) {
-      targets.push_back({id, "soundstream" + std::to_string(id) + "." + StreamSoundExtension(doc, id)});
-    }
-  }
-  return targets;
-}
+std::vector<ExportTarget> StreamTargets(CInputScript& doc) { return StreamSoundTargets(doc, StreamSoundExtension); }
 
 ExportStatus ExportStream(CInputScript& doc, uint32_t id, const std::string& path) {
   if (id != 0 && GetCharacterKind(doc, id) != kSprite) {

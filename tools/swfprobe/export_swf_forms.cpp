@@ -25,13 +25,7 @@ ExportStatus ExportStream(CInputScript& doc, uint32_t id, const std::string& pat
 }
 
 std::vector<ExportTarget> StreamTargets(CInputScript& doc) {
-  std::vector<ExportTarget> targets;
-  for (uint32_t id = 0; id < doc.m_vecDictionary.size(); ++id) {
-    if ((id == 0 || GetCharacterKind(doc, id) == 9) && HasSoundStreamBlocks(doc, id)) {
-      targets.push_back({id, "soundstream" + std::to_string(id) + ".swf"});
-    }
-  }
-  return targets;
+  return StreamSoundTargets(doc, [](const CInputScript&, uint32_t) { return std::string("swf"); });
 }
 
 ExportStatus ExportOther(CInputScript& doc, uint32_t index, const std::string& path) {
