@@ -92,7 +92,7 @@ bool ExportAs2ClassFile(CDocumentHandle* handle, uint32_t spriteId, const char* 
   return true;
 }
 
-bool ExportAs3ClassFile(CDocumentHandle* handle, uint32_t index, const char* folder) {
+bool ExportAs3ClassFile(CDocumentHandle* handle, uint32_t index, const char* folder, CExportRun* run) {
   if (!handle || !handle->Document() || !folder || std::strlen(folder) < 3) return false;
   CInputScript& doc = *handle->Document();
   const auto& scripts = doc.m_Items.m_vecScripts;
@@ -103,7 +103,7 @@ bool ExportAs3ClassFile(CDocumentHandle* handle, uint32_t index, const char* fol
   std::vector<std::string> parts;
   SplitString(parts, trait->FullName(), '.');
   const std::string path = ClassFilePath(RootOf(folder), parts, 0);
-  if (path.empty() || doc.SetOutputPath(path.c_str()) == 0) return true;
+  if (path.empty() || (run && !run->FirstRequest(path)) || doc.SetOutputPath(path.c_str()) == 0) return true;
   ExportAs3Script(doc, static_cast<uint16_t>(item.m_nOwnerID), 13, trait, item.m_pAbcModel);
   return true;
 }

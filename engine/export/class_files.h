@@ -51,9 +51,10 @@ std::string ClassFilePath(const std::string& root, const std::vector<std::string
 bool ExportAs2ClassFile(CDocumentHandle* handle, uint32_t spriteId, const char* folder, const char* classPath,
                         size_t length, CExportRun* run = nullptr);
 
-// Writes the AS3 class of script item `index` of the document under `folder`, named by its qualified name. True when the item is an AS3 class and the folder has at least 3 characters (also when the
-// class was skipped or its file could not be written).
-bool ExportAs3ClassFile(CDocumentHandle* handle, uint32_t index, const char* folder);
+// Writes the AS3 class of script item `index` of the document under `folder`, named by its qualified name; within
+// one `run` a class whose file the run wrote already is skipped. True when the item is an AS3 class and the
+// folder has at least 3 characters (also when the class was skipped or its file could not be written).
+bool ExportAs3ClassFile(CDocumentHandle* handle, uint32_t index, const char* folder, CExportRun* run = nullptr);
 
 // For each item j of the DoABC record `tag` (0 to its number of script items - 1), its index in the document's
 // script items (-1 for one that is missing); empty for a block without model.

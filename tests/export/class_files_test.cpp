@@ -17,17 +17,7 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-struct HandleOf {
-  explicit HandleOf(const std::vector<Bytes>& tags) {
-    std::vector<Bytes> all = {Tag(9, {0x10, 0x20, 0x30})};
-    all.insert(all.end(), tags.begin(), tags.end());
-    handle = CreateDocumentHandle(folder.Write("m.swf", Movie(all)).c_str(), OpenSwf);
-    EXPECT_EQ(handle->Document()->LoadSwf(handle, OpenSwf), 1);
-  }
-  ~HandleOf() { FreeDocumentHandle(handle); }
-  CTempFolder folder;
-  CDocumentHandle* handle = nullptr;
-};
+using HandleOf = export_fixtures::LoadedHandle;
 
 std::string Text(const std::string& path) {
   const Bytes bytes = ReadFile(path);
@@ -111,16 +101,9 @@ TEST(ClassFiles, As2ClassFileIsWrittenAfreshOncePerRun) {
 }
 
 TEST(ClassFiles, TwoAbcBlocksGiveFourClassFiles) {
-  as3_test::AbcFixture first;
-  first.package = "pkg.one";
-  first.privateClass = true;
-  as3_test::AbcFixture second = first;
-  second.package = "..\x01q/r";
-  second.privateClass = false;  // its second item is a variable of the script
-  second.scriptSlots = {{"counter"}};
-  HandleOf movie({Tag(82, as3_test::Cat({{1, 0, 0, 0}, as3_test::Payload(as3_test::BuildAbc(first))}), true),
-                  Tag(82, as3_test::Cat({{1, 0, 0, 0}, as3_test::Payload(as3_test::BuildAbc(second))}), true),
-                  export_fixtures::ShowFrame(), export_fixtures::End()});
+  std::vector<Bytes> tags = export_fixtures::TwoAbcBlocks();
+  tags.insert(tags.end(), {export_fixtures::ShowFrame(), export_fixtures::End()});
+  HandleOf movie(tags);
   CInputScript& doc = *movie.handle->Document();
   const std::string root = movie.folder.Path() + "/out";
   std::set<int> indexes;
