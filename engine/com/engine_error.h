@@ -21,3 +21,26 @@ enum EngineError : uint32_t {
   ErrWriteFailed = 23,         // a file could not be written
   ErrThreadFailed = 24,        // a worker thread could not be started
 };
+
+// The meaning of an error code, as a client shows it beside the number.
+inline const char* EngineErrorText(uint32_t code) {
+  switch (code) {
+    case ErrNoDocument: return "no document open";
+    case ErrFileMissing: return "the movie file is missing";
+    case ErrParseFailed: return "parsing failed";
+    case ErrWorkerNoDocument: return "a worker thread started without a document";
+    case ErrFolderMissing: return "the folder of a given path does not exist, or the path cannot be used";
+    case ErrIndexOutOfRange: return "index out of range";
+    case ErrExportListEmpty: return "the export list is empty";
+    case ErrExportListMismatch: return "the id and kind lists differ in length";
+    case ErrNotSwf: return "not a SWF movie or projector";
+    case ErrBatchBusy: return "a batch export was asked while an export runs";
+    case ErrExportBusy: return "an export was asked while an export runs";
+    case ErrUnknownImageType: return "unrecognised image type";
+    case ErrHeaderUnreadable: return "the header cannot be read";
+    case ErrFlaFailed: return "the FLA rebuild failed";
+    case ErrWriteFailed: return "a file could not be written";
+    case ErrThreadFailed: return "a worker thread could not be started";
+  }
+  return "unknown error";
+}
