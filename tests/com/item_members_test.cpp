@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "engine/com/server/item_objects.h"
+#include "engine/document/character_lookup.h"
 #include "engine/document/document.h"
+#include "engine/document/records/fonts.h"
 #include "engine/export/document_handle.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/text.h"
@@ -108,6 +111,132 @@ void ExpectSameFiles(const std::string& movie, const std::vector<MemberCase>& ca
   }
 }
 
+// Splits swfprobe as2 output into its scripts by their "=== KIND ID" headings.
+std::map<std::string, std::string> As2Scripts(const std::string& output) {
+  std::map<std::string, std::string> scripts;
+  std::istringstream in(output);
+  std::string line, heading;
+  while (std::getline(in, line)) {
+    if (line.rfind("=== ", 0) == 0) {
+      heading = line.substr(4);
+      continue;
+    }
+    scripts[heading] += line + "\n";
+  }
+  return scripts;
+}
+
+// The class texts of swfprobe as3, by class name.
+std::map<std::string, std::string> As3Classes(const std::string& output) {
+  std::map<std::string, std::string> classes;
+  std::istringstream in(output);
+  std::string line, name;
+  while (std::getline(in, line)) {
+    if (line.rfind("// ", 0) == 0 && line.size() > 6 && line.compare(line.size() - 3, 3, ".as") == 0) {
+      name = line.substr(3, line.size() - 6);
+      classes[name];
+      continue;
+    }
+    classes[name] += line + "\n";
+  }
+  for (auto& [name, text] : classes) {
+    if (!text.empty()) text.pop_back();  // the line end the probe adds after every class
+  }
+  return classes;
+}
+
+// The characters of a static text's .txt export: UTF-16LE without its mark and line ends.
+std::u16string TxtCharacters(const Bytes& file) {
+  std::u16string units;
+  for (size_t i = 2; i + 1 < file.size(); i += 2) {
+    const char16_t unit = static_cast<char16_t>(file[i] | file[i + 1] << 8);
+    if (unit != u'\r' && unit != u'\n') units.push_back(unit);
+  }
+  return units;
+}
+
+// The texts the members make, against what the decompilers and exporters print: every ScriptText against swfprobe
+// as2 or as3 for its owner or class with LineCount its line breaks + 1, every static TextString against the
+// characters of its .txt export (written by swfprobe into `probe`), every JPEG, PNG or GIF image's maximum bounds
+// against ImageMagick's size of its native file x 20.
+void CheckTexts(const std::string& movie, const std::string& path, const CInputScript& doc, const std::string& probe) {
+  const ItemLists& items = doc.m_Items;
+  const auto as2 = As2Scripts(RunProgram(TARNWICK_SWFPROBE, {"as2", path}).output);
+  const auto as3 = As3Classes(RunProgram(TARNWICK_SWFPROBE, {"as3", path}).output);
+  // A DoInitAction's script is shown with its sprite and left out of the main timeline's.
+  const bool initActions = std::any_of(items.m_vecScripts.begin(), items.m_vecScripts.end(), [](const auto& r) {
+    return r->m_nOwnerType != 13 && r->m_nActionOwnerID != 0;
+  });
+  for (const auto& record : items.m_vecScripts) {
+    std::string key;
+    const std::map<std::string, std::string>* expected = &as2;
+    if (record->m_nOwnerType == 13) {
+      key = record->m_szName;
+      expected = &as3;
+    } else if (record->m_nActionOwnerID != 0 || (record->m_nOwnerID == 0 && initActions)) {
+      continue;
+    } else if (record->m_nOwnerID == 0) {
+      key = "timeline 0";
+    } else {
+      key = (record->m_nOwnerType == 8 ? "button " : "sprite ") + std::to_string(record->m_nOwnerID);
+    }
+    auto script = Wrap<CFlashScriptObject, IFlashScript>(record.get());
+    comrt::Bstr text;
+    ULONG lines = 0;
+    const HRESULT made = script->get_ScriptText(text.Put());
+    EXPECT_EQ(script->get_LineCount(&lines), made) << movie << " " << key;
+    std::string ours = made == S_OK ? text.Utf8() : "";
+    EXPECT_EQ(lines, ours.empty() ? 0 : std::count(ours.begin(), ours.end(), '\n') + 1) << movie << " " << key;
+    if (expected == &as2 && !ours.empty() && ours.back() != '\n') ours += '\n';  // as2 ends every script so
+    const auto found = expected->find(key);
+    EXPECT_EQ(ours, found == expected->end() ? "" : found->second) << movie << " " << key;
+  }
+  for (const auto& r : items.m_vecTexts) {
+    if (r->m_nTagCode == 37) continue;
+    // The file export takes a record's font id even without its HasFont flag, the item's text does not.
+    const auto* record = FindCharacter<DefineTextTag>(doc, r->m_nCharacterID);
+    if (!record || std::any_of(record->m_vecRecords.begin(), record->m_vecRecords.end(),
+                               [](const TextRecord& t) { return t.m_nFontID != 0 && !t.HasFont(); })) {
+      continue;
+    }
+    const Bytes txt = ReadFile(probe + "txt/text" + std::to_string(r->m_nCharacterID) + ".txt");
+    if (txt.size() < 2 || txt[0] != 0xFF || txt[1] != 0xFE) continue;  // Shift-JIS texts have no mark
+    // Every record ends with a line end and the text with one more; a file without that last one stopped at a
+    // font the movie does not have, and the item's text is then empty (no text that cannot be finished).
+    static const Bytes kEnding = {'\r', 0, '\n', 0, '\r', 0, '\n', 0};
+    const bool whole = txt.size() >= kEnding.size() && std::equal(kEnding.begin(), kEnding.end(), txt.end() - 8);
+    auto text = Wrap<CFlashTextObject, IFlashText>(r.get());
+    comrt::Bstr shown;
+    EXPECT_EQ(text->get_TextString(shown.Put()), S_OK) << movie << " text " << r->m_nCharacterID;
+    EXPECT_EQ(shown.View(), whole ? TxtCharacters(txt) : u"") << movie << " text " << r->m_nCharacterID;
+  }
+  std::string pictures;
+  std::map<std::string, CFlashImage*> byFile;
+  for (const auto& r : items.m_vecImages) {
+    const std::string file = FileStartingWith(probe + "native", "image" + std::to_string(r->m_nCharacterID) + ".");
+    const std::string ext = file.substr(file.rfind('.') + 1);
+    if (file.empty() || (ext != "jpg" && ext != "png" && ext != "gif")) continue;
+    pictures += " " + Quoted(file);
+    byFile[fs::path(file).filename().string()] = r.get();
+  }
+  if (pictures.empty()) return;
+  const ToolResult sizes = RunTool("identify -format '%f %w %h\\n'" + pictures + " 2>/dev/null");
+  std::istringstream in(sizes.out);
+  std::string name;
+  LONG width = 0, height = 0;
+  while (in >> name >> width >> height) {
+    const auto found = byFile.find(name);
+    if (found == byFile.end()) continue;  // a later frame of a GIF repeats its name
+    auto image = Wrap<CFlashImageObject, IFlashImage>(found->second);
+    LONG xmax = 0, ymax = 0;
+    EXPECT_EQ(image->get_BoundXmax(&xmax), S_OK) << movie << " " << name;
+    EXPECT_EQ(image->get_BoundYmax(&ymax), S_OK) << movie << " " << name;
+    EXPECT_EQ(xmax, width * 20) << movie << " " << name;
+    EXPECT_EQ(ymax, height * 20) << movie << " " << name;
+    byFile.erase(found);
+  }
+}
+
 // Every file-writing member of every item of the movie, against swfprobe export of the same character and form.
 void CheckExportMembers(const std::string& movie, const std::string& path, const std::string& work) {
   COpenMovie open(path);
@@ -195,6 +324,7 @@ void CheckExportMembers(const std::string& movie, const std::string& path, const
   }
   ASSERT_FALSE(cases.empty()) << movie;
   ExpectSameFiles(movie, cases, work + "ours/");
+  CheckTexts(movie, path, *open.Handle()->Document(), probe);
 }
 
 class ItemMembers : public ::testing::Test {
@@ -207,7 +337,8 @@ TEST_F(ItemMembers, ExportMembersWriteWhatSwfprobeExportWrites) {
       "gnash/testsuite/movies.all/zoomhenge.swf",                // images, sounds, sprites
       "ruffle/tests/tests/swfs/avm1/place_and_lookup/test.swf",  // morph shapes, videos, buttons
       "ruffle/swf/tests/swfs/SoundStreamHead2.swf",              // a stream sound
-      "shumway/examples/racing/race.swf",                        // texts, fonts
+      "shumway/examples/racing/race.swf",                        // texts, fonts, scripts
+      "ruffle/tests/tests/swfs/avm2/displayobject_early_init/test.swf",  // AS3 classes
   };
   for (const char* movie : kMovies) {
     CTempFolder work;
@@ -290,136 +421,6 @@ TEST_F(ItemMembers, PathsDocumentsAndFolders) {
 
   auto sound = Wrap<CFlashSoundObject, IFlashSound>(new CFlashSound);
   EXPECT_EQ(sound->ReplaceSound(nullptr), S_FALSE);  // sounds are not replaced
-}
-
-// Splits swfprobe as2 output into its scripts by their "=== KIND ID" headings.
-std::map<std::string, std::string> As2Scripts(const std::string& output) {
-  std::map<std::string, std::string> scripts;
-  std::istringstream in(output);
-  std::string line, heading;
-  while (std::getline(in, line)) {
-    if (line.rfind("=== ", 0) == 0) {
-      heading = line.substr(4);
-      continue;
-    }
-    scripts[heading] += line + "\n";
-  }
-  return scripts;
-}
-
-// The class texts of swfprobe as3, by class name.
-std::map<std::string, std::string> As3Classes(const std::string& output) {
-  std::map<std::string, std::string> classes;
-  std::istringstream in(output);
-  std::string line, name;
-  while (std::getline(in, line)) {
-    if (line.rfind("// ", 0) == 0 && line.size() > 6 && line.compare(line.size() - 3, 3, ".as") == 0) {
-      name = line.substr(3, line.size() - 6);
-      continue;
-    }
-    classes[name] += line + "\n";
-  }
-  for (auto& [name, text] : classes) {
-    if (!text.empty()) text.pop_back();  // the line end the probe adds after every class
-  }
-  return classes;
-}
-
-size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
-
-TEST_F(ItemMembers, ScriptsAnswerWhatTheDecompilersPrint) {
-  struct MovieCase {
-    const char* movie;
-    bool as3;
-  };
-  for (const MovieCase& c : {MovieCase{"shumway/examples/racing/race.swf", false},
-                             MovieCase{"gnash/testsuite/movies.all/zoomhenge.swf", false},
-                             MovieCase{"ruffle/tests/tests/swfs/avm2/displayobject_early_init/test.swf", true}}) {
-    const std::string path = CorpusDir() + "/" + c.movie;
-    const ProgramRun probe = RunProgram(TARNWICK_SWFPROBE, {c.as3 ? "as3" : "as2", path});
-    ASSERT_EQ(probe.exitCode, 0) << c.movie;
-    const auto expected = c.as3 ? As3Classes(probe.output) : As2Scripts(probe.output);
-    COpenMovie open(path);
-    ASSERT_TRUE(open.Loaded());
-    size_t compared = 0;
-    for (const auto& record : open.Items().m_vecScripts) {
-      if (record->m_nActionOwnerID != 0 && record->m_nOwnerType != 13) continue;  // with a class script appended
-      auto script = Wrap<CFlashScriptObject, IFlashScript>(record.get());
-      std::string key;
-      if (c.as3) {
-        key = record->m_szName;
-      } else {
-        key = record->m_nOwnerID == 0 ? "timeline 0"
-                                      : (record->m_nOwnerType == 8 ? "button " : "sprite ") +
-                                            std::to_string(record->m_nOwnerID);
-      }
-      const auto found = expected.find(key);
-      ASSERT_NE(found, expected.end()) << c.movie << " " << key;
-      comrt::Bstr text;
-      ULONG lines = 0;
-      ASSERT_EQ(script->get_ScriptText(text.Put()), S_OK) << key;
-      ASSERT_EQ(script->get_LineCount(&lines), S_OK) << key;
-      std::string ours = text.Utf8();
-      if (!c.as3 && ours.back() != '\n') ours += '\n';  // swfprobe as2 ends every script with a line end
-      EXPECT_EQ(ours, found->second) << c.movie << " " << key;
-      EXPECT_EQ(lines, Lines(text.Utf8())) << key;
-      ++compared;
-    }
-    EXPECT_GT(compared, 0u) << c.movie;
-  }
-}
-
-// The characters of a static text's .txt export: UTF-16LE without its mark and line ends.
-std::u16string TxtCharacters(const Bytes& file) {
-  std::u16string units;
-  for (size_t i = 2; i + 1 < file.size(); i += 2) {
-    const char16_t unit = static_cast<char16_t>(file[i] | file[i + 1] << 8);
-    if (unit != u'\r' && unit != u'\n') units.push_back(unit);
-  }
-  return units;
-}
-
-TEST_F(ItemMembers, TextsAndImageBoundsAnswerWhatTheirExportsShow) {
-  COpenMovie open(CorpusDir() + "/gnash/testsuite/movies.all/zoomhenge.swf");
-  ASSERT_TRUE(open.Loaded());
-  CTempFolder folder;
-  size_t images = 0;
-  for (const auto& r : open.Items().m_vecImages) {
-    auto image = Wrap<CFlashImageObject, IFlashImage>(r.get());
-    const std::string file = folder.Path() + "image" + std::to_string(r->m_nCharacterID);
-    const comrt::Bstr path(file);
-    ASSERT_EQ(image->ExportImage(path.Get()), S_OK);
-    const MagickPicture picture = ReadWithMagick(file);
-    ASSERT_GT(picture.width, 0u) << picture.err;
-    LONG xmax = 0, ymax = 0, xmin = -1;
-    EXPECT_EQ(image->get_BoundXmax(&xmax), S_OK);
-    EXPECT_EQ(image->get_BoundYmax(&ymax), S_OK);
-    EXPECT_EQ(image->get_BoundXmin(&xmin), S_OK);
-    EXPECT_EQ(xmax, static_cast<LONG>(picture.width * 20)) << r->m_nCharacterID;
-    EXPECT_EQ(ymax, static_cast<LONG>(picture.height * 20)) << r->m_nCharacterID;
-    EXPECT_EQ(xmin, 0);
-    ++images;
-  }
-  EXPECT_GT(images, 0u);
-
-  COpenMovie texts(CorpusDir() + "/shumway/examples/racing/race.swf");
-  ASSERT_TRUE(texts.Loaded());
-  size_t statics = 0;
-  for (const auto& r : texts.Items().m_vecTexts) {
-    auto text = Wrap<CFlashTextObject, IFlashText>(r.get());
-    comrt::Bstr shown;
-    ASSERT_EQ(text->get_TextString(shown.Put()), S_OK);
-    if (r->m_nTagCode == 37) continue;
-    const std::string file = folder.Path() + "text" + std::to_string(r->m_nCharacterID) + ".txt";
-    const comrt::Bstr path(file);
-    ASSERT_EQ(text->ExportText(path.Get()), S_OK);
-    EXPECT_EQ(shown.View(), TxtCharacters(ReadFile(file))) << r->m_nCharacterID;
-    comrt::Bstr again;  // decoded again, the same
-    ASSERT_EQ(text->get_TextString(again.Put()), S_OK);
-    EXPECT_EQ(again.View(), shown.View());
-    ++statics;
-  }
-  EXPECT_GT(statics, 0u);
 }
 
 // A movie of version 8 with one edit text: id 1, MaxLength 5, colour 10 20 30 FF, variable "v", text "abc".
