@@ -729,7 +729,13 @@ bool CAbcModel::ReadScript() {
   info->m_pInit = GetMethod(static_cast<uint32_t>(info->m_nInitIndex));
   AbcClassInfo* raw = info.get();
   m_vecScripts.push_back(std::move(info));
-  if (!ReadTraits(raw->m_vecTraits)) return false;
+  if (raw->m_pInit && !raw->m_pInit->m_pScript) raw->m_pInit->m_pScript = raw;
+  const bool read = ReadTraits(raw->m_vecTraits);
+  for (const auto& trait : raw->m_vecTraits) {
+    trait->m_pScript = raw;
+    if (trait->m_pMethod && !trait->m_pMethod->m_pScript) trait->m_pMethod->m_pScript = raw;
+  }
+  if (!read) return false;
   std::string name = "script";
   if (!raw->m_vecTraits.empty()) name = raw->m_vecTraits[0]->FullName();
   raw->m_pOwnName = std::make_unique<AbcMultiname>();

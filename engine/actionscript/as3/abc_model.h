@@ -8,10 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/actionscript/print/text_budget.h"
 #include "engine/document/bitstream.h"
 
 struct AbcClassInfo;
@@ -138,6 +141,7 @@ struct AbcTrait {
   int32_t m_nDataIndex = 0;
   std::unique_ptr<AbcSlot> m_pSlot;  // kinds 0, 4 and 6
   AbcMethod* m_pMethod = nullptr;    // kinds 1, 2 and 3 (and 5, the function)
+  const AbcClassInfo* m_pScript = nullptr;  // a trait of a script: that script
 
   int Kind() const { return m_nKindByte & 0x0F; }
   bool HasMetadata() const { return (m_nKindByte & 0x40) != 0; }
@@ -166,6 +170,7 @@ struct AbcMethod {
   std::vector<AbcException> m_vecExceptions;
   std::vector<std::unique_ptr<AbcTrait>> m_vecTraits;  // activation traits of the body
   AbcClassInfo* m_pOwner = nullptr;
+  const AbcClassInfo* m_pScript = nullptr;  // the first script whose initialiser or trait it is
 
   int32_t CodeLength() const { return static_cast<int32_t>(m_vecCode.size()); }
   // The plain name of the slot of body trait i; "" when there is none.
@@ -190,6 +195,15 @@ struct AbcClassInfo {
   AbcMethod* m_pInit = nullptr;
   std::vector<std::unique_ptr<AbcTrait>> m_vecTraits;
   std::vector<std::string> m_vecImports;
+};
+
+// What the text writers made of a script's initialiser: the first values it gives the script's variables and
+// constants, its other statements, and the text budget that took.
+struct AbcScriptInitText {
+  const AbcClassInfo* m_pScript = nullptr;
+  std::map<std::string, std::string> m_mapValues;
+  std::string m_strStatements;
+  CTextBudget m_Budget;
 };
 
 struct AbcMethodBody {
@@ -257,6 +271,21 @@ class CAbcModel {
   std::vector<AbcMethodBody> m_vecBodies;
   CBitstream m_Stream;
 
+  // The initialiser text of the script last written (each trait of a script needs it, and they are written one
+  // after another): made once, kept until another script's is asked for.
+  template <typename Make>
+  std::shared_ptr<const AbcScriptInitText> ScriptInitText(const AbcClassInfo* script, Make make) const {
+    std::lock_guard<std::mutex> lock(m_InitTextLock);
+    if (!m_pInitText || m_pInitText->m_pScript != script) {
+      m_pInitText.reset();
+      auto text = std::make_shared<AbcScriptInitText>();
+      make(*text);
+      text->m_pScript = script;
+      m_pInitText = std::move(text);
+    }
+    return m_pInitText;
+  }
+
  private:
   bool Fail(const char* what);
   bool ReadConstantPool();
@@ -282,6 +311,8 @@ class CAbcModel {
   size_t m_nBlockStart = 0;
   bool m_bComplete = false;
   std::string m_strError;
+  mutable std::mutex m_InitTextLock;
+  mutable std::shared_ptr<const AbcScriptInitText> m_pInitText;
 };
 
 // Shared texts of the AS3 writers.

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -135,6 +137,8 @@ class CAs3Body {
   // The condition under which the branch at flow index `branch` is taken (`taken`) or falls through.
   Value Condition(uint32_t branch, bool taken);
   void Line(int level, const std::string& text);
+  // The same for a line made of pieces, appended one by one: a long value is not copied into a line first.
+  void Line(int level, std::initializer_list<std::string_view> pieces);
   std::string RegisterName(uint32_t r) const;
   const AbcMultiname* Name(uint32_t index) const;
   bool IsDeclared(uint32_t r) const;
@@ -148,7 +152,8 @@ class CAs3Body {
   };
   PropName PopName(uint32_t index, Stack& stack, int level);
   std::string Member(const Value& obj, const PropName& p) const;
-  std::string Args(Stack& stack, uint32_t argc, int level);
+  // The arguments, comma-separated, between `open` and `close`.
+  std::string Args(Stack& stack, uint32_t argc, int level, std::string_view open = {}, std::string_view close = {});
   Value LoadLocal(uint32_t r);
   std::string SlotName(uint32_t slot, const Value& obj) const;
   void NestedFunction(uint32_t index, Stack& stack, int level);

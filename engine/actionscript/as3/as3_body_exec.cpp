@@ -84,16 +84,20 @@ uint32_t CAs3Body::ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int le
   return join;
 }
 
-void CAs3Body::Line(int level, const std::string& text) {
+void CAs3Body::Line(int level, const std::string& text) { Line(level, {std::string_view(text)}); }
+
+void CAs3Body::Line(int level, std::initializer_list<std::string_view> pieces) {
   m_bInitPrinted = m_bInitPrinted || m_bInitializer;
   const size_t indent = static_cast<size_t>(std::max(level, 0));
-  if (!m_shared.budget.TakeLine(indent + text.size() + 1)) {
+  size_t length = indent + 1;
+  for (const std::string_view piece : pieces) length += piece.size();
+  if (!m_shared.budget.TakeLine(length)) {
     if (!m_bCutNoted) *m_pOut += std::string(CTextBudget::kTruncated) + "\n";
     m_bCutNoted = true;
     return;
   }
   m_pOut->append(indent, '\t');
-  *m_pOut += text;
+  for (const std::string_view piece : pieces) m_pOut->append(piece);
   *m_pOut += '\n';
 }
 
@@ -188,21 +192,24 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
   }
   return Wrap(obj, kPrecPrimary) + "." + name;
 }
-std::string CAs3Body::Args(Stack& stack, uint32_t argc, int level) {
+std::string CAs3Body::Args(Stack& stack, uint32_t argc, int level, std::string_view open, std::string_view close) {
   argc = std::min<uint32_t>(argc, 1u << 16);
   std::vector<std::string> args(argc);
-  size_t length = 0;
+  size_t length = open.size() + close.size();
   for (uint32_t k = argc; k-- > 0;) {
     args[k] = Wrap(Take(stack, level), kPrecAssign + 1);
     length += args[k].size() + 1;
   }
-  std::string text;
+  // The list grows in the first argument's text: a list of long arguments (rows of a table) is not held twice.
+  std::string text = argc ? std::move(args[0]) : std::string();
   text.reserve(length);
-  for (uint32_t k = 0; k < argc; ++k) {
-    if (k) text += ",";
+  text.insert(0, open);
+  for (uint32_t k = 1; k < argc; ++k) {
+    text += ",";
     text += args[k];
-    std::string().swap(args[k]);  // a long list is not held twice
+    std::string().swap(args[k]);
   }
+  text += close;
   return text;
 }
 
@@ -273,7 +280,7 @@ void CAs3Body::FlushEffects(Stack& stack, int level) {
   for (Value& v : values) {
     Resolve(v);
     if (!v.sideEffect || v.role != Role::kPlain || (v.id != 0 && !printed.insert(v.id).second)) continue;
-    Line(level, v.text + ";");
+    Line(level, {v.text, ";"});
   }
 }
 
@@ -624,16 +631,22 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
         if (kt.size() >= 2 && kt.front() == '"' && kt.back() == '"') kt = kt.substr(1, kt.size() - 2);
         pairs[k] = kt + ":" + v.text;
       }
-      std::string text = "{";
-      for (uint32_t k = 0; k < n; ++k) text += (k ? "," : "") + pairs[k];
-      stack.Push(Text(text + "}"));
+      size_t length = n + 2;
+      for (const std::string& pair : pairs) length += pair.size();
+      std::string text;
+      text.reserve(length);
+      text += '{';
+      for (uint32_t k = 0; k < n; ++k) {
+        if (k) text += ',';
+        text += pairs[k];
+        std::string().swap(pairs[k]);
+      }
+      text += '}';
+      stack.Push(Text(std::move(text)));
       break;
     }
     case 0x56: {
-      std::string args = Args(stack, a, level);
-      args.insert(args.begin(), '[');
-      args += ']';
-      push(std::move(args), "Array");
+      push(Args(stack, a, level, "[", "]"), "Array");
       break;
     }
     case 0x47:
@@ -648,13 +661,13 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
         break;
       }
       FlushEffects(stack, level);
-      Line(level, "return " + v.text + ";");
+      Line(level, {"return ", v.text, ";"});
       break;
     }
     case 0x03: {
       Value v = take();
       FlushEffects(stack, level);
-      Line(level, "throw " + v.text + ";");
+      Line(level, {"throw ", v.text, ";"});
       break;
     }
     // iteration

@@ -134,7 +134,7 @@ void CAs3Body::Materialize(Value& v, int level) {
   if (IsScopeRole(v)) return;
   if (m_mapNamed.count(v.id)) return;
   const std::string name = "_temp_" + std::to_string(++m_nTemps);
-  Line(level, "var " + name + (v.type.empty() ? "" : ":" + v.type) + " = " + v.text + ";");
+  Line(level, {"var ", name, v.type.empty() ? "" : ":", v.type, " = ", v.text, ";"});
   for (size_t k = 0; k < v.vecElements.size(); ++k)  // the elements of a vector stored so far
     Line(level, name + "[" + std::to_string(k) + "] = " + v.vecElements[k] + ";");
   m_mapNamed[v.id] = name;
@@ -316,11 +316,11 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
   KeepPending(change, level);
   Resolve(v);
   if (declared) {
-    Line(level, RegisterName(r) + " = " + v.text + ";");
+    Line(level, {RegisterName(r), " = ", v.text, ";"});
     return;
   }
   m_declared.insert(r);
-  Line(level, "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type) + " = " + v.text + ";");
+  Line(level, {"var ", RegisterName(r), v.type.empty() ? "" : ":", v.type, " = ", v.text, ";"});
 }
 
 void CAs3Body::StoreProperty(Value obj, const PropName& p, Value v, int level) {
@@ -334,7 +334,7 @@ void CAs3Body::StoreProperty(Value obj, const PropName& p, Value v, int level) {
   if (StoreInPlace(target, sameRead, v, change, level)) return;
   KeepPending(change, level);
   Resolve(v);
-  Line(level, Member(obj, p) + " = " + v.text + ";");
+  Line(level, {Member(obj, p), " = ", v.text, ";"});
 }
 
 void CAs3Body::StoreSlot(Value obj, uint32_t slot, Value v, int level) {
@@ -357,7 +357,7 @@ void CAs3Body::StoreSlot(Value obj, uint32_t slot, Value v, int level) {
   if (inPlace && (declaration.empty() || !sameRead) && StoreInPlace(target, sameRead, v, change, level)) return;
   KeepPending(change, level);
   Resolve(v);
-  Line(level, (declaration.empty() ? target : declaration) + " = " + v.text + ";");
+  Line(level, {declaration.empty() ? target : declaration, " = ", v.text, ";"});
 }
 
 }  // namespace as3

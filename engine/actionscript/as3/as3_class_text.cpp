@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_method_body.h"
@@ -235,15 +236,6 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
   state.classes[classInfo] = true;
 }
 
-const AbcClassInfo* ScriptOf(const CAbcModel& model, const AbcTrait& trait) {
-  for (const auto& script : model.m_vecScripts) {
-    for (const auto& t : script->m_vecTraits) {
-      if (t.get() == &trait) return script.get();
-    }
-  }
-  return nullptr;
-}
-
 // The trait a script's file is named after: its first one outside the file's private namespace.
 const AbcTrait* MainTrait(const AbcClassInfo& script) {
   for (const auto& t : script.m_vecTraits) {
@@ -311,18 +303,22 @@ std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
   std::string out;
   As3TextState state;
   if (!model.Complete() && !model.Error().empty()) out += "// the ABC block is damaged: " + model.Error() + "\n";
-  const AbcClassInfo* script = ScriptOf(model, trait);
+  const AbcClassInfo* script = trait.m_pScript;
   const AbcTrait* main = script ? MainTrait(*script) : nullptr;
   // The constant values the script's initialiser gives its variables and constants, and its other statements.
-  std::map<std::string, std::string> values;
-  std::string statements;
+  std::shared_ptr<const AbcScriptInitText> init;
   if (script && script->m_pInit) {
-    As3BodyContext init;
-    init.owner = script;
-    init.initialValues = &values;
-    init.budget = &state.budget;
-    statements = InitializerText(model, script->m_pInit, 0, init);
+    init = model.ScriptInitText(script, [&](AbcScriptInitText& text) {
+      As3BodyContext context;
+      context.owner = script;
+      context.initialValues = &text.m_mapValues;
+      context.budget = &text.m_Budget;
+      text.m_strStatements = InitializerText(model, script->m_pInit, 0, context);
+    });
+    state.budget = init->m_Budget;
   }
+  const std::map<std::string, std::string> noValues;
+  const std::map<std::string, std::string>& values = init ? init->m_mapValues : noValues;
   CWriteContext fileLevel;
   fileLevel.fileLevel = true;
   fileLevel.initialValues = &values;
@@ -348,9 +344,9 @@ std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
     out += '\n';
     WriteMember(model, other.get(), out, 0, "", fileLevel);
   }
-  if (!statements.empty()) {
+  if (init && !init->m_strStatements.empty()) {
     out += '\n';
-    out += statements;
+    out += init->m_strStatements;
   }
   return out;
 }
