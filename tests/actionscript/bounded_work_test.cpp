@@ -2,11 +2,13 @@
 // out, and goes on with the rest of the script.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "engine/actionscript/as1/script_file.h"
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_class_text.h"
+#include "engine/actionscript/print/text_budget.h"
 #include "engine/document/items/items.h"
 #include "tests/support/failing_new.h"
 #include "tests/support/hostile_movies.h"
@@ -55,7 +57,29 @@ TEST(BoundedWork, ChainsSideBySideStopAtTheBudget) {
   // Dup/add chains the fuzz generator wrote, each on the values the one before left, until the budget ran out.
   const std::string text = MainTimelineText(HostileMovieBytes("found_as1_dup_add_chains"));
   EXPECT_GE(Count(text, " characters left out */"), 1u);
-  EXPECT_LT(text.size(), CTextBudget::kLimit);
+  // Its few hundred bytes of code keep it near the floor, far below the ceiling.
+  EXPECT_LT(text.size(), CTextBudget::kFloor + (size_t{2} << 20));
+}
+
+TEST(BoundedWork, TheBudgetGrowsWithTheCodeUpToItsCeiling) {
+  const size_t big = CTextBudget::kFloor / 16 + 1;  // a value longer than the floor lets one be
+  CTextBudget small;
+  std::string value(big, 'x');
+  EXPECT_FALSE(small.TakeValue(value));
+  EXPECT_EQ(value, CTextBudget::LeftOut(big));
+
+  CTextBudget grown;
+  grown.Grant(CTextBudget::kFloor / CTextBudget::kPerCodeByte);  // as much code again as the floor allows for
+  EXPECT_EQ(grown.Limit(), 2 * CTextBudget::kFloor);
+  value.assign(big, 'x');
+  EXPECT_TRUE(grown.TakeValue(value));
+
+  for (const size_t code : {CTextBudget::kCeiling / CTextBudget::kPerCodeByte, SIZE_MAX / 2, SIZE_MAX}) {
+    CTextBudget huge;
+    huge.Grant(1);
+    huge.Grant(code);
+    EXPECT_EQ(huge.Limit(), CTextBudget::kCeiling) << code;
+  }
 }
 
 TEST(BoundedWork, NestedFunctionsAreDecompiledOncePerBody) {
@@ -63,13 +87,13 @@ TEST(BoundedWork, NestedFunctionsAreDecompiledOncePerBody) {
   const std::string dropped = As3Text(HostileMovieBytes("as3_nested_function_chain"));
   EXPECT_EQ(Count(dropped, "\tpublic function f"), 30u);
   EXPECT_LT(dropped.size(), size_t{64} << 10);
-  // Sixteen keeping it in a local: the text doubles with every level, and is whole. Method k's text holds
-  // the bodies of the methods after it 2^(15-k) - 1 times, each storing its function twice.
+  // Twelve keeping it in a local: the text doubles with every level, and is whole. Method k's text holds
+  // the bodies of the methods after it 2^(11-k) - 1 times, each storing its function twice.
   const std::string kept = As3Text(HostileMovieBytes("as3_nested_function_chain_kept"));
   EXPECT_EQ(Count(kept, "output truncated"), 0u);
   EXPECT_EQ(Count(kept, "left out"), 0u);
   size_t stores = 0;
-  for (int k = 0; k < 16; ++k) stores += 2 * ((size_t{1} << (15 - k)) - 1);
+  for (int k = 0; k < 12; ++k) stores += 2 * ((size_t{1} << (11 - k)) - 1);
   EXPECT_EQ(Count(kept, "_local_2 = function"), stores);
 }
 
@@ -94,7 +118,8 @@ TEST(BoundedWork, FloatPropertyIndexesNameNoProperty) {
 }
 
 TEST(BoundedWork, DecompilesThatRunOutOfMemoryFailWithTheirError) {
-  // The chains need texts of some megabytes; with no allocation above one allowed, each decompile fails.
+  // The chains need texts of some hundred kilobytes; with no allocation above 64 KB allowed, each decompile
+  // fails.
   const Loaded as1 = LoadBytes(HostileMovieBytes("as1_dup_add_chain"));
   const Loaded as3 = LoadBytes(HostileMovieBytes("as3_dup_add_chain"));
   ASSERT_TRUE(as1.doc && as3.doc);
@@ -104,7 +129,7 @@ TEST(BoundedWork, DecompilesThatRunOutOfMemoryFailWithTheirError) {
   EngineFailure failures[3] = {EngineFailure::kNone, EngineFailure::kNone, EngineFailure::kNone};
   std::string texts[3];
   {
-    const CFailLargeAllocations fail(1u << 20);
+    const CFailLargeAllocations fail(1u << 16);
     texts[0] = ScriptText(*as1.doc, 0, 0, &failures[0]);
     texts[1] = As3ScriptText(*script->m_pAbcModel, *trait, &failures[1]);
     texts[2] = ScriptText(*as1.doc, 0, 0);

@@ -123,9 +123,9 @@ const std::vector<HostileMovie>& HostileMovies() {
       As1DupAddChain(),
       As1FloatPropertyIndexes(),
       As3DupAddChain(),
-      // 2^30 bodies to decompile; 2^16 and a text of 15 MB that the budget once cut as if it were larger
+      // 2^30 bodies to decompile; 2^12 and a text of 1 MB that the budget once cut as if it were many times larger
       NestedFunctionChain("as3_nested_function_chain", 30, false),
-      NestedFunctionChain("as3_nested_function_chain_kept", 16, true),
+      NestedFunctionChain("as3_nested_function_chain_kept", 12, true),
       NestedClasses("as3_class_contains_itself", 1),
       NestedClasses("as3_nested_classes", 40),
   };

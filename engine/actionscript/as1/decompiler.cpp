@@ -35,6 +35,7 @@ std::string DecompileActions(const ActionList& list, int depth, CTextBudget* bud
 
 CAs1Decompiler::CAs1Decompiler(const CActionProgram& program, CTextBudget* budget)
     : m_program(program), m_actions(program.m_vecActions), m_budget(budget ? *budget : m_ownBudget) {
+  m_budget.Grant(program.m_nEndOffset);
   m_ctx.SetBudget(&m_budget);
   BuildFlow();
   FindRegister0Reads();

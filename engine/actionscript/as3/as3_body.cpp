@@ -30,9 +30,10 @@ bool IsPureValue(uint8_t op) {
 
 CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting)
     : m_model(model), m_method(method), m_shared(shared), m_nNesting(nesting) {
+  const size_t length = method.m_vecCode.size();
+  shared.budget.Grant(length);
   m_stack.budget = &shared.budget;
   m_stack.ids = &m_nLastId;
-  const size_t length = method.m_vecCode.size();
   m_code = CAvm2Code(method.m_vecCode.data(), length);
   auto mark = [&](int64_t offset) {
     if (offset >= 0 && offset <= static_cast<int64_t>(length)) m_vecTargetOffsets.push_back(static_cast<uint32_t>(offset));

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+void CTextBudget::Grant(size_t codeBytes) {
+  const size_t room = (kCeiling - m_nLimit) / kPerCodeByte;
+  m_nLimit = codeBytes >= room ? kCeiling : m_nLimit + codeBytes * kPerCodeByte;
+}
+
 bool CTextBudget::TakeLine(size_t n) {
-  if (n > kLimit - m_nUsed) {
-    m_nUsed = kLimit;  // nothing more fits
+  if (n > m_nLimit - m_nUsed) {
+    m_nUsed = m_nLimit;  // nothing more fits
     return false;
   }
   m_nUsed += n;
@@ -12,14 +17,14 @@ bool CTextBudget::TakeLine(size_t n) {
 }
 
 bool CTextBudget::TakeValue(std::string& text) {
-  if (text.size() <= kValueLimit && text.size() <= kLimit - m_nUsed) {
+  if (text.size() <= ValueLimit() && text.size() <= m_nLimit - m_nUsed) {
     m_nUsed += text.size();
     return true;
   }
   std::string comment = LeftOut(text.size());
   std::string().swap(text);
   text = std::move(comment);
-  m_nUsed += std::min(text.size(), kLimit - m_nUsed);
+  m_nUsed += std::min(text.size(), m_nLimit - m_nUsed);
   return false;
 }
 
