@@ -18,7 +18,7 @@ class CEventPrinter : public INotifyTarget {
  public:
   CEventPrinter(const ProbeArgs& args, bool progress) : m_args(args), m_bProgress(progress) {}
   void OnErrorEvents(uint32_t code) override {
-    std::printf("error %u\n", code);
+    PrintEngineError(code);
     ++g_nErrorsPrinted;
   }
   void OnParseProcess(uint8_t percent) override {
@@ -42,7 +42,7 @@ std::unique_ptr<CEventPrinter> g_printer;
 int Usage() {
   std::fprintf(stderr, "usage: swfprobe COMMAND [options] ARGS\ncommands:\n");
   for (const ProbeCommand& c : ProbeCommands()) std::fprintf(stderr, "  %s %s\n", c.name, c.usage);
-  std::fprintf(stderr, "options: --exe (projector input), --progress, --cancel-after N, --fsize-limit BYTES, --image bmp|pcx|png, --raw\n");
+  std::fprintf(stderr, "options: --exe (projector input), --progress, --cancel-after N, --fsize-limit BYTES, --image bmp|pcx|png, --format KIND=CODE, --raw\n");
   return 2;
 }
 
@@ -65,6 +65,8 @@ void StartEventPrinter(const ProbeArgs& args, bool progress) {
 }
 
 }  // namespace
+
+void PrintEngineError(uint32_t code) { std::printf("error %u: %s\n", code, EngineErrorText(code)); }
 
 void StartEventPrinter(const ProbeArgs& args) { StartEventPrinter(args, args.progress); }
 
@@ -116,6 +118,8 @@ int main(int argc, char** argv) {
       args.cancelAfter = std::strtol(argv[++i], nullptr, 10);
     } else if (!std::strcmp(argv[i], "--fsize-limit") && i + 1 < argc) {
       args.fsizeLimit = std::strtoll(argv[++i], nullptr, 10);
+    } else if (!std::strcmp(argv[i], "--format") && i + 1 < argc) {
+      args.formats.emplace_back(argv[++i]);
     } else if (!std::strcmp(argv[i], "--image") && i + 1 < argc) {
       static const char* const kFormats[] = {"bmp", "pcx", "png"};
       const char* format = argv[++i];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/com/core/notify.h"
+#include "engine/com/engine_error.h"
 #include "engine/document/document.h"
 #include "engine/document/engine_failure.h"
 #include "engine/export/document_handle.h"
@@ -17,6 +18,7 @@ struct ProbeArgs {
   long cancelAfter = -1;      // --cancel-after N: ask the parse to stop after N progress events
   long long fsizeLimit = -1;  // --fsize-limit BYTES: the largest file the process may write (RLIMIT_FSIZE)
   int imageFormat = 0;        // --image bmp|pcx|png: lossless images of export native (0, 1, 2)
+  std::vector<std::string> formats;  // --format KIND=CODE: the batch export's format of a kind
   bool raw = false;           // --raw: as2 and as3 print the forms the byte code spells out (x = x + 1, ...)
 };
 
@@ -30,8 +32,10 @@ struct ProbeCommand {
 // Every subcommand; each lives in its own file.
 const std::vector<ProbeCommand>& ProbeCommands();
 
-// Starts the event printer: error events print as "error N", progress (with --progress) as "progress N".
+// Starts the event printer: error events print as "error N: meaning", progress (with --progress) as "progress N".
 void StartEventPrinter(const ProbeArgs& args);
+// Prints an error code with its meaning: "error N: meaning".
+void PrintEngineError(uint32_t code);
 // Waits until every event posted so far has been printed.
 void FlushEvents();
 // The number of error events printed so far.
@@ -81,3 +85,7 @@ int CmdScript(const ProbeArgs& args);
 int CmdEditText(const ProbeArgs& args);
 int CmdExportBmp(const ProbeArgs& args);  // export FILE bmp ID OUT
 int CmdTimeline(const ProbeArgs& args);
+int CmdExportAll(const ProbeArgs& args);    // export-all FILE DIR
+int CmdExportGroup(const ProbeArgs& args);  // export-group FILE KIND DIR
+int CmdExportList(const ProbeArgs& args);   // export-list FILE DIR ID:KIND...
+int CmdReplaceImage(const ProbeArgs& args);  // replace-image FILE ID PICTURE OUT
