@@ -322,7 +322,7 @@ std::string QuoteString(std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
           char buffer[8];
           std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned char>(c));
           out += buffer;

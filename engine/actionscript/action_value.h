@@ -67,6 +67,10 @@ struct ActionValue {
   uint32_t m_nSerial = 0;
   // The text has the form of a call but only reads (a cast).
   bool m_bReadOnly = false;
+  // A binary operation "(left op right)": its operator and the text of its left operand, so that storing it
+  // into that same left operand prints the compound assignment ("x += y"). Empty for any other value; a text
+  // changed since no longer has that form and is printed as it stands.
+  std::string m_strOperator, m_strLeft;
 
   bool IsLiteralString() const { return m_nKind == kValueString || m_nKind == kValuePool; }
 };
@@ -158,7 +162,8 @@ double DecodeFloat64(uint32_t high, uint32_t low);
 // the language writes numbers (0.5, 3.141592653589793, 100, 1e+21, 1e-7); "NaN", "Infinity", "-Infinity".
 std::string FormatDouble(double value);
 std::string FormatFloat(float value);
-// A string literal between double quotes, with \\ \" \n \r \t and other control characters escaped.
+// The string literal of both languages: between double quotes, with \\ \" \n \r \t escaped and the other
+// control characters (DEL too) as \xHH.
 std::string QuoteString(std::string_view text);
 // The text of value as an operand: string literals quoted, anything else as is.
 std::string OperandText(const ActionValue& value);

@@ -19,6 +19,7 @@
 
 #include "engine/actionscript/action_value.h"
 #include "tests/actionscript/as2_scripts.h"
+#include "tests/actionscript/source_lines.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
 
@@ -44,35 +45,6 @@ std::vector<fs::path> Sources(const fs::path& movie) {
     for (const auto& entry : fs::recursive_directory_iterator(folder / "src")) {
       if (entry.path().extension() == ".as") out.push_back(entry.path());
     }
-  }
-  return out;
-}
-
-// The source without comments; string literals kept.
-std::string StripComments(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '"' || c == '\'') {
-      const size_t start = i;
-      for (++i; i < s.size() && s[i] != c && s[i] != '\n'; ++i) {
-        if (s[i] == '\\') ++i;
-      }
-      out.append(s, start, i - start + 1);
-      continue;
-    }
-    if (c == '/' && i + 1 < s.size() && s[i + 1] == '/') {
-      while (i < s.size() && s[i] != '\n') ++i;
-      out += '\n';
-      continue;
-    }
-    if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-      const size_t end = s.find("*/", i + 2);
-      i = end == std::string::npos ? s.size() : end + 1;
-      out += ' ';
-      continue;
-    }
-    out += c;
   }
   return out;
 }
@@ -169,7 +141,7 @@ std::string WithoutLiterals(const std::string& code) {
 }
 
 std::vector<size_t> CountOperators(const std::string& text) {
-  const std::string code = WithoutLiterals(StripComments(text));
+  const std::string code = WithoutLiterals(source_lines::WithoutComments(text));
   std::vector<size_t> counts;
   for (const char* op : kOperators) {
     size_t n = 0;
@@ -195,8 +167,13 @@ const KnownException kKnownExceptions[] = {
      "the for-in variable i is a register of its function (_localN); the movie holds i only in other texts"},
 };
 
+// The share of the sources' lines that read the same in the decompiled text (source_lines.h), over every movie
+// checked: it may rise, never fall below this.
+constexpr double kLineSharePercent = 78.4;
+
 TEST(As2Sources, TracesNamesAndOperatorsComeBack) {
   size_t checked = 0, passed = 0, excusedOnly = 0;
+  source_lines::LineShare lines;
   std::set<std::string> failing;
   for (const CorpusMovie& movie : CorpusMovies()) {
     if (movie.script != "AS1/2") continue;
@@ -213,9 +190,11 @@ TEST(As2Sources, TracesNamesAndOperatorsComeBack) {
     const std::string raw(file.begin(), file.end());
     std::string missing, absent;
     std::vector<size_t> sourceOperators(std::size(kOperators), 0);
+    std::vector<std::string> sourceTexts;
     for (const fs::path& source : sources) {
       const std::string whole = ReadText(source);
-      const std::string code = StripComments(whole);
+      sourceTexts.push_back(whole);
+      const std::string code = source_lines::WithoutComments(whole);
       for (const std::string& literal : TraceLiterals(code)) {
         const std::string quoted = QuoteString(literal);
         if (text.find(quoted.substr(1, quoted.size() - 2)) != std::string::npos) continue;
@@ -228,6 +207,7 @@ TEST(As2Sources, TracesNamesAndOperatorsComeBack) {
       const std::vector<size_t> counts = CountOperators(whole);
       for (size_t k = 0; k < counts.size(); ++k) sourceOperators[k] += counts[k];
     }
+    lines.Add(source_lines::MeasureLines(sourceTexts, text));
     const std::vector<size_t> decompiledOperators = CountOperators(text);
     for (size_t k = 0; k < std::size(kOperators); ++k) {
       if (decompiledOperators[k] >= sourceOperators[k]) continue;
@@ -249,6 +229,9 @@ TEST(As2Sources, TracesNamesAndOperatorsComeBack) {
               passed, checked, checked ? 100.0 * static_cast<double>(passed) / static_cast<double>(checked) : 0.0,
               excusedOnly);
   EXPECT_GT(checked, 150u);
+  std::printf("source lines: %zu of %zu read the same in the decompiled text (%.2f%%)\n", lines.found, lines.lines,
+              lines.Percent());
+  EXPECT_GE(lines.Percent(), kLineSharePercent) << "fewer source lines read the same than before";
   std::set<std::string> known;
   for (const KnownException& exception : kKnownExceptions) {
     known.insert(exception.movie);

@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/actionscript/action_value.h"
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_class_text.h"
 #include "engine/actionscript/as3/avm2_decode.h"
 #include "engine/document/document.h"
 #include "engine/document/items/items.h"
 #include "tests/actionscript/as3_fixture.h"
+#include "tests/actionscript/source_lines.h"
 #include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
@@ -371,7 +373,7 @@ std::string SourceCheck(const MovieText& movie, const SourceFacts& facts) {
   }
   for (const std::string& s : facts.traceStrings) {
     if (!movie.poolStrings.count(s)) continue;
-    if (movie.text.find(QuoteAs3String(s)) == std::string::npos) return "trace string missing: " + QuoteAs3String(s);
+    if (movie.text.find(QuoteString(s)) == std::string::npos) return "trace string missing: " + QuoteString(s);
   }
   const CodeCounts decompiled = Count(CodeOnly(movie.text, false));
   for (size_t k = 0; k < 5; ++k) {
@@ -390,6 +392,10 @@ std::string SourceCheck(const MovieText& movie, const SourceFacts& facts) {
 // Movies with sources that fail the check, each with the reason it cannot pass. Kept up to date by the test: a
 // movie that passes while listed fails it as much as one that fails while not listed.
 const std::map<std::string, std::string> kKnownSourceFailures = {};
+
+// The share of the sources' lines that read the same in the decompiled text (source_lines.h), over every movie
+// checked: it may rise, never fall below this.
+constexpr double kLineSharePercent = 72.5;
 
 bool UseMovie(const testing_support::CorpusMovie& m) { return m.script == "AS3" && m.signature != "none"; }
 
@@ -415,13 +421,16 @@ TEST(As3Corpus, SourceCheck) {
   const auto& movies = testing_support::CorpusMovies();
   if (movies.empty()) GTEST_SKIP() << "no corpus";
   size_t checked = 0, passed = 0, unloadable = 0;
+  source_lines::LineShare lines;
   for (const auto& m : movies) {
     if (!UseMovie(m)) continue;
     const auto sources = SourcesOf(m.path);
     if (sources.empty()) continue;
     SourceFacts facts;
+    std::vector<std::string> sourceTexts;
     for (const auto& src : sources) {
       const std::string text = ReadFile(src);
+      sourceTexts.push_back(text);
       ScanSource(text, facts);
       const CodeCounts counts = Count(CodeOnly(text, true));
       for (size_t k = 0; k < 5; ++k) facts.counts.operators[k] += counts.operators[k];
@@ -433,6 +442,7 @@ TEST(As3Corpus, SourceCheck) {
       continue;
     }
     ++checked;
+    lines.Add(source_lines::MeasureLines(sourceTexts, text.text));
     const std::string reason = SourceCheck(text, facts);
     const auto known = kKnownSourceFailures.find(m.localPath);
     if (reason.empty()) ++passed;
@@ -445,4 +455,7 @@ TEST(As3Corpus, SourceCheck) {
   std::printf("source check: %zu of %zu movies pass (%.1f%%); %zu more with sources do not load\n", passed, checked,
               checked ? 100.0 * static_cast<double>(passed) / static_cast<double>(checked) : 0.0, unloadable);
   EXPECT_GT(checked, 0u);
+  std::printf("source lines: %zu of %zu read the same in the decompiled text (%.2f%%)\n", lines.found, lines.lines,
+              lines.Percent());
+  EXPECT_GE(lines.Percent(), kLineSharePercent) << "fewer source lines read the same than before";
 }

@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "engine/actionscript/action_value.h"
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_class_text.h"
 #include "engine/actionscript/as3/as3_decompile.h"
@@ -78,7 +79,6 @@ TEST(AbcModel, NamesImportsAndValues) {
   b.Set(kNsPrivate, "");
   ASSERT_EQ(a.m_strDisplayName.substr(0, 2), "[]");
   EXPECT_EQ(std::stoul(b.m_strDisplayName.substr(2)), std::stoul(a.m_strDisplayName.substr(2)) + 1);
-  EXPECT_EQ(QuoteAs3String("a\"b\n"), "\"a\\\"b\\n\"");
   EXPECT_EQ(FormatAs3Number(2.75), "2.75");
   EXPECT_EQ(FormatAs3Number(1e-7), "1e-7");
 }
@@ -420,11 +420,11 @@ TEST(AbcModel, DeeplyNestedConditionsStayBounded) {
     code = Cat({code, {0xD1, 0x12}});
     S24(code, static_cast<int32_t>(ifsEnd) - static_cast<int32_t>(code.size() + 3));
   }
-  code.push_back(0x47);
+  code = Cat({code, {0x24, 1, 0x48}});
   const Decompiled d = Decompile(BuildAbc(OneMethod(code, {}, 1)));
   ASSERT_TRUE(d.model->Complete()) << d.model->Error();
   EXPECT_TRUE(BracesBalance(d.text));
-  EXPECT_EQ(Count(d.text, R"(return;)"), 2);  // the constructor's and this one
+  EXPECT_EQ(Count(d.text, R"(return 1;)"), 1);  // printed to its end
 }
 
 TEST(AbcModel, DeeplyNestedFunctionsStayBounded) {

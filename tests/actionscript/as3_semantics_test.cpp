@@ -105,7 +105,7 @@ const SemanticsCase kCases[] = {
        return m.Done();
      },
      {"return param1||param2||_local_3||_local_4||_local_5||_local_6;"}},
-    // var i:int = 0; while (i < param1 && param2 == "") { trace("a"); i++; }, tested at the bottom
+    // for (var i:int = 0; i < param1 && param2 == ""; i++) trace("a"); tested at the bottom
     {"and_in_loop_test",
      [](const Names& n) {
        Asm m;
@@ -116,7 +116,7 @@ const SemanticsCase kCases[] = {
        m.Op({0x47});
        return m.Done();
      },
-     {"while( _local_3<param1&&param2==\"\" )", "_local_3++;", "var _local_3:int = 0;"}},
+     {"for( var _local_3:int = 0; _local_3<param1&&param2==\"\"; _local_3++ )"}},
     // do { trace("a"); } while (param1 || param2);
     {"or_in_do_while",
      [](const Names& n) {
@@ -261,7 +261,7 @@ const SemanticsCase kCases[] = {
        m.Place("end").Op({0x47});
        return m.Done();
      },
-     {"if( param1 )", "else", "if( param2 )", "for( var _local_6:String in _local_5 )", "trace(_local_6);"},
+     {"if( param1 )", "else if( param2 )", "else", "for( var _local_6:String in _local_5 )", "trace(_local_6);"},
      {"goto", "// L"}},
     // for (i = 0; i < 10; i++) { if (param1) { if (param2) continue; trace("a"); } trace("b"); }
     {"continue_in_nested_if",
@@ -272,7 +272,7 @@ const SemanticsCase kCases[] = {
          m.Place("after").Op(n.Trace("b"));
        });
      },
-     {"for( ; _local_3<10; _local_3++ )", "if( param2 ) continue;", "trace(\"a\");", "trace(\"b\");"},
+     {"for( var _local_3:int = 0; _local_3<10; _local_3++ )", "if( param2 ) continue;", "trace(\"a\");", "trace(\"b\");"},
      {"goto", "// L"}},
     // for (i = 0; i < 10; i++) { if (param1) { if (param2) continue; } trace("a"); }  the outer then-part ends
     // in the continue, and the inner test also goes to trace("a")
@@ -283,7 +283,7 @@ const SemanticsCase kCases[] = {
          m.Place("after").Op(n.Trace("a"));
        });
      },
-     {"for( ; _local_3<10; _local_3++ )", "if( param2 ) continue;", "trace(\"a\");"},
+     {"for( var _local_3:int = 0; _local_3<10; _local_3++ )", "if( param2 ) continue;", "trace(\"a\");"},
      {"goto", "// L", "else"}},
     // while (param1 < 10) { switch (param2) { case 1: trace("a"); break; default: trace("b"); } param1++; }
     {"break_in_switch_in_loop",
@@ -363,7 +363,7 @@ const SemanticsCase kCases[] = {
        const Bytes code = m.Done();
        return Body(code, {{m.At("from"), m.At("to"), m.At("all"), 0, 0}});
      },
-     {"try", "finally", "if( param1 )", "return 1;", "trace(\"c\");", "\t\t\treturn;"},
+     {"try", "finally", "if( param1 )", "return 1;", "trace(\"c\");"},
      {"switch", "goto", "_local_4", "throw"}},
     // param1[param2++] = _local_3; with the index also kept in a temporary that nothing reads (mxmlc)
     {"postfix_index_kept_in_temporary",
@@ -424,6 +424,79 @@ INSTANTIATE_TEST_SUITE_P(All, As3Semantics, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The text around the method bodies: the class and the script, in the shapes the compilers give them.
+// The statements of run(), the lines between its braces as printed.
+std::string RunBody(const std::string& text) {
+  const size_t head = text.find("function run(");
+  if (head == std::string::npos) return "";
+  const size_t open = text.find("{\n", head);
+  const size_t lineStart = text.rfind('\n', head) + 1;
+  const std::string close = "\n" + text.substr(lineStart, text.find_first_not_of('\t', lineStart) - lineStart) + "}\n";
+  const size_t end = text.find(close, open);
+  return open == std::string::npos || end == std::string::npos ? "" : text.substr(open + 2, end + 1 - open - 2);
+}
+
+// Forms the source wrote that the byte code spells out: the body prints exactly so (two tabs deep).
+struct ExactCase {
+  const char* name;
+  std::function<Body(const Names&)> code;
+  const char* text;
+};
+
+const ExactCase kExact[] = {
+    // var _local_3:int = 0; _local_3 += param1; _local_3 = param1 - _local_3;
+    {"compound_assignment",
+     [](const Names&) {
+       return Body({0x24, 0, 0xD7, 0xD3, 0xD1, 0xA0, 0xD7, 0xD1, 0xD3, 0xA1, 0xD7, 0x47});
+     },
+     "\t\t\tvar _local_3:int = 0;\n\t\t\t_local_3 += param1;\n\t\t\t_local_3 = param1-_local_3;\n"},
+    // this.x = this.x * 2; this.x = this.x + 1;
+    {"compound_on_a_property",
+     [](const Names& n) {
+       return Body({0xD0, 0xD0, 0x66, n.Mn("x"), 0x24, 2, 0xA2, 0x61, n.Mn("x"),
+                    0xD0, 0xD0, 0x66, n.Mn("x"), 0x24, 1, 0xA0, 0x61, n.Mn("x"), 0x47});
+     },
+     "\t\t\tthis.x *= 2;\n\t\t\tthis.x += 1;\n"},
+    // return ~param1;
+    {"bitwise_not", [](const Names&) { return Body({0xD1, 0x24, 0xFF, 0xAA, 0x48}); }, "\t\t\treturn ~param1;\n"},
+    // return param1 != param2; return !(param1 < param2): NaN keeps the ! of an ordered test
+    {"negated_comparisons",
+     [](const Names&) { return Body({0xD1, 0xD2, 0xAB, 0x96, 0x48, 0xD1, 0xD2, 0xAD, 0x96, 0x48}); },
+     "\t\t\treturn param1!=param2;\n\t\t\treturn !(param1<param2);\n"},
+    // for (var i:int = 0; i < 10; i++) trace("a");
+    {"for_loop_takes_its_init",
+     [](const Names& n) { return Body(CountedLoop([&](Asm& m) { m.Op(n.Trace("a")); })); },
+     "\t\t\tfor( var _local_3:int = 0; _local_3<10; _local_3++ )\n\t\t\t{\n\t\t\t\ttrace(\"a\");\n\t\t\t}\n"},
+    // if (param1) trace("a"); else if (param2) trace("b");
+    {"else_if",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1}).Branch(0x12, "second").Op(n.Trace("a")).Branch(0x10, "end");
+       m.Place("second").Op({0xD2}).Branch(0x12, "end").Op(n.Trace("b"));
+       m.Place("end").Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tif( param1 )\n\t\t\t{\n\t\t\t\ttrace(\"a\");\n\t\t\t}\n\t\t\telse if( param2 )\n\t\t\t{\n"
+     "\t\t\t\ttrace(\"b\");\n\t\t\t}\n"},
+};
+
+class As3Exact : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(As3Exact, PrintsTheBody) {
+  const Names names;
+  AbcFixture f = names.probe;
+  f.package = "game";
+  Body body = GetParam().code(names);
+  f.methods[0].code = std::move(body.code);
+  f.methods[0].exceptions = std::move(body.exceptions);
+  f.methods[0].locals = 8;
+  const Decompiled d = Decompile(BuildAbc(f));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  EXPECT_EQ(RunBody(d.text), GetParam().text) << d.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, As3Exact, ::testing::ValuesIn(kExact),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ClassTextCase {
   const char* name;
   std::function<void(AbcFixture&)> setUp;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/actionscript/as1/decompiler.h"
+#include "engine/actionscript/print/text_forms.h"
 #include "engine/document/bitstream.h"
 #include "engine/document/records/actions.h"
 #include "tests/actionscript/action_asm.h"
@@ -59,7 +60,7 @@ const DecompileCase kCases[] = {
            .Int(1).Op(0x47).Store(4).Op(0x17).Reg(3).Op(0x26).Int(3).Op(0x3E).Label("end").Build();
      },
      {"1..1 ^function f\\(n\\)$", "1..1 ^\\ttrace\\(this\\);$", "1..1 ^\\tvar _local4 = 0;$",
-      "1..1 ^\\t_local4 = _local4 \\+ 1;$", "1..1 ^\\ttrace\\(n\\);$", "1..1 ^\\treturn 3;$"}},
+      "1..1 ^\\t_local4 \\+= 1;$", "1..1 ^\\ttrace\\(n\\);$", "1..1 ^\\treturn 3;$"}},
     {"anonymous_function_with_if_stays_inside",
      [] {
        return CAsm().Var("o").Str("m").Function("", {"a"}, "end").Var("a").Op(0x12).If("skip").Trace("in")
@@ -164,9 +165,9 @@ const DecompileCase kCases[] = {
        return Increment(a).Label("test").Var("i").Int(3).Op(0x48).Op(0x12).If("end").Var("a").If("upd").Trace("x")
            .Jump("upd").Label("end").Trace("after").Build();
      },
-     {"1..1 ^for\\(; i < 3; i\\+\\+\\)$", "1..1 ^\\tif\\(a\\)$", "1..1 ^\\t\\tcontinue;$", "1..1 ^\\} // end for$",
+     {"1..1 ^for\\(i = 0; i < 3; i\\+\\+\\)$", "1..1 ^\\tif\\(a\\)$", "1..1 ^\\t\\tcontinue;$", "1..1 ^\\} // end for$",
       "0..0 i\\+\\+;", "0..0 goto"},
-     {"i = 0;", "for(", "continue;", "trace(\"x\");", "} // end for", "trace(\"after\");"}},
+     {"for(", "continue;", "trace(\"x\");", "} // end for", "trace(\"after\");"}},
     // for (;; i++) entered at its body.
     {"endless_for_entered_at_the_body",
      [] {
@@ -233,14 +234,14 @@ const DecompileCase kCases[] = {
        return CAsm().Var("a").If("ba").Var("b").If("bb").Trace("d").Jump("end").Label("ba").Trace("A").Jump("end")
            .Label("bb").Trace("B").Label("end").Trace("after").Build();
      },
-     {"1..1 ^if\\(a\\)$", "1..1 ^\\tif\\(b\\)$", "2..2 ^\\t*else$", "0..0 goto"},
-     {"if(a)", "trace(\"A\");", "else", "if(b)", "trace(\"B\");", "else", "trace(\"d\");", "trace(\"after\");"}},
+     {"1..1 ^if\\(a\\)$", "1..1 ^else if\\(b\\)$", "1..1 ^else$", "0..0 goto"},
+     {"if(a)", "trace(\"A\");", "else if(b)", "trace(\"B\");", "else", "trace(\"d\");", "trace(\"after\");"}},
     {"if_chain_without_an_else_part",
      [] {
        return CAsm().Var("a").If("ba").Var("b").If("bb").Jump("end").Label("ba").Trace("A").Jump("end").Label("bb")
            .Trace("B").Label("end").Build();
      },
-     {"1..1 ^if\\(a\\)$", "1..1 ^\\tif\\(b\\)$", "1..1 ^\\t*else$", "0..0 goto"}},
+     {"1..1 ^if\\(a\\)$", "1..1 ^else if\\(b\\)$", "0..0 ^\\t*else$", "0..0 goto"}},
     {"if_chain_of_values",
      [] {
        return CAsm().Str("v").Var("a").If("ba").Var("b").If("bb").Int(3).Jump("end").Label("ba").Int(1).Jump("end")
@@ -428,6 +429,72 @@ TEST_P(Decompile, PrintsItsLines) {
 
 INSTANTIATE_TEST_SUITE_P(All, Decompile, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Forms the source wrote that the byte code spells out, and the layout of blocks: each list prints exactly so.
+struct ExactCase {
+  const char* name;
+  std::function<Bytes()> build;
+  const char* text;
+};
+
+// while (i < 10) { trace("a"); [if (c) continue;] i++; } after i = 0
+Bytes CountedWhile(bool withContinue) {
+  CAsm a;
+  a.Set("i", 0).Label("top").Var("i").Int(10).Op(0x48).Op(0x12).If("end").Trace("a");
+  if (withContinue) a.Var("c").If("top");
+  return Increment(a).Jump("top").Label("end").Build();
+}
+
+const ExactCase kExact[] = {
+    {"compound_assignments",
+     [] {
+       return CAsm().Str("x").Var("x").Var("y").Op(0x47).Op(0x1D)                       // x = x + y
+           .Var("o").Str("a").Var("o").Str("a").Op(0x4E).Int(2).Op(0x0C).Op(0x4F)       // o.a = o.a * 2
+           .Int(0).Store(1).Op(0x17).Reg(1).Var("y").Op(0x0B).Store(1).Op(0x17)         // r1 = r1 - y
+           .Str("x").Var("y").Var("x").Op(0x47).Op(0x1D)                                // x = y + x
+           .Str("x").Var("x").Var("y").Op(0x49).Op(0x1D)                                // x = x == y
+           .Str("x").Var("x").Var("y").Var("z").Op(0x47).Op(0x0C).Op(0x1D)              // x = x * (y + z)
+           .Build();
+     },
+     "x += y;\no.a *= 2;\nvar _local1 = 0;\n_local1 -= y;\nx = y + x;\nx = x == y;\nx *= y + z;\n"},
+    {"bitwise_not", [] { return CAsm().Str("b").Var("a").Dbl(4294967295.0).Op(0x62).Op(0x1D).Build(); }, "b = ~a;\n"},
+    {"for_loop_from_init_and_last_step", [] { return CountedWhile(false); },
+     "for(i = 0; i < 10; i++)\n{\n\ttrace(\"a\");\n} // end for\n"},
+    {"a_continue_keeps_the_while", [] { return CountedWhile(true); },
+     "i = 0;\nwhile(i < 10)\n{\n\ttrace(\"a\");\n\tif(c)\n\t{\n\t\tcontinue;\n\t} // end if\n\ti++;\n} // end while\n"},
+    {"else_if",
+     [] {
+       return CAsm().Var("a").Op(0x12).If("second").Trace("yes").Jump("end").Label("second").Var("b").Op(0x12)
+           .If("end").Trace("no").Label("end").Build();
+     },
+     "if(a)\n{\n\ttrace(\"yes\");\n} // end if\nelse if(b)\n{\n\ttrace(\"no\");\n} // end if\n"},
+    {"one_statement_a_line", [] { return CAsm().Goto(4).Op(0x06).Goto(7).Build(); },
+     "gotoAndPlay(5);\ngotoAndStop(8);\n"},
+    {"no_blank_line_before_a_closing_brace",
+     [] { return CAsm().Function("f", {}, "end").Trace("in").Label("end").Var("a").If("skip").Trace("b")
+              .Label("skip").Build(); },
+     "function f()\n{\n\ttrace(\"in\");\n}\nif(!a)\n{\n\ttrace(\"b\");\n} // end if\n"},
+};
+
+class DecompileExactly : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(DecompileExactly, PrintsTheText) {
+  EXPECT_EQ(DecompileActionBytes(GetParam().build(), 0), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, DecompileExactly, ::testing::ValuesIn(kExact),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With the raw forms on, the same lists print what the byte code spells out.
+TEST(DecompileExactly, RawFormsAreTheByteCodes) {
+  const flow::CRawForms raw;
+  EXPECT_EQ(DecompileActionBytes(kExact[0].build(), 0),
+            "x = x + y;\no.a = o.a * 2;\nvar _local1 = 0;\n_local1 = _local1 - y;\nx = y + x;\nx = x == y;\n"
+            "x = x * (y + z);\n");
+  EXPECT_EQ(DecompileActionBytes(kExact[1].build(), 0), "b = a ^ 4294967295;\n");
+  EXPECT_EQ(DecompileActionBytes(kExact[2].build(), 0),
+            "i = 0;\nwhile(i < 10)\n{\n\ttrace(\"a\");\n\ti++;\n} // end while\n");
+}
 
 TEST(Decompile, EmptyListWritesNothing) {
   EXPECT_EQ(DecompileActionBytes(Bytes{0}, 0), "");

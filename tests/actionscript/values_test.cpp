@@ -174,7 +174,7 @@ TEST(TextHelpers, Table) {
   }
   EXPECT_TRUE(HasSideEffect("i += 1"));
   EXPECT_FALSE(HasSideEffect("a+b"));
-  EXPECT_EQ(QuoteString("a\"b\\\n\x01"), "\"a\\\"b\\\\\\n\\x01\"");
+  EXPECT_EQ(QuoteString("a\"b\\\n\x01\x7F~"), "\"a\\\"b\\\\\\n\\x01\\x7F~\"");
 }
 
 }  // namespace

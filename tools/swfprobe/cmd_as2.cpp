@@ -1,12 +1,14 @@
 // swfprobe as2: the ActionScript 1/2 text of every timeline, button and placement of a movie, as their script
 // files hold it. Each script starts with a line "=== KIND ID" (and the depth and frame of a placement).
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/actionscript/as1/script_file.h"
 #include "engine/document/records/display_list.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/timeline.h"
+#include "engine/actionscript/print/text_forms.h"
 #include "tools/swfprobe/probe.h"
 
 namespace {
@@ -43,6 +45,8 @@ void PrintPlacements(const CTimelineModel& timeline) {
 }  // namespace
 
 int CmdAs2(const ProbeArgs& args) {
+  std::optional<flow::CRawForms> raw;
+  if (args.raw) raw.emplace();
   auto doc = LoadMovie(args);
   if (!doc) return 1;
   PrintScriptOf(*doc, "timeline 0", 0);

@@ -1,14 +1,18 @@
 // swfprobe as3: every class of the movie's ABC blocks as its .as file would hold it, each after a line
 // "// NAME.as" naming the file.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_class_text.h"
 #include "engine/document/items/items.h"
+#include "engine/actionscript/print/text_forms.h"
 #include "tools/swfprobe/probe.h"
 
 int CmdAs3(const ProbeArgs& args) {
+  std::optional<flow::CRawForms> raw;
+  if (args.raw) raw.emplace();
   std::unique_ptr<CInputScript> doc = LoadMovie(args);
   if (!doc) return 1;
   bool ok = true;

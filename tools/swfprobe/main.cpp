@@ -42,7 +42,7 @@ std::unique_ptr<CEventPrinter> g_printer;
 int Usage() {
   std::fprintf(stderr, "usage: swfprobe COMMAND [options] ARGS\ncommands:\n");
   for (const ProbeCommand& c : ProbeCommands()) std::fprintf(stderr, "  %s %s\n", c.name, c.usage);
-  std::fprintf(stderr, "options: --exe (projector input), --progress, --cancel-after N, --fsize-limit BYTES, --image bmp|pcx|png, --format KIND=CODE\n");
+  std::fprintf(stderr, "options: --exe (projector input), --progress, --cancel-after N, --fsize-limit BYTES, --image bmp|pcx|png, --format KIND=CODE, --raw\n");
   return 2;
 }
 
@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
       args.exe = true;
     } else if (!std::strcmp(argv[i], "--progress")) {
       args.progress = true;
+    } else if (!std::strcmp(argv[i], "--raw")) {
+      args.raw = true;
     } else if (!std::strcmp(argv[i], "--cancel-after") && i + 1 < argc) {
       args.cancelAfter = std::strtol(argv[++i], nullptr, 10);
     } else if (!std::strcmp(argv[i], "--fsize-limit") && i + 1 < argc) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/actionscript/print/operators.h"
 #include "engine/document/records/actions.h"
 
 namespace {
@@ -44,9 +45,8 @@ CAs1Decompiler::CAs1Decompiler(const CActionProgram& program, CTextBudget* budge
 }
 
 std::string CAs1Decompiler::Decompile(int depth) {
-  flow::CStructurer structurer(m_flow);
+  flow::CStructurer structurer(m_flow, flow::As1Forms());
   structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
-  structurer.m_bUpdateContinues = true;
   // A break out of a for-in loop goes to a loop that pops the keys left: Push null, Equals2, Not, If back.
   structurer.m_fnIsLoopTail = [this](uint32_t from, uint32_t to) { return to == from + 4 && IsKeyCleanup(from); };
   const flow::CFlowNode tree = structurer.Structure(0, static_cast<uint32_t>(m_actions.size()));
@@ -275,12 +275,12 @@ size_t CAs1Decompiler::TempNumber(const ActionValue& value) const {
   return n <= m_vecTempUsed.size() ? n : 0;
 }
 
-void CAs1Decompiler::Statement(int depth, const std::string& text, bool lineBreak) {
+void CAs1Decompiler::Statement(int depth, const std::string& text) {
   Settle(depth, "");
-  Emit(depth, text, lineBreak);
+  Emit(depth, text);
 }
 
-void CAs1Decompiler::Emit(int depth, const std::string& text, bool lineBreak) {
+void CAs1Decompiler::Emit(int depth, const std::string& text) {
   const size_t indent = static_cast<size_t>(std::max(depth, 0));
   if (!m_budget.TakeLine(indent + text.size() + 1)) {
     if (!m_bCutNoted) m_out += std::string(indent, '\t') + CTextBudget::kTruncated + "\n";
@@ -289,7 +289,7 @@ void CAs1Decompiler::Emit(int depth, const std::string& text, bool lineBreak) {
   }
   m_out.append(indent, '\t');
   m_out += text;
-  if (lineBreak) m_out += '\n';
+  m_out += '\n';
 }
 
 size_t CAs1Decompiler::PopCount() {
@@ -337,8 +337,19 @@ std::string CAs1Decompiler::MemberText(const std::string& object, const ActionVa
   return object + "[" + index + "]";
 }
 
-std::string CAs1Decompiler::AssignText(const std::string& target, const ActionValue& value) {
+std::string CAs1Decompiler::AssignText(const std::string& target, const ActionValue& value, bool compound) {
   if (value.m_nStep != 0 && value.m_strStepped == target) return target + (value.m_nStep > 0 ? "++" : "--");
+  const flow::COperator* op = value.m_strOperator.empty() ? nullptr : flow::As1Operators().Find(value.m_strOperator);
+  if (compound && op && op->m_bCompound && value.m_strLeft == target && !flow::CRawForms::On()) {
+    // the text is still "(" target " op " right ")"
+    const std::string head = "(" + target + " " + value.m_strOperator + " ";
+    const std::string& text = value.m_strText;
+    if (text.size() > head.size() + 1 && text.compare(0, head.size(), head) == 0 && text.back() == ')') {
+      std::string right = text.substr(head.size(), text.size() - head.size() - 1);
+      StripParens(right);  // nothing binds less tightly than the assignment
+      return target + " " + value.m_strOperator + "= " + right;
+    }
+  }
   std::string text = OperandText(value);
   if (!value.IsLiteralString()) StripParens(text);
   return target + " = " + text;
@@ -381,13 +392,8 @@ void CAs1Decompiler::PrintNest(const flow::CFlowNode& node, int depth, flow::CFl
   printer.Line(depth, "{");
   for (const flow::CFlowNode& part : node.m_vecKids) printer.Print(part, depth + 1);
   printer.EndLine();
-  if (tell) {
-    printer.Line(depth, "}");
-    m_out += '\n';
-  } else {
-    m_out += '\n';
-    printer.Line(depth, "}");
-  }
+  printer.Line(depth, "}");
+  if (tell) m_out += '\n';
 }
 
 void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
@@ -473,7 +479,6 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
   printer.Line(depth, "function " + name + "(" + list + ")");
   printer.Line(depth, "{");
   m_out += body;
-  m_out += '\n';
   printer.Line(depth, "}");
 }
 
@@ -504,8 +509,6 @@ void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlo
     printer.Line(depth, head);
     printer.Line(depth, "{");
     if (k < node.m_vecKids.size()) printer.Print(node.m_vecKids[k], depth + 1);
-    printer.EndLine();
-    m_out += '\n';
     printer.Line(depth, "}");
   };
   part(0, "try");

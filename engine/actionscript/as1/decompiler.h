@@ -67,9 +67,9 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   ActionValue Pop();
   void Push(std::string text) { m_ctx.PushExpression(std::move(text)); }
   // Prints a statement at depth, after what the values waiting on the stack do (Settle).
-  void Statement(int depth, const std::string& text, bool lineBreak = true);
+  void Statement(int depth, const std::string& text);
   // Writes a line as it stands.
-  void Emit(int depth, const std::string& text, bool lineBreak = true);
+  void Emit(int depth, const std::string& text);
 
   // --- evaluation order (evaluation_order.cpp) ------------------------------------------------------------
   // Before a statement that writes `writes` (empty: nothing known) is printed: each value waiting on the stack
@@ -104,7 +104,9 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   static std::string NameText(const ActionValue& value);
   static std::string MemberText(const std::string& object, const ActionValue& name);
   // The value of an assignment to target, or the increment / decrement form when it is one.
-  static std::string AssignText(const std::string& target, const ActionValue& value);
+  // "target = value", or the compound form ("target += y") of a binary operation on target itself, unless
+  // `compound` is false (a declaration).
+  static std::string AssignText(const std::string& target, const ActionValue& value, bool compound = true);
   // The statement of a getURL or getURL2 with its URL, target and flags: the load or call the source wrote.
   static std::string LoadStatement(const ActionValue& url, const ActionValue& target, uint8_t flags);
   bool AddsDepthBase(uint32_t i) const;

@@ -148,9 +148,18 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       return i + 1;
     }
     std::string l = OperandText(left);
+    if (code == 0x62 && !right.IsLiteralString() && (right.m_strText == "4294967295" || right.m_strText == "-1") &&
+        !flow::CRawForms::On()) {
+      Push("~" + l);  // how ~x compiles
+      return i + 1;
+    }
     if (code == 0x66) m_lastStrictEquals = {l, OperandText(right)};  // a switch case test
     if (opText == "+" || opText == "-") StripParens(l);  // left-associative: the left side needs none
     Push("(" + l + " " + opText + " " + OperandText(right) + ")");
+    if (!m_ctx.Empty() && code != 0x10 && code != 0x11) {
+      m_ctx.Top().m_strOperator = opText;
+      m_ctx.Top().m_strLeft = OperandText(left);
+    }
     return i + 1;
   }
   if (const char* fn = UnaryCall(code)) {
@@ -322,7 +331,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x3C: {  // defineLocal
       ActionValue value = Pop(), name = Pop();
       const std::string target = NameText(name);
-      Assign(depth, target, value, "var " + AssignText(target, value));
+      Assign(depth, target, value, "var " + AssignText(target, value, false));
       return i + 1;
     }
     case 0x41: {  // defineLocal2
@@ -462,7 +471,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x81: {  // gotoFrame
       const unsigned frame = in.U16() + 1u;
-      Statement(depth, (next == 0x06 ? "gotoAndPlay(" : "gotoAndStop(") + std::to_string(frame) + ");", false);
+      Statement(depth, (next == 0x06 ? "gotoAndPlay(" : "gotoAndStop(") + std::to_string(frame) + ");");
       return i + 1;
     }
     case 0x83: {  // getURL
@@ -486,10 +495,16 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       const std::string name = m_ctx.Register(r).m_bDeclared ? m_ctx.Register(r).m_strText : std::string();
       const bool step = !name.empty() && value.m_nStep != 0 && value.m_strStepped == name;
       ActionValue stored = value;
-      if (step) {
-        stored.m_strText = name + (value.m_nStep > 0 ? "++" : "--");
+      std::string compound;  // x = x op y as x op= y
+      if (!name.empty() && !step) {
+        compound = AssignText(name, value);
+        if (compound.compare(0, name.size() + 2, name + " =") == 0) compound.clear();
+      }
+      if (step || !compound.empty()) {
+        stored.m_strText = step ? name + (value.m_nStep > 0 ? "++" : "--") : compound;
         stored.m_nKind = kValueExpression;
         stored.m_strAssigned = name;
+        stored.m_strOperator.clear();
       } else {
         if (stored.IsLiteralString()) stored.m_strText = QuoteString(stored.m_strText);
         else StripParens(stored.m_strText);
@@ -526,7 +541,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x8C: {  // gotoLabel
       const std::string label = in.String();
-      Statement(depth, (next == 0x06 ? "gotoAndPlay(" : "gotoAndStop(") + QuoteString(label) + ");", false);
+      Statement(depth, (next == 0x06 ? "gotoAndPlay(" : "gotoAndStop(") + QuoteString(label) + ");");
       return i + 1;
     }
     case 0x96: ExecPush(action); return i + 1;

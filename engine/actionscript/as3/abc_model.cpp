@@ -87,28 +87,6 @@ std::string AbcMethod::SlotName(size_t i) const {
 
 // --- value texts ----------------------------------------------------------------------------------------------
 
-std::string QuoteAs3String(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", c);
-          out += hex;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string FormatAs3Number(double value) { return FormatDouble(value); }
 
 std::string FormatAbcValue(const AbcValue* value) {
@@ -116,12 +94,12 @@ std::string FormatAbcValue(const AbcValue* value) {
   if (value->m_bUndefined) return "undefined";
   switch (value->m_nKind) {
     case 0x00: return "undefined";  // "void" is not a value of the language
-    case 0x01: return value->m_pString ? QuoteAs3String(*value->m_pString) : "\"\"";
+    case 0x01: return value->m_pString ? QuoteString(*value->m_pString) : "\"\"";
     case 0x03: return value->m_pInt ? std::to_string(*value->m_pInt) : "0";
     case 0x04: return value->m_pUInt ? std::to_string(*value->m_pUInt) : "0";
     case 0x06: return value->m_pDouble ? FormatAs3Number(*value->m_pDouble) : "0";
     case 0x05: case 0x08: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
-      return QuoteAs3String(value->m_pNamespace ? value->m_pNamespace->m_strName : std::string());
+      return QuoteString(value->m_pNamespace ? value->m_pNamespace->m_strName : std::string());
     case 0x0A: return "false";
     case 0x0B: return "true";
     case 0x0C: return "null";

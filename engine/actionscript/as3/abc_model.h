@@ -326,7 +326,5 @@ std::string FormatMethodParamList(const AbcMethod* method);
 std::string FormatReturnType(const AbcMethod* method);
 // "[]" and the next value of a process-wide counter.
 std::string PrivateNamespaceName();
-// A string literal of AS3: between double quotes with backslash, quotes and control characters escaped.
-std::string QuoteAs3String(const std::string& text);
 // The shortest text of a double that reads back to the same value; NaN and the infinities by name.
 std::string FormatAs3Number(double value);

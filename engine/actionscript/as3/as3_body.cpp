@@ -4,6 +4,7 @@
 
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/avm2_tables.h"
+#include "engine/actionscript/print/text_forms.h"
 
 namespace as3 {
 
@@ -624,11 +625,9 @@ void CAs3Body::Run(std::string& out, int level) {
   }
   flow::CFlowNode tree;
   {
-    flow::CStructurer structurer(m_flow);
+    flow::CStructurer structurer(m_flow, flow::As3Forms());
     structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
     structurer.m_fnLoopUpdate = [this](uint32_t head, uint32_t test) { return LoopUpdate(head, test); };
-    structurer.m_bSwitchTables = true;
-    structurer.m_bUpdateContinues = true;
     tree = structurer.Structure(0, static_cast<uint32_t>(ItemCount()));
   }
   // Room for the text at once: a long body's text grown by doubling would be copied, and held twice, again and
@@ -643,6 +642,14 @@ void CAs3Body::Run(std::string& out, int level) {
   CollectLabels(tree);
   Print(tree, level);
   FlushEffects(m_stack, level);
+  // The body ends by returning: the compiler's closing return is no statement of the source.
+  const std::string closing = std::string(static_cast<size_t>(std::max(level, 0)), '\t') + "return;\n";
+  if (!flow::CRawForms::On() && out.size() >= bodyStart + closing.size() &&
+      out.compare(out.size() - closing.size(), closing.size(), closing) == 0 &&
+      (out.size() == bodyStart + closing.size() || out[out.size() - closing.size() - 1] == '\n')) {
+    out.resize(out.size() - closing.size());
+    m_shared.budget.GiveBack(closing.size());
+  }
   // variables first assigned inside an expression are declared where the body starts
   if (!m_strHoisted.empty()) {
     std::string declarations;

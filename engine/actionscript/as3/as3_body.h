@@ -139,6 +139,8 @@ class CAs3Body {
   void Line(int level, const std::string& text);
   // The same for a line made of pieces, appended one by one: a long value is not copied into a line first.
   void Line(int level, std::initializer_list<std::string_view> pieces);
+  // The statement storing v into target, in its compound form when v's left operand reads target.
+  void StoreLine(const std::string& target, const Value& v, bool leftIsTarget, int level);
   std::string RegisterName(uint32_t r) const;
   const AbcMultiname* Name(uint32_t index) const;
   bool IsDeclared(uint32_t r) const;

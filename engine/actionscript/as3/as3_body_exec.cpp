@@ -8,6 +8,7 @@
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_body.h"
 #include "engine/actionscript/as3/avm2_tables.h"
+#include "engine/actionscript/print/text_forms.h"
 
 namespace as3 {
 
@@ -80,7 +81,7 @@ uint32_t CAs3Body::ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int le
   Exec(std::min<uint32_t>(test + 2, join), join, level);  // past the pop: the right side
   Value right = m_stack.Pop();
   Resolve(right);
-  m_stack.Push(isAnd ? Binary(left, "&&", right, kPrecAnd) : Binary(left, "||", right, kPrecOr));
+  m_stack.Push(isAnd ? Binary(left, "&&", right) : Binary(left, "||", right));
   return join;
 }
 
@@ -184,7 +185,7 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
       obj.role != Role::kGlobal && obj.role != Role::kScope) {
     // a name no identifier spells (an index, a text with blanks): o[0], o["a b"]
     const bool number = p.name.find_first_not_of("0123456789") == std::string::npos;
-    return Wrap(obj, kPrecPrimary) + "[" + (number ? p.name : QuoteAs3String(p.name)) + "]";
+    return Wrap(obj, kPrecPrimary) + "[" + (number ? p.name : QuoteString(p.name)) + "]";
   }
   const std::string name = (p.attribute ? "@" : "") + qualifier + p.name;
   if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope || obj.text.empty()) {
@@ -291,9 +292,16 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
   const uint32_t a = ins.m_nOperand[0], b = ins.m_nOperand[1];
   const Change anything{0, true};
   auto take = [&]() { return Take(stack, level); };
-  auto binary = [&](const char* op, int prec) {
+  auto binary = [&](const char* op) {
     Value r = take(), l = take();
-    stack.Push(Binary(l, op, r, prec));
+    if (std::string_view(op) == "^" && (r.text == "-1" || r.text == "4294967295") &&  // how ~x compiles
+        !flow::CRawForms::On()) {
+      Value v = Text("~" + Wrap(l, kPrecUnary), kPrecUnary);
+      Depend(v, l);
+      stack.Push(std::move(v));
+      return;
+    }
+    stack.Push(Binary(l, op, r));
   };
   auto typed = [&](const char* type) {
     Value v = stack.Pop();
@@ -319,7 +327,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
   // increment and decrement: the value plus or minus one, remembering what it was read from
   auto step = [&](int delta) {
     Value x = take();
-    Value v = Binary(x, delta > 0 ? "+" : "-", Text("1"), kPrecAdditive);
+    Value v = Binary(x, delta > 0 ? "+" : "-", Text("1"));
     v.type = x.type;
     v.step = delta;
     v.stepOf = std::make_shared<const Value>(std::move(x));
@@ -350,13 +358,13 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x28: push("NaN", "Number"); break;
     case 0x2C: {
       const std::string* s = m_model.GetStringPtr(a);
-      push(s ? QuoteAs3String(*s) : "__constant_pool_missing_" + std::to_string(a) + "__", "String");
+      push(s ? QuoteString(*s) : "__constant_pool_missing_" + std::to_string(a) + "__", "String");
       break;
     }
     case 0x2D: push(std::to_string(m_model.GetInt(a)), "int"); break;
     case 0x2E: push(std::to_string(m_model.GetUInt(a)), "uint"); break;
     case 0x2F: push(FormatAs3Number(m_model.GetDouble(a)), "Number"); break;
-    case 0x31: push(QuoteAs3String(PlainName(m_model.GetNamespace(a))), "Namespace"); break;
+    case 0x31: push(QuoteString(PlainName(m_model.GetNamespace(a))), "Namespace"); break;
     case 0x30:  // pushscope
     case 0x1C:  // pushwith
       stack.scopes.push_back(stack.Pop());
@@ -719,10 +727,10 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(Text(Wrap(v, kPrecRelational) + " is " + PlainName(Name(a)), kPrecRelational));
       break;
     }
-    case 0x87: binary(" as ", kPrecRelational); break;
-    case 0xB3: binary(" is ", kPrecRelational); break;
-    case 0xB1: binary(" instanceof ", kPrecRelational); break;
-    case 0xB4: binary(" in ", kPrecRelational); break;
+    case 0x87: binary(" as "); break;
+    case 0xB3: binary(" is "); break;
+    case 0xB1: binary(" instanceof "); break;
+    case 0xB4: binary(" in "); break;
     // operators
     case 0x90: case 0xC4: stack.Push(Text("-" + Wrap(take(), kPrecUnary), kPrecUnary)); break;
     case 0x96: stack.Push(Negate(take())); break;
@@ -730,24 +738,24 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x95: stack.Push(Text("typeof(" + take().text + ")")); break;
     case 0x91: case 0xC0: step(1); break;
     case 0x93: case 0xC1: step(-1); break;
-    case 0xA0: case 0xC5: case 0x9B: case 0x9A: binary("+", kPrecAdditive); break;
-    case 0xA1: case 0xC6: binary("-", kPrecAdditive); break;
-    case 0xA2: case 0xC7: binary("*", kPrecMultiplicative); break;
-    case 0xA3: binary("/", kPrecMultiplicative); break;
-    case 0xA4: binary("%", kPrecMultiplicative); break;
-    case 0xA5: binary("<<", kPrecShift); break;
-    case 0xA6: binary(">>", kPrecShift); break;
-    case 0xA7: binary(">>>", kPrecShift); break;
-    case 0xA8: binary("&", kPrecBitAnd); break;
-    case 0xA9: binary("|", kPrecBitOr); break;
-    case 0xAA: binary("^", kPrecBitXor); break;
-    case 0xAB: binary("==", kPrecEquality); break;
-    case 0xAC: binary("===", kPrecEquality); break;
-    case 0xAD: binary("<", kPrecRelational); break;
-    case 0xAE: binary("<=", kPrecRelational); break;
-    case 0xAF: binary(">", kPrecRelational); break;
-    case 0xB0: binary(">=", kPrecRelational); break;
-    case 0x06: Effect(level, anything, "default xml namespace = " + QuoteAs3String(m_model.GetString(a)) + ";"); break;
+    case 0xA0: case 0xC5: case 0x9B: case 0x9A: binary("+"); break;
+    case 0xA1: case 0xC6: binary("-"); break;
+    case 0xA2: case 0xC7: binary("*"); break;
+    case 0xA3: binary("/"); break;
+    case 0xA4: binary("%"); break;
+    case 0xA5: binary("<<"); break;
+    case 0xA6: binary(">>"); break;
+    case 0xA7: binary(">>>"); break;
+    case 0xA8: binary("&"); break;
+    case 0xA9: binary("|"); break;
+    case 0xAA: binary("^"); break;
+    case 0xAB: binary("=="); break;
+    case 0xAC: binary("==="); break;
+    case 0xAD: binary("<"); break;
+    case 0xAE: binary("<="); break;
+    case 0xAF: binary(">"); break;
+    case 0xB0: binary(">="); break;
+    case 0x06: Effect(level, anything, "default xml namespace = " + QuoteString(m_model.GetString(a)) + ";"); break;
     case 0x07: {
       Value v = take();
       Effect(level, anything, "default xml namespace = " + v.text + ";");
@@ -809,14 +817,14 @@ Value CAs3Body::Condition(uint32_t branch, bool taken) {
     case 0x1A: op = {"!==", false, kPrecEquality}; break;
     default: break;
   }
-  Value base = Binary(l, op.op, r, op.prec);
+  Value base = Binary(l, op.op, r);
   // Equality tests flip their operator; ordered tests keep it and negate, since NaN makes both false.
   const bool wantNegated = op.negated == taken;
   if (!wantNegated) return base;
   if (op.prec == kPrecEquality) {
     static const std::map<std::string, std::string> kFlip = {
         {"==", "!="}, {"!=", "=="}, {"===", "!=="}, {"!==", "==="}};
-    return Binary(l, kFlip.at(op.op).c_str(), r, op.prec);
+    return Binary(l, kFlip.at(op.op).c_str(), r);
   }
   return Negate(base);
 }

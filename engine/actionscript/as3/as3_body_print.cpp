@@ -5,6 +5,7 @@
 
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_body.h"
+#include "engine/actionscript/flow/printer.h"
 
 namespace as3 {
 
@@ -12,29 +13,9 @@ namespace {
 
 using flow::CFlowNode;
 using Type = CFlowNode::Type;
+using flow::FillForm;
 
-// Statement lines as one comma list for a for head; false when one of them cannot stand there.
-bool JoinStatements(const std::string& lines, std::string& out) {
-  out.clear();
-  size_t pos = 0;
-  while (pos < lines.size()) {
-    size_t nl = lines.find('\n', pos);
-    if (nl == std::string::npos) nl = lines.size();
-    std::string line = lines.substr(pos, nl - pos);
-    pos = nl + 1;
-    const size_t first = line.find_first_not_of('\t');
-    if (first == std::string::npos) continue;
-    line = line.substr(first);
-    if (line.size() < 2 || line.back() != ';' || line.rfind("var ", 0) == 0 || line.rfind("//", 0) == 0 ||
-        line.find_first_of("{}") != std::string::npos) {
-      return false;
-    }
-    line.pop_back();
-    if (!out.empty()) out += ", ";
-    out += line;
-  }
-  return !out.empty();
-}
+const flow::CFlowForms& Forms() { return flow::As3Forms(); }
 
 bool IsJumpOnly(const CFlowNode& node, Type type) {
   return node.m_vecKids.size() == 1 && node.m_vecKids[0].m_vecKids.size() == 1 &&
@@ -83,7 +64,7 @@ std::string CAs3Body::ContinueText(int32_t target, const CFlowNode* loop) {
   const auto inHead = m_mapUpdateInHead.find(loop);
   if (!toUpdate || (inHead != m_mapUpdateInHead.end() && inHead->second)) return "";
   m_setLabels.insert(static_cast<uint32_t>(target));
-  return "// goto " + LabelName(target);
+  return FillForm(Forms().m_strGoto, LabelName(target));
 }
 
 void CAs3Body::LoopLabel(const CFlowNode& node, int level) {
@@ -111,7 +92,7 @@ void CAs3Body::CollectLabels(const CFlowNode& node) {
 
 void CAs3Body::PrintLabel(uint32_t index, int level) {
   if (!m_setLabels.count(index) || !m_setPrinted.insert(index).second) return;
-  Line(level, "// " + LabelName(index) + ":");
+  Line(level, FillForm(Forms().m_strLabel, LabelName(index)));
 }
 
 void CAs3Body::PrintLeaf(uint32_t from, uint32_t to, int level) {
@@ -157,12 +138,12 @@ void CAs3Body::Print(const CFlowNode& node, int level) {
       }
       break;
     case Type::Break:
-      if (!IsDeadJump(node.m_nFrom)) Line(level, "break;");
+      if (!IsDeadJump(node.m_nFrom)) Line(level, Forms().m_strBreak);
       break;
     case Type::Continue:
       if (!IsDeadJump(node.m_nFrom)) {
         const std::string jump = ContinueText(node.m_nTarget, nullptr);
-        Line(level, jump.empty() ? "continue;" : jump);
+        Line(level, jump.empty() ? Forms().m_strContinue : jump);
       }
       break;
     case Type::Goto: PrintGoto(node, level); break;
@@ -174,12 +155,12 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
   const Value cond = Condition(node.m_nBranch, node.m_bOnTaken);
   if (node.m_vecKids.size() == 1 && (IsJumpOnly(node, Type::Break) || IsJumpOnly(node, Type::Continue))) {
     const bool isBreak = IsJumpOnly(node, Type::Break);
-    std::string word = isBreak ? "break;" : ContinueText(node.m_vecKids[0].m_vecKids[0].m_nTarget, nullptr);
-    if (word.empty()) word = "continue;";
+    std::string word = isBreak ? Forms().m_strBreak : ContinueText(node.m_vecKids[0].m_vecKids[0].m_nTarget, nullptr);
+    if (word.empty()) word = Forms().m_strContinue;
     if (word.rfind("//", 0) != 0) {
-      Line(level, "if( " + cond.text + " ) " + word);
+      Line(level, FillForm(Forms().m_strIfHead, cond.text) + " " + word);
     } else {
-      Line(level, "if( " + cond.text + " )");
+      Line(level, FillForm(Forms().m_strIfHead, cond.text));
       Line(level, "{");
       Line(level + 1, word);
       Line(level, "}");
@@ -190,7 +171,7 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
   const size_t start = out.size();
   const size_t base = m_stack.values.size();
   const Stack saved = m_stack.Kept();
-  Line(level, "if( " + cond.text + " )");
+  Line(level, FillForm(Forms().m_strIfHead, cond.text));
   Line(level, "{");
   const size_t thenStart = out.size();
   if (!node.m_vecKids.empty()) Print(node.m_vecKids[0], level + 1);
@@ -199,10 +180,14 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
   m_stack = saved;
   Line(level, "}");
   if (node.m_vecKids.size() != 2) return;
-  Line(level, "else");
-  Line(level, "{");
+  // else { if ... } prints as else if: the inner if at this level, "else" put in front of it after
+  const bool fold = flow::IsLoneIf(node.m_vecKids[1]);
+  if (!fold) {
+    Line(level, Forms().m_strElse);
+    Line(level, "{");
+  }
   const size_t elseStart = out.size();
-  Print(node.m_vecKids[1], level + 1);
+  Print(node.m_vecKids[1], fold ? level : level + 1);
   const bool elseEmpty = out.size() == elseStart;
   // Both arms only leave a value: a conditional expression.
   if (thenEmpty && elseEmpty && thenStack.values.size() == base + 1 && m_stack.values.size() == base + 1) {
@@ -221,6 +206,10 @@ void CAs3Body::PrintIf(const CFlowNode& node, int level) {
     return;
   }
   m_stack = saved;
+  if (fold) {
+    flow::FoldElse(out, elseStart, std::string(static_cast<size_t>(std::max(level, 0)), '\t'), Forms().m_cIndent, Forms().m_strElse, "}");
+    return;
+  }
   Line(level, "}");
 }
 
@@ -233,10 +222,10 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
   const CFlowNode* body = node.m_vecKids.empty() ? nullptr : &node.m_vecKids[0];
   if (node.m_type == Type::DoWhile) {
     LoopLabel(node, level);
-    Line(level, "do");
+    Line(level, Forms().m_strDoHead);
     Line(level, "{");
     if (body) Print(*body, level + 1);
-    Line(level, "}while( " + Condition(node.m_nBranch, true).text + " );");
+    Line(level, FillForm(Forms().m_strDoEnd, Condition(node.m_nBranch, true).text));
     return;
   }
   const CFlowNode* update = node.m_vecKids.size() == 2 ? &node.m_vecKids[1] : nullptr;
@@ -244,7 +233,7 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
     const std::string joined = UpdateText(update);
     m_mapUpdateInHead[&node] = update == nullptr;
     LoopLabel(node, level);
-    Line(level, joined.empty() ? "while( true )" : "for( ; ; " + joined + " )");
+    Line(level, joined.empty() ? Forms().m_strForever : FillForm(Forms().m_strForHead, "; ; " + joined));
     Line(level, "{");
     if (body) Print(*body, level + 1);
     if (update) Print(*update, level + 1);
@@ -270,27 +259,46 @@ void CAs3Body::PrintLoop(const CFlowNode& node, int level) {
     m_pForIn = saved;
     const std::string loop = forIn.each ? "for each( " : "for( ";
     LoopLabel(node, level);
-    Line(level, forIn.var.empty() ? "while( " + cond.text + " )" : loop + forIn.var + " in " + forIn.obj + " )");
+    Line(level, forIn.var.empty() ? FillForm(Forms().m_strWhileHead, cond.text) : loop + forIn.var + " in " + forIn.obj + " )");
     Line(level, "{");
     *m_pOut += text;
     Line(level, "}");
     return;
   }
+  bool bodyPrinted = false;
   if (head.empty()) {
     const std::string joined = UpdateText(update);
     m_mapUpdateInHead[&node] = update == nullptr;
+    // The statement before the loop that sets what the test reads is the for loop's first part; a while loop
+    // whose body ends by stepping that variable is a for loop, when no continue skips the step.
+    const std::string indent(static_cast<size_t>(std::max(level, 0)), '\t');
+    std::string init, step = joined, text;
+    if (!m_setLabeledLoops.count(&node) && !m_setLabels.count(node.m_nFrom))
+      init = flow::TakeForInit(*m_pOut, 0, indent, cond.text);
+    const int64_t repeat = node.m_bOnTaken ? node.m_nTarget : node.m_nFrom;
+    if (!init.empty() && step.empty() && !update && body && !flow::JumpsTo(*body, repeat)) {
+      text = Capture(*body, level + 1);
+      bodyPrinted = true;
+      step = flow::TakeForUpdate(text, indent + '\t', init);
+    }
+    if (!init.empty() && step.empty()) {
+      Line(level, init + ";");
+      init.clear();
+    }
     LoopLabel(node, level);
-    Line(level, joined.empty() ? "while( " + cond.text + " )" : "for( ; " + cond.text + "; " + joined + " )");
+    Line(level, step.empty() ? FillForm(Forms().m_strWhileHead, cond.text)
+                             : FillForm(Forms().m_strForHead, init + "; " + cond.text + "; " + step));
     Line(level, "{");
+    *m_pOut += text;
   } else {  // the test has statements of its own: they run before every test
     m_mapUpdateInHead[&node] = update == nullptr;
     LoopLabel(node, level);
-    Line(level, "while( true )");
+    Line(level, Forms().m_strForever);
     Line(level, "{");
     *m_pOut += head;
-    Line(level + 1, "if( " + Negate(cond).text + " ) break;");
+    Line(level + 1, FillForm(Forms().m_strIfHead, Negate(cond).text) + " " + Forms().m_strBreak);
   }
-  if (body) Print(*body, level + 1);
+  if (body && !bodyPrinted) Print(*body, level + 1);
   if (update) Print(*update, level + 1);
   Line(level, "}");
 }
@@ -303,7 +311,7 @@ std::string CAs3Body::UpdateText(const CFlowNode*& update) {
   const Stack stack = m_stack.Kept();
   const std::set<uint32_t> printed = m_setPrinted;
   std::string joined;
-  if (!m_setLabels.count(update->m_nFrom) && JoinStatements(Capture(*update, 0), joined)) {
+  if (!m_setLabels.count(update->m_nFrom) && flow::JoinStatements(Capture(*update, 0), joined)) {
     update = nullptr;
     return joined;
   }
@@ -355,6 +363,7 @@ std::string CAs3Body::SwitchTable(const CFlowNode& node, int level, std::map<int
 }
 
 void CAs3Body::PrintSwitch(const CFlowNode& node, int level) {
+  const int caseIndent = Forms().m_nCaseIndent;
   static const CFlowNode::CSwitchParts kNone;
   const CFlowNode::CSwitchParts& parts = node.m_pSwitch ? *node.m_pSwitch : kNone;
   const bool multi = !parts.m_vecTargetBody.empty();
@@ -374,7 +383,7 @@ void CAs3Body::PrintSwitch(const CFlowNode& node, int level) {
       tested.push_back(l.text);
     }
   }
-  Line(level, "switch( " + subject + " )");
+  Line(level, FillForm(Forms().m_strSwitchHead, subject));
   Line(level, "{");
   const Stack saved = m_stack.Kept();
   // the case numbers of each body, in order
@@ -388,17 +397,18 @@ void CAs3Body::PrintSwitch(const CFlowNode& node, int level) {
       for (auto it = first; it != byBody.end() && it->first == kid; ++it) {
         const size_t k = it->second;
         const auto value = numbered.find(static_cast<int64_t>(k - 1));
-        if (value != numbered.end()) Line(level + 1, "case " + value->second + ":");
-        else if (kid != parts.m_nDefault) Line(level + 1, "case " + std::to_string(k - 1) + ":");
+        if (value != numbered.end()) Line(level + caseIndent, FillForm(Forms().m_strCase, value->second));
+        else if (kid != parts.m_nDefault) Line(level + caseIndent, FillForm(Forms().m_strCase, std::to_string(k - 1)));
       }
     } else {
       for (size_t t = 0; t < tested.size(); ++t) {
-        if (t < parts.m_vecTestBody.size() && parts.m_vecTestBody[t] == kid) Line(level + 1, "case " + tested[t] + ":");
+        if (t < parts.m_vecTestBody.size() && parts.m_vecTestBody[t] == kid)
+          Line(level + caseIndent, FillForm(Forms().m_strCase, tested[t]));
       }
     }
-    if (kid == parts.m_nDefault) Line(level + 1, "default:");
+    if (kid == parts.m_nDefault) Line(level + caseIndent, Forms().m_strDefault);
     m_stack = saved;
-    Print(node.m_vecKids[b], level + 2);
+    Print(node.m_vecKids[b], level + caseIndent + 1);
   }
   // Cases that go straight to the end.
   bool any = false;
@@ -406,10 +416,10 @@ void CAs3Body::PrintSwitch(const CFlowNode& node, int level) {
     if (parts.m_vecTargetBody[k] >= 0) continue;
     const auto it = numbered.find(static_cast<int64_t>(k - 1));
     if (it == numbered.end() && parts.m_bTable) continue;  // the number the table gives the default
-    Line(level + 1, "case " + (it != numbered.end() ? it->second : std::to_string(k - 1)) + ":");
+    Line(level + caseIndent, FillForm(Forms().m_strCase, it != numbered.end() ? it->second : std::to_string(k - 1)));
     any = true;
   }
-  if (any) Line(level + 2, "break;");
+  if (any) Line(level + caseIndent + 1, Forms().m_strBreak);
   m_stack = saved;
   Line(level, "}");
 }
@@ -475,7 +485,7 @@ void CAs3Body::PrintGoto(const CFlowNode& node, int level) {
     const std::string label = LabelName(jump->second.first->m_nFrom);
     const std::string word = (jump->second.second ? "break " : "continue ") + label + ";";
     if (kind == flow::InstrKind::Cond) {
-      Line(level, "if( " + Condition(node.m_nBranch, true).text + " ) " + word);
+      Line(level, FillForm(Forms().m_strIfHead, Condition(node.m_nBranch, true).text) + " " + word);
     } else {
       Line(level, word);
     }
@@ -486,7 +496,7 @@ void CAs3Body::PrintGoto(const CFlowNode& node, int level) {
   if (kind == flow::InstrKind::Cond) {
     Line(level, "// if( " + Condition(node.m_nBranch, true).text + " ) goto " + label);
   } else {
-    Line(level, "// goto " + label);
+    Line(level, FillForm(Forms().m_strGoto, label));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_body.h"
+#include "engine/actionscript/print/text_forms.h"
 
 namespace as3 {
 
@@ -215,6 +216,35 @@ void CAs3Body::DropTemp(uint32_t r, int level) {
   }
 }
 
+namespace {
+
+// The compound form of the statement that stores v into target ("x += y", "x++" for x = x + 1 on a number) when
+// v is an operation whose left operand reads target itself; empty when the store is a plain assignment.
+std::string CompoundStoreText(const std::string& target, const Value& v, bool leftIsTarget) {
+  if (!leftIsTarget || !v.binOp || !v.binOp->m_bCompound || !v.left || !v.right || flow::CRawForms::On()) return {};
+  const std::string_view op = v.binOp->m_strText;
+  const bool number = v.left->type == "int" || v.left->type == "uint" || v.left->type == "Number";
+  if (number && v.right->text == "1" && (op == "+" || op == "-")) return target + (op == "+" ? "++;" : "--;");
+  return target + " " + std::string(op) + "= " + Wrap(*v.right, kPrecAssign) + ";";
+}
+
+// The property that a value read, as StoreProperty and StoreSlot name it.
+bool ReadsProperty(const Value* read, const std::string& key, const std::string& name, bool runtime, uint32_t id) {
+  return read && !key.empty() && read->propObj == key && read->propName == name && read->propRuntime == runtime &&
+         (!runtime || read->propIndex == id);
+}
+
+}  // namespace
+
+void CAs3Body::StoreLine(const std::string& target, const Value& v, bool leftIsTarget, int level) {
+  const std::string compound = CompoundStoreText(target, v, leftIsTarget);
+  if (!compound.empty()) {
+    Line(level, compound);
+  } else {
+    Line(level, {target, " = ", v.text, ";"});
+  }
+}
+
 bool CAs3Body::StoreInPlace(const std::string& target, bool sameRead, Value& v, const Change& change, int level) {
   Stack& stack = *m_pStack;
   Value* top = stack.values.empty() ? nullptr : &stack.values.back();
@@ -316,7 +346,7 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
   KeepPending(change, level);
   Resolve(v);
   if (declared) {
-    Line(level, {RegisterName(r), " = ", v.text, ";"});
+    StoreLine(RegisterName(r), v, v.left && v.left->reg == static_cast<int64_t>(r), level);
     return;
   }
   m_declared.insert(r);
@@ -328,13 +358,12 @@ void CAs3Body::StoreProperty(Value obj, const PropName& p, Value v, int level) {
   const std::string target = Member(obj, p);
   const std::string key = ObjectKey(obj);
   const Value* read = v.step != 0 ? v.stepOf.get() : nullptr;
-  const bool sameRead = read && !key.empty() && read->propObj == key && read->propName == p.name &&
-                        read->propRuntime == p.isRuntime && (!p.isRuntime || read->propIndex == p.runtimeId);
+  const bool sameRead = ReadsProperty(read, key, p.name, p.isRuntime, p.runtimeId);
   const Change change{0, true};
   if (StoreInPlace(target, sameRead, v, change, level)) return;
   KeepPending(change, level);
   Resolve(v);
-  Line(level, {Member(obj, p), " = ", v.text, ";"});
+  StoreLine(Member(obj, p), v, ReadsProperty(v.left.get(), key, p.name, p.isRuntime, p.runtimeId), level);
 }
 
 void CAs3Body::StoreSlot(Value obj, uint32_t slot, Value v, int level) {
@@ -357,7 +386,11 @@ void CAs3Body::StoreSlot(Value obj, uint32_t slot, Value v, int level) {
   if (inPlace && (declaration.empty() || !sameRead) && StoreInPlace(target, sameRead, v, change, level)) return;
   KeepPending(change, level);
   Resolve(v);
-  Line(level, {declaration.empty() ? target : declaration, " = ", v.text, ";"});
+  if (!declaration.empty()) {
+    Line(level, {declaration, " = ", v.text, ";"});
+    return;
+  }
+  StoreLine(target, v, ReadsProperty(v.left.get(), key, "#slot" + std::to_string(slot), false, 0), level);
 }
 
 }  // namespace as3

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/actionscript/action_value.h"
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_method_body.h"
 #include "engine/actionscript/as3/avm2_tables.h"
@@ -15,7 +16,7 @@ std::string FormatMetadata(const AbcMetadata& entry) {
   std::string text = "[" + entry.m_strName + "(";
   for (size_t i = 0; i < entry.m_vecItems.size(); ++i) {
     if (i) text += ",";
-    text += entry.m_vecItems[i].m_strKey + "=" + QuoteAs3String(entry.m_vecItems[i].m_strValue);
+    text += entry.m_vecItems[i].m_strKey + "=" + QuoteString(entry.m_vecItems[i].m_strValue);
   }
   return text + ")]";
 }

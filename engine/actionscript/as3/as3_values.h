@@ -10,28 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/actionscript/print/operators.h"
 #include "engine/actionscript/print/text_budget.h"
+#include "engine/actionscript/print/text_forms.h"
 
 namespace as3 {
 
-// Operator precedence: higher binds tighter.
-enum Prec : int {
-  kPrecAssign = 10,
-  kPrecTernary = 20,
-  kPrecOr = 30,
-  kPrecAnd = 35,
-  kPrecBitOr = 40,
-  kPrecBitXor = 45,
-  kPrecBitAnd = 50,
-  kPrecEquality = 55,
-  kPrecRelational = 60,
-  kPrecShift = 65,
-  kPrecAdditive = 70,
-  kPrecMultiplicative = 80,
-  kPrecUnary = 90,
-  kPrecPostfix = 95,
-  kPrecPrimary = 100,
-};
+using namespace flow::prec;
 
 enum class Role : uint8_t {
   kPlain,
@@ -82,6 +67,10 @@ struct Value {
   // increment / decrement: `step` (+1 or -1) added to `stepOf`.
   int step = 0;
   std::shared_ptr<const Value> stepOf;
+  // A binary operation: its operator and operands (a store of it into its left operand is a compound
+  // assignment, and its negation may flip the operator).
+  const flow::COperator* binOp = nullptr;
+  std::shared_ptr<const Value> left, right;
 };
 
 inline Value Text(std::string text, int prec = kPrecPrimary) {
@@ -103,7 +92,59 @@ inline std::string Wrap(const Value& v, int minPrec) { return v.prec < minPrec ?
 // The same for a value no longer needed: its text is moved, not copied.
 inline std::string Wrap(Value&& v, int minPrec) { return v.prec < minPrec ? "(" + v.text + ")" : std::move(v.text); }
 
+inline bool IsIntegral(const Value& v) { return v.type == "int" || v.type == "uint"; }
+
+// The value a binary operation makes: its operands in the parentheses the operator asks for.
+inline Value Binary(const Value& l, const char* op, const Value& r) {
+  const flow::COperator* known = flow::As3Operators().Find(op);
+  const int prec = known ? known->m_nPrec : kPrecPrimary;
+  Value out = Text(Wrap(l, known ? known->LeftPrec() : kPrecPrimary) + op +
+                       Wrap(r, known ? known->RightPrec() : kPrecPrimary + 1),
+                   prec);
+  out.binOp = known;
+  // Operands kept for the forms above: short ones only, without what they keep themselves, so that a long
+  // chain of operations holds each text once.
+  if (known && l.text.size() + r.text.size() <= 256) {
+    auto slim = [](const Value& v) {
+      Value copy = v;
+      copy.binOp = nullptr;
+      copy.left.reset();
+      copy.right.reset();
+      copy.stepOf.reset();
+      copy.vecElements.clear();
+      return std::make_shared<const Value>(std::move(copy));
+    };
+    out.left = slim(l);
+    out.right = slim(r);
+  }
+  Depend(out, l);
+  Depend(out, r);
+  return out;
+}
+
+// The negation of a comparison as the other comparison: equality tests always, ordered ones only between
+// integers (with NaN, !(a < b) is not a >= b). Empty when there is none.
+inline const char* FlippedComparison(const Value& v) {
+  if (!v.binOp || !v.left || !v.right || flow::CRawForms::On()) return nullptr;
+  static const std::pair<const char*, const char*> kEquality[] = {
+      {"==", "!="}, {"!=", "=="}, {"===", "!=="}, {"!==", "==="}};
+  static const std::pair<const char*, const char*> kOrdered[] = {{"<", ">="}, {">=", "<"}, {">", "<="}, {"<=", ">"}};
+  for (const auto& [from, to] : kEquality) {
+    if (v.binOp->m_strText == from) return to;
+  }
+  if (!IsIntegral(*v.left) || !IsIntegral(*v.right)) return nullptr;
+  for (const auto& [from, to] : kOrdered) {
+    if (v.binOp->m_strText == from) return to;
+  }
+  return nullptr;
+}
+
 inline Value Negate(const Value& v) {
+  if (const char* flipped = FlippedComparison(v)) {
+    Value out = Binary(*v.left, flipped, *v.right);
+    out.type = v.type;
+    return out;
+  }
   Value out;
   if (v.isNot) {
     out = Text(v.inner, v.innerPrec);
@@ -114,13 +155,6 @@ inline Value Negate(const Value& v) {
     out.innerPrec = v.prec;
   }
   Depend(out, v);
-  return out;
-}
-
-inline Value Binary(const Value& l, const char* op, const Value& r, int prec) {
-  Value out = Text(Wrap(l, prec) + op + Wrap(r, prec + 1), prec);
-  Depend(out, l);
-  Depend(out, r);
   return out;
 }
 
@@ -165,6 +199,9 @@ struct Stack {
     std::string().swap(v.propObj);
     v.step = 0;
     v.stepOf.reset();
+    v.binOp = nullptr;
+    v.left.reset();
+    v.right.reset();
   }
 };
 

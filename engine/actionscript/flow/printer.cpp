@@ -1,5 +1,8 @@
 #include "engine/actionscript/flow/printer.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "engine/actionscript/action_value.h"
 
 namespace flow {
@@ -21,8 +24,61 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     text.replace(at, from.size(), to);
 }
 
-// The statement lines of text as one comma list, the third part of a for head; false when one of them cannot
-// stand there (a block, a declaration, a comment, a jump, or more than one statement on its line).
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+
+bool HasWord(const std::string& text, const std::string& word) {
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool before = at == 0 || !IsWordChar(text[at - 1]);
+    const bool after = at + word.size() >= text.size() || !IsWordChar(text[at + word.size()]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
+// The start of the last line of text at or after `from` (text ending with a line break), or npos.
+size_t LastLineStart(const std::string& text, size_t from) {
+  if (text.size() < from + 2 || text.back() != '\n') return std::string::npos;
+  const size_t previous = text.rfind('\n', text.size() - 2);
+  const size_t start = previous == std::string::npos ? 0 : previous + 1;
+  return start < from ? std::string::npos : start;
+}
+
+// A statement that can stand in a for head: one expression statement on its line, no block, no comment.
+bool IsSimpleStatement(const std::string& line) {
+  if (line.size() < 2 || line.back() != ';' || line.find(';') != line.size() - 1) return false;
+  if (line.find_first_of("{}\x01\"'") != std::string::npos) return false;  // literals: a ; or } inside them
+  for (const char* word : {"//", "return", "throw", "break", "continue", "delete "}) {
+    if (line.rfind(word, 0) == 0) return false;
+  }
+  return true;
+}
+
+// The variable a statement "x = e;", "var x:T = e;", "x += e;", "x++;" or "++x;" sets, or "".
+std::string SetVariable(std::string line) {
+  if (line.rfind("var ", 0) == 0) line.erase(0, 4);
+  size_t at = 0;
+  const bool prefix = line.rfind("++", 0) == 0 || line.rfind("--", 0) == 0;
+  if (prefix) at = 2;
+  size_t end = at;
+  while (end < line.size() && IsWordChar(line[end])) ++end;
+  if (end == at || std::isdigit(static_cast<unsigned char>(line[at]))) return "";
+  std::string name = line.substr(at, end - at);
+  if (prefix) return end + 1 == line.size() ? name : "";
+  if (line.compare(end, 3, "++;") == 0 || line.compare(end, 3, "--;") == 0) return end + 3 == line.size() ? name : "";
+  if (end < line.size() && line[end] == ':') {  // a type
+    end = line.find(' ', end);
+    if (end == std::string::npos) return "";
+  }
+  while (end < line.size() && line[end] == ' ') ++end;
+  for (const char* op : {">>>=", "<<=", ">>=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "="}) {
+    const size_t n = std::strlen(op);
+    if (line.compare(end, n, op) == 0 && (n > 1 || (end + 1 < line.size() && line[end + 1] != '='))) return name;
+  }
+  return "";
+}
+
+}  // namespace
+
 bool JoinStatements(const std::string& lines, std::string& out) {
   out.clear();
   size_t pos = 0;
@@ -46,7 +102,72 @@ bool JoinStatements(const std::string& lines, std::string& out) {
   return !out.empty();
 }
 
-}  // namespace
+bool IsLoneIf(const CFlowNode& arm) {
+  if (CRawForms::On()) return false;
+  if (arm.m_type == CFlowNode::Type::If) return true;
+  if (arm.m_type != CFlowNode::Type::Seq || arm.m_vecKids.empty()) return false;
+  for (size_t k = 0; k + 1 < arm.m_vecKids.size(); ++k) {
+    if (arm.m_vecKids[k].m_type != CFlowNode::Type::Leaf) return false;
+  }
+  return IsLoneIf(arm.m_vecKids.back());
+}
+
+bool JumpsTo(const CFlowNode& node, int64_t target) {
+  if ((node.m_type == CFlowNode::Type::Continue || node.m_type == CFlowNode::Type::Goto) && node.m_nTarget == target)
+    return true;
+  for (const CFlowNode& kid : node.m_vecKids) {
+    if (JumpsTo(kid, target)) return true;
+  }
+  return false;
+}
+
+std::string TakeForInit(std::string& text, size_t from, const std::string& indent, const std::string& cond) {
+  if (CRawForms::On()) return "";
+  const size_t start = LastLineStart(text, from);
+  if (start == std::string::npos || text.compare(start, indent.size(), indent) != 0) return "";
+  std::string line = text.substr(start + indent.size(), text.size() - 1 - start - indent.size());
+  if (line.empty() || std::isspace(static_cast<unsigned char>(line[0])) || !IsSimpleStatement(line)) return "";
+  const std::string name = SetVariable(line);
+  if (name.empty() || !HasWord(cond, name)) return "";
+  text.resize(start);
+  line.pop_back();
+  return line;
+}
+
+std::string TakeForUpdate(std::string& body, const std::string& indent, const std::string& init) {
+  const std::string name = SetVariable(init + ";");
+  const size_t start = LastLineStart(body, 0);
+  if (name.empty() || start == std::string::npos || body.compare(start, indent.size(), indent) != 0) return "";
+  std::string line = body.substr(start + indent.size(), body.size() - 1 - start - indent.size());
+  if (line.empty() || std::isspace(static_cast<unsigned char>(line[0])) || !IsSimpleStatement(line) ||
+      line.rfind("var ", 0) == 0 || SetVariable(line) != name)
+    return "";
+  body.resize(start);
+  line.pop_back();
+  return line;
+}
+
+void FoldElse(std::string& text, size_t at, const std::string& indent, char step, const std::string& word,
+              const std::string& blockEnd) {
+  if (text.size() > at + indent.size() + 2 && text.compare(at, indent.size(), indent) == 0 &&
+      text.compare(at + indent.size(), 2, "if") == 0) {
+    text.insert(at + indent.size(), word + " ");
+    return;
+  }
+  std::string inner = text.substr(at);
+  text.resize(at);
+  text += indent + word + "\n" + indent + "{\n";
+  size_t line = 0;
+  while (line < inner.size()) {
+    const size_t end = inner.find('\n', line);
+    const size_t stop = end == std::string::npos ? inner.size() : end + 1;
+    if (stop > line + 1) text += step;
+    text.append(inner, line, stop - line);
+    line = stop;
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += indent + blockEnd + "\n";
+}
 
 std::string CFlowPrinter::Indent(int depth) const {
   return std::string(static_cast<size_t>(depth > 0 ? depth : 0), m_forms.m_cIndent);
@@ -65,9 +186,8 @@ void CFlowPrinter::Line(int depth, const std::string& text) {
   out += '\n';
 }
 
-void CFlowPrinter::BlockEnd(int depth, const std::string& form, bool blank) {
+void CFlowPrinter::BlockEnd(int depth, const std::string& form) {
   EndLine();
-  if (blank) m_frontEnd.Out() += '\n';
   Line(depth, form);
 }
 
@@ -130,7 +250,7 @@ void CFlowPrinter::Print(const CFlowNode& node, int depth) {
       Line(depth, FillForm(m_forms.m_strIfHead, HeadCondition(m_frontEnd.Condition(node.m_nBranch), true)));
       Line(depth, "{");
       Line(depth + 1, jump);
-      BlockEnd(depth, m_forms.m_strIfEnd, false);
+      BlockEnd(depth, m_forms.m_strIfEnd);
       break;
     }
   }
@@ -158,12 +278,16 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
   if (thenPart) Print(*thenPart, depth + 1);
   const bool thenEmpty = out.size() == thenStart;
   const size_t afterThen = m_frontEnd.StackDepth();
-  BlockEnd(depth, m_forms.m_strIfEnd, m_forms.m_bBlankBeforeIfEnd);
+  BlockEnd(depth, m_forms.m_strIfEnd);
   if (!elsePart) return;
-  Line(depth, m_forms.m_strElse);
-  Line(depth, "{");
+  // else { if ... } prints as else if: the inner if at this depth, "else" put in front of it after
+  const bool fold = IsLoneIf(*elsePart);
+  if (!fold) {
+    Line(depth, m_forms.m_strElse);
+    Line(depth, "{");
+  }
   const size_t elseStart = out.size();
-  Print(*elsePart, depth + 1);
+  Print(*elsePart, fold ? depth : depth + 1);
   const bool elseEmpty = out.size() == elseStart;
   if (thenEmpty && elseEmpty && afterThen == before + 1 && m_frontEnd.StackDepth() == before + 2) {
     out.resize(start);
@@ -175,7 +299,11 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
     m_frontEnd.PushText("(" + taken + " ? " + whenTaken + " : " + otherwise + ")");
     return;
   }
-  BlockEnd(depth, "}", m_forms.m_bBlankBeforeIfEnd);
+  if (fold) {
+    FoldElse(out, elseStart, Indent(depth), m_forms.m_cIndent, m_forms.m_strElse, "}");
+    return;
+  }
+  BlockEnd(depth, "}");
 }
 
 std::string CFlowPrinter::LoopBody(const CFlowNode& loop, int depth, std::string* update) {
@@ -238,8 +366,24 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
     body = LoopBody(node, depth + 1, &update);
     if (head.empty()) {
       const std::string cond = HeadCondition(taken, node.m_bOnTaken);
+      // The statement before the loop that sets what the test reads is the for loop's first part; a while loop
+      // whose body ends by stepping that variable is a for loop, when no continue skips the step.
+      std::string init;
+      const auto label = m_labels.lower_bound(node.m_nFrom);
+      if (!m_forms.m_strForHead.empty() && (label == m_labels.end() || *label >= node.m_nTo)) {
+        EndLine();
+        init = TakeForInit(m_frontEnd.Out(), 0, Indent(depth), cond);
+        const int64_t repeat = node.m_bOnTaken ? node.m_nTarget : node.m_nFrom;
+        if (!init.empty() && update.empty() && !node.m_vecKids.empty() && node.m_vecKids.size() < 2 &&
+            !JumpsTo(node.m_vecKids[0], repeat))
+          update = TakeForUpdate(body, Indent(depth + 1), init);
+        if (!init.empty() && update.empty()) {
+          m_frontEnd.Out() += Indent(depth) + init + ";\n";
+          init.clear();
+        }
+      }
       Line(depth, update.empty() ? FillForm(m_forms.m_strWhileHead, cond)
-                                 : FillForm(m_forms.m_strForHead, "; " + cond + "; " + update));
+                                 : FillForm(m_forms.m_strForHead, init + "; " + cond + "; " + update));
       Line(depth, "{");
     } else {  // the head has statements of its own: they run before every test
       Line(depth, update.empty() ? m_forms.m_strForever : FillForm(m_forms.m_strForHead, ";; " + update));
@@ -248,7 +392,7 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
       Line(depth + 1, FillForm(m_forms.m_strIfHead, HeadCondition(taken, !node.m_bOnTaken)));
       Line(depth + 1, "{");
       Line(depth + 2, m_forms.m_strBreak);
-      BlockEnd(depth + 1, m_forms.m_strIfEnd, m_forms.m_bBlankBeforeIfEnd);
+      BlockEnd(depth + 1, m_forms.m_strIfEnd);
     }
   } else {
     body = LoopBody(node, depth + 1, &update);
@@ -256,7 +400,7 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
     Line(depth, "{");
   }
   m_frontEnd.Out() += body;
-  BlockEnd(depth, update.empty() ? m_forms.m_strWhileEnd : m_forms.m_strForEnd, false);
+  BlockEnd(depth, update.empty() ? m_forms.m_strWhileEnd : m_forms.m_strForEnd);
 }
 
 void CFlowPrinter::PrintSwitch(const CFlowNode& node, int depth) {
@@ -278,20 +422,20 @@ void CFlowPrinter::PrintSwitch(const CFlowNode& node, int depth) {
   for (size_t b = 0; b < node.m_vecKids.size(); ++b) {
     for (size_t t = 0; t < parts.m_vecTests.size(); ++t) {
       if (t < parts.m_vecTestBody.size() && parts.m_vecTestBody[t] == static_cast<int32_t>(b))
-        Line(depth, FillForm(m_forms.m_strCase, values[t]));
+        Line(depth + m_forms.m_nCaseIndent, FillForm(m_forms.m_strCase, values[t]));
     }
-    if (parts.m_nDefault == static_cast<int32_t>(b)) Line(depth, m_forms.m_strDefault);
-    Print(node.m_vecKids[b], depth + 1);
+    if (parts.m_nDefault == static_cast<int32_t>(b)) Line(depth + m_forms.m_nCaseIndent, m_forms.m_strDefault);
+    Print(node.m_vecKids[b], depth + m_forms.m_nCaseIndent + 1);
   }
   // Cases that go straight to the end.
   bool any = false;
   for (size_t t = 0; t < parts.m_vecTests.size(); ++t) {
     if (t < parts.m_vecTestBody.size() && parts.m_vecTestBody[t] < 0) {
-      Line(depth, FillForm(m_forms.m_strCase, values[t]));
+      Line(depth + m_forms.m_nCaseIndent, FillForm(m_forms.m_strCase, values[t]));
       any = true;
     }
   }
-  if (any) Line(depth + 1, m_forms.m_strBreak);
+  if (any) Line(depth + m_forms.m_nCaseIndent + 1, m_forms.m_strBreak);
   Line(depth, m_forms.m_strSwitchEnd);
 }
 

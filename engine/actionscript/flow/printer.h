@@ -38,6 +38,28 @@ class CFlowFrontEnd {
   virtual void PushText(std::string text) = 0;
 };
 
+// Layout helpers both languages' printers use.
+//
+// The statement lines of text as one comma list, the third part of a for head; false when one of them cannot
+// stand there (a block, a declaration, a comment, a jump, or more than one statement on its line).
+bool JoinStatements(const std::string& lines, std::string& out);
+// Tells whether an else arm may be an if statement alone (straight runs, then an if): printed at the depth of
+// its own if, FoldElse makes it "else if" when the runs printed nothing.
+bool IsLoneIf(const CFlowNode& arm);
+// Tells whether a continue or goto of the tree goes to `target`.
+bool JumpsTo(const CFlowNode& node, int64_t target);
+// When the last line of text, from `from` on, is a statement at `indent` that can start a for head and sets a
+// variable that `cond` reads ("i = 0;", "var i:int = 0;"): takes it off text and returns it without its
+// semicolon. "" otherwise.
+std::string TakeForInit(std::string& text, size_t from, const std::string& indent, const std::string& cond);
+// When the last line of a loop's body is a statement at `indent` that steps or sets a variable the line `init`
+// sets ("i++;", "i += 2;"): takes it off the body and returns it without its semicolon. "" otherwise.
+std::string TakeForUpdate(std::string& body, const std::string& indent, const std::string& init);
+// Puts `word` and a blank in front of an if statement printed at `indent` from `at` on ("else if"); when the text
+// there does not start with one, indents it one step and puts it in a block under `word` instead.
+void FoldElse(std::string& text, size_t at, const std::string& indent, char step, const std::string& word,
+              const std::string& blockEnd);
+
 class CFlowPrinter {
  public:
   CFlowPrinter(CFlowFrontEnd& frontEnd, const CFlowForms& forms, const std::set<uint32_t>& labels)
@@ -63,7 +85,7 @@ class CFlowPrinter {
   void PrintLoop(const CFlowNode& node, int depth);
   void PrintSwitch(const CFlowNode& node, int depth);
   void Label(uint32_t index, int depth);
-  void BlockEnd(int depth, const std::string& form, bool blank);
+  void BlockEnd(int depth, const std::string& form);
 
   CFlowFrontEnd& m_frontEnd;
   const CFlowForms& m_forms;

@@ -53,7 +53,8 @@ std::string CFlowNode::Dump(int depth) const {
   return out;
 }
 
-CStructurer::CStructurer(const CFlowCode& flow) : m_flow(flow), m_code(flow.m_vecInstrs) {
+CStructurer::CStructurer(const CFlowCode& flow, const CFlowForms& forms)
+    : m_flow(flow), m_forms(forms), m_code(flow.m_vecInstrs) {
   const std::vector<CFlowInstr>& code = m_code;
   const size_t n = code.size();
   m_nRetryBudget = 4 * static_cast<int64_t>(n) + 1000;
@@ -170,7 +171,7 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
 uint32_t CStructurer::TestInMiddle(uint32_t at, uint32_t to, int nesting, CFlowNode& seq) {
   const uint32_t head = at + 1, test = static_cast<uint32_t>(m_code[at].m_nTarget);
   const uint32_t j = static_cast<uint32_t>(LatestBackEdge(head, to));
-  const bool entered = m_bUpdateContinues ? EnteredOnlyFrom(head, test, j) : PredCount(head) == 1;
+  const bool entered = EnteredOnlyFrom(head, test, j);
   if (PredCount(test) != 1 || !entered) return at;
   for (uint32_t k = head; k < test; ++k) {
     if (!IsStraight(m_flow, k) || m_code[k].m_kind == InstrKind::Exit || (k > head && IsTarget(k))) return at;
@@ -253,10 +254,10 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
     }
     inner.m_nContinue = testStart;
     inner.m_nFollow = j;
-    // With a printer that knows updates, the statements of the test's block are the loop's second kid: a
-    // continue goes to them (they print in the test, "while (k++, k < 10)").
+    // The statements of the test's block are the loop's second kid: a continue goes to them (they print in the
+    // test, "while (k++, k < 10)").
     uint32_t bodyEnd = j;
-    if (m_bUpdateContinues && testStart > static_cast<int64_t>(at) &&
+    if (testStart > static_cast<int64_t>(at) &&
         EnteredOnlyFrom(static_cast<uint32_t>(testStart), at, j)) {
       bodyEnd = static_cast<uint32_t>(testStart);
       for (uint32_t k = bodyEnd; k < j; ++k) {
@@ -283,7 +284,7 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
   auto addBody = [&](uint32_t from, CFlowNode& node) {
     const int64_t update = UpdateStart(from, j);
     const int64_t cost = static_cast<int64_t>(j - from) + static_cast<int64_t>(m_setLabels.size());
-    const bool retry = m_bUpdateContinues && update >= 0 && m_nRetryBudget >= cost;
+    const bool retry = update >= 0 && m_nRetryBudget >= cost;
     std::set<uint32_t> labels;
     if (retry) {
       m_nRetryBudget -= cost;
@@ -459,7 +460,7 @@ uint32_t CStructurer::Switch(uint32_t at, uint32_t to, const Context& ctx, int n
   }
   // Breaks that go where the enclosing loop goes on, and a last body that leaves the loop: those jumps are the
   // loop's continues, and the switch ends before the Jump that leaves.
-  if (m_bUpdateContinues && (end == ctx.m_nUpdate || end == ctx.m_nContinue) &&
+  if ((end == ctx.m_nUpdate || end == ctx.m_nContinue) &&
       end - 1 >= static_cast<int64_t>(lastStart) && ctx.m_nBreak >= 0) {
     const CFlowInstr& leave = m_code[static_cast<size_t>(end - 1)];
     if (leave.m_kind == InstrKind::Jump && leave.m_nTarget == ctx.m_nBreak && !IsTarget(static_cast<uint32_t>(end - 1)))
@@ -693,7 +694,7 @@ uint32_t CStructurer::MultiSwitch(uint32_t at, uint32_t to, const Context& ctx, 
 
 uint32_t CStructurer::TableSwitch(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
   const int32_t target = m_code[at].m_nTarget;
-  if (!m_bSwitchTables || target <= static_cast<int32_t>(at + 1) || target >= static_cast<int32_t>(to)) return at;
+  if (!m_forms.m_bSwitchTables || target <= static_cast<int32_t>(at + 1) || target >= static_cast<int32_t>(to)) return at;
   const uint32_t table = static_cast<uint32_t>(target);
   auto inBodies = [&](int32_t t) { return t > static_cast<int32_t>(at) && t < target; };
   std::vector<uint32_t> starts;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/actionscript/print/text_forms.h"
+
 namespace flow {
 
 enum class InstrKind : uint8_t {
@@ -125,7 +127,8 @@ class CStructurer {
   // Structuring below this nesting prints the rest of a range flat, with gotos.
   static constexpr int kMaxNesting = 200;
 
-  explicit CStructurer(const CFlowCode& code);
+  // The forms say which shapes the language's printer knows (switches whose table comes after their bodies).
+  CStructurer(const CFlowCode& code, const CFlowForms& forms);
 
   // Tells whether the Cond `branch`, with its test computed from `from`, compares one switch value with one
   // case value. Without it no switch is recognised.
@@ -136,14 +139,6 @@ class CStructurer {
   // For a loop tested at the bottom, body [head, test): where the update of a for loop starts (continue goes
   // there; it becomes the loop's second kid), or -1 when there is none.
   std::function<int64_t(uint32_t head, uint32_t test)> m_fnLoopUpdate;
-  // Set by a front end whose printer knows switches that start with a jump to their table
-  // (CSwitchParts::m_bTable); without it no such switch is recognised.
-  bool m_bSwitchTables = false;
-  // Set by a front end whose printer prints a continue that goes to a loop's update (kids[1]) as one that runs
-  // it (CFlowPrinter::LoopBody: a for head, or a goto where the update cannot move there). Without it no
-  // continue goes to an update but the front end's own (m_fnLoopUpdate).
-  bool m_bUpdateContinues = false;
-
   // The tree of the instructions [from, to) (a function body or a whole list).
   CFlowNode Structure(uint32_t from, uint32_t to);
   // Targets of the goto nodes made so far: where the printer puts label comments.
@@ -186,6 +181,7 @@ class CStructurer {
   uint32_t PredCount(uint32_t index) const { return m_vecPredStart[index + 1] - m_vecPredStart[index]; }
 
   const CFlowCode& m_flow;
+  const CFlowForms& m_forms;
   const std::vector<CFlowInstr>& m_code;
   // Branch sources of every index, in index order (CSR layout).
   std::vector<uint32_t> m_vecPredStart, m_vecPreds;

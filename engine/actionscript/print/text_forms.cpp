@@ -2,12 +2,30 @@
 
 namespace flow {
 
+namespace {
+thread_local bool t_bRawForms = false;
+}  // namespace
+
+CRawForms::CRawForms() : m_bSaved(t_bRawForms) { t_bRawForms = true; }
+CRawForms::~CRawForms() { t_bRawForms = m_bSaved; }
+bool CRawForms::On() { return t_bRawForms; }
+
 const CFlowForms& As1Forms() {
   static const CFlowForms forms = {
-      "if(%c)",       "} // end if", true,         "else",   "while(%c)", "} // end while",
+      "if(%c)",       "} // end if",  "else",   "while(%c)", "} // end while",
       "do {",         "}while(%c);", "while(true)", "switch(%c)", "case %c:", "default:",
       "} // end switch", "break;",   "continue;",  "// goto %c", "// %c:",  "",
       '\t',          "for(%c)",     "} // end for",
+  };
+  return forms;
+}
+
+const CFlowForms& As3Forms() {
+  static const CFlowForms forms = {
+      "if( %c )",   "}",          "else",          "while( %c )", "}",         "do",     "}while( %c );",
+      "while( true )", "switch( %c )", "case %c:", "default:",     "}",         "break;", "continue;",
+      "// goto %c", "// %c:",     "",              '\t',          "for( %c )", "}",      1,
+      true,
   };
   return forms;
 }

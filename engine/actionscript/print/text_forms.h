@@ -9,7 +9,6 @@ namespace flow {
 struct CFlowForms {
   std::string m_strIfHead;        // "if(%c)"
   std::string m_strIfEnd;         // "} // end if"
-  bool m_bBlankBeforeIfEnd;       // an empty line ends the body of if, else and named blocks
   std::string m_strElse;          // "else"
   std::string m_strWhileHead;     // "while(%c)"
   std::string m_strWhileEnd;      // "} // end while"
@@ -28,10 +27,29 @@ struct CFlowForms {
   char m_cIndent;                 // one indent step
   std::string m_strForHead{};     // "for(%c)", filled with "; cond; update" (empty: the language prints no for)
   std::string m_strForEnd{};      // "} // end for"
+  int m_nCaseIndent = 0;          // how much deeper than its switch a case label stands
+  bool m_bSwitchTables = false;   // the printer knows switches whose value table comes after their bodies
+};
+
+// While one lives on a thread, the decompilers running on that thread print the forms the byte code spells out
+// (x = x + y, x ^ -1, else { if ... }, the statement before a loop on a line of its own) instead of the forms
+// the source wrote (x += y, ~x, else if, a for head): for comparing the two.
+class CRawForms {
+ public:
+  CRawForms();
+  ~CRawForms();
+  CRawForms(const CRawForms&) = delete;
+  CRawForms& operator=(const CRawForms&) = delete;
+  static bool On();
+
+ private:
+  bool m_bSaved;
 };
 
 // The forms of ActionScript 1 and 2.
 const CFlowForms& As1Forms();
+// The forms of ActionScript 3.
+const CFlowForms& As3Forms();
 // Replaces "%c" in form by text.
 std::string FillForm(const std::string& form, const std::string& text);
 
