@@ -17,6 +17,7 @@ struct ProbeArgs {
   long cancelAfter = -1;      // --cancel-after N: ask the parse to stop after N progress events
   long long fsizeLimit = -1;  // --fsize-limit BYTES: the largest file the process may write (RLIMIT_FSIZE)
   int imageFormat = 0;        // --image bmp|pcx|png: lossless images of export native (0, 1, 2)
+  bool svg = false;           // --svg: frame writes an SVG document
 };
 
 struct ProbeCommand {
