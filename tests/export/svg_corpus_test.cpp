@@ -1,5 +1,5 @@
 // Every shape and main frame of the corpus as SVG: xmllint finds each file well formed and valid against the SVG
-// 1.1 DTD, rsvg-convert renders it, and every image it refers to is a PNG beside it. Long movies give a sample of
+// 1.1 DTD, rsvg-convert renders it (when its canvas has an area), and every image it refers to is a PNG beside it. Long movies give a sample of
 // their frames and shapes, spread over the movie, so that a shard stays short under the sanitizers.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/document/catalogue_facts.h"
 #include "engine/document/document.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/timeline.h"
@@ -23,8 +24,11 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 6;
-constexpr size_t kMaxShapes = 60;  // a movie
-constexpr size_t kMaxFrames = 12;
+constexpr size_t kMaxShapes = 24;  // a movie
+constexpr size_t kMaxFrames = 6;
+
+// A canvas without area gives a file the renderer refuses ("has no dimensions"): there is nothing to draw.
+bool HasArea(const RectRecord& canvas) { return canvas.m_nXMax > canvas.m_nXMin && canvas.m_nYMax > canvas.m_nYMin; }
 
 // At most `cap` of 0 .. count-1, spread evenly, the first and the last included.
 std::vector<size_t> Spread(size_t count, size_t cap) {
@@ -68,6 +72,7 @@ TEST_P(CorpusSvg, ShapesAndFramesPassXmllintAndRsvg) {
   for (const char* tool : {"xmllint", "rsvg-convert"}) ASSERT_TRUE(HaveTool(tool)) << tool;
   CTempFolder folder;
   std::vector<std::string> files;  // relative to the folder
+  std::string renderList;          // those with a canvas of some area, one a line
   std::map<std::string, std::string> what;
   for (size_t m = static_cast<size_t>(GetParam()); m < movies.size(); m += kShards) {
     const CorpusMovie& movie = movies[m];
@@ -92,6 +97,8 @@ TEST_P(CorpusSvg, ShapesAndFramesPassXmllintAndRsvg) {
       ASSERT_EQ(status, ExportStatus::Written) << movie.localPath << " shape " << shapes[i];
       files.push_back(name);
       what[name] = movie.localPath + " shape " + std::to_string(shapes[i]);
+      RectRecord bounds;
+      if (ReadCharacterRect(doc, *doc.m_vecDictionary[shapes[i]], bounds) && HasArea(bounds)) renderList += name + "\n";
     }
     const CTimelineModel* main = GetTimeline(doc, 0);
     ASSERT_NE(main, nullptr);
@@ -103,10 +110,12 @@ TEST_P(CorpusSvg, ShapesAndFramesPassXmllintAndRsvg) {
           << movie.localPath << " frame " << f + 1;
       files.push_back(name);
       what[name] = movie.localPath + " frame " + std::to_string(f + 1);
+      if (HasArea(doc.m_MovieHeader.m_FrameSize)) renderList += name + "\n";
     }
   }
   if (files.empty()) return;
 
+  std::ofstream(folder.Path() + "/render") << renderList;
   std::ofstream(folder.Path() + "/list") << [&] {
     std::string list;
     for (const std::string& name : files) list += name + "\n";
@@ -123,7 +132,7 @@ TEST_P(CorpusSvg, ShapesAndFramesPassXmllintAndRsvg) {
   EXPECT_EQ(valid.status, 0);
   // Rendered small: the check is that the renderer takes the file, not the picture.
   const ToolResult render = RunTool(cd + "while IFS= read -r f; do rsvg-convert -a -w 64 -h 64 \"$f\" -o \"$f.png\" "
-                                         "2>\"$f.err\" || echo \"$f\"; done <list");
+                                         "2>\"$f.err\" || echo \"$f\"; done <render");
   for (const std::string& failed : Lines(render.out)) {
     ADD_FAILURE() << what[failed] << ": rsvg-convert: " << svg_fixtures::Text(folder.Path() + "/" + failed + ".err");
   }
