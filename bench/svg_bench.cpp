@@ -1,12 +1,13 @@
 // SVG export of generated shapes of growing size: N outlines of four edges in eight fills and two lines, each
 // outline's edges given out of order, some double sided. A shape of 4 N edges should take at most 5 times as long
-// as one of N edges (the growth counter of the larger sizes says it); the complexity fit should be about N.
+// as one of N edges (the growth counter of the larger sizes says it, in processor time); the complexity fit should
+// be about N.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -86,6 +87,12 @@ std::string OutputFolder() {
   return mkdtemp(pattern.data()) ? pattern + "/" : std::string();
 }
 
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // Seconds a run per size, for the growth counter.
 std::map<int64_t, double>& SecondsPerRun() {
   static std::map<int64_t, double> seconds;
@@ -103,12 +110,13 @@ void ExportShape(benchmark::State& state) {
   CInputScript& doc = *loaded.doc;
   const std::string path = folder + "shape.svg";
   doc.SetOutputPath(path.c_str());
-  const auto start = std::chrono::steady_clock::now();
+  // Processor time, which other work on a shared machine disturbs less than the clock on the wall.
+  const double start = CpuSeconds();
   for (auto _ : state) {
     if (!Wrote(ExportShapeSvg(doc, *doc.m_vecDictionary[1]))) state.SkipWithError("export failed");
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const double seconds =
+      (CpuSeconds() - start) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   unlink(path.c_str());
   rmdir(folder.c_str());
   SecondsPerRun()[outlines] = seconds;
@@ -121,6 +129,6 @@ void ExportShape(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ExportShape)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(ExportShape)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();
