@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config zlib1g-dev libpng-dev libjpeg-dev libgif-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           imagemagick libjpeg-turbo-progs pngcheck ffmpeg python3-yaswfp)
+# The SVG checks: xmllint, the SVG 1.1 DTD for its offline validation, rsvg-convert.
+packages+=(libxml2-utils w3c-sgml-lib librsvg2-bin)
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes (scripts/fuzz.sh).
 packages+=(clang libclang-rt-14-dev python3)
 # The timeline scripts are read back by acorn under Node.js.

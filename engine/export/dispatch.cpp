@@ -18,15 +18,13 @@
 #include "engine/export/native_image.h"
 #include "engine/export/scratch_movie.h"
 #include "engine/export/sound_export.h"
+#include "engine/export/svg_export.h"
 #include "engine/export/swf_export.h"
 #include "engine/export/text_export.h"
 
 namespace {
 
 using Exporter = ExportStatus (*)(CInputScript& doc, const TagRecord& record);
-
-// The row whose exporter belongs to a form not built yet (SVG) writes nothing.
-ExportStatus NotBuiltYet(CInputScript&, const TagRecord&) { return ExportStatus::NotBuilt; }
 
 ExportStatus WholeSprite(CInputScript& doc, const TagRecord& sprite) { return ExportSpriteSwf(doc, &sprite, 0); }
 
@@ -53,7 +51,7 @@ struct DispatchRow {
 };
 
 const DispatchRow kRows[] = {
-    {{TagDefineShape, TagDefineShape2, TagDefineShape3}, 2, {ExportShapeSwf, NotBuiltYet /* SVG */}},
+    {{TagDefineShape, TagDefineShape2, TagDefineShape3}, 2, {ExportShapeSwf, ExportShapeSvg}},
     {{TagDefineShape4}, 0, {ExportShape4Swf}},
     {{TagDefineBits}, 0, {Typed<DefineBitsTag, ExportJpegWithTables>}},
     {{TagDefineBitsJPEG2, TagDefineBitsJPEG3}, 0, {ExportJpeg}},
@@ -144,7 +142,7 @@ bool HasSoundStreamBlocks(const CInputScript& doc, uint32_t timelineId) {
 }
 
 ExportStatus ExportFrame(CInputScript& doc, uint32_t timelineId, uint32_t frame) {
-  if (doc.m_nFrameExport == 1) return ExportStatus::NotBuilt;  // frames as SVG
+  if (doc.m_nFrameExport == 1) return ExportFrameSvg(doc, timelineId, frame);
   if (timelineId == 0) return ExportMainFrame(doc, frame);
   const TagRecord* record = timelineId <= 0xFFFF ? doc.m_vecDictionary[timelineId] : nullptr;
   if (!record) return ExportStatus::NoCharacter;

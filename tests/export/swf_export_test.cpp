@@ -291,8 +291,6 @@ TEST_F(SwfExport, TextsCarryTheirFonts) {
 TEST_F(SwfExport, DispatchSaysWhyNothingWasWritten) {
   auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), Lossless(2, 1, 1), ShowFrame(), End()});
   Export(*doc, 9, ExportStatus::NoCharacter);
-  doc->SetExportType(2, 1);
-  Export(*doc, 1, ExportStatus::NotBuilt);  // SVG
   doc->SetExportType(2, 7);
   Export(*doc, 1, ExportStatus::OptionOutside);
   doc->SetExportType(1, 3);

@@ -64,6 +64,10 @@ TEST_F(SwfprobeExport, AllWritesEachCharacterTheFormFits) {
   EXPECT_EQ(run.out, "written " + Out("others/other1.swf") + "\n");
   run = Probe("export " + Quoted(m_strMovie) + " other 2 " + Quoted(Out("other2.swf")));
   EXPECT_EQ(run.out, "nothing 2 no-character\n");
+  run = Probe("export " + Quoted(m_strMovie) + " svg all " + Quoted(Out("svg")));
+  EXPECT_EQ(run.out, "written " + Out("svg/shape1.svg") + "\n");
+  run = Probe("export " + Quoted(m_strMovie) + " svg 2 " + Quoted(Out("image.svg")));
+  EXPECT_EQ(run.out, "nothing 2 not-exportable\n");
 }
 
 TEST_F(SwfprobeExport, FramesAndFailedLoads) {
@@ -73,6 +77,9 @@ TEST_F(SwfprobeExport, FramesAndFailedLoads) {
   run = Probe("frame " + Quoted(m_strMovie) + " 1 1 " + Quoted(Out("g.swf")));
   EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.out, "nothing 1 not-exportable\n");
+  run = Probe("frame " + Quoted(m_strMovie) + " 4 1 " + Quoted(Out("f.svg")) + " --svg");
+  EXPECT_EQ(run.out, "written " + Out("f.svg") + "\n");
+  EXPECT_EQ(testing_support::ReadFile(Out("f.svg")).at(0), '<');
   Bytes zws = testing_support::ReadFile(m_strMovie);
   zws[0] = 'Z';
   const std::string broken = m_Folder.Write("z.swf", zws);

@@ -111,5 +111,6 @@ int CmdFrame(const ProbeArgs& args) {
   if (!doc) return 1;
   const std::string& out = args.positional[3];
   doc->SetOutputPath(out.c_str());
+  doc->SetExportType(11, args.svg ? 1 : 0);
   return Report(ExportFrame(*doc, timeline, frame), frame, out) ? 0 : 1;
 }

@@ -10,7 +10,7 @@ const std::vector<ProbeCommand>& ProbeCommands() {
       {"as2", "FILE [--exe] [--raw: the unrestored forms]", CmdAs2},
       {"as3", "FILE [--exe] [--raw: the unrestored forms]", CmdAs3},
       {"export", "FILE FORM ID|all OUT [--exe]", CmdExport},
-      {"frame", "FILE TIMELINE N OUT [--exe]", CmdFrame},
+      {"frame", "FILE TIMELINE N OUT [--exe] [--svg]", CmdFrame},
       {"parse", "FILE [--exe] [--cancel-after N]", CmdParse, true},
       {"kind", "FILE", CmdKind},
       {"swf2exe", "SWF EXE (the stub is player.dll beside swfprobe)", CmdSwf2Exe},

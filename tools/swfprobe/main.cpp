@@ -42,7 +42,7 @@ std::unique_ptr<CEventPrinter> g_printer;
 int Usage() {
   std::fprintf(stderr, "usage: swfprobe COMMAND [options] ARGS\ncommands:\n");
   for (const ProbeCommand& c : ProbeCommands()) std::fprintf(stderr, "  %s %s\n", c.name, c.usage);
-  std::fprintf(stderr, "options: --exe (projector input), --progress, --cancel-after N, --fsize-limit BYTES, --image bmp|pcx|png, --format KIND=CODE, --raw\n");
+  std::fprintf(stderr, "options: --exe (projector input), --progress, --cancel-after N, --fsize-limit BYTES, --image bmp|pcx|png, --format KIND=CODE, --raw, --svg\n");
   return 2;
 }
 
@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--exe")) {
       args.exe = true;
+    } else if (!std::strcmp(argv[i], "--svg")) {
+      args.svg = true;
     } else if (!std::strcmp(argv[i], "--progress")) {
       args.progress = true;
     } else if (!std::strcmp(argv[i], "--raw")) {

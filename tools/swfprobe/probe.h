@@ -20,6 +20,7 @@ struct ProbeArgs {
   int imageFormat = 0;        // --image bmp|pcx|png: lossless images of export native (0, 1, 2)
   std::vector<std::string> formats;  // --format KIND=CODE: the batch export's format of a kind
   bool raw = false;           // --raw: as2 and as3 print the forms the byte code spells out (x = x + 1, ...)
+  bool svg = false;           // --svg: frame writes an SVG document
 };
 
 struct ProbeCommand {

@@ -1,0 +1,329 @@
+// SVG export: how edges become paths (splitting, grouping, chaining), what the writer prints for fills, lines,
+// gradients, bitmaps and colour transforms, and which placements a frame draws.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <tuple>
+
+#include "engine/document/shape_geometry.h"
+#include "engine/export/dispatch.h"
+#include "engine/export/svg_display_list.h"
+#include "engine/export/svg_edges.h"
+#include "engine/export/svg_export.h"
+#include "tests/export/export_fixtures.h"
+#include "tests/export/svg_fixtures.h"
+
+namespace {
+
+using namespace svg_fixtures;
+using export_fixtures::Load;
+using export_fixtures::ShowFrame;
+using testing_support::CTempFolder;
+using testing_support::Rect;
+using testing_support::Tag;
+
+// --- edges ------------------------------------------------------------------------------------------------
+
+ShapeEdge Edge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t fill0 = 1, uint32_t fill1 = 0) {
+  ShapeEdge edge;
+  edge.m_nStartX = x0, edge.m_nStartY = y0;
+  edge.m_nControlX = edge.m_nEndX = x1;
+  edge.m_nControlY = edge.m_nEndY = y1;
+  edge.m_nFill0 = fill0, edge.m_nFill1 = fill1;
+  return edge;
+}
+
+std::vector<std::pair<int32_t, int32_t>> Starts(const svg::EdgeList& list) {
+  std::vector<std::pair<int32_t, int32_t>> starts;
+  for (const svg::EdgeNode& node : list) starts.emplace_back(node.m_nStartX, node.m_nStartY);
+  return starts;
+}
+
+TEST(SvgEdges, ChainingFollowsTheFirstLaterEdgeThatStartsWhereTheLastEnds) {
+  const FillStyleRecord red = Solid(255, 0, 0);
+  ShapeGeometry geometry;
+  geometry.m_vecFillStyles = {&red};
+  // Edges 0, 2 and 1 form a run; 4 also starts where 0 ends but comes later than 2; 3 stands alone.
+  geometry.m_vecEdges = {Edge(0, 0, 1, 0), Edge(2, 0, 3, 0), Edge(1, 0, 2, 0), Edge(5, 5, 6, 6), Edge(1, 0, 9, 9)};
+  svg::EdgeList edges = svg::BuildEdgeList(geometry);
+  svg::ChainEdges(edges);
+  EXPECT_EQ(Starts(edges), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 0}, {2, 0}, {5, 5}, {1, 0}}));
+  EXPECT_EQ(edges[4].m_nEndX, 9);
+}
+
+TEST(SvgEdges, DoubleSidedEdgesGoToBothFillsAndIndexesBeyondTheStylesMeanNone) {
+  const FillStyleRecord red = Solid(255, 0, 0), blue = Solid(0, 0, 255), alsoRed = Solid(255, 0, 0);
+  ShapeGeometry geometry;
+  geometry.m_vecFillStyles = {&red, &blue, &alsoRed};
+  geometry.m_vecEdges = {Edge(0, 0, 10, 0, 1, 2), Edge(10, 0, 20, 0, 0, 3), Edge(20, 0, 30, 0, 7, 0)};
+  svg::EdgeList edges = svg::BuildEdgeList(geometry);
+  EXPECT_EQ(edges[2].m_pFill0, nullptr);  // index 7 of three styles
+  svg::SplitDoubleSidedEdges(edges);
+  ASSERT_EQ(edges.size(), 4u);
+  for (const svg::EdgeNode& node : edges) EXPECT_EQ(node.m_pFill1, nullptr);
+  // The edge with both fills: reversed for its fill 1, and a copy keeping its fill 0 at the end.
+  EXPECT_EQ(edges[0].m_pFill0, &blue);
+  EXPECT_EQ(edges[0].m_nStartX, 10);
+  EXPECT_EQ(edges[3].m_pFill0, &red);
+  EXPECT_EQ(edges[3].m_nStartX, 0);
+  // Two styles of one colour share a list; edges without fill have one of their own.
+  const std::vector<svg::EdgeList> lists = svg::GroupEdgesByFill(edges);
+  ASSERT_EQ(lists.size(), 3u);
+  EXPECT_EQ(lists[0].front().m_pFill0, &blue);
+  EXPECT_EQ(lists[1].size(), 2u);
+  EXPECT_EQ(lists[2].front().m_pFill0, nullptr);
+}
+
+TEST(SvgEdges, SameFillStyle) {
+  FillStyleRecord gradient;
+  gradient.m_nType = FillLinearGradient;
+  gradient.m_Gradient.m_vecRecords = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}};
+  FillStyleRecord otherRatios = gradient;
+  otherRatios.m_Gradient.m_vecRecords[1].m_nRatio = 100;
+  FillStyleRecord otherColour = gradient;
+  otherColour.m_Gradient.m_vecRecords[1].m_Color.m_nGreen = 1;
+  FillStyleRecord moved = gradient;
+  moved.m_Matrix.m_nTranslateX = 20;
+  FillStyleRecord radial = gradient;
+  radial.m_nType = FillRadialGradient;
+  FillStyleRecord bitmap;
+  bitmap.m_nType = FillClippedBitmap;
+  bitmap.m_nBitmapID = 3;
+  FillStyleRecord otherBitmap = bitmap;
+  otherBitmap.m_nBitmapID = 4;
+  FillStyleRecord scaledBitmap = bitmap;
+  scaledBitmap.m_Matrix.m_bHasScale = 1;
+  const FillStyleRecord red = Solid(255, 0, 0), halfRed = Solid(255, 0, 0, 128);
+  struct Case {
+    const FillStyleRecord *a, *b;
+    bool same;
+  } cases[] = {
+      {nullptr, nullptr, true}, {&red, nullptr, false},     {&red, &halfRed, false},
+      {&gradient, &otherRatios, true}, {&gradient, &otherColour, false}, {&gradient, &moved, false},
+      {&gradient, &radial, false}, {&bitmap, &otherBitmap, false}, {&bitmap, &scaledBitmap, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(svg::SameFillStyle(c.a, c.b), c.same) << (&c - cases);
+    EXPECT_EQ(svg::SameFillStyle(c.b, c.a), c.same) << (&c - cases);
+  }
+}
+
+TEST(SvgDisplayList, KeepsOneObjectADepthInDepthOrder) {
+  auto facts = [](uint16_t code, uint16_t depth, uint8_t flags, uint16_t id, int32_t tx = 0) {
+    PlacementFacts f;
+    f.m_nCode = code, f.m_nDepth = depth, f.m_nFlags = flags, f.m_nCharacterID = id;
+    f.m_Matrix.m_nTranslateX = tx;
+    return f;
+  };
+  constexpr uint8_t kPlace = DisplayEntry::kHasCharacter | DisplayEntry::kHasMatrix;
+  svg::DisplayList list;
+  list.Place(facts(26, 5, kPlace, 1, 100));
+  list.Place(facts(4, 2, kPlace, 2));
+  list.Place(facts(70, 3, kPlace, 3));                                      // PlaceObject3: ignored
+  list.Place(facts(26, 5, DisplayEntry::kMove | DisplayEntry::kHasRatio, 0));  // keeps character and matrix
+  list.Place(facts(26, 9, kPlace, 4));
+  list.Place(facts(26, 9, DisplayEntry::kHasCharacter, 6));  // without Move: replaces the object whole
+  list.Place(facts(26, 7, kPlace, 7));
+  list.Remove(facts(5, 7, DisplayEntry::kHasCharacter, 99));  // whatever the character
+  std::vector<std::tuple<uint16_t, uint16_t, int32_t, uint8_t>> seen;
+  for (PlacementFacts node; list.Next(node);) {
+    seen.emplace_back(node.m_nDepth, node.m_nCharacterID, node.m_Matrix.m_nTranslateX, node.m_nFlags);
+  }
+  using Row = std::tuple<uint16_t, uint16_t, int32_t, uint8_t>;
+  EXPECT_EQ(seen, (std::vector<Row>{{2, 2, 0, kPlace}, {5, 1, 100, kPlace | DisplayEntry::kHasRatio},
+                                     {9, 6, 0, DisplayEntry::kHasCharacter}}));
+  list.Clear();
+  PlacementFacts node;
+  EXPECT_FALSE(list.Next(node));
+}
+
+// --- files ------------------------------------------------------------------------------------------------
+
+class SvgExport : public ::testing::Test {
+ protected:
+  std::string ShapeText(CInputScript& doc, uint16_t id, const std::string& name = "shape.svg") {
+    const std::string path = m_Folder.Path() + "/out/" + name;
+    doc.SetOutputPath(path.c_str());
+    doc.SetExportType(2, 1);
+    EXPECT_EQ(ExportCharacter(doc, id), ExportStatus::Written) << id;
+    return Text(path);
+  }
+  std::string FrameText(CInputScript& doc, uint32_t timeline, uint32_t frame) {
+    const std::string path = m_Folder.Path() + "/out/frame.svg";
+    doc.SetOutputPath(path.c_str());
+    doc.SetExportType(11, 1);
+    EXPECT_EQ(ExportFrame(doc, timeline, frame), ExportStatus::Written) << frame;
+    return Text(path);
+  }
+  CTempFolder m_Folder;
+};
+
+TEST_F(SvgExport, FileHasThePrologueAndCrLfLineEnds) {
+  auto doc = Load({Shape(1, Rect(-200, 400, 100, 300), {Solid(1, 2, 3)}, {}, {Box(0, 0, 20, 20, 1)})});
+  const std::string text = ShapeText(*doc, 1);
+  const std::string prologue =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\r\n"
+      "\"http://www.w3.org/TR/2001/REC-SVG-20010904/DTD/svg11.dtd\">\r\n\r\n<!-- Generated by OSTREL -->\r\n\r\n";
+  EXPECT_EQ(text.substr(0, prologue.size()), prologue);
+  EXPECT_EQ(LinesWith(text, "<svg ").at(0),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"30.00\" "
+            "height=\"10.00\" viewBox=\"-10.00 5.00 30.00 10.00\">");
+  EXPECT_EQ(text.substr(text.size() - 6), "</svg>");
+  EXPECT_EQ(std::regex_search(text, std::regex("[^\r]\n")), false) << "a line end without CR";
+  EXPECT_EQ(LinesWith(text, "<g id=").at(0),
+            "<g id=\"shape_1\" style=\"stroke-linecap: round; stroke-linejoin: round;\">");
+}
+
+TEST_F(SvgExport, ARectangleWithFillOneIsOneClosedPathInReverseOrder) {
+  auto doc = Load({Shape(1, Rect(0, 200, 0, 100), {Solid(255, 0, 0)}, {}, {Box(0, 0, 200, 100, 0, 1)})});
+  const std::string text = ShapeText(*doc, 1);
+  const std::vector<std::string> fills = LinesWith(text, "fill: #FF0000");
+  ASSERT_EQ(fills.size(), 1u) << text;
+  EXPECT_NE(fills[0].find("stroke: none; stroke-opacity: 0.000; stroke-width: 0.00; fill: #FF0000; "
+                          "fill-opacity: 1.000; \" d=\"M 10.00,0.00 l -10.00,0.00 l 0.00,5.00 l 10.00,0.00 "
+                          "l 0.00,-5.00 \"/>"),
+            std::string::npos)
+      << fills[0];
+}
+
+TEST_F(SvgExport, FillsAndLines) {
+  // Two boxes and a curve of one colour (two styles) share a path, each run starting with a move; the edges of
+  // the red-and-blue box appear in both fills, reversed for blue; the line has its colour and width; DefineShape
+  // colours are opaque.
+  const std::vector<FillStyleRecord> fills = {Solid(255, 0, 0), Solid(0, 0, 255), Solid(255, 0, 0)};
+  Outline curve{0, 3, 1, {{400, 0}, {600, 0}}, true};
+  auto doc = Load({Shape(1, Rect(0, 600, 0, 200), fills, {Line(40, 0, 128, 0)},
+                         {Box(0, 0, 100, 100, 0, 1), Box(100, 0, 200, 100, 1, 2), Box(300, 0, 400, 100, 0, 3), curve},
+                         2)});
+  const std::string text = ShapeText(*doc, 1);
+  const std::vector<std::string> red = LinesWith(text, "fill: #FF0000; fill-opacity: 1.000;");
+  const std::vector<std::string> blue = LinesWith(text, "fill: #0000FF");
+  ASSERT_EQ(red.size(), 1u) << text;
+  ASSERT_EQ(blue.size(), 1u) << text;
+  EXPECT_NE(red[0].find("d=\"M 5.00,0.00 l -5.00,0.00 l 0.00,5.00 l 5.00,0.00 l 0.00,-5.00 l 5.00,0.00 l 0.00,5.00 "
+                        "l -5.00,0.00 l 0.00,-5.00 M 20.00,0.00 l -5.00,0.00 l 0.00,5.00 l 5.00,0.00 l 0.00,-5.00 "
+                        "M 30.00,0.00 q -5.00,-1.25 -10.00,0.00 \"/>"),
+            std::string::npos)
+      << red[0];
+  EXPECT_NE(blue[0].find("d=\"M 10.00,0.00 l -5.00,0.00 l 0.00,5.00 l 5.00,0.00 l 0.00,-5.00 \"/>"), std::string::npos)
+      << blue[0];
+  EXPECT_EQ(LinesWith(text, "stroke: #008000"),
+            std::vector<std::string>{"<path style=\"stroke: #008000; stroke-opacity: 1.000; stroke-width: 2.00; "
+                                     "fill: none; fill-opacity: 0.000; \" d=\"M 30.00,0.00 q -5.00,-1.25 -10.00,0.00 "
+                                     "\"/>"});
+}
+
+TEST_F(SvgExport, GradientStopsKeepTheirColourAndRatio) {
+  FillStyleRecord gradient;
+  gradient.m_nType = FillRadialGradient;
+  gradient.m_Matrix.m_bHasScale = 1;
+  gradient.m_Matrix.m_nScaleBits = 20;
+  gradient.m_Matrix.m_nScaleX = gradient.m_Matrix.m_nScaleY = 8000;
+  gradient.m_Matrix.m_nTranslateBits = 20;
+  gradient.m_Matrix.m_nTranslateX = 2000;
+  gradient.m_Gradient.m_vecRecords = {{0, {0xAB, 0xCD, 0xEF, 255}}, {51, {0, 0, 0, 0}}, {255, {1, 2, 3, 255}}};
+  auto doc = Load({Shape(1, Rect(0, 4000, 0, 4000), {gradient}, {}, {Box(0, 0, 4000, 4000, 1)})});
+  const std::string text = ShapeText(*doc, 1);
+  const std::vector<std::string> opening = LinesWith(text, "<radialGradient");
+  ASSERT_EQ(opening.size(), 1u) << text;
+  EXPECT_EQ(opening[0],
+            "<radialGradient cx=\"0.000\" cy=\"0.000\" r=\"819.200\" fx=\"0.000\" fy=\"0.000\" id=\"gradient_00000001\" "
+            "gradientUnits=\"userSpaceOnUse\" gradientTransform=\"matrix(0.122070,0.000000,0.000000,0.122070,"
+            "100.000,0.000)\">");
+  EXPECT_EQ(LinesWith(text, "<stop"),
+            (std::vector<std::string>{
+                "<stop style=\"stop-color: #ABCDEF; stop-opacity: 1.000;\" offset=\"0.000\" />",
+                "<stop style=\"stop-color: #000000; stop-opacity: 0.000;\" offset=\"0.200\" />",
+                "<stop style=\"stop-color: #010203; stop-opacity: 1.000;\" offset=\"1.000\" />"}));
+  EXPECT_EQ(LinesWith(text, "url(#gradient_00000001)").size(), 1u);
+}
+
+TEST_F(SvgExport, BitmapFillsGoBesideTheSvgAsPng) {
+  FillStyleRecord bitmap;
+  bitmap.m_nType = FillClippedBitmap;
+  bitmap.m_nBitmapID = 7;
+  bitmap.m_Matrix.m_bHasScale = 1;
+  bitmap.m_Matrix.m_nScaleBits = 24;
+  bitmap.m_Matrix.m_nScaleX = bitmap.m_Matrix.m_nScaleY = 20 << 16;
+  FillStyleRecord missing = bitmap;
+  missing.m_nBitmapID = 65535;
+  auto doc = Load({export_fixtures::Lossless(7, 4, 3),
+                   Shape(1, Rect(0, 200, 0, 200), {bitmap, missing}, {},
+                         {Box(0, 0, 80, 60, 1), Box(100, 100, 200, 200, 2)})});
+  const std::string text = ShapeText(*doc, 1, "my shape.svg");
+  EXPECT_TRUE(std::filesystem::exists(m_Folder.Path() + "/out/my shape_image7.png"));
+  EXPECT_EQ(text.substr(0, 5), "<?xml");
+  EXPECT_EQ(LinesWith(text, "<image"),
+            std::vector<std::string>{"<image x=\"0.00\" y=\"0.00\" width=\"4\" height=\"3\" "
+                                     "xlink:href=\"my%20shape_image7.png\" transform=\"matrix(1.000,0.000,0.000,"
+                                     "1.000,0.000,0.000)\" />"});
+  // Each bitmap fill clips with its own path; the one without a bitmap draws no image.
+  EXPECT_EQ(LinesWith(text, "<clipPath id=").size(), 2u);
+  EXPECT_EQ(LinesWith(text, "<g clip-path=\"url(#clip_").size(), 1u);
+  EXPECT_EQ(doc->m_strOutputPath, m_Folder.Path() + "/out/my shape.svg");
+  EXPECT_EQ(doc->GetExportType(1), 0);
+}
+
+TEST_F(SvgExport, FramesDrawTheShapesOfTheDisplayListInDepthOrder) {
+  CxformRecord invert;
+  invert.m_bHasMult = invert.m_bHasAdd = 1;
+  invert.m_nBits = 11;
+  invert.m_nRedMult = invert.m_nGreenMult = invert.m_nBlueMult = -256;
+  invert.m_nRedAdd = invert.m_nGreenAdd = invert.m_nBlueAdd = 255;
+  invert.m_nAlphaAdd = -51;
+  auto doc = Load({Shape(1, Rect(0, 100, 0, 100), {Solid(255, 0, 0)}, {}, {Box(0, 0, 100, 100, 1)}),
+                   Shape(2, Rect(0, 100, 0, 100), {Solid(0, 255, 0)}, {}, {Box(0, 0, 100, 100, 1)}),
+                   export_fixtures::Font2(3, 0), export_fixtures::Text(4, 3),
+                   PlaceAt(2, 5, 200, 0), PlaceAt(1, 1), PlaceAt(4, 9), ShowFrame(),
+                   PlaceAt(1, 3, 0, 0, &invert), PlaceAt(1, 1, 40, 60, nullptr, true), ShowFrame(),
+                   Tag(28, {5, 0}), ShowFrame()});
+  const std::string first = FrameText(*doc, 0, 1);
+  EXPECT_EQ(LinesWith(first, "<g id=").size(), 2u) << "the text is not drawn";
+  EXPECT_LT(first.find("shape_1"), first.find("shape_2"));
+  EXPECT_EQ(LinesWith(first, "<filter").size(), 0u);
+  EXPECT_NE(first.find("<g id=\"shape_2\" transform=\"matrix(1.000,0.000,0.000,1.000,10.000,0.000)\""),
+            std::string::npos);
+  const std::vector<std::string> viewBox = LinesWith(first, "viewBox=\"0.00 0.00 550.00 400.00\"");
+  EXPECT_EQ(viewBox.size(), 1u);
+
+  const std::string second = FrameText(*doc, 0, 2);
+  // The move at depth 1 takes the new matrix; the shape placed twice has two ids; the filter wraps one group.
+  EXPECT_NE(second.find("<g id=\"shape_1\" transform=\"matrix(1.000,0.000,0.000,1.000,2.000,3.000)\""),
+            std::string::npos);
+  EXPECT_EQ(LinesWith(second, "<g id=\"shape_1_2\"").size(), 1u);
+  const std::vector<std::string> filters = LinesWith(second, "<filter id=");
+  ASSERT_EQ(filters.size(), 1u);
+  const std::string id = filters[0].substr(12, filters[0].size() - 14);
+  EXPECT_EQ(id.substr(0, 16), "color_transform_");
+  EXPECT_EQ(id.size(), 24u);
+  EXPECT_EQ(LinesWith(second, "<g filter=\"url(#" + id + ")\">").size(), 1u);
+  EXPECT_EQ(LinesWith(second, "values=").at(0),
+            "<feColorMatrix type=\"matrix\" result=\"SourceGraphic\" values=\"-1.000,0,0,0,1.000 0,-1.000,0,0,1.000 "
+            "0,0,-1.000,0,1.000 0,0,0,1.000,-0.200\" />");
+  // Ids stay unique with the same fill drawn twice.
+  std::set<std::string> ids;
+  static const std::regex kId(" id=\"([^\"]*)\"");
+  for (std::sregex_iterator it(second.begin(), second.end(), kId), end; it != end; ++it) {
+    EXPECT_TRUE(ids.insert((*it)[1]).second) << (*it)[1];
+  }
+
+  const std::string third = FrameText(*doc, 0, 3);
+  EXPECT_EQ(third.find("shape_2"), std::string::npos) << "removed";
+  EXPECT_EQ(FrameText(*doc, 0, 99), third) << "frames past the end show the last";
+  EXPECT_EQ(LinesWith(FrameText(*doc, 0, 0), "<g").size(), 0u);
+  doc->SetOutputPath((m_Folder.Path() + "/none.svg").c_str());
+  EXPECT_EQ(ExportFrameSvg(*doc, 1, 1), ExportStatus::NotExportable);
+  EXPECT_EQ(ExportFrameSvg(*doc, 77, 1), ExportStatus::NoCharacter);
+  EXPECT_FALSE(std::filesystem::exists(m_Folder.Path() + "/none.svg"));
+}
+
+TEST_F(SvgExport, SpriteFrames) {
+  auto doc = Load({Shape(1, Rect(0, 100, 0, 100), {Solid(255, 0, 0)}, {}, {Box(0, 0, 100, 100, 1)}),
+                   export_fixtures::Sprite(5, {PlaceAt(1, 1), ShowFrame(), Tag(28, {1, 0}), ShowFrame()})});
+  EXPECT_EQ(LinesWith(FrameText(*doc, 5, 1), "<g id=\"shape_1\"").size(), 1u);
+  EXPECT_EQ(LinesWith(FrameText(*doc, 5, 2), "<g id=").size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Shapes for the SVG tests: outlines of chosen fills and lines, built as DefineShape3 tags, and the tools that read
+// the files back (xmllint with the SVG 1.1 DTD from a local catalog, rsvg-convert, ImageMagick).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/document/records/shapes.h"
+#include "tests/support/movie_builder.h"
+
+namespace svg_fixtures {
+
+using testing_support::Bytes;
+
+// An outline from its first point through the others, in twips; the styles are 1-based indexes (0 none).
+struct Outline {
+  uint32_t fill0 = 0, fill1 = 0, line = 0;
+  std::vector<std::pair<int32_t, int32_t>> points;
+  bool curved = false;  // each edge a curve with its control point beside the edge's middle
+};
+
+FillStyleRecord Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+LineStyleRecord Line(uint16_t width, uint8_t r, uint8_t g, uint8_t b);
+// A DefineShape3 (or `code`) of these styles and outlines.
+Bytes Shape(uint16_t id, const RectRecord& bounds, const std::vector<FillStyleRecord>& fills,
+            const std::vector<LineStyleRecord>& lines, const std::vector<Outline>& outlines, uint16_t code = 32);
+// A rectangle outline from (x0, y0) to (x1, y1), clockwise on screen.
+Outline Box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t fill0, uint32_t fill1 = 0, uint32_t line = 0);
+
+// PlaceObject2 of a character at a depth with a translation and, when `cx` is given, a colour transform.
+Bytes PlaceAt(uint16_t id, uint16_t depth, int32_t tx = 0, int32_t ty = 0, const CxformRecord* cx = nullptr,
+              bool move = false);
+
+// What the checkers say of one SVG file: xmllint's output (well-formedness, then validity), rsvg-convert's
+// exit status and errors.
+struct SvgCheck {
+  std::string wellFormed;  // stdout + stderr of xmllint --nonet --noout
+  std::string valid;       // the same with --valid
+  int validStatus = -1;
+  int renderStatus = -1;
+  std::string renderErr;
+};
+// The folder's catalog maps the DTD of the files to the copy of the installed w3c-sgml-lib.
+std::string WriteCatalog(const std::string& folder);
+// Checks many files at once (one shell run a checker); `png` names the rendering of each (empty: not rendered).
+std::vector<SvgCheck> CheckSvgFiles(const std::vector<std::string>& svgs, const std::vector<std::string>& pngs,
+                                    const std::string& catalog);
+
+// Lines of a file's text (CR LF stripped) that contain `needle`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& needle);
+std::string Text(const std::string& path);
+
+}  // namespace svg_fixtures

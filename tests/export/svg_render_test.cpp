@@ -1,0 +1,132 @@
+// SVG files as outside tools see them: xmllint finds them well formed and valid against the SVG 1.1 DTD,
+// rsvg-convert renders them, and ImageMagick reads the colours a solid, a gradient and a bitmap fill give at
+// chosen points of the rendering.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/export/dispatch.h"
+#include "tests/export/export_fixtures.h"
+#include "tests/export/svg_fixtures.h"
+#include "tests/support/tools.h"
+
+namespace {
+
+using namespace svg_fixtures;
+using testing_support::CTempFolder;
+using testing_support::HaveTool;
+using testing_support::MagickPicture;
+using testing_support::ReadWithMagick;
+using testing_support::Rect;
+using testing_support::Tag;
+
+struct Probe {
+  uint32_t x, y;
+  uint8_t r, g, b, a;
+};
+
+// A 2 x 1 lossless bitmap: red, then blue.
+Bytes RedBlueBitmap(uint16_t id) {
+  const Bytes argb = {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF};
+  uLongf size = compressBound(static_cast<uLong>(argb.size()));
+  Bytes packed(size);
+  compress(packed.data(), &size, argb.data(), static_cast<uLong>(argb.size()));
+  packed.resize(size);
+  Bytes body(7 + packed.size());
+  body[0] = static_cast<uint8_t>(id), body[1] = static_cast<uint8_t>(id >> 8);
+  body[2] = 5, body[3] = 2, body[5] = 1;  // format 5, 2 x 1
+  std::copy(packed.begin(), packed.end(), body.begin() + 7);
+  return Tag(36, body);
+}
+
+// The colour of a red (0) - green (128) - blue (255) gradient at t (0..1).
+Probe GradientAt(uint32_t x, uint32_t y, double t) {
+  const double mid = 128 / 255.0;
+  double r = 0, g = 0, b = 0;
+  if (t <= mid) {
+    r = 255 * (1 - t / mid), g = 255 * t / mid;
+  } else {
+    g = 255 * (1 - (t - mid) / (1 - mid)), b = 255 * (t - mid) / (1 - mid);
+  }
+  return {x, y, static_cast<uint8_t>(std::lround(r)), static_cast<uint8_t>(std::lround(g)),
+          static_cast<uint8_t>(std::lround(b)), 255};
+}
+
+TEST(SvgRender, FillsShowTheirColoursAtProbePoints) {
+  for (const char* tool : {"xmllint", "rsvg-convert", "convert"}) ASSERT_TRUE(HaveTool(tool)) << tool;
+  ASSERT_TRUE(std::filesystem::exists("/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd"));
+
+  FillStyleRecord gradient;
+  gradient.m_nType = FillLinearGradient;
+  gradient.m_Matrix.m_bHasScale = 1;
+  gradient.m_Matrix.m_nScaleBits = 20;
+  gradient.m_Matrix.m_nScaleX = gradient.m_Matrix.m_nScaleY = 8000;  // the 32 768-twip square to 200 pixels
+  gradient.m_Matrix.m_nTranslateBits = 20;
+  gradient.m_Matrix.m_nTranslateX = 2000;
+  gradient.m_Gradient.m_vecRecords = {{0, {255, 0, 0, 255}}, {128, {0, 255, 0, 255}}, {255, {0, 0, 255, 255}}};
+
+  FillStyleRecord bitmap;
+  bitmap.m_nType = FillClippedBitmap;
+  bitmap.m_nBitmapID = 9;
+  bitmap.m_Matrix.m_bHasScale = 1;
+  bitmap.m_Matrix.m_nScaleBits = 30;
+  bitmap.m_Matrix.m_nScaleX = bitmap.m_Matrix.m_nScaleY = 1000 << 16;  // 50 pixels a bitmap pixel
+  bitmap.m_Matrix.m_nTranslateBits = 20;
+  bitmap.m_Matrix.m_nTranslateX = 200;
+
+  struct Fixture {
+    const char* name;
+    uint16_t id;
+    std::vector<Probe> probes;
+  };
+  std::vector<Fixture> fixtures = {
+      // Half-transparent red in a box with a margin of 10 pixels.
+      {"solid", 1, {{50, 50, 255, 0, 0, 128}, {5, 5, 0, 0, 0, 0}, {95, 50, 0, 0, 0, 0}}},
+      {"gradient", 2, {}},
+      // Red from x 10 to 60, blue from 60 to 110 (probed at the pixels' centres, which smoothing leaves alone),
+      // clipped to the box from 0 to 95.
+      {"bitmap", 3, {{35, 25, 255, 0, 0, 255}, {85, 25, 0, 0, 255, 255}, {5, 25, 0, 0, 0, 0}, {102, 25, 0, 0, 0, 0}}},
+  };
+  for (uint32_t x : {9u, 50u, 100u, 150u, 190u}) fixtures[1].probes.push_back(GradientAt(x, 20, (x + 0.5) / 200));
+
+  auto doc = export_fixtures::Load(
+      {Shape(1, Rect(0, 2000, 0, 2000), {Solid(255, 0, 0, 128)}, {}, {Box(200, 200, 1800, 1800, 1)}),
+       Shape(2, Rect(0, 4000, 0, 800), {gradient}, {}, {Box(0, 0, 4000, 800, 0, 1)}), RedBlueBitmap(9),
+       Shape(3, Rect(0, 2400, 0, 1000), {bitmap}, {}, {Box(0, 0, 1900, 1000, 1)})});
+  CTempFolder folder;
+  std::vector<std::string> svgs, pngs;
+  for (const Fixture& fixture : fixtures) {
+    svgs.push_back(folder.Path() + "/" + fixture.name + ".svg");
+    pngs.push_back(folder.Path() + "/" + fixture.name + ".render.png");
+    doc->SetOutputPath(svgs.back().c_str());
+    doc->SetExportType(2, 1);
+    ASSERT_EQ(ExportCharacter(*doc, fixture.id), ExportStatus::Written) << fixture.name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/bitmap_image9.png"));
+  const std::vector<SvgCheck> checks = CheckSvgFiles(svgs, pngs, WriteCatalog(folder.Path()));
+  for (size_t i = 0; i < fixtures.size(); ++i) {
+    SCOPED_TRACE(fixtures[i].name);
+    EXPECT_EQ(checks[i].wellFormed, "");
+    EXPECT_EQ(checks[i].validStatus, 0) << checks[i].valid;
+    EXPECT_EQ(checks[i].valid, "");
+    ASSERT_EQ(checks[i].renderStatus, 0) << checks[i].renderErr;
+    const MagickPicture picture = ReadWithMagick(pngs[i]);
+    ASSERT_GT(picture.width, 0u) << picture.err;
+    for (const Probe& p : fixtures[i].probes) {
+      ASSERT_LT(p.x, picture.width);
+      ASSERT_LT(p.y, picture.height);
+      const uint8_t* px = picture.rgba.data() + (size_t{p.y} * picture.width + p.x) * 4;
+      const uint8_t want[4] = {p.r, p.g, p.b, p.a};
+      for (int c = 0; c < 4; ++c) {
+        // A transparent pixel has no colour to compare.
+        if (c < 3 && p.a == 0) continue;
+        EXPECT_NEAR(px[c], want[c], 2) << "pixel " << p.x << "," << p.y << " channel " << c;
+      }
+    }
+  }
+}
+
+}  // namespace
