@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/com/core/notify.h"
-#include "engine/export/batch_export.h"
+#include "engine/com/core/batch_export.h"
 #include "engine/export/document_handle.h"
 #include "tests/support/movie_builder.h"
 

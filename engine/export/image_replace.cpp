@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/com/core/notify.h"
+#include "engine/document/engine_status.h"
 #include "engine/document/document.h"
 #include "engine/document/records/bitmaps.h"
 #include "engine/document/tag_codes.h"

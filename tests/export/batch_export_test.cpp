@@ -1,6 +1,6 @@
 // The batch export: the folder tree of a small movie in the SWF and the native formats, a second run that gives
 // the same tree, the progress events, and the launchers' refusals.
-#include "engine/export/batch_export.h"
+#include "engine/com/core/batch_export.h"
 
 #include <gtest/gtest.h>
 

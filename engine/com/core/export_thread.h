@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/com/core/thread_start.h"
-#include "engine/export/batch_export.h"
+#include "engine/com/core/batch_export.h"
 #include "platform/sys/thread.h"
 
 class CDocumentHandle;

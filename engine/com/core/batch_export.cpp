@@ -1,4 +1,4 @@
-#include "engine/export/batch_export.h"
+#include "engine/com/core/batch_export.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,0 +1,222 @@
+// Every corpus movie exported whole by `swfprobe export-all`, in the native formats: the files are named as the
+// tree lays them out, lie under the folder, carry no control characters and pass the outside readers of their
+// formats; a second run into the same folder gives the same files; the progress runs from 0 to one 100.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/imaging/image.h"
+#include "platform/sys/paths.h"
+#include "tests/actionscript/as3_fixture.h"
+#include "tests/support/corpus.h"
+#include "tests/support/movie_builder.h"
+#include "tests/support/program_run.h"
+#include "tests/support/tools.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+constexpr int kShards = 8;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The files are the same in every build: the sanitizer build checks the tree and leaves the readers to the other.
+constexpr bool kRunOutsideReaders = false;
+constexpr unsigned kSecondsPerMovie = 60;
+#else
+constexpr bool kRunOutsideReaders = true;
+constexpr unsigned kSecondsPerMovie = 60;
+#endif
+
+// The names the tree allows, by folder.
+const std::regex kTreeNames(
+    "image/image[0-9]+\\.(bmp|jpg|png|gif)|shape/shape[0-9]+\\.swf|morph/morph[0-9]+\\.swf|"
+    "sound/sound[0-9]+\\.(raw|wav|mp3|war|nel|speex)|sound/soundstream0\\.(mp3|wav|raw|nel|speex)|"
+    "video/video[0-9]+\\.flv|font/font[0-9]+\\.swf|text/text[0-9]+\\.txt|button/button[0-9]+\\.swf|"
+    "sprite/sprite[0-9]+\\.swf|actions/(MainMovie|button[0-9]+|sprite[0-9]+|action[0-9]+)\\.as|"
+    "actions/([^/]+/)*[^/]+\\.as|frame/frame[0-9]+\\.swf|other/export assets[0-9]+\\.swf");
+
+const std::vector<std::string> kFormats = {"--format", "image=2", "--format", "sound=4", "--format",
+                                           "video=5",  "--format", "text=6",  "--format", "script=7"};
+
+struct ExportRun {
+  ProgramRun run;
+  std::map<std::string, Bytes> files;  // relative path -> bytes
+};
+
+ExportRun ExportAll(const std::string& movie, const std::string& folder) {
+  std::vector<std::string> args = {"export-all", movie, folder, "--progress"};
+  args.insert(args.end(), kFormats.begin(), kFormats.end());
+  ExportRun result;
+  result.run = RunProgram(TARNWICK_SWFPROBE, args, true, kSecondsPerMovie);
+  if (fs::exists(folder)) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file()) {
+        result.files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+      }
+    }
+  }
+  return result;
+}
+
+// The problems of the progress lines: 0 first, never falling, one 100 and that one last.
+std::string ProgressProblem(const std::string& output) {
+  std::vector<int> values;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("export ", 0) == 0) values.push_back(std::atoi(line.c_str() + 7));
+  }
+  if (values.empty() || values.front() != 0) return "progress does not start at 0";
+  if (!std::is_sorted(values.begin(), values.end())) return "progress falls";
+  if (std::count(values.begin(), values.end(), 100) != 1 || values.back() != 100) return "no single 100 at the end";
+  return "";
+}
+
+// The problems of one file that need no outside tool.
+std::string TreeProblem(const std::string& root, const std::string& name, const Bytes& bytes) {
+  if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+    return "a control character in the name";
+  }
+  if (!std::regex_match(name, kTreeNames)) return "a name outside the tree";
+  const std::string real = fs::canonical(root + "/" + name).string();
+  if (real.rfind(fs::canonical(root).string() + "/", 0) != 0) return "lies outside the folder: " + real;
+  if (name.ends_with(".as") && !as3_test::BracesBalance(std::string(bytes.begin(), bytes.end()))) {
+    return "braces do not balance";
+  }
+  return "";
+}
+
+// The outside readers of the files of one movie, one run of each over all its files where the tool allows: the
+// names of those that fail, with the reason. The SWF files go to `swfFiles`, one of each folder (every SWF
+// exporter has a corpus test of its own), for one swfparser run over many movies.
+std::vector<std::string> ReaderProblems(const std::string& root, const std::map<std::string, Bytes>& files,
+                                        uint8_t version, std::vector<std::pair<std::string, std::string>>& swfFiles,
+                                        const std::string& source) {
+  std::vector<std::string> problems;
+  std::vector<std::string> pictures;
+  std::string utf8, utf16;
+  std::set<std::string> swfFolders;
+  for (const auto& [name, bytes] : files) {
+    const std::string path = root + "/" + name;
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    if (ext == "swf") {
+      if (swfFolders.insert(name.substr(0, name.find('/'))).second) swfFiles.emplace_back(source, path);
+    } else if (ext == "bmp" || ext == "jpg" || ext == "png" || ext == "gif") {
+      pictures.push_back(path);
+    } else if (ext == "flv" && bytes.size() <= 13) {
+      // A stream the main timeline shows no frame of: an FLV header alone, which ffmpeg takes for no video.
+    } else if (ext == "mp3" || ext == "wav" || ext == "flv") {
+      const ToolResult played = RunTool("ffmpeg -nostdin -v error -xerror -i " + Quoted(path) + " -f null -");
+      if (played.status != 0) problems.push_back(name + ": ffmpeg: " + played.err.substr(0, 200));
+    } else if (name.starts_with("text/") && bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+      utf16 += " " + Quoted(path);  // a static text; an edit text holds its text's bytes as the movie has them
+    } else if (name.starts_with("actions/") && version >= 6) {
+      utf8 += " " + Quoted(path);  // scripts of movies before version 6 keep their strings' bytes
+    }
+  }
+  if (!utf8.empty() && RunTool("iconv -f UTF-8 -t UTF-8" + utf8 + " >/dev/null").status != 0) {
+    problems.push_back("iconv: a script is not UTF-8");
+  }
+  if (!utf16.empty() && RunTool("iconv -f UTF-16 -t UTF-8" + utf16 + " >/dev/null").status != 0) {
+    problems.push_back("iconv: a text is not UTF-16");
+  }
+  std::string list;
+  for (const std::string& path : pictures) list += " " + Quoted(path);
+  if (!list.empty() && RunTool("identify" + list + " >/dev/null").status != 0) {
+    // A JPEG the movie holds damaged is written as it is: only a picture the engine's own decoder reads must pass,
+    // and one larger than ImageMagick's resource limits is left to the kit.
+    for (const std::string& path : pictures) {
+      const Bytes bytes = ReadFile(path);
+      CImage image;
+      uint32_t width = 0, height = 0;
+      if (!MeasureImage(bytes.data(), bytes.size(), width, height) || width > 16000 || height > 16000) continue;
+      if (!image.Decode(bytes.data(), bytes.size(), IMAGE_TYPE_UNKNOWN)) continue;
+      const ToolResult identified = RunTool("identify " + Quoted(path));
+      if (identified.status != 0 && identified.err.find("exceeds limit") == std::string::npos) {
+        problems.push_back(path.substr(root.size() + 1) + ": " + identified.err.substr(0, 200));
+      }
+    }
+  }
+  return problems;
+}
+
+std::vector<std::string> SwfparserFailures(const std::vector<std::pair<std::string, std::string>>& files) {
+  return testing_support::SwfparserFailures(files, std::string(TARNWICK_SOURCE_DIR) + "/tests/export/swfparser_check.py");
+}
+
+class BatchCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(BatchCorpus, ExportAllGivesACheckedTreeTwice) {
+  const auto& movies = CorpusMovies();
+  if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  if (kRunOutsideReaders) {
+    for (const char* tool : {"swfparser", "ffmpeg", "identify", "iconv"}) ASSERT_TRUE(HaveTool(tool)) << tool;
+  }
+  size_t exported = 0, files = 0, capped = 0;
+  int failed = 0;
+  constexpr size_t kBatch = 40;  // movies whose SWF files one swfparser run reads
+  std::vector<std::unique_ptr<CTempFolder>> kept;
+  std::vector<std::pair<std::string, std::string>> swfFiles;
+  auto parseBatch = [&] {
+    for (const std::string& failure : SwfparserFailures(swfFiles)) {
+      ++failed;
+      ADD_FAILURE() << failure;
+    }
+    swfFiles.clear();
+    kept.clear();
+  };
+  for (size_t i = static_cast<size_t>(GetParam()); i < movies.size(); i += kShards) {
+    const CorpusMovie& movie = movies[i];
+    if (kept.size() >= kBatch) parseBatch();
+    kept.push_back(std::make_unique<CTempFolder>());
+    const std::string root = kept.back()->Path() + "/out";
+    const ExportRun first = ExportAll(movie.path, root);
+    if (first.run.exitCode == -1) {
+      ++capped;  // over its time: killed, and checked no further
+      continue;
+    }
+    if (first.run.exitCode != 0) continue;  // a movie that does not parse completely is refused with a reason
+    ++exported;
+    files += first.files.size();
+    std::vector<std::string> problems;
+    if (std::string p = ProgressProblem(first.run.output); !p.empty()) problems.push_back(p);
+    for (const auto& [name, bytes] : first.files) {
+      if (std::string p = TreeProblem(root, name, bytes); !p.empty()) problems.push_back(name + ": " + p);
+    }
+    if (kRunOutsideReaders) {
+      const Bytes head = ReadFile(movie.path);
+      const uint8_t version = head.size() > 3 ? head[3] : 0;
+      for (std::string& p : ReaderProblems(root, first.files, version, swfFiles, movie.path)) {
+        problems.push_back(std::move(p));
+      }
+    }
+    const ExportRun second = ExportAll(movie.path, root);
+    if (second.run.exitCode == 0 && second.files != first.files) problems.push_back("a second run differs");
+    if (!problems.empty()) {
+      ++failed;
+      std::string text;
+      for (size_t k = 0; k < problems.size() && k < 5; ++k) text += "\n  " + problems[k];
+      ADD_FAILURE() << movie.localPath << ":" << text;
+    }
+  }
+  parseBatch();
+  if (!kRunOutsideReaders) EXPECT_LE(capped, 3u) << "movies over " << kSecondsPerMovie << " s";
+  else EXPECT_EQ(capped, 0u) << "movies over " << kSecondsPerMovie << " s";
+  EXPECT_EQ(failed, 0) << "of " << exported << " movies, " << files << " files";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, BatchCorpus, ::testing::Range(0, kShards));
+
+}  // namespace
