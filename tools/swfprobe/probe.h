@@ -80,3 +80,4 @@ int CmdScript(const ProbeArgs& args);
 int CmdEditText(const ProbeArgs& args);
 int CmdExportBmp(const ProbeArgs& args);  // export FILE bmp ID OUT
 int CmdTimeline(const ProbeArgs& args);
+int CmdFla(const ProbeArgs& args);
