@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <set>
 
-#include "engine/com/core/file_kind.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/export/character_facts.h"
 #include "engine/export/document_handle.h"
@@ -148,7 +147,7 @@ bool ExportFla(CDocumentHandle& handle, const std::string& folder, uint8_t level
     report.Log(doc ? "no output folder" : "no document");
     return false;
   }
-  if (IsPathMissing(folder)) {
+  if (const std::string parent = sys::FolderOf(folder); !parent.empty() && !sys::IsFolder(parent)) {
     report.Log("the folder of " + folder + " does not exist");
     return false;
   }

@@ -28,6 +28,11 @@ bool Has(const std::string& output, const std::string& line) {
   return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
 }
 
+// An error event as swfprobe prints it: "error N: meaning".
+bool HasError(const std::string& output, int code) {
+  return ("\n" + output).find("\nerror " + std::to_string(code) + ":") != std::string::npos;
+}
+
 // Every file under a folder with its bytes, by path relative to the folder.
 std::map<std::string, Bytes> Snapshot(const std::string& folder) {
   std::map<std::string, Bytes> files;
@@ -215,7 +220,7 @@ TEST(FlaRebuild, ScriptsThatCannotBeWrittenEndInError22) {
   ASSERT_TRUE(fs::exists(out + "/rebuildcommand.jsfl"));
   const ProgramRun run = Fla(movie, out, {"--fsize-limit", "4096"});
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_TRUE(Has(run.output, "error 22")) << run.output;
+  EXPECT_TRUE(HasError(run.output, 22)) << run.output;
   EXPECT_FALSE(Has(run.output, "export 100")) << run.output;
   EXPECT_NE(run.output.find("log cannot write " + out + "/jsfl/rebuildpart2.jsfl"), std::string::npos)
       << run.output;
@@ -223,7 +228,7 @@ TEST(FlaRebuild, ScriptsThatCannotBeWrittenEndInError22) {
 
   const ProgramRun missing = Fla(movie, folder.Path() + "no/such/folder");
   EXPECT_NE(missing.exitCode, 0);
-  EXPECT_TRUE(Has(missing.output, "error 22")) << missing.output;
+  EXPECT_TRUE(HasError(missing.output, 22)) << missing.output;
 }
 
 }  // namespace
