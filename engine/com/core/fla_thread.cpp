@@ -4,6 +4,7 @@
 #include <mutex>
 #include <span>
 
+#include "engine/com/core/export_thread.h"
 #include "engine/com/core/notify.h"
 #include "engine/export/document_handle.h"
 #include "engine/export/fla_export.h"
@@ -58,18 +59,8 @@ void ExportFlaThreadProc(std::unique_ptr<FlaThreadParams> params) {
 
 ThreadStart StartExportFlaThread(std::unique_ptr<FlaThreadParams> params, sys::CWorkerThread& thread) {
   if (!params || !params->pDocument) return ThreadStart::Failed;
-  EngineStatus& status = params->pDocument->Status();
-  if (status.bExportRunning.load()) {
-    PostNotify(NotifyError, ErrExportBusy);
-    return ThreadStart::AlreadyRunning;
-  }
-  if (thread.Joinable()) thread.Join();
-  status.bExportRunning = 1;  // before the thread exists, so a second export is refused at once
-  auto body = [record = std::shared_ptr<FlaThreadParams>(std::move(params))]() mutable {
-    ExportFlaThreadProc(std::make_unique<FlaThreadParams>(std::move(*record)));
-  };
-  if (thread.Start(std::move(body), sys::kWorkerStackSize, "tarnwick-fla")) return ThreadStart::Started;
-  status.bExportRunning = 0;
-  PostNotify(NotifyError, ErrThreadFailed);
-  return ThreadStart::Failed;
+  CDocumentHandle* handle = params->pDocument;
+  const std::string folder = params->strFolder;
+  auto held = std::make_shared<std::unique_ptr<FlaThreadParams>>(std::move(params));
+  return StartExportThread(handle, folder, ErrExportBusy, [held] { ExportFlaThreadProc(std::move(*held)); }, thread);
 }

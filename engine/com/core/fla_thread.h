@@ -27,8 +27,7 @@ struct FlaThreadParams {
 // asked for meanwhile.
 void ExportFlaThreadProc(std::unique_ptr<FlaThreadParams> params);
 
-// Starts ExportFlaThreadProc with the record on `thread`. While an export runs nothing starts and error 19 is
-// posted (AlreadyRunning); a thread that has ended is joined first. When the thread cannot be created,
-// export-running is cleared and error 24 posted (Failed). A null record or one without a handle: Failed, no
-// event.
+// Starts ExportFlaThreadProc with the record as the handle's export thread (StartExportThread): while an export
+// runs nothing starts and error 19 is posted (AlreadyRunning); an empty folder posts error 13. A null record or
+// one without a handle: Failed, no event.
 ThreadStart StartExportFlaThread(std::unique_ptr<FlaThreadParams> params, sys::CWorkerThread& thread);
