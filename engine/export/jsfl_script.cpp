@@ -54,6 +54,7 @@ const std::string& CJsflScript::Text() const {
 int CJsflScript::SetFilePath(const char* path) {
   if (!path) return 0;
   m_strFilePath = path;
+  m_bWriteFailed = false;
   return 1;
 }
 

@@ -8,6 +8,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/document/records/basic.h"
+#include "engine/document/records/filters.h"
+
+struct ButtonRecordCopy;
+struct CharacterBounds;
+struct SoundInfo;
 
 // The capacity a script buffer is created with, and the lengths at which its writers append it to its file.
 inline constexpr int kJsflScriptCapacity = 20480;
@@ -49,6 +57,34 @@ class CJsflScript {
   // The linkage of a library item: exported for ActionScript, in the first frame, under `identifier`.
   int AppendLinkage(const char* itemName, const char* identifier);
 
+  // --- the library part ---------------------------------------------------------------------------------------
+  // The import statement of the file at `address` ("file:///shape/shape3.swf"). The length argument.
+  int ImportFile(const char* address, int length);
+  // Finds the imported file's item, names it and sets its symbol type by `kind` (low byte): 2 graphic; 3, 5, 7
+  // movie clip; 4 sound; any other kind no type. 1.
+  int SetLibraryItemType(const char* fileName, const char* itemName, int kind);
+  // The button symbol `name` of the copies (the first `count` of them): one layer a record with its character in
+  // the Up, Over, Down and Hit frames, then the "button sounds" layer of a sound entry. Writes to the script file
+  // as it goes and leaves the buffer empty. 1; 0 (nothing written) for no copies, a count of 0 or a null name.
+  int AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int count, const char* name);
+  // The centre of `bounds` after `matrix`, in pixels. 1.
+  static int CalcPlacementOffset(const CharacterBounds& bounds, const MatrixRecord& matrix, double& x, double& y);
+  // The sync, loop and effect statements of a sound on frame `frame` of the button's sound layer. -1 for null
+  // information (nothing written), else 0.
+  int SetFrameSound(const SoundInfo* info, int frame);
+  // The filters of the selected instance, written to the script file block by block; the buffer is left empty.
+  // Properties address each filter by its place among the filters added (a convolution or unknown filter is not
+  // added). -1 for a null list (nothing written), else 1.
+  int AddFilters(const FilterList* filters, int count, int state);
+  // The blend-mode statement of the selection, without a line end. 1 when written; 0 for codes above 14.
+  int SetBlendMode(uint8_t mode);
+  // The colour lines of a button record for the instance in newSel[0].
+  static std::string ButtonColorLines(const CxformRecord& cxform);
+
+  // True once a write of the buffer's own flushes (button symbols, filters) to its script file failed; cleared
+  // by SetFilePath.
+  bool WriteFailed() const { return m_bWriteFailed; }
+
   // Appends text as it stands (starting a text when there is none).
   void Append(const std::string& text);
 
@@ -58,6 +94,8 @@ class CJsflScript {
 
  private:
   void AppendHeader(bool library);
+  // Appends the text to the script file and begins an empty text of the same capacity.
+  void FlushToScriptFile();
 
   std::optional<std::string> m_strText;
   int m_nCapacity = 0;
@@ -66,4 +104,5 @@ class CJsflScript {
   char m_szLibrary[10] = "lib";
   char m_szTimeline[10] = "tl";
   std::string m_strFilePath;
+  bool m_bWriteFailed = false;
 };

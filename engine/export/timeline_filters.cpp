@@ -34,17 +34,8 @@ class CFilterLines {
     Fixed("distance", g.m_nDistance);
     Flag("knockout", g.m_bKnockout);
     Quoted("type", g.m_bOnTop == 1 ? "full" : g.m_bInnerShadow == 1 ? "inner" : "outer");
-    std::string colors, positions;
-    for (size_t i = 0; i < g.m_vecColors.size(); ++i) {
-      if (i) colors += ",";
-      colors += "'" + FilterColorText(g.m_vecColors[i]) + "'";
-    }
-    for (size_t i = 0; i < g.m_vecRatios.size(); ++i) {
-      if (i) positions += ",";
-      positions += std::to_string(g.m_vecRatios[i]);
-    }
-    Statement(m_strTarget + "colorArray=[" + colors + colorArrayEnd);
-    Statement(m_strTarget + "posArray=[" + positions + "];");
+    Statement(m_strTarget + "colorArray=[" + FilterColorList(g, '\'') + colorArrayEnd);
+    Statement(m_strTarget + "posArray=[" + FilterRatioList(g) + "];");
   }
 
   std::vector<std::string> m_vecLines;
@@ -59,6 +50,24 @@ std::string FilterColorText(const RgbaRecord& color) {
   char text[16];
   std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", color.m_nRed, color.m_nGreen, color.m_nBlue, color.m_nAlpha);
   return text;
+}
+
+std::string FilterColorList(const GradientFilter& gradient, char quote) {
+  std::string list;
+  for (size_t i = 0; i < gradient.m_vecColors.size(); ++i) {
+    if (i) list += ",";
+    list += quote + FilterColorText(gradient.m_vecColors[i]) + quote;
+  }
+  return list;
+}
+
+std::string FilterRatioList(const GradientFilter& gradient) {
+  std::string list;
+  for (size_t i = 0; i < gradient.m_vecRatios.size(); ++i) {
+    if (i) list += ",";
+    list += std::to_string(gradient.m_vecRatios[i]);
+  }
+  return list;
 }
 
 const char* FilterQualityWord(uint8_t passes) {

@@ -14,6 +14,11 @@ std::string FilterColorText(const RgbaRecord& color);
 // The quality word of a pass count: 1 "low", 2 "medium", 3 "high", any other count "".
 const char* FilterQualityWord(uint8_t passes);
 
+// A gradient filter's colours as a list of quoted colour texts ("'#ff0000ff','#0000ff80'"), and its ratios in
+// decimal ("0,255").
+std::string FilterColorList(const GradientFilter& gradient, char quote);
+std::string FilterRatioList(const GradientFilter& gradient);
+
 // The statements that add one filter to the selection and set its properties, which address the filter as
 // fs[index]. Empty for a filter that has no counterpart in the authoring tool (convolution, unknown ids).
 std::vector<std::string> TimelineFilterLines(const FilterRecord& filter, int index);

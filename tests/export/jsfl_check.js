@@ -8,8 +8,8 @@
 //                            and Array
 //   text FILE LAYER FRAME TARGET PROPERTY HEX
 //                            a string literal assigned to PROPERTY (name, characters, variableName, face,
-//                            actionScript) of TARGET (frame, newSel, tx, r0, ta, ...), in the layer whose name was
-//                            set last and the frame the statement addresses or whose element was selected last;
+//                            actionScript, linkageIdentifier) of TARGET (frame, newSel, tx, r0, ta, li ...), in
+//                            the layer whose name was set last and the frame the statement addresses or whose element was selected last;
 //                            HEX is the literal's value as UTF-16 code units, four hex digits each
 //   ok FILE                  after a script that parsed
 "use strict";
@@ -18,7 +18,7 @@ const fs = require("fs");
 const acorn = require("/usr/share/nodejs/acorn");
 
 const kGlobals = new Set(["fl", "undefined", "Array"]);
-const kTexts = new Set(["name", "characters", "variableName", "face", "actionScript"]);
+const kTexts = new Set(["name", "characters", "variableName", "face", "actionScript", "linkageIdentifier"]);
 
 function hex16(text) {
   let out = "";
@@ -149,13 +149,18 @@ function check(file) {
   return out;
 }
 
-const files = fs.readFileSync(process.argv[2], "utf8").split("\n").filter((line) => line.length > 0);
-const lines = [];
-for (const file of files) {
-  for (const line of check(file)) lines.push(line);
-  if (lines.length > 5000) {
-    process.stdout.write(lines.join("\n") + "\n");
-    lines.length = 0;
+function main() {
+  const files = fs.readFileSync(process.argv[2], "utf8").split("\n").filter((line) => line.length > 0);
+  const lines = [];
+  for (const file of files) {
+    for (const line of check(file)) lines.push(line);
+    if (lines.length > 5000) {
+      process.stdout.write(lines.join("\n") + "\n");
+      lines.length = 0;
+    }
   }
+  if (lines.length) process.stdout.write(lines.join("\n") + "\n");
 }
-if (lines.length) process.stdout.write(lines.join("\n") + "\n");
+
+module.exports = {check};
+if (require.main === module) main();

@@ -17,12 +17,18 @@ def read(path):
     return swfparser.parsefile(path)
 
 
+def kind(name):
+    """A tag name with the version of a shape left out: the FLA library writes every DefineShape, DefineShape2
+    and DefineShape3 with bitmap fills as a DefineShape2, which fails where its source shape fails."""
+    return "DefineShape" if name in ("DefineShape", "DefineShape2", "DefineShape3") else name
+
+
 def failing(tags):
-    """The names of the tags the parser kept as unreadable, in sprites too."""
+    """The kinds of the tags the parser kept as unreadable, in sprites too."""
     names = set()
     for tag in tags:
         if type(tag).__name__ == "FailingObject":
-            names.add(tag.name)
+            names.add(kind(tag.name))
         names |= failing(getattr(tag, "ControlTags", None) or [])
     return names
 
@@ -37,7 +43,7 @@ def main():
         except Exception as error:
             print("fail", path, type(error).__name__, str(error).replace("\n", " ")[:200])
             continue
-        unreadable = {tag.name for tag in swf.tags if type(tag).__name__ == "FailingObject"}
+        unreadable = {kind(tag.name) for tag in swf.tags if type(tag).__name__ == "FailingObject"}
         if not unreadable:
             continue
         if source not in sources:  # read only when a file needs it: most do not

@@ -1,5 +1,6 @@
 #include "tests/support/timeline_frames.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/export/jsfl_script.h"
@@ -121,13 +122,10 @@ std::vector<std::string> ScriptLines(const std::string& script) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < script.size()) {
-    const size_t end = script.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(script.substr(start));
-      break;
-    }
-    lines.push_back(script.substr(start, end - start));
-    start = end + 2;
+    const size_t end = std::min(script.find('\n', start), script.size());
+    const size_t stop = end > start && script[end - 1] == '\r' ? end - 1 : end;
+    lines.push_back(script.substr(start, stop - start));
+    start = end + 1;
   }
   return lines;
 }

@@ -61,7 +61,7 @@ struct WrittenTimeline {
 WrittenTimeline WriteTimeline(CFrameSet& frames, int type = 0);
 WrittenTimeline WriteTimeline(CTimeline& writer, CFrameSet& frames, int type);
 
-// The lines of a script whose statements end with CR LF (an unterminated rest becomes a last line).
+// The lines of a script whose statements end with CR LF or LF (an unterminated rest becomes a last line).
 std::vector<std::string> ScriptLines(const std::string& script);
 // How often a line occurs, and whether `expected` occurs in `lines` in this order (other lines between).
 size_t CountLine(const std::vector<std::string>& lines, const std::string& line);

@@ -86,6 +86,7 @@ int CmdScript(const ProbeArgs& args);
 int CmdEditText(const ProbeArgs& args);
 int CmdExportBmp(const ProbeArgs& args);  // export FILE bmp ID OUT
 int CmdTimeline(const ProbeArgs& args);
+int CmdFla(const ProbeArgs& args);
 int CmdExportAll(const ProbeArgs& args);    // export-all FILE DIR
 int CmdExportGroup(const ProbeArgs& args);  // export-group FILE KIND DIR
 int CmdExportList(const ProbeArgs& args);   // export-list FILE DIR ID:KIND...

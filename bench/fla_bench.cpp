@@ -1,0 +1,149 @@
+// The FLA rebuild: its peak memory on the five largest corpus movies against their uncompressed size (target:
+// under 20 times), and its time on a generated movie of 500 and of 5 000 frames ("ten_times_frames", target: at
+// most 12 times as long). The scripts and assets go to a folder in memory when there is one (/dev/shm).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/child_peak.h"
+#include "engine/com/core/fla_thread.h"
+#include "engine/com/core/parse_thread.h"
+#include "engine/export/document_handle.h"
+#include "tests/support/corpus.h"
+#include "tests/support/movie_builder.h"
+#include "tests/support/timeline_builder.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::string OutputFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp ? tmp : "/tmp");
+  std::string pattern = std::string(base) + "/fla-bench-XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// Rebuilds the handle's movie into `folder`; whether it ended in progress 100.
+bool Rebuild(CDocumentHandle* handle, const std::string& folder) {
+  auto params = std::make_unique<FlaThreadParams>();
+  params->pDocument = handle;
+  params->strFolder = folder;
+  ExportFlaThreadProc(std::move(params));
+  return handle->Status().nExportPercent.load() == 100;
+}
+
+struct LargeMovie {
+  std::string name;
+  std::string path;
+  long uncompressed = 0;
+};
+
+std::vector<LargeMovie> LargestMovies(size_t count) {
+  std::vector<LargeMovie> rows;
+  for (const CorpusMovie& movie : CorpusMovies()) {
+    if ((movie.signature == "CWS" || movie.signature == "FWS") && movie.parseStatus == "ok") {
+      rows.push_back({movie.localPath, movie.path, movie.headerLength});
+    }
+  }
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.uncompressed > b.uncompressed; });
+  rows.resize(std::min(rows.size(), count));
+  return rows;
+}
+
+void RebuildPeak(benchmark::State& state, const LargeMovie* movie) {
+  long peak = -1;
+  for (auto _ : state) {
+    const std::string folder = OutputFolder();
+    peak = bench_support::ChildPeakKilobytes([&](auto setUpDone) {
+      CDocumentHandle* handle = CreateDocumentHandle(movie->path.c_str(), OpenSwf);
+      if (ParseDocument(handle) <= 0) return;
+      setUpDone();
+      Rebuild(handle, folder);
+      FreeDocumentHandle(handle);
+    });
+    std::filesystem::remove_all(folder);
+  }
+  if (peak < 0) {
+    state.SkipWithError("nothing was measured");
+    return;
+  }
+  const double ratio = 1024.0 * static_cast<double>(peak) / static_cast<double>(std::max(movie->uncompressed, 1L));
+  state.counters["peak_kb"] = static_cast<double>(peak);
+  state.counters["movie_kb"] = static_cast<double>(movie->uncompressed) / 1024.0;
+  state.counters["ratio"] = ratio;
+  if (ratio >= 20) state.SkipWithError(("the rebuild took " + std::to_string(ratio) + "x the movie").c_str());
+}
+
+// A sprite and a shape moving on 10 depths in every frame, a label every 10 frames and an action in each.
+Bytes ManyFramesMovie(uint32_t frames) {
+  std::vector<Bytes> tags{ShapeTag(1, Rect(0, 200, 0, 200)),
+                          SpriteTag(2, {PlaceTag(1, 1), kShowFrameTag, kShowFrameTag, kEndTag}, 2)};
+  for (uint16_t depth = 1; depth <= 10; ++depth) tags.push_back(PlaceTag(depth % 2 ? 1 : 2, depth, Translation(0, 0)));
+  for (uint32_t frame = 0; frame < frames; ++frame) {
+    if (frame > 0) {
+      for (uint16_t depth = 1; depth <= 10; ++depth) {
+        tags.push_back(MoveTag(depth, Translation(static_cast<int32_t>(20 * frame), 40 * depth)));
+      }
+    }
+    if (frame % 10 == 0) tags.push_back(LabelTag(("scene" + std::to_string(frame)).c_str()));
+    tags.push_back(Tag(12, {0x06, 0x00}));  // play()
+    tags.push_back(kShowFrameTag);
+  }
+  tags.push_back(kEndTag);
+  return Movie(tags, 10, static_cast<uint16_t>(std::min<uint32_t>(frames, 0xFFFF)));
+}
+
+// The least processor time of `runs` rebuilds of the movie.
+double BestSeconds(const std::string& movie, int runs) {
+  CDocumentHandle* handle = CreateDocumentHandle(movie.c_str(), OpenSwf);
+  double best = 1e9;
+  if (ParseDocument(handle) > 0) {
+    for (int run = 0; run < runs; ++run) {
+      const std::string folder = OutputFolder();
+      const double seconds = bench_support::ChildSeconds([&] { Rebuild(handle, folder); });
+      std::filesystem::remove_all(folder);
+      if (seconds >= 0) best = std::min(best, seconds);
+    }
+  }
+  FreeDocumentHandle(handle);
+  return best;
+}
+
+void TenTimesFrames(benchmark::State& state) {
+  CTempFolder folder;
+  const std::string small = folder.Write("small.swf", ManyFramesMovie(500));
+  const std::string large = folder.Write("large.swf", ManyFramesMovie(5000));
+  double smallSeconds = 0, largeSeconds = 0;
+  for (auto _ : state) {
+    smallSeconds = BestSeconds(small, 10);
+    largeSeconds = BestSeconds(large, 3);
+  }
+  const double ratio = largeSeconds / std::max(smallSeconds, 1e-9);
+  state.counters["small_ms"] = 1000 * smallSeconds;
+  state.counters["large_ms"] = 1000 * largeSeconds;
+  state.counters["time_ratio"] = ratio;
+  if (ratio > 12) state.SkipWithError(("10x the frames took " + std::to_string(ratio) + "x the time").c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static const std::vector<LargeMovie> movies = LargestMovies(5);
+  for (const LargeMovie& movie : movies) {
+    benchmark::RegisterBenchmark(("peak/" + movie.name).c_str(), RebuildPeak, &movie)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("ten_times_frames", TenTimesFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,66 @@
+#include "engine/com/core/fla_thread.h"
+
+#include <exception>
+#include <mutex>
+#include <span>
+
+#include "engine/com/core/export_thread.h"
+#include "engine/com/core/notify.h"
+#include "engine/export/document_handle.h"
+#include "engine/export/fla_export.h"
+#include "platform/sys/file_io.h"
+
+namespace {
+
+// The scripts and the command script. True when all were written.
+bool RebuildFla(CDocumentHandle& handle, const FlaThreadParams& params, FlaReport& report) {
+  std::string folder = params.strFolder;
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  handle.WaitForParse();
+  std::lock_guard lock(handle.DocLock());
+  try {
+    if (!ExportFla(handle, folder, params.nLevel, report)) return false;
+    const std::string text = FlaCommandScript(handle.m_nPartScriptCount, FlaMovieName(handle));
+    const std::string command = folder + "/rebuildcommand.jsfl";
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (sys::WriteFileAtomically(command, bytes)) return true;
+    report.WriteFailed(command);
+  } catch (const std::exception& failure) {
+    report.Log(std::string("the rebuild failed: ") + failure.what());
+  }
+  handle.m_ImportScript.Free();
+  handle.m_PartScript.Free();
+  return false;
+}
+
+}  // namespace
+
+void ExportFlaThreadProc(std::unique_ptr<FlaThreadParams> params) {
+  if (!params) return;
+  CDocumentHandle* handle = params->pDocument;
+  EngineStatus& status = handle ? handle->Status() : DefaultEngineStatus();
+  status.bExportRunning = 1;
+  if (!handle) {
+    PostNotify(NotifyError, ErrWorkerNoDocument);
+    status.bExportRunning = 0;
+    return;
+  }
+  status.nExportPercent = 0;
+  PostNotify(NotifyExportProgress, 0);
+  auto report = params->pReport ? params->pReport : std::make_shared<FlaReport>();
+  if (RebuildFla(*handle, *params, *report)) {
+    status.nExportPercent = 100;
+    PostNotify(NotifyExportProgress, 100);
+  } else {
+    PostNotify(NotifyError, ErrFlaFailed);
+  }
+  if (!status.bExportAbort.load()) status.bExportRunning = 0;
+}
+
+ThreadStart StartExportFlaThread(std::unique_ptr<FlaThreadParams> params, sys::CWorkerThread& thread) {
+  if (!params || !params->pDocument) return ThreadStart::Failed;
+  CDocumentHandle* handle = params->pDocument;
+  const std::string folder = params->strFolder;
+  auto held = std::make_shared<std::unique_ptr<FlaThreadParams>>(std::move(params));
+  return StartExportThread(handle, folder, ErrExportBusy, [held] { ExportFlaThreadProc(std::move(*held)); }, thread);
+}

@@ -1,0 +1,343 @@
+#include "engine/export/library_items.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "engine/document/character_lookup.h"
+#include "engine/document/records/buttons.h"
+#include "engine/document/records/control_tags.h"
+#include "engine/document/records/media.h"
+#include "engine/document/records/sprite.h"
+#include "engine/document/tag_codes.h"
+#include "engine/document/timeline.h"
+#include "engine/export/character_facts.h"
+#include "engine/export/dispatch.h"
+#include "engine/export/document_handle.h"
+#include "engine/export/sound_export.h"
+#include "engine/export/swf_export.h"
+
+void FlaReport::WriteFailed(const std::string& path) {
+  m_bWriteFailed = true;
+  Log("cannot write " + path);
+}
+
+void FlaReport::Missing(const std::string& itemName, const std::string& reason) {
+  Log("missing " + itemName + ": " + reason);
+}
+
+std::string LibrarySoundFileName(uint16_t id, uint8_t format) {
+  const char* extension = "RAW";  // PCM and the codings the tool does not know, as their data
+  switch (format) {
+    case 1: extension = "wav"; break;
+    case 2: extension = "mp3"; break;
+    case 3: extension = "WAR"; break;
+    case 4:
+    case 5:
+    case 6: extension = "NEL"; break;
+    default: break;
+  }
+  return "sound" + std::to_string(id) + "." + extension;
+}
+
+void LogUnmadeItems(const CollectedTimeline& timeline, const std::string& where, FlaReport& report) {
+  std::set<std::string> logged;
+  const auto check = [&](const std::string& name, const std::string& what) {
+    if (report.Made(name) || !logged.insert(name).second) return;
+    report.Missing(name, where + " " + what);
+  };
+  for (const auto& frame : timeline.m_vecFrames) {
+    for (const auto& placement : frame->m_vecPlacements) {
+      // Edit texts are made on the stage, not taken from the library.
+      if (!placement->m_bHasCharacter || placement->m_bIsEditText) continue;
+      check(placement->m_strCharacterName, "places character " + std::to_string(placement->m_nCharacterID));
+    }
+    for (const auto& sound : frame->m_vecSounds) check(sound->m_strName, "plays it");
+  }
+}
+
+namespace {
+
+// Library item kinds of the naming statements.
+enum LibraryKind : int { kShapeItem = 2, kMorphItem = 3, kSoundItem = 4, kVideoItem = 5, kTextItem = 7 };
+
+// One timeline being walked: its table, the next tag and whether its stream sound was taken.
+struct WalkLevel {
+  const TagTable* m_pTags = nullptr;
+  size_t m_nNext = 0;
+  const DefineSpriteTag* m_pSprite = nullptr;  // null for the main timeline
+  bool m_bStreamDone = false;
+};
+
+class CLibraryWalk {
+ public:
+  CLibraryWalk(CDocumentHandle& handle, const LibraryPaths& paths, uint8_t level, FlaReport& report)
+      : m_handle(handle), m_doc(*handle.Document()), m_paths(paths), m_nLevel(level), m_report(report) {}
+
+  void Run(const TagTable& tags, std::vector<const ExportAssetsTag*>& exportAssets) {
+    std::vector<WalkLevel> stack{WalkLevel{&tags, 0, nullptr, false}};
+    while (!stack.empty()) {
+      WalkLevel& top = stack.back();
+      if (top.m_nNext >= top.m_pTags->size()) {
+        const DefineSpriteTag* sprite = top.m_pSprite;
+        stack.pop_back();
+        if (sprite && WriteSpriteTimeline(*sprite) && stack.size() == 1) AfterTag(stack.back().m_nNext - 1);
+        continue;
+      }
+      const size_t position = top.m_nNext++;
+      const TagRecord* tag = (*top.m_pTags)[position].get();
+      if (!tag) continue;
+      const bool main = stack.size() == 1;
+      if (const auto* sprite = dynamic_cast<const DefineSpriteTag*>(tag); sprite && tag->Code() == TagDefineSprite) {
+        stack.push_back(WalkLevel{&sprite->m_vecTags, 0, sprite, false});  // its timeline follows its contents
+        continue;
+      }
+      if (tag->Code() == TagSoundStreamBlock) {
+        if (!top.m_bStreamDone) {
+          top.m_bStreamDone = true;
+          StreamSound(top.m_pSprite ? top.m_pSprite->m_nCharacterID : 0);
+        }
+      } else if (tag->Code() == TagExportAssets) {
+        const auto* assets = dynamic_cast<const ExportAssetsTag*>(tag);
+        if (main && assets) KeepExportAssets(*assets, exportAssets);
+      } else {
+        TakeTag(*tag);
+      }
+      if (main) {
+        AfterTag(position);
+      } else {
+        FlushLong();
+      }
+    }
+    // What is left goes to the files; the driver frees the buffers.
+    AppendBuffer(m_handle.m_ImportScript, m_paths.m_strImportPath);
+    AppendBuffer(m_handle.m_PartScript, m_paths.m_strPartPath);
+  }
+
+ private:
+  void TakeTag(const TagRecord& tag) {
+    const uint16_t id = tag.m_nCharacterID;
+    switch (tag.Code()) {
+      case TagDefineShape:
+      case TagDefineShape2:
+      case TagDefineShape3:
+      case TagDefineShape4: {
+        m_doc.m_nShapeExport = 0;
+        const std::string file = "shape" + std::to_string(id) + ".swf";
+        const bool bitmapFilled = tag.Code() != TagDefineShape4 && GetShapeBitmapId(m_doc, id) != 0;
+        LibraryAsset(id, "shape", file, kShapeItem, [this, id, bitmapFilled] {
+          return bitmapFilled ? ExportShapeForLibrary(m_doc, id) : ExportCharacter(m_doc, id);
+        });
+        break;
+      }
+      case TagDefineMorphShape:
+      case TagDefineMorphShape2:
+        LibraryAsset(id, "morph", "morph" + std::to_string(id) + ".swf", kMorphItem,
+                     [this, id] { return ExportCharacter(m_doc, id); });
+        break;
+      case TagDefineSound: {
+        const auto* sound = dynamic_cast<const DefineSoundTag*>(&tag);
+        LibraryAsset(id, "sound", LibrarySoundFileName(id, sound ? sound->m_nFormat : 0), kSoundItem,
+                     [this, id] { return ExportCharacter(m_doc, id); });
+        break;
+      }
+      case TagDefineVideoStream:
+        LibraryAsset(id, "video", "video" + std::to_string(id) + ".flv", kVideoItem,
+                     [this, id] { return ExportVideoFlv(m_doc, id); });
+        break;
+      case TagDefineText:
+      case TagDefineText2:
+        m_doc.m_nTextExport = 0;
+        LibraryAsset(id, "text", "text" + std::to_string(id) + ".swf", kTextItem,
+                     [this, id] { return ExportCharacter(m_doc, id); });
+        break;
+      case TagDefineButton:
+      case TagDefineButton2:
+        ButtonSymbol(tag);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Exports one asset into its subfolder; only a file that was written gets its import and naming statements.
+  template <class Export>
+  void LibraryAsset(uint16_t id, const char* folder, const std::string& file, int kind, Export exportAsset) {
+    std::string item;
+    CharacterItemName(m_doc, id, item);
+    WriteAsset(folder, file, item, kind, exportAsset);
+  }
+
+  template <class Export>
+  void WriteAsset(const char* folder, const std::string& file, const std::string& item, int kind,
+                  Export exportAsset) {
+    const std::string path = m_paths.m_strAssetFolder + "/" + folder + "/" + file;
+    ExportStatus status = ExportStatus::NoPath;
+    if (m_doc.SetOutputPath(path.c_str()) != 0) status = exportAsset();
+    if (!Wrote(status)) {
+      m_report.Missing(item.empty() ? file : item, std::string(folder) + "/" + file + " " + ExportStatusText(status));
+      return;
+    }
+    const std::string address = std::string("file:///") + folder + "/" + file;
+    m_handle.m_ImportScript.ImportFile(address.c_str(), static_cast<int>(address.size()));
+    m_handle.m_PartScript.SetLibraryItemType(file.c_str(), item.c_str(), kind);
+    m_report.MadeItem(item);
+  }
+
+  void StreamSound(uint16_t timelineId) {
+    const std::string extension = StreamSoundExtension(m_doc, timelineId);
+    const std::string item = "soundstream" + std::to_string(timelineId);
+    WriteAsset("sound", item + "." + (extension.empty() ? "mp3" : extension), item, kSoundItem,
+               [this, timelineId] { return ExportSoundNative(m_doc, timelineId); });
+  }
+
+  void ButtonSymbol(const TagRecord& tag) {
+    std::vector<std::unique_ptr<ButtonRecordCopy>> copies;
+    const auto copyRecord = [this, &copies](const ButtonRecord& record) {
+      auto copy = std::make_unique<ButtonRecordCopy>();
+      copy->m_bHitTest = record.m_bStateHitTest;
+      copy->m_bDown = record.m_bStateDown;
+      copy->m_bOver = record.m_bStateOver;
+      copy->m_bUp = record.m_bStateUp;
+      copy->m_nCharacterID = record.m_nCharacterID;
+      copy->m_nDepth = record.m_nDepth;
+      copy->m_Matrix = record.m_Matrix;
+      copy->m_ColorTransform = record.m_ColorTransform;
+      CharacterItemName(m_doc, record.m_nCharacterID, copy->m_strItemName);
+      CharacterPixelBounds(m_doc, record.m_nCharacterID, copy->m_Bounds);
+      copies.push_back(std::move(copy));
+      return copies.back().get();
+    };
+    if (const auto* button = dynamic_cast<const DefineButtonTag*>(&tag)) {
+      for (const ButtonRecord& record : button->m_vecRecords) copyRecord(record);  // its sounds are not written
+    } else if (const auto* button2 = dynamic_cast<const DefineButton2Tag*>(&tag)) {
+      for (const ButtonRecord& record : button2->m_vecRecords) {
+        ButtonRecordCopy* copy = copyRecord(record);
+        copy->m_bHasColorTransform = 1;
+        copy->m_bHasBlendMode = record.m_bHasBlendMode;
+        copy->m_bHasFilterList = record.m_bHasFilterList;
+        if (record.m_bHasBlendMode) copy->m_nBlendMode = record.m_nBlendMode;
+        if (record.m_bHasFilterList) {
+          copy->m_pFilters = &record.m_vecFilters;
+          copy->m_nFilterCount = static_cast<uint8_t>(std::min<size_t>(record.m_vecFilters.size(), 255));
+        }
+      }
+      if (button2->m_pSound) {
+        copies.push_back(std::make_unique<ButtonRecordCopy>());
+        copies.back()->m_pButtonSounds = button2->m_pSound;
+      }
+    } else {
+      return;  // kept as its bytes
+    }
+    std::string name;
+    CharacterItemName(m_doc, tag.m_nCharacterID, name);
+    for (const auto& copy : copies) {
+      if (copy->m_pButtonSounds) {
+        for (const ButtonSound& sound : copy->m_pButtonSounds->m_aSounds) {
+          const std::string soundName = "sound" + std::to_string(sound.m_nSoundID);
+          if (sound.m_nSoundID != 0 && !m_report.Made(soundName)) m_report.Missing(soundName, name + " plays it");
+        }
+        continue;
+      }
+      const std::string item =
+          copy->m_strItemName.empty() ? "shape" + std::to_string(copy->m_nCharacterID) : copy->m_strItemName;
+      if (!m_report.Made(item)) m_report.Missing(item, name + " shows it");
+    }
+    std::vector<ButtonRecordCopy*> list;
+    for (const auto& copy : copies) list.push_back(copy.get());
+    CJsflScript& part = m_handle.m_PartScript;
+    if (part.AddButtonSymbol(list, static_cast<int>(list.size()), name.empty() ? nullptr : name.c_str()) == 1) {
+      m_report.MadeItem(name);
+    } else {
+      m_report.Missing(name, "a button without records");
+    }
+    if (part.WriteFailed()) m_report.WriteFailed(m_paths.m_strPartPath);
+    for (const auto& copy : copies) FreeButtonPlacementCopy(*copy);
+  }
+
+  void KeepExportAssets(const ExportAssetsTag& assets, std::vector<const ExportAssetsTag*>& list) {
+    if (assets.m_vecAssets.empty()) return;
+    const uint16_t first = assets.m_vecAssets.front().m_nCharacterID;
+    for (const ExportAssetsTag* kept : list) {
+      if (!kept->m_vecAssets.empty() && kept->m_vecAssets.front().m_nCharacterID == first) return;
+    }
+    list.push_back(&assets);
+  }
+
+  // The sprite's timeline after what the part buffer holds. False when the sprite has no frames (nothing is
+  // written and the walk goes on at once).
+  bool WriteSpriteTimeline(const DefineSpriteTag& sprite) {
+    const CTimelineModel* model = GetSpriteTimeline(m_doc, sprite);
+    if (!model) return false;
+    CollectedTimeline collected = CollectTimelineFrames(m_doc, *model);
+    if (collected.m_vecFrames.empty()) return false;
+    const std::string item = "sprite" + std::to_string(sprite.m_nCharacterID);
+    AppendBuffer(m_handle.m_PartScript, m_paths.m_strPartPath);
+    m_handle.m_PartScript.Create(kJsflScriptCapacity, nullptr);
+    if (sprite.m_nCharacterID == 0) {
+      m_report.Missing(item, "a sprite with id 0");  // its script would rebuild the stage
+      return true;
+    }
+    LogUnmadeItems(collected, item, m_report);
+    if (!m_handle.m_pTimeline) CreateTimeline(m_handle.m_pTimeline);
+    CTimeline& timeline = *m_handle.m_pTimeline.Get();
+    timeline.ResetAnalysisDeep(m_nLevel);
+    timeline.ResetFileName(m_paths.m_strPartPath.c_str());
+    timeline.ResetFrames(collected.m_vecFrames);
+    timeline.ResetRemoveObject(collected.m_vecRemovals);
+    timeline.ResetType(sprite.m_nCharacterID);
+    const int code = timeline.FlushToFile(false);
+    if (code == kTimelineDone) {
+      m_report.MadeItem(item);
+    } else if (code == kTimelineWriteFailed) {
+      m_report.WriteFailed(m_paths.m_strPartPath);
+    } else if (code != kTimelineDone) {
+      m_report.Missing(item, "timeline refused: " + timeline.FailureText());
+    }
+    return true;
+  }
+
+  void AfterTag(size_t position) {
+    const int tagCount = std::max(m_handle.m_nTagCount.load(), 1);
+    const uint32_t percent = static_cast<uint32_t>(std::min<size_t>(position * 100 / tagCount, 99));
+    EngineStatus& status = m_handle.Status();
+    if (percent != status.nExportPercent.load()) {
+      PostNotify(NotifyExportProgress, percent);
+      status.nExportPercent = static_cast<uint8_t>(percent);
+    }
+    FlushLong();
+  }
+
+  void FlushLong() {
+    for (auto [buffer, path] : {std::pair{&m_handle.m_ImportScript, &m_paths.m_strImportPath},
+                                std::pair{&m_handle.m_PartScript, &m_paths.m_strPartPath}}) {
+      if (buffer->GetLength() < kJsflLibraryFlushLength) continue;
+      AppendBuffer(*buffer, *path);
+      buffer->Create(kJsflScriptCapacity, nullptr);
+    }
+  }
+
+  void AppendBuffer(const CJsflScript& buffer, const std::string& path) {
+    if (buffer.GetLength() == 0) return;
+    if (buffer.AppendToFile(path.c_str()) != 1) m_report.WriteFailed(path);
+  }
+
+  CDocumentHandle& m_handle;
+  CInputScript& m_doc;
+  const LibraryPaths& m_paths;
+  uint8_t m_nLevel;
+  FlaReport& m_report;
+};
+
+}  // namespace
+
+bool ExportLibraryItems(CDocumentHandle& handle, const TagTable& tags, const LibraryPaths& paths,
+                        CollectedTimeline& main, std::vector<const ExportAssetsTag*>& exportAssets, uint8_t level,
+                        FlaReport& report) {
+  if (!handle.Document()) return false;
+  CLibraryWalk(handle, paths, level, report).Run(tags, exportAssets);
+  if (const CTimelineModel* model = GetTimeline(*handle.Document(), 0)) {
+    main = CollectTimelineFrames(*handle.Document(), *model);
+  }
+  return true;
+}

@@ -1,0 +1,177 @@
+// The FLA rebuild of every corpus movie, on the rebuild thread's body: it ends in progress 100, or in error 22
+// with the reason logged. The scripts of every finished rebuild are followed from the command script in run order
+// (fla_check.js: acorn, ASCII, script and import targets by exact name, items made before they are named,
+// editItem/exitEditMode balanced); an item named but never made must be one the rebuild logged as missing. The
+// asset files pass their readers: swfparser for the SWF assets, ffmpeg for sounds and for the videos the main
+// timeline shows frames of.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/com/core/fla_thread.h"
+#include "engine/com/core/notify.h"
+#include "engine/com/core/parse_thread.h"
+#include "engine/document/records/media.h"
+#include "engine/export/document_handle.h"
+#include "engine/export/library_items.h"
+#include "tests/support/corpus.h"
+#include "tests/support/movie_builder.h"
+#include "tests/support/tools.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+constexpr int kShards = 8;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields;
+}
+
+struct Rebuild {
+  std::string movie;
+  std::set<std::string> missing;  // the items the rebuild logged it could not make
+};
+
+class CorpusFla : public ::testing::TestWithParam<int> {};
+
+TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
+  const auto& movies = CorpusMovies();
+  if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  ASSERT_EQ(RunTool("test -f /usr/share/nodejs/acorn/package.json").status, 0) << "node-acorn is not installed";
+  ASSERT_TRUE(HaveTool("ffmpeg"));
+
+  CTempFolder folder;
+  std::map<std::string, Rebuild> rebuilds;  // output folder -> its movie
+  std::vector<std::pair<std::string, std::string>> swfAssets, mediaAssets;  // (movie, file)
+  size_t failed = 0;
+  for (size_t m = static_cast<size_t>(GetParam()); m < movies.size(); m += kShards) {
+    const CorpusMovie& movie = movies[m];
+    if (movie.signature != "FWS" && movie.signature != "CWS") continue;
+    CDocumentHandle* handle = CreateDocumentHandle(movie.path.c_str(), OpenSwf);
+    ASSERT_NE(handle, nullptr);
+    if (ParseDocument(handle) <= 0 || !handle->m_bReady) {  // the broken movies of the corpus
+      FreeDocumentHandle(handle);
+      continue;
+    }
+    const std::string out = folder.Path() + "m" + std::to_string(m);
+    fs::create_directory(out);
+    auto params = std::make_unique<FlaThreadParams>();
+    params->pDocument = handle;
+    params->strFolder = out;
+    params->pReport = std::make_shared<FlaReport>();
+    const std::shared_ptr<FlaReport> report = params->pReport;
+    ExportFlaThreadProc(std::move(params));
+    const bool finished = handle->Status().nExportPercent.load() == 100;
+    std::set<std::string> emptyVideos;  // streams the main timeline shows no frame of: their FLV holds none
+    {
+      std::set<uint16_t> shown;
+      for (const TagPtr& tag : handle->Document()->m_vecTags) {
+        if (const auto* frame = dynamic_cast<const VideoFrameTag*>(tag.get())) shown.insert(frame->m_nStreamID);
+      }
+      for (const TagRecord* record : handle->Document()->m_vecDictionary) {
+        if (record && record->Code() == 60 && !shown.count(record->m_nCharacterID)) {
+          emptyVideos.insert("video" + std::to_string(record->m_nCharacterID) + ".flv");
+        }
+      }
+    }
+    EXPECT_EQ(handle->Status().bExportRunning.load(), 0) << movie.localPath;
+    FreeDocumentHandle(handle);
+    if (!finished) {
+      // Error 22: a stage the authoring tool cannot hold, said with its depth and frame.
+      ++failed;
+      bool reason = false;
+      for (const std::string& line : report->m_vecLog) reason |= line.rfind("stage timeline refused: ", 0) == 0;
+      EXPECT_TRUE(reason) << movie.localPath << ": no reason logged";
+      EXPECT_FALSE(fs::exists(out + "/rebuildcommand.jsfl")) << movie.localPath;
+      continue;
+    }
+    Rebuild& rebuild = rebuilds[out];
+    rebuild.movie = movie.localPath;
+    for (const std::string& line : report->m_vecLog) {
+      if (line.rfind("missing ", 0) == 0) rebuild.missing.insert(line.substr(8, line.find(':') - 8));
+      EXPECT_NE(line.rfind("cannot write", 0), 0u) << movie.localPath << ": " << line;
+    }
+    for (const char* kind : {"shape", "morph", "text", "sound", "video"}) {
+      if (!fs::is_directory(out + "/" + kind)) continue;
+      for (const auto& entry : fs::directory_iterator(out + "/" + kind)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".swf") swfAssets.push_back({movie.path, entry.path().string()});
+        if (emptyVideos.count(entry.path().filename().string())) continue;
+        if (extension == ".wav" || extension == ".mp3" || extension == ".flv") {
+          mediaAssets.push_back({movie.localPath, entry.path().string()});
+        }
+      }
+    }
+  }
+  ASSERT_FALSE(rebuilds.empty());
+
+  const std::string list = folder.Path() + "folders.txt";
+  {
+    std::ofstream file(list);
+    for (const auto& [out, rebuild] : rebuilds) file << out << "\n";
+  }
+  const std::string checker = std::string(TARNWICK_SOURCE_DIR) + "/tests/export/fla_check.js";
+  const ToolResult checked = RunTool("node " + Quoted(checker) + " " + Quoted(list));
+  ASSERT_EQ(checked.status, 0) << checked.err;
+  size_t folders = 0, scripts = 0, unmade = 0;
+  for (const std::string& line : Lines(checked.out)) {
+    const std::vector<std::string> f = Fields(line);
+    ASSERT_GE(f.size(), 3u) << line;
+    const Rebuild& rebuild = rebuilds.at(f[1]);
+    if (f[0] == "ok") {
+      ++folders;
+      scripts += std::stoul(f[2]);
+    } else if (f[0] == "unmade") {
+      ++unmade;
+      EXPECT_EQ(rebuild.missing.count(f[3]), 1u) << rebuild.movie << ": " << f[2] << " names " << f[3];
+    } else {
+      ADD_FAILURE() << rebuild.movie << ": " << line;
+    }
+  }
+  EXPECT_EQ(folders, rebuilds.size());
+
+  const std::string swfList = folder.Path() + "swf.txt";
+  {
+    std::ofstream file(swfList);
+    for (const auto& [source, path] : swfAssets) file << source << "\t" << path << "\n";
+  }
+  const std::string parser = std::string(TARNWICK_SOURCE_DIR) + "/tests/export/swfparser_check.py";
+  const ToolResult parsed = RunTool("/usr/bin/python3 " + Quoted(parser) + " " + Quoted(swfList));
+  ASSERT_EQ(parsed.status, 0) << parsed.err;
+  for (const std::string& line : Lines(parsed.out)) {
+    std::string source;
+    for (const auto& [movie, path] : swfAssets) {
+      if (line.find(" " + path + " ") != std::string::npos) source = movie;
+    }
+    ADD_FAILURE() << source << ": " << line;
+  }
+  for (const auto& [movie, path] : mediaAssets) {
+    const ToolResult read = RunTool("ffmpeg -hide_banner -v error -xerror -i " + Quoted(path) + " -f null -");
+    EXPECT_EQ(read.status, 0) << movie << ": " << path << " " << read.err;
+  }
+  RecordProperty("rebuilds", static_cast<int>(rebuilds.size()));
+  RecordProperty("failed", static_cast<int>(failed));
+  std::printf("%zu rebuilds (%zu scripts, %zu names of items not made), %zu ended in error 22, %zu SWF and %zu "
+              "media assets read\n",
+              rebuilds.size(), scripts, unmade, failed, swfAssets.size(), mediaAssets.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, CorpusFla, ::testing::Range(0, kShards));
+
+}  // namespace

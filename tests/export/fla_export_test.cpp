@@ -1,0 +1,234 @@
+// The FLA rebuild as swfprobe runs it on the rebuild thread: folders, template, parts, command script, assets,
+// linkage and the failures that end in error 22.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "engine/export/fla_export.h"
+#include "engine/export/library_items.h"
+#include "tests/support/movie_builder.h"
+#include "tests/support/program_run.h"
+#include "tests/support/timeline_builder.h"
+#include "tests/support/timeline_frames.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+Bytes Word(uint16_t value) { return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)}; }
+
+std::string Text(const std::string& path) {
+  const Bytes bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool Has(const std::string& output, const std::string& line) {
+  return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
+}
+
+// An error event as swfprobe prints it: "error N: meaning".
+bool HasError(const std::string& output, int code) {
+  return ("\n" + output).find("\nerror " + std::to_string(code) + ":") != std::string::npos;
+}
+
+// Every file under a folder with its bytes, by path relative to the folder.
+std::map<std::string, Bytes> Snapshot(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+Bytes ExportAssetsTag(uint16_t id, const std::string& name) {
+  Bytes body = Word(1);
+  const Bytes idBytes = Word(id);
+  body.insert(body.end(), idBytes.begin(), idBytes.end());
+  body.insert(body.end(), name.begin(), name.end());
+  body.push_back(0);
+  return Tag(56, body, true);
+}
+
+// ADPCM (format 1), 22 kHz, 16-bit mono.
+Bytes AdpcmSoundTag(uint16_t id) {
+  Bytes body = Word(id);
+  body.push_back(0x1A);
+  for (uint8_t b : {100, 0, 0, 0}) body.push_back(b);
+  body.resize(body.size() + 64, 0);
+  return Tag(14, body);
+}
+
+// A shape (3), an ADPCM sound (7), a morph kept as its bytes (5), a button (6) over the shape, a sprite (9) of
+// two frames placing the shape and one (10) without frames; the stage places the sprite and the button.
+Bytes LibraryMovie(const std::vector<Bytes>& extra = {}) {
+  std::vector<Bytes> tags = {ShapeTag(3, Rect(0, 200, 0, 200)), AdpcmSoundTag(7), Tag(46, {5, 0, 1}),
+                             ButtonTag(6, {{0x0F, 3, {}}}),
+                             SpriteTag(9, {PlaceTag(3, 1), kShowFrameTag, kShowFrameTag, kEndTag}, 2),
+                             SpriteTag(10, {kEndTag}, 0)};
+  tags.insert(tags.end(), extra.begin(), extra.end());
+  for (const Bytes& tag : {PlaceTag(9, 1), PlaceTag(6, 2), kShowFrameTag, kEndTag}) tags.push_back(tag);
+  return Movie(tags, 8);
+}
+
+ProgramRun Fla(const std::string& movie, const std::string& out, std::vector<std::string> more = {},
+               const std::string& program = TARNWICK_SWFPROBE) {
+  std::vector<std::string> args{"fla", movie, out, "--progress"};
+  args.insert(args.end(), more.begin(), more.end());
+  return RunProgram(program, args);
+}
+
+TEST(FlaRebuild, TemplateByVersionAndFileAttributes) {
+  const struct {
+    uint8_t version;
+    int attributes;  // -1 none, else the flags byte
+    const char* name;
+  } cases[] = {{9, 0x08, "astemp93.dat"}, {9, 0x00, "astemp92.dat"}, {10, 0x01, "astemp92.dat"},
+               {9, -1, "astemp82.dat"}, {8, 0x08, "astemp82.dat"}};
+  for (const auto& c : cases) {
+    std::vector<Bytes> tags;
+    if (c.attributes >= 0) tags.push_back(Tag(69, {static_cast<uint8_t>(c.attributes), 0, 0, 0}));
+    tags.push_back(ShapeTag(1, Rect(0, 20, 0, 20)));
+    tags.push_back(kShowFrameTag);
+    tags.push_back(kEndTag);
+    const Loaded loaded = LoadBytes(Movie(tags, c.version));
+    ASSERT_EQ(loaded.result, LoadResult::Loaded);
+    EXPECT_STREQ(FlaTemplateName(*loaded.doc), c.name) << int(c.version) << " " << c.attributes;
+  }
+}
+
+TEST(FlaRebuild, FrameRateIsTruncatedButNeverBelowOne) {
+  const std::pair<uint16_t, int> cases[] = {{0x0C80, 12}, {0x0080, 1}, {0, 1}, {0x1800, 24}, {0xFFFF, 255}};
+  for (const auto& [rate, expected] : cases) EXPECT_EQ(FlaFrameRate(rate), expected) << rate;
+}
+
+TEST(FlaRebuild, SoundFilesAreNamedByFormat) {
+  const std::pair<uint8_t, const char*> cases[] = {{0, "sound7.RAW"}, {1, "sound7.wav"}, {2, "sound7.mp3"},
+                                                   {3, "sound7.WAR"}, {4, "sound7.NEL"}, {6, "sound7.NEL"},
+                                                   {8, "sound7.RAW"}, {11, "sound7.RAW"}};
+  for (const auto& [format, name] : cases) EXPECT_EQ(LibrarySoundFileName(7, format), name) << int(format);
+}
+
+TEST(FlaRebuild, PartsAssetsAndCommandScript) {
+  CTempFolder folder;
+  const std::string out = folder.Path() + "out";
+  fs::create_directory(out);
+  const ProgramRun run = Fla(folder.Write("movie.swf", LibraryMovie()), out);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "export 100")) << run.output;
+  EXPECT_EQ(run.output.find("error "), std::string::npos) << run.output;
+  EXPECT_TRUE(Has(run.output, "log missing morph5: morph/morph5.swf unreadable")) << run.output;
+
+  // No ExportAssets: parts 1, 2 and the stage as 3.
+  EXPECT_EQ(Text(out + "/rebuildcommand.jsfl"),
+            "fl.runScript(\"file:///jsfl/import.jsfl\");\r\nfl.runScript(\"file:///jsfl/rebuildpart1.jsfl\");\r\n"
+            "fl.runScript(\"file:///jsfl/rebuildpart2.jsfl\");\r\nfl.runScript(\"file:///jsfl/rebuildpart3.jsfl\");\r\n"
+            "fl.saveDocument(fl.getDocumentDOM(),\"file:///movie_flash_done.fla\");\r\n");
+  EXPECT_FALSE(fs::exists(out + "/jsfl/rebuildpart4.jsfl"));
+  EXPECT_EQ(Text(out + "/jsfl/import.jsfl"),
+            "fl.createDocument(\"timeline\");\n"
+            "fl.getDocumentDOM().importFile(\"file:///shape/shape3.swf\", true);\n"
+            "fl.getDocumentDOM().importFile(\"file:///sound/sound7.wav\", true);\n");
+  EXPECT_TRUE(fs::is_regular_file(out + "/shape/shape3.swf"));
+  EXPECT_TRUE(fs::is_regular_file(out + "/sound/sound7.wav"));
+  EXPECT_FALSE(fs::exists(out + "/morph/morph5.swf"));
+
+  const std::vector<std::string> settings = ScriptLines(Text(out + "/jsfl/rebuildpart1.jsfl"));
+  EXPECT_TRUE(InOrder(settings, {"fl.outputPanel.clear();", "doc.width=550;", "doc.height=400;",
+                                 "doc.frameRate=24;", "doc.backgroundColor=\"#000000\";"}));
+  const std::string library = Text(out + "/jsfl/rebuildpart2.jsfl");
+  const std::vector<std::string> lines = ScriptLines(library);
+  EXPECT_TRUE(InOrder(lines, {"si=lib.findItemIndex(\"shape3.swf\");", "lib.items[si].name=\"shape3\";",
+                              "lib.items[si].symbolType=\"graphic\";", "si=lib.findItemIndex(\"sound7.wav\");",
+                              "lib.items[si].symbolType=\"sound\";", "lib.addNewItem(\"button\",\"button6\");",
+                              "lib.addItemToDocument({x:0, y:0},\"shape3\");", "doc.exitEditMode();"}))
+      << library;
+  EXPECT_EQ(library.find("morph5"), std::string::npos);  // no statements for an asset that was not written
+  EXPECT_NE(library.find("lib.addNewItem('movie clip','sprite9');"), std::string::npos);
+  EXPECT_GT(library.find("lib.addNewItem('movie clip','sprite9');"), library.find("button6"));
+  EXPECT_EQ(library.find("sprite10"), std::string::npos);
+  const std::string stage = Text(out + "/jsfl/rebuildpart3.jsfl");
+  EXPECT_NE(stage.find("'sprite9'"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("\r\n"), std::string::npos);
+
+  const JsflCheck check = CheckJsfl({out + "/jsfl/import.jsfl", out + "/jsfl/rebuildpart1.jsfl",
+                                     out + "/jsfl/rebuildpart2.jsfl", out + "/jsfl/rebuildpart3.jsfl",
+                                     out + "/rebuildcommand.jsfl"});
+  ASSERT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.parsed, 5u);
+  for (const std::string& problem : check.problems) ADD_FAILURE() << problem;
+}
+
+TEST(FlaRebuild, LinkageNamesRoundTrip) {
+  // A long export name with a quote and a line feed; an export of a font, which makes no library item.
+  std::string name(2000, 'x');
+  name[10] = '"';
+  name[1500] = '\n';
+  CTempFolder folder;
+  const std::string out = folder.Path() + "out";
+  fs::create_directory(out);
+  const ProgramRun run = Fla(folder.Write("m.swf", LibraryMovie({FontTag(12), ExportAssetsTag(9, name),
+                                                                  ExportAssetsTag(12, "font")})),
+                             out);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "log no linkage for font12: no library item")) << run.output;
+  const std::string command = Text(out + "/rebuildcommand.jsfl");
+  EXPECT_NE(command.find("rebuildpart4.jsfl"), std::string::npos) << command;
+  const std::string linkage = out + "/jsfl/rebuildpart3.jsfl";
+  EXPECT_NE(Text(linkage).find("li=lib.items[lib.findItemIndex(\"sprite9\")];"), std::string::npos);
+  EXPECT_EQ(Text(linkage).find("font12"), std::string::npos);
+  const JsflCheck check = CheckJsfl({linkage});
+  ASSERT_EQ(check.status, 0) << check.err;
+  for (const std::string& problem : check.problems) ADD_FAILURE() << problem;
+  ASSERT_EQ(check.texts.size(), 1u);
+  EXPECT_EQ(check.texts[0].property, "linkageIdentifier");
+  EXPECT_EQ(check.texts[0].value, std::u16string(name.begin(), name.end()));
+}
+
+TEST(FlaRebuild, TemplateIsCopiedOnceAndRerunsRewriteTheSameScripts) {
+  CTempFolder bin, work;
+  fs::copy_file(TARNWICK_SWFPROBE, bin.Path() + "swfprobe");
+  bin.Write("astemp82.dat", Bytes(300, 0x46));
+  const std::string movie = work.Write("movie.swf", LibraryMovie());
+  const std::string out = work.Path() + "out";
+  fs::create_directory(out);
+  const ProgramRun first = Fla(movie, out, {}, bin.Path() + "swfprobe");
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(ReadFile(out + "/movie_flash.fla"), Bytes(300, 0x46));
+  EXPECT_EQ(Text(out + "/jsfl/import.jsfl").rfind("fl.openDocument(\"file:///movie_flash.fla\");\n", 0), 0u);
+
+  // The copy made first stays; every script is rewritten as it was.
+  work.Write("out/movie_flash.fla", Bytes(10, 1));
+  std::map<std::string, Bytes> before = Snapshot(out);
+  const ProgramRun second = Fla(movie, out, {}, bin.Path() + "swfprobe");
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_EQ(Snapshot(out), before);
+}
+
+TEST(FlaRebuild, ScriptsThatCannotBeWrittenEndInError22) {
+  // Enough shapes that the library part passes 4 096 bytes.
+  std::vector<Bytes> tags;
+  for (uint16_t id = 1; id <= 60; ++id) tags.push_back(ShapeTag(id, Rect(0, 20, 0, 20)));
+  tags.push_back(kShowFrameTag);
+  tags.push_back(kEndTag);
+  CTempFolder folder;
+  const std::string out = folder.Path() + "out";
+  fs::create_directory(out);
+  const std::string movie = folder.Write("m.swf", Movie(tags));
+  ASSERT_EQ(Fla(movie, out).exitCode, 0);
+  ASSERT_TRUE(fs::exists(out + "/rebuildcommand.jsfl"));
+  const ProgramRun run = Fla(movie, out, {"--fsize-limit", "4096"});
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_TRUE(HasError(run.output, 22)) << run.output;
+  EXPECT_FALSE(Has(run.output, "export 100")) << run.output;
+  EXPECT_NE(run.output.find("log cannot write " + out + "/jsfl/rebuildpart2.jsfl"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(out + "/rebuildcommand.jsfl"));  // not even the one of the run before
+
+  const ProgramRun missing = Fla(movie, folder.Path() + "no/such/folder");
+  EXPECT_NE(missing.exitCode, 0);
+  EXPECT_TRUE(HasError(missing.output, 22)) << missing.output;
+}
+
+}  // namespace
