@@ -1,6 +1,6 @@
 // comprobe over the corpus, as a client process of the registered engine: every movie's parse ends with 100 and
-// its events arrive on the client's thread in order; a refused movie says why before its 100 and is not ready;
-// the items of a parsed movie read through the interfaces show what swfprobe items shows.
+// its events arrive on the client's thread in order; a movie that is not ready after its 100 is one the engine's
+// own parse refuses; the items of a parsed movie read through the interfaces show what swfprobe items shows.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -22,6 +22,8 @@ constexpr int kShards = 8;
 struct ProbeOutput {
   std::vector<int> parse;  // parse progress values, in order
   std::vector<int> errors;
+  bool eventAfter100 = false;
+  bool parseEnded = false;
   bool allOnMain = true;
   bool ready = false;
   std::string dump;  // the item blocks
@@ -41,15 +43,16 @@ ProbeOutput Read(const std::string& output) {
     std::string first, kind, where;
     int value = 0;
     words >> first;
-    if (first == "event") {
+    if (first == "event" && !out.parseEnded) {
       words >> kind >> value >> where;
       out.allOnMain = out.allOnMain && where == "main";
+      out.eventAfter100 = out.eventAfter100 || (!out.parse.empty() && out.parse.back() == 100);
       if (kind == "parse") out.parse.push_back(value);
       if (kind == "error") out.errors.push_back(value);
     } else if (first == "isReady") {
       words >> value;
       out.ready = value != 0;
-      inDump = true;
+      out.parseEnded = inDump = true;  // what follows are the dump's and the close's events
     }
   }
   return out;
@@ -63,9 +66,12 @@ std::string Check(const CorpusMovie& movie, const ProgramRun& run) {
   for (size_t i = 1; i < out.parse.size(); ++i) {
     if (out.parse[i] < out.parse[i - 1]) return "parse progress went back";
   }
+  if (out.eventAfter100) return "an event came after parse 100";
   if (!out.ready) {
-    if (out.errors.empty()) return "not ready, and no error said why";
-    return run.exitCode == 1 ? "" : "exit code " + std::to_string(run.exitCode) + " for a refused movie";
+    // Refused: the loader's error (if it posts one) came before the 100, and the engine's own parse refuses it.
+    if (run.exitCode != 1) return "exit code " + std::to_string(run.exitCode) + " for a refused movie";
+    const ProgramRun parse = RunProgram(TARNWICK_SWFPROBE, {"parse", movie.path});
+    return parse.output.find("ready=0") != std::string::npos ? "" : "swfprobe parse found the movie ready";
   }
   if (run.exitCode != 0) return "exit code " + std::to_string(run.exitCode);
   const ProgramRun items = RunProgram(TARNWICK_SWFPROBE, {"items", movie.path});

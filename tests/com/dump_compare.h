@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/text.h"
+
 namespace dump_compare {
 
 // One block of a dump: its header ("kind id") and its lines by their first word, in order.
@@ -72,7 +74,10 @@ inline void ExpectSameFields(const std::string& movie, const std::vector<Block>&
       }
       auto other = b.fields.find(name);
       if (other == b.fields.end()) continue;  // a field only the interfaces show
-      EXPECT_EQ(lines, other->second) << where << ": " << name;
+      // swfprobe prints the movie's 8-bit texts as they are; the interfaces give them as UTF-16.
+      std::vector<std::string> expected;
+      for (const std::string& line : other->second) expected.push_back(sys::AnsiToUtf8(line));
+      EXPECT_EQ(lines, expected) << where << ": " << name;
     }
   }
 }

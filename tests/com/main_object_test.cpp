@@ -322,3 +322,40 @@ TEST_F(Activated, ConversionsWithoutADocument) {
 }
 
 }  // namespace
+
+// comprobe's conversions and saves, run from a folder that holds the player stub: a movie goes into a projector
+// and comes out unchanged; a failure is S_FALSE with its error.
+TEST_F(Activated, ComprobeConvertsAndSavesWithTheStubBesideIt) {
+  CTempFolder folder;
+  const std::string probe = folder.Path() + "comprobe";
+  std::filesystem::copy_file(TARNWICK_COMPROBE, probe);
+  std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
+  const Bytes stub(2048, 0x4D);
+  folder.Write("player.dll", stub);
+  const Bytes movie = Movie({Tag(9, {1, 2, 3}), Tag(1, {}), Tag(0, {})});
+  const std::string swf = folder.Write("m.swf", movie);
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {{"convert", "swf2exe", swf, folder.Path() + "m.exe"}, 0, "call SWF2EXE S_OK\n"},
+      {{"convert", "exe2swf", folder.Path() + "m.exe", folder.Path() + "back.swf"}, 0, "call EXE2SWF S_OK\n"},
+      {{"convert", "exe2swf", swf, folder.Path() + "x.swf"}, 1, "call EXE2SWF S_FALSE\nevent error 17 main\n"},
+      {{"convert", "swf2exe", swf, folder.Path() + "no/x.exe"}, 1, "call SWF2EXE S_FALSE\nevent error 13 main\n"},
+      {{"save", swf, folder.Path() + "saved.exe", "--exe"}, 0, "call SaveFileAsEXE S_OK\n"},
+      {{"save", swf, folder.Path() + "no/saved.swf"}, 1, "call SaveFileAsSWF S_OK\ncall CloseFile S_OK\nevent error 13 main\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--quiet", "20"});
+    const ProgramRun run = RunProgram(probe, args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << " " << c.args[1] << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.lines), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(ReadFile(folder.Path() + "m.exe"), Projector(stub, movie));
+  EXPECT_EQ(ReadFile(folder.Path() + "back.swf"), movie);
+  EXPECT_EQ(ReadFile(folder.Path() + "saved.exe"), Projector(stub, movie));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "x.swf"));
+}
