@@ -5,16 +5,14 @@
 #include <cstring>
 #include <cmath>
 
-#include "engine/actionscript/as3/as3_decompile.h"
-#include "engine/com/core/notify.h"
 #include "engine/document/document_model.h"
+#include "engine/document/engine_status.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_codes.h"
 #include "platform/sys/paths.h"
 
 CInputScript::CInputScript() {
-  RegisterAbcDecompiler();
   InitFields();
   FreeDocument();
 }

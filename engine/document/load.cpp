@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/com/core/notify.h"
 #include "engine/document/document.h"
 #include "engine/document/engine_failure.h"
+#include "engine/document/engine_status.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/tag_loop.h"

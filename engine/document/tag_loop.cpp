@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/com/core/notify.h"
 #include "engine/document/bitstream.h"
 #include "engine/document/document.h"
 #include "engine/document/document_model.h"
+#include "engine/document/engine_status.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codecs.h"
 #include "engine/document/tag_codes.h"

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "engine/com/core/notify.h"
 #include "engine/document/document.h"
+#include "engine/document/engine_status.h"
 #include "engine/export/jsfl_script.h"
 #include "engine/export/timeline_writer.h"
 #include "platform/sys/handoff_mutex.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/com/core/notify.h"
+#include "engine/document/engine_status.h"
 #include "platform/sys/file_io.h"
 
 namespace {

@@ -35,6 +35,11 @@ bool Has(const std::string& output, const std::string& line) {
   return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
 }
 
+// An "error N: meaning" line.
+bool HasError(const std::string& output, unsigned code) {
+  return ("\n" + output).find("\nerror " + std::to_string(code) + ": ") != std::string::npos;
+}
+
 // The "progress N" lines, in order.
 std::vector<int> Progress(const std::string& output) {
   std::vector<int> values;
@@ -123,7 +128,7 @@ TEST(SwfprobeOps, KindsOfFiles) {
   }
   const ProgramRun missing = Probe({"kind", "/nonexistent-folder/m.swf"});
   EXPECT_NE(missing.exitCode, 0);
-  EXPECT_TRUE(Has(missing.output, "error 13")) << missing.output;
+  EXPECT_TRUE(HasError(missing.output, 13)) << missing.output;
   EXPECT_TRUE(Has(missing.output, "kind=0")) << missing.output;
 }
 
@@ -152,7 +157,7 @@ TEST(SwfprobeOps, ProjectorsUseTheStubBesideTheProgram) {
   fs::remove(bin.Path() + "player.dll");
   run = RunProgram(probe, {"swf2exe", swf, work.Path() + "other.exe"});
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_TRUE(Has(run.output, "error 23")) << run.output;
+  EXPECT_TRUE(HasError(run.output, 23)) << run.output;
   EXPECT_EQ(EntriesIn(work.Path()), (std::set<std::string>{"m.swf", "m.exe", "back.swf", "saved.exe"}));
   EXPECT_EQ(EntriesIn(bin.Path()), (std::set<std::string>{"swfprobe"}));
 }
@@ -173,13 +178,13 @@ TEST(SwfprobeOps, ParseEventsInOrder) {
 
   run = Probe({"parse", folder.Path() + "absent.swf"});
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_TRUE(Has(run.output, "error 2")) << run.output;
+  EXPECT_TRUE(HasError(run.output, 2)) << run.output;
   EXPECT_EQ(Progress(run.output), std::vector<int>{0});
   EXPECT_TRUE(Has(run.output, "ready=0"));
 
   run = Probe({"parse", folder.Write("text.swf", Bytes(64, 'x'))});
   EXPECT_NE(run.exitCode, 0);
-  const size_t error = run.output.find("error 17\n"), hundred = run.output.find("progress 100\n");
+  const size_t error = run.output.find("error 17:"), hundred = run.output.find("progress 100\n");
   ASSERT_NE(error, std::string::npos) << run.output;
   EXPECT_NE(hundred, std::string::npos) << run.output;
   EXPECT_LT(error, hundred);
@@ -209,7 +214,7 @@ TEST(SwfprobeOps, SaveAsEqualsSaveAndFailsWholeUnderASizeLimit) {
   const std::string copy = folder.Write("copy.swf", before);
   const ProgramRun run = Probe({"save-as", swf, copy, "--fsize-limit", "4096"});
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_TRUE(Has(run.output, "error 23")) << run.output;
+  EXPECT_TRUE(HasError(run.output, 23)) << run.output;
   EXPECT_EQ(ReadFile(copy), before);
   EXPECT_EQ(EntriesIn(folder.Path()), (std::set<std::string>{"m.swf", "plain.swf", "thread.swf", "copy.swf"}));
 }

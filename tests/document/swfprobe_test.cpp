@@ -36,7 +36,7 @@ TEST(Swfprobe, ReportsRefusedFilesAndFailsSaves) {
   zws[0] = 'Z';
   ProgramRun run = Probe({"tags", folder.Write("z.swf", zws)});
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.output.find("error 17\n"), std::string::npos);
+  EXPECT_NE(run.output.find("error 17:"), std::string::npos);
   run = Probe({"tags", "--exe", folder.Write("p.exe", Projector(Bytes(64, 0), SmallMovie()))});
   EXPECT_EQ(run.exitCode, 0);
   run = Probe({"save", folder.Write("m.swf", SmallMovie()), "/nonexistent-folder/out.swf"});

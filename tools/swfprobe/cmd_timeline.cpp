@@ -32,11 +32,13 @@ int CmdTimeline(const ProbeArgs& args) {
     CJsflScript header;
     header.BeginLibraryScript(kJsflScriptCapacity);
     if (std::remove(out.c_str()) != 0 && errno != ENOENT) {
-      std::printf("error 22\ncannot replace %s\n", out.c_str());
+      PrintEngineError(ErrFlaFailed);
+      std::printf("cannot replace %s\n", out.c_str());
       return 1;
     }
     if (header.AppendToFile(out.c_str()) != 1) {
-      std::printf("error 22\ncannot write %s\n", out.c_str());
+      PrintEngineError(ErrFlaFailed);
+      std::printf("cannot write %s\n", out.c_str());
       return 1;
     }
   }

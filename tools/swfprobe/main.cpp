@@ -18,7 +18,7 @@ class CEventPrinter : public INotifyTarget {
  public:
   CEventPrinter(const ProbeArgs& args, bool progress) : m_args(args), m_bProgress(progress) {}
   void OnErrorEvents(uint32_t code) override {
-    std::printf("error %u\n", code);
+    PrintEngineError(code);
     ++g_nErrorsPrinted;
   }
   void OnParseProcess(uint8_t percent) override {
@@ -65,6 +65,8 @@ void StartEventPrinter(const ProbeArgs& args, bool progress) {
 }
 
 }  // namespace
+
+void PrintEngineError(uint32_t code) { std::printf("error %u: %s\n", code, EngineErrorText(code)); }
 
 void StartEventPrinter(const ProbeArgs& args) { StartEventPrinter(args, args.progress); }
 

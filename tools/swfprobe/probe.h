@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/com/core/notify.h"
+#include "engine/com/engine_error.h"
 #include "engine/document/document.h"
 #include "engine/document/engine_failure.h"
 #include "engine/export/document_handle.h"
@@ -29,8 +30,10 @@ struct ProbeCommand {
 // Every subcommand; each lives in its own file.
 const std::vector<ProbeCommand>& ProbeCommands();
 
-// Starts the event printer: error events print as "error N", progress (with --progress) as "progress N".
+// Starts the event printer: error events print as "error N: meaning", progress (with --progress) as "progress N".
 void StartEventPrinter(const ProbeArgs& args);
+// Prints an error code with its meaning: "error N: meaning".
+void PrintEngineError(uint32_t code);
 // Waits until every event posted so far has been printed.
 void FlushEvents();
 // The number of error events printed so far.

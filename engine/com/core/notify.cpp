@@ -13,20 +13,6 @@
 #include "platform/sys/message_queue.h"
 #include "platform/sys/thread.h"
 
-void EngineStatus::Clear() {
-  bParseRunning = 0;
-  bParseAbort = 0;
-  bExportRunning = 0;
-  bExportAbort = 0;
-  nParsePercent = 0;
-  nExportPercent = 0;
-}
-
-EngineStatus& DefaultEngineStatus() {
-  static EngineStatus status;
-  return status;
-}
-
 namespace {
 
 // ---- The event target ----------------------------------------------------------------------------------------
@@ -232,9 +218,10 @@ void RetireEventTarget(INotifyTarget* target) {
   WaitUntilNotDelivering(lock, target);
 }
 
-bool PostNotify(uint32_t message, uint32_t value) { return Service().Post(message, value); }
-
-bool StartNotifyThread(DispatchRoutine dispatch) { return Service().Start(dispatch); }
+bool StartNotifyThread(DispatchRoutine dispatch) {
+  SetNotifySink([](uint32_t message, uint32_t value) { return Service().Post(message, value); });
+  return Service().Start(dispatch);
+}
 
 void StopNotifyThread() { Service().Stop(); }
 

@@ -1,36 +1,13 @@
-// Engine status, error codes and the notification thread.
+// The notification thread and the event target.
 //
 // Everything the engine tells its client after a method has returned travels one way: a sender posts a message
-// with one number to the process's notification thread, which turns it into an event of the event target.
+// with one number (PostNotify) to the process's notification thread, which turns it into an event of the event
+// target.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "engine/com/engine_error.h"
-
-enum NotifyMessage : uint32_t {
-  NotifyError = 256,           // value: an EngineError code        -> OnErrorEvents, dispatch id 3
-  NotifyParseProgress = 257,   // value: parse percentage 0-100     -> OnParseProcess, dispatch id 1
-  NotifyExportProgress = 258,  // value: export percentage 0-100    -> OnExportProcess, dispatch id 2
-  NotifyQuit = 0xFFFFFFFFu,    // ends the notification thread
-};
-
-// The status values that the worker threads and the main object share. Each flag has one writer at a time;
-// readers tolerate a value that is one tag or one item old.
-struct EngineStatus {
-  std::atomic<uint8_t> bParseRunning{0};
-  std::atomic<uint8_t> bParseAbort{0};
-  std::atomic<uint8_t> bExportRunning{0};
-  std::atomic<uint8_t> bExportAbort{0};
-  std::atomic<uint8_t> nParsePercent{0};
-  std::atomic<uint8_t> nExportPercent{0};
-
-  void Clear();
-};
-
-// The status used by documents that were given none of their own.
-EngineStatus& DefaultEngineStatus();
+#include "engine/document/engine_status.h"
 
 // What the notification thread delivers events to. The COM main object implements it; tests register fakes.
 class INotifyTarget {
@@ -49,9 +26,6 @@ void SetEventTarget(INotifyTarget* target);
 void RetireEventTarget(INotifyTarget* target);
 
 using DispatchRoutine = void (*)(uint32_t message, uint32_t value);
-
-// Posts a message to the notification thread and returns at once. Lost (false) when no thread runs.
-bool PostNotify(uint32_t message, uint32_t value);
 
 // Makes sure the notification thread runs; true when it runs. A second call while it runs starts nothing.
 bool StartNotifyThread(DispatchRoutine dispatch);
