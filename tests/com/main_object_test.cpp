@@ -359,3 +359,18 @@ TEST_F(Activated, ComprobeConvertsAndSavesWithTheStubBesideIt) {
   EXPECT_EQ(ReadFile(folder.Path() + "saved.exe"), Projector(stub, movie));
   EXPECT_FALSE(std::filesystem::exists(folder.Path() + "x.swf"));
 }
+
+// A batch needs a queue; a refused one keeps it. A null folder is an empty path: refused before any thread.
+TEST_F(Activated, ExportBatchNeedsItsQueue) {
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  CTempFolder folder;
+  const comrt::Bstr out(folder.Path() + "out");
+  EXPECT_EQ(m->ExportBatch(out.Get()), S_FALSE);  // no document: 1
+  ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(folder.Write("m.swf", Movie({Tag(1, {}), Tag(0, {})}))).Get()), S_OK);
+  EXPECT_EQ(m->ExportBatch(out.Get()), S_FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return a.sink->m_events.size() == 2; }));
+  EXPECT_EQ(a.sink->m_events, (std::vector<SeenEvent>{Error(ErrNoDocument), Error(ErrExportListEmpty)}));
+  EXPECT_EQ(m->CloseFile(), S_OK);
+}
