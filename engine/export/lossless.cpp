@@ -56,7 +56,27 @@ void FillPixels(const DefineBitsLosslessTag& bits, CDibImage& image) {
   }
 }
 
+// The record as an image; false for a format or size that makes none.
+bool MakeImage(const DefineBitsLosslessTag& bits, CDibImage& image) {
+  int depth = 0;
+  switch (bits.m_nFormat) {
+    case LosslessColorMapped: depth = 8; break;
+    case Lossless15Bit:
+    case Lossless32Bit: depth = bits.Code() == 36 ? 32 : 24; break;
+    default: return false;
+  }
+  if (!image.Create(bits.m_nWidth, bits.m_nHeight, depth)) return false;
+  image.m_bPaletteAlpha = bits.Code() == 36;
+  FillPixels(bits, image);
+  return true;
+}
+
 }  // namespace
+
+std::vector<uint8_t> LosslessBmpBytes(const DefineBitsLosslessTag& bits) {
+  CDibImage image;
+  return MakeImage(bits, image) ? image.BmpBytes() : std::vector<uint8_t>();
+}
 
 ExportStatus ExportLosslessImage(CInputScript& doc, const DefineBitsLosslessTag& bits, const char* extension) {
   if (extension == nullptr) return ExportStatus::NotExportable;
@@ -64,17 +84,8 @@ ExportStatus ExportLosslessImage(CInputScript& doc, const DefineBitsLosslessTag&
   const bool pcx = strcasecmp(extension, "pcx") == 0;
   const bool png = strcasecmp(extension, "png") == 0;
   if (!bmp && !pcx && !png) return ExportStatus::NotExportable;
-  int depth = 0;
-  switch (bits.m_nFormat) {
-    case LosslessColorMapped: depth = 8; break;
-    case Lossless15Bit:
-    case Lossless32Bit: depth = bits.Code() == 36 ? 32 : 24; break;
-    default: return ExportStatus::NotExportable;
-  }
   CDibImage image;
-  if (!image.Create(bits.m_nWidth, bits.m_nHeight, depth)) return ExportStatus::NotExportable;
-  image.m_bPaletteAlpha = bits.Code() == 36;
-  FillPixels(bits, image);
+  if (!MakeImage(bits, image)) return ExportStatus::NotExportable;
   std::vector<uint8_t> bytes;
   if (bmp) bytes = image.BmpBytes();
   else if (pcx) bytes = image.PcxBytes();

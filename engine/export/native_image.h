@@ -33,3 +33,5 @@ std::string NativeImageExtension(const CInputScript& doc, const TagRecord& bits)
 // The picture data a JPEG-kind bitmap's native export writes, exactly (shared by the SWF exporters that measure
 // the picture). Empty for a record that is no JPEG-kind bitmap.
 std::vector<uint8_t> NativeJpegBytes(const CInputScript& doc, const TagRecord& bits);
+// The BMP file a lossless bitmap's native export writes with the BMP option; empty when it makes no picture.
+std::vector<uint8_t> LosslessBmpBytes(const DefineBitsLosslessTag& bits);

@@ -8,6 +8,8 @@
 #include "engine/document/records/fonts.h"
 #include "engine/document/records/shapes.h"
 #include "engine/document/tag_codecs.h"
+#include "engine/export/document_handle.h"
+#include "tests/actionscript/as3_fixture.h"
 
 namespace export_fixtures {
 
@@ -160,6 +162,32 @@ std::unique_ptr<CInputScript> Load(const std::vector<Bytes>& tags, uint8_t versi
   EXPECT_EQ(loaded.result, LoadResult::Loaded);
   return std::move(loaded.doc);
 }
+
+std::vector<Bytes> TwoAbcBlocks() {
+  as3_test::AbcFixture first;
+  first.package = "pkg.one";
+  first.privateClass = true;
+  as3_test::AbcFixture second = first;
+  second.package = "..\x01q/r";
+  second.privateClass = false;  // its second item is a variable of the script
+  second.scriptSlots = {{"counter"}};
+  std::vector<Bytes> tags;
+  for (const auto* block : {&first, &second}) {
+    tags.push_back(Tag(82, as3_test::Cat({{1, 0, 0, 0}, as3_test::Payload(as3_test::BuildAbc(*block))}), true));
+  }
+  return tags;
+}
+
+LoadedHandle::LoadedHandle(const std::vector<Bytes>& tags, bool parse) {
+  std::vector<Bytes> all = {Tag(9, {0x10, 0x20, 0x30})};
+  all.insert(all.end(), tags.begin(), tags.end());
+  handle = CreateDocumentHandle(folder.Write("m.swf", Movie(all)).c_str(), OpenSwf);
+  if (parse) {
+    EXPECT_EQ(handle->Document()->LoadSwf(handle, OpenSwf), 1);
+  }
+}
+
+LoadedHandle::~LoadedHandle() { FreeDocumentHandle(handle); }
 
 std::vector<uint16_t> Written::Codes() const {
   std::vector<uint16_t> codes;

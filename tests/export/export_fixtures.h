@@ -11,6 +11,8 @@
 #include "engine/document/records/tag_record.h"
 #include "tests/support/movie_builder.h"
 
+class CDocumentHandle;
+
 namespace export_fixtures {
 
 using testing_support::Bytes;
@@ -44,8 +46,23 @@ Bytes DefineSound(uint16_t id);
 Bytes StreamHead();
 Bytes StreamBlock();
 
+// Two DoABC tags of two script items each: classes Main and Helper in package "pkg.one", and in the package
+// "..\x01q/r" a class Main and a variable "counter".
+std::vector<Bytes> TwoAbcBlocks();
+
 // A movie of a background colour and these tags, loaded (the test fails when it does not load).
 std::unique_ptr<CInputScript> Load(const std::vector<Bytes>& tags, uint8_t version = 10);
+
+// A document handle of a movie of a background colour and these tags, written into a folder of its own; parsed
+// (the test fails when it does not load) unless `parse` is false.
+struct LoadedHandle {
+  explicit LoadedHandle(const std::vector<Bytes>& tags, bool parse = true);
+  ~LoadedHandle();
+  LoadedHandle(const LoadedHandle&) = delete;
+  LoadedHandle& operator=(const LoadedHandle&) = delete;
+  testing_support::CTempFolder folder;
+  CDocumentHandle* handle = nullptr;
+};
 
 // What an export wrote: the file's bytes, loaded again.
 struct Written {

@@ -248,19 +248,7 @@ std::string CheckVideo(const std::string& path) {
 // swfparser over the files of several movies at once (its start-up costs more than most files): the lines of the
 // files it cannot read.
 std::vector<std::string> SwfparserFailures(const std::vector<std::pair<std::string, std::string>>& files) {
-  if (files.empty()) return {};
-  CTempFolder folder;
-  const std::string list = folder.Path() + "/files.txt";
-  std::ofstream out(list);
-  for (const auto& [source, path] : files) out << source << "\t" << path << "\n";
-  out.close();
-  const std::string checker = std::string(TARNWICK_SOURCE_DIR) + "/tests/export/swfparser_check.py";
-  const ToolResult run = RunTool("/usr/bin/python3 " + Quoted(checker) + " " + Quoted(list));
-  std::vector<std::string> failures;
-  if (run.status != 0) failures.push_back("the swfparser check did not run: " + run.err);
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) failures.push_back(line);
-  return failures;
+  return testing_support::SwfparserFailures(files, std::string(TARNWICK_SOURCE_DIR) + "/tests/export/swfparser_check.py");
 }
 
 class ExportCorpus : public ::testing::TestWithParam<int> {

@@ -24,7 +24,10 @@ void CEventRecorder::OnParseProcess(uint8_t percent) {
   m_vecParse.push_back(percent);
 }
 
-void CEventRecorder::OnExportProcess(uint8_t) {}
+void CEventRecorder::OnExportProcess(uint8_t percent) {
+  std::lock_guard lock(m_mutex);
+  m_vecExport.push_back(percent);
+}
 
 std::vector<uint32_t> CEventRecorder::Errors() {
   FlushNotify();
@@ -38,11 +41,18 @@ std::vector<uint8_t> CEventRecorder::ParseProgress() {
   return m_vecParse;
 }
 
+std::vector<uint8_t> CEventRecorder::ExportProgress() {
+  FlushNotify();
+  std::lock_guard lock(m_mutex);
+  return m_vecExport;
+}
+
 void CEventRecorder::Clear() {
   FlushNotify();
   std::lock_guard lock(m_mutex);
   m_vecErrors.clear();
   m_vecParse.clear();
+  m_vecExport.clear();
 }
 
 }  // namespace testing_support

@@ -21,12 +21,14 @@ class CEventRecorder : public INotifyTarget {
   // Every event posted so far, after it was delivered.
   std::vector<uint32_t> Errors();
   std::vector<uint8_t> ParseProgress();
+  std::vector<uint8_t> ExportProgress();
   void Clear();
 
  private:
   std::mutex m_mutex;
   std::vector<uint32_t> m_vecErrors;
   std::vector<uint8_t> m_vecParse;
+  std::vector<uint8_t> m_vecExport;
 };
 
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "tests/support/movie_builder.h"
 
@@ -25,6 +26,22 @@ ToolResult RunTool(const std::string& command) {
   std::ifstream err(errPath, std::ios::binary);
   result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
   return result;
+}
+
+std::vector<std::string> SwfparserFailures(const std::vector<std::pair<std::string, std::string>>& files,
+                                           const std::string& checker) {
+  if (files.empty()) return {};
+  CTempFolder folder;
+  const std::string list = folder.Path() + "/files.txt";
+  std::ofstream out(list);
+  for (const auto& [source, path] : files) out << source << "\t" << path << "\n";
+  out.close();
+  const ToolResult run = RunTool("/usr/bin/python3 " + Quoted(checker) + " " + Quoted(list));
+  std::vector<std::string> failures;
+  if (run.status != 0) failures.push_back("the swfparser check did not run: " + run.err);
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) failures.push_back(line);
+  return failures;
 }
 
 std::string Quoted(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -18,6 +19,12 @@ ToolResult RunTool(const std::string& command);
 
 // A path quoted for a shell command line.
 std::string Quoted(const std::string& path);
+
+// swfparser (python3-yaswfp) over exported SWF files, through the checker script `checker` (one run reads many
+// files: its start-up costs more than most files). `files` pairs each file with the movie it was exported from.
+// Returns one line per file it cannot read, and a line when the checker itself did not run.
+std::vector<std::string> SwfparserFailures(const std::vector<std::pair<std::string, std::string>>& files,
+                                           const std::string& checker);
 
 // True when the program is on the PATH.
 bool HaveTool(const std::string& program);

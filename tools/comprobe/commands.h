@@ -18,3 +18,5 @@ int CmdDump(CProbeSession& session, const ProbeOptions& options);
 int CmdExport(CProbeSession& session, const ProbeOptions& options);
 int CmdConvert(CProbeSession& session, const ProbeOptions& options);
 int CmdSave(CProbeSession& session, const ProbeOptions& options);
+int CmdItemExport(CProbeSession& session, const ProbeOptions& options);
+int CmdEdit(CProbeSession& session, const ProbeOptions& options);

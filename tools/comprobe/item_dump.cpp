@@ -119,6 +119,7 @@ void CItemDump::Text(IFlashText* text) {
   const BYTE a = Value(text, &IFlashText::get_ColorA, "ColorA");
   Line("color " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + " " + std::to_string(a));
   Field("definedInFrame", Value(text, &IFlashText::get_DefinedInFrame, "DefinedInFrame"));
+  if (m_bTexts) Field("textString", Str(text, &IFlashText::get_TextString, "TextString"));
 }
 
 void CItemDump::Button(IFlashButton* button) {
@@ -154,6 +155,10 @@ void CItemDump::Script(IFlashScript* script) {
   Begin("script", Value(script, &IFlashScript::get_OwnerID, "OwnerID"));
   Field("ownerType", Value(script, &IFlashScript::get_OwnerType, "OwnerType"));
   Field("scriptName", Str(script, &IFlashScript::get_ScriptName, "ScriptName"));
+  if (m_bTexts) {
+    Field("lineCount", Value(script, &IFlashScript::get_LineCount, "LineCount"));
+    Field("scriptText", Str(script, &IFlashScript::get_ScriptText, "ScriptText"));
+  }
 }
 
 void CItemDump::Frame(IFlashFrame* frame, uint32_t ownerSpriteId) {

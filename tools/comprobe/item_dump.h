@@ -31,6 +31,9 @@ class CItemDump {
 
   const std::string& Output() const { return m_text; }
 
+  // Adds the texts the members make: a text's TextString, a script's ScriptText and LineCount.
+  void ShowTexts(bool show) { m_bTexts = show; }
+
  private:
   template <class O, class I, class T>
   T Value(O* object, HRESULT (STDMETHODCALLTYPE I::*get)(T*), const char* member);
@@ -54,6 +57,7 @@ class CItemDump {
 
   std::string m_text;
   bool m_bFirst = true;
+  bool m_bTexts = false;
 };
 
 // "S_OK", "S_FALSE" or the code in hex, "0x8000FFFF".

@@ -14,7 +14,9 @@ const std::vector<ProbeCommand>& Commands() {
   static const std::vector<ProbeCommand> commands = {
       {"parse", "FILE", CmdParse},
       {"header", "FILE", CmdHeader},
-      {"dump", "FILE", CmdDump},
+      {"dump", "FILE [--texts]", CmdDump},
+      {"item-export", "FILE KIND INDEX MEMBER PATH", CmdItemExport},
+      {"edit", "FILE replace-text INDEX TEXT RRGGBB ALPHA | replace-image INDEX PICTURE [--save-as OUT]", CmdEdit},
       {"export", "all|group K|batch ID:KIND...|fla FILE DIR", CmdExport},
       {"convert", "swf2exe|exe2swf IN OUT", CmdConvert},
       {"save", "FILE OUT [--exe]", CmdSave},

@@ -21,6 +21,10 @@ const std::vector<ProbeCommand>& ProbeCommands() {
       {"script", "FILE ID [TAG] [--exe] (TAG: a record's index in tags; ID 0)", CmdScript},
       {"edit-text", "FILE ID TEXT RRGGBBAA OUT [--exe]", CmdEditText},
       {"timeline", "FILE ID OUT [--exe] [--progress]", CmdTimeline},
+      {"export-all", "FILE DIR [--format KIND=CODE]... [--progress]", CmdExportAll},
+      {"export-group", "FILE KIND DIR [--format KIND=CODE]... [--progress]", CmdExportGroup},
+      {"export-list", "FILE DIR ID:KIND... [--format KIND=CODE]... [--progress]", CmdExportList},
+      {"replace-image", "FILE ID PICTURE OUT", CmdReplaceImage},
   };
   return commands;
 }

@@ -42,7 +42,7 @@ std::unique_ptr<CEventPrinter> g_printer;
 int Usage() {
   std::fprintf(stderr, "usage: swfprobe COMMAND [options] ARGS\ncommands:\n");
   for (const ProbeCommand& c : ProbeCommands()) std::fprintf(stderr, "  %s %s\n", c.name, c.usage);
-  std::fprintf(stderr, "options: --exe (projector input), --progress, --cancel-after N, --fsize-limit BYTES, --image bmp|pcx|png\n");
+  std::fprintf(stderr, "options: --exe (projector input), --progress, --cancel-after N, --fsize-limit BYTES, --image bmp|pcx|png, --format KIND=CODE\n");
   return 2;
 }
 
@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
       args.cancelAfter = std::strtol(argv[++i], nullptr, 10);
     } else if (!std::strcmp(argv[i], "--fsize-limit") && i + 1 < argc) {
       args.fsizeLimit = std::strtoll(argv[++i], nullptr, 10);
+    } else if (!std::strcmp(argv[i], "--format") && i + 1 < argc) {
+      args.formats.emplace_back(argv[++i]);
     } else if (!std::strcmp(argv[i], "--image") && i + 1 < argc) {
       static const char* const kFormats[] = {"bmp", "pcx", "png"};
       const char* format = argv[++i];

@@ -18,6 +18,7 @@ struct ProbeArgs {
   long cancelAfter = -1;      // --cancel-after N: ask the parse to stop after N progress events
   long long fsizeLimit = -1;  // --fsize-limit BYTES: the largest file the process may write (RLIMIT_FSIZE)
   int imageFormat = 0;        // --image bmp|pcx|png: lossless images of export native (0, 1, 2)
+  std::vector<std::string> formats;  // --format KIND=CODE: the batch export's format of a kind
 };
 
 struct ProbeCommand {
@@ -83,3 +84,7 @@ int CmdScript(const ProbeArgs& args);
 int CmdEditText(const ProbeArgs& args);
 int CmdExportBmp(const ProbeArgs& args);  // export FILE bmp ID OUT
 int CmdTimeline(const ProbeArgs& args);
+int CmdExportAll(const ProbeArgs& args);    // export-all FILE DIR
+int CmdExportGroup(const ProbeArgs& args);  // export-group FILE KIND DIR
+int CmdExportList(const ProbeArgs& args);   // export-list FILE DIR ID:KIND...
+int CmdReplaceImage(const ProbeArgs& args);  // replace-image FILE ID PICTURE OUT

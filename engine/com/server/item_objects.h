@@ -9,6 +9,7 @@
 // Every member checks its out-pointer first (E_POINTER). Indexes are LONG: a negative one is out of range.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -31,6 +32,13 @@ class CItemObject : public comrt::ComObject<Derived, comrt::DispatchStub<Interfa
  private:
   CItemPtr<Record> m_pItem;
 };
+
+class CDocumentHandle;
+struct DefineEditTextTag;
+
+// Measures an image whose maximum bounds are 0 by its picture: S_OK with both set (pixels x 20 + the minimum),
+// S_FALSE with both left 0 when the picture cannot be decoded, error 1 without a document.
+HRESULT MeasureImageBounds(CFlashImage& image);
 
 // The nine members the ten character interfaces begin with.
 template <class Derived, class Interface, class Record>
@@ -65,12 +73,15 @@ class CCharacterObject : public CItemObject<Derived, Interface, Record> {
   HRESULT STDMETHODCALLTYPE get_BoundYmax(LONG* pVal) override { return Bound(pVal, this->Item().m_nYmax); }
 
  private:
-  // An image whose bound is 0 measures itself; the measuring is not built yet.
-  HRESULT Bound(LONG* pVal, int32_t value) {
+  // An image whose bound is 0 measures itself (both bounds at once).
+  HRESULT Bound(LONG* pVal, const int32_t& value) {
     if (!pVal) return E_POINTER;
+    HRESULT hr = S_OK;
+    if constexpr (kImage) {
+      if (value == 0) hr = MeasureImageBounds(this->Item());
+    }
     *pVal = value;
-    if (kImage && value == 0) return NotBuiltYet();
-    return S_OK;
+    return hr;
   }
 };
 
@@ -161,16 +172,16 @@ class CFlashTextObject final : public CCharacterObject<CFlashTextObject, IFlashT
   HRESULT STDMETHODCALLTYPE get_ColorB(BYTE* pVal) override { return GetValue(pVal, Item().m_nColorB); }
   HRESULT STDMETHODCALLTYPE get_ColorA(BYTE* pVal) override { return GetValue(pVal, Item().m_nColorA); }
   HRESULT STDMETHODCALLTYPE get_VariableName(BSTR* pVal) override;
-  HRESULT STDMETHODCALLTYPE get_UsingFontHeight(USHORT* pVal) override { return EditTextProperty(pVal); }
-  HRESULT STDMETHODCALLTYPE get_LeftMargin(USHORT* pVal) override { return EditTextProperty(pVal); }
-  HRESULT STDMETHODCALLTYPE get_RightMargin(USHORT* pVal) override { return EditTextProperty(pVal); }
-  HRESULT STDMETHODCALLTYPE get_Indent(USHORT* pVal) override { return EditTextProperty(pVal); }
-  HRESULT STDMETHODCALLTYPE get_Leading(SHORT* pVal) override { return EditTextProperty(pVal); }
-  HRESULT STDMETHODCALLTYPE get_IsWordWrap(BOOL* pVal) override { return EditTextProperty(pVal); }
-  HRESULT STDMETHODCALLTYPE get_IsMultiline(BOOL* pVal) override { return EditTextProperty(pVal); }
-  HRESULT STDMETHODCALLTYPE get_IsPassword(BOOL* pVal) override { return EditTextProperty(pVal); }
-  HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* pVal) override { return EditTextProperty(pVal); }
-  HRESULT STDMETHODCALLTYPE get_IsAutoSize(BOOL* pVal) override { return EditTextProperty(pVal); }
+  HRESULT STDMETHODCALLTYPE get_UsingFontHeight(USHORT* pVal) override;
+  HRESULT STDMETHODCALLTYPE get_LeftMargin(USHORT* pVal) override;
+  HRESULT STDMETHODCALLTYPE get_RightMargin(USHORT* pVal) override;
+  HRESULT STDMETHODCALLTYPE get_Indent(USHORT* pVal) override;
+  HRESULT STDMETHODCALLTYPE get_Leading(SHORT* pVal) override;
+  HRESULT STDMETHODCALLTYPE get_IsWordWrap(BOOL* pVal) override;
+  HRESULT STDMETHODCALLTYPE get_IsMultiline(BOOL* pVal) override;
+  HRESULT STDMETHODCALLTYPE get_IsPassword(BOOL* pVal) override;
+  HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* pVal) override;
+  HRESULT STDMETHODCALLTYPE get_IsAutoSize(BOOL* pVal) override;
   HRESULT STDMETHODCALLTYPE ExportSWF(BSTR strFilePath) override;
   HRESULT STDMETHODCALLTYPE ExportText(BSTR strFilePath) override;
   HRESULT STDMETHODCALLTYPE ReplaceText(BSTR strFilePath, ULONG uFontID, OLE_COLOR TextColor, BYTE bAlpha) override;
@@ -180,14 +191,17 @@ class CFlashTextObject final : public CCharacterObject<CFlashTextObject, IFlashT
 
  private:
   bool IsEditText() const;
-  // The edit-text properties come from the DefineEditText record; a static text has none of them and answers 0
-  // with S_FALSE and no event. Reading the record is not built yet.
-  template <class T>
-  HRESULT EditTextProperty(T* pVal) {
+  // The edit-text properties come from the DefineEditText record of the item's id: `read` is given it under the
+  // document's lock. A static text has none of them and answers 0 (a null text) with S_FALSE and no event.
+  HRESULT EditTextProperty(const std::function<HRESULT(const DefineEditTextTag& record)>& read);
+  template <class T, class Pick>
+  HRESULT EditTextValue(T* pVal, Pick pick) {
     if (!pVal) return E_POINTER;
     *pVal = 0;
-    if (!IsEditText()) return S_FALSE;
-    return NotBuiltYet();
+    return EditTextProperty([&](const DefineEditTextTag& record) {
+      *pVal = static_cast<T>(pick(record));
+      return S_OK;
+    });
   }
 };
 
@@ -276,6 +290,11 @@ class CFlashScriptObject final : public CItemObject<CFlashScriptObject, IFlashSc
   HRESULT STDMETHODCALLTYPE get_ScriptText(BSTR* pVal) override;
   HRESULT STDMETHODCALLTYPE get_ScriptName(BSTR* pVal) override;
   HRESULT STDMETHODCALLTYPE ExportAS(BSTR strFilePath) override;
+
+ private:
+  // Makes the script's text and line count once (S_OK), or says why there is none: error 1 without a document,
+  // S_FALSE without an event when the script has no text.
+  HRESULT MakeText();
 };
 
 class CFlashLabelObject final : public CItemObject<CFlashLabelObject, IFlashLabel, CFlashLabel> {

@@ -8,6 +8,7 @@
 #include "engine/document/records/tag_record.h"
 
 class CInputScript;
+class CAbcModel;
 
 // DoABC (82) and its older form without flags and name (72).
 struct DoAbcTag : TagRecord {
@@ -17,6 +18,9 @@ struct DoAbcTag : TagRecord {
   std::vector<uint8_t> m_vecPayload;
   size_t m_nPayloadLength = 0;  // without that zero byte
   uint32_t m_nScriptItems = 0;  // what the ABC parser registered
+  // The model the parser built from this block (one of the document's ABC models, not owned); null when it made
+  // none. Script items of the block point to it.
+  const CAbcModel* m_pAbcModel = nullptr;
 
   bool HasFlagsAndName() const { return Code() != 72; }
 };

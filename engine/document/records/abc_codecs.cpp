@@ -24,7 +24,9 @@ std::unique_ptr<TagRecord> ReadDoAbc(CInputScript& doc, CBitstream& in, const Ta
   tag->m_vecPayload.push_back(0);
   if (const AbcParseHook hook = g_abcParseHook.load()) {
     doc.m_CurrentTag = header;
+    const size_t models = doc.m_vecAbcModels.size();
     tag->m_nScriptItems = hook(doc, tag->m_vecPayload.data(), tag->m_nPayloadLength);
+    if (doc.m_vecAbcModels.size() > models) tag->m_pAbcModel = doc.m_vecAbcModels.back().get();
   }
   return tag;
 }

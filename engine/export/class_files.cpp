@@ -1,0 +1,123 @@
+#include "engine/export/class_files.h"
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/actionscript/as1/script_file.h"
+#include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_class_text.h"
+#include "engine/document/document.h"
+#include "engine/document/items/items.h"
+#include "engine/document/records/abc.h"
+#include "engine/export/document_handle.h"
+
+namespace {
+
+constexpr size_t kMaxFileNameBytes = 255;
+
+bool IsUnsafeNameByte(unsigned char c) {
+  return c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
+}
+
+// The folder with one trailing separator dropped.
+std::string RootOf(const char* folder) {
+  std::string root(folder);
+  if (!root.empty() && (root.back() == '/' || root.back() == '\\')) root.pop_back();
+  return root;
+}
+
+bool LiesUnder(const std::string& root, const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path relative = fs::path(path).lexically_normal().lexically_relative(fs::path(root).lexically_normal());
+  if (relative.empty()) return false;
+  const std::string first = relative.begin()->string();
+  return first != ".." && first != ".";
+}
+
+}  // namespace
+
+void SplitString(std::vector<std::string>& parts, const std::string& text, char separator) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find(separator, start);
+    if (end == std::string::npos) {
+      parts.push_back(text.substr(start));
+      return;
+    }
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::string SafeFileNamePart(const std::string& part, const char* extension) {
+  std::string name = part.empty() ? std::string("_") : part;
+  for (char& c : name) {
+    if (IsUnsafeNameByte(static_cast<unsigned char>(c))) c = '_';
+  }
+  name += extension;
+  if (name.size() > kMaxFileNameBytes) return {};
+  return name;
+}
+
+std::string ClassFilePath(const std::string& root, const std::vector<std::string>& parts, size_t first) {
+  if (first >= parts.size()) return {};
+  std::string path = root;
+  for (size_t i = first; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const std::string name = SafeFileNamePart(parts[i], last ? ".as" : "");
+    if (name.empty()) return {};
+    path += '/';
+    path += name;
+  }
+  if (path.size() >= PATH_MAX || !LiesUnder(root, path)) return {};
+  return path;
+}
+
+bool ExportAs2ClassFile(CDocumentHandle* handle, uint32_t spriteId, const char* folder, const char* classPath,
+                        size_t length, CExportRun* run) {
+  if (!handle || !handle->Document() || !classPath || !folder || std::strlen(folder) <= 2) return false;
+  const std::string text = length == 0 ? std::string(classPath) : std::string(classPath, strnlen(classPath, length));
+  if (text.rfind("__Packages", 0) != 0) return false;
+  std::vector<std::string> parts;
+  SplitString(parts, text, '.');
+  const std::string path = ClassFilePath(RootOf(folder), parts, 1);
+  if (path.empty()) return true;
+  CInputScript& doc = *handle->Document();
+  if (doc.SetOutputPath(path.c_str()) == 0) return true;
+  const bool append = run && run->Wrote(path);
+  if (ExportActions(doc, spriteId, kClassScript, append ? "a+" : "w+") == kScriptWritten && run) {
+    run->MarkWritten(path);
+  }
+  return true;
+}
+
+bool ExportAs3ClassFile(CDocumentHandle* handle, uint32_t index, const char* folder, CExportRun* run) {
+  if (!handle || !handle->Document() || !folder || std::strlen(folder) < 3) return false;
+  CInputScript& doc = *handle->Document();
+  const auto& scripts = doc.m_Items.m_vecScripts;
+  if (index >= scripts.size()) return false;
+  CFlashScript& item = *scripts[index];
+  if (item.m_nOwnerType != 13 || !item.m_pAbcModel || !item.m_pActionRecord) return false;
+  const auto* trait = static_cast<const AbcTrait*>(item.m_pActionRecord);
+  std::vector<std::string> parts;
+  SplitString(parts, trait->FullName(), '.');
+  const std::string path = ClassFilePath(RootOf(folder), parts, 0);
+  if (path.empty() || (run && !run->FirstRequest(path)) || doc.SetOutputPath(path.c_str()) == 0) return true;
+  ExportAs3Script(doc, static_cast<uint16_t>(item.m_nOwnerID), 13, trait, item.m_pAbcModel);
+  return true;
+}
+
+std::vector<int> As3ScriptItemsOf(const CInputScript& doc, const DoAbcTag& tag) {
+  std::vector<int> indexes;
+  if (!tag.m_pAbcModel) return indexes;
+  indexes.assign(tag.m_nScriptItems, -1);
+  const auto& scripts = doc.m_Items.m_vecScripts;
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    const CFlashScript& item = *scripts[i];
+    if (item.m_nOwnerType == 13 && item.m_pAbcModel == tag.m_pAbcModel && item.m_nOwnerID < indexes.size()) {
+      indexes[item.m_nOwnerID] = static_cast<int>(i);
+    }
+  }
+  return indexes;
+}

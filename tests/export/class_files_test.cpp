@@ -1,0 +1,141 @@
+// Class files: class paths turned into safe paths under the folder, AS2 class scripts started afresh once per run,
+// and the AS3 classes of two ABC blocks each written once.
+#include "engine/export/class_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/document/records/abc.h"
+#include "engine/export/document_handle.h"
+#include "tests/actionscript/as3_fixture.h"
+#include "tests/export/export_fixtures.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+using HandleOf = export_fixtures::LoadedHandle;
+
+std::string Text(const std::string& path) {
+  const Bytes bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Every regular file under `root`, relative to it.
+std::set<std::string> FilesUnder(const std::string& root) {
+  std::set<std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), root).string());
+  }
+  return files;
+}
+
+TEST(ClassFiles, SplitStringKeepsEmptyParts) {
+  std::vector<std::string> parts;
+  SplitString(parts, "__Packages..a.", '.');
+  EXPECT_EQ(parts, (std::vector<std::string>{"__Packages", "", "a", ""}));
+  parts.clear();
+  SplitString(parts, "", '.');
+  EXPECT_EQ(parts, (std::vector<std::string>{""}));
+}
+
+TEST(ClassFiles, ClassPathsBecomeSafePathsUnderTheRoot) {
+  const std::string name252(252, 'n');
+  const struct {
+    std::vector<std::string> parts;
+    std::string path;  // "" : skipped
+  } cases[] = {
+      {{"com", "example", "Main"}, "/r/com/example/Main.as"},
+      {{"a/b", "c"}, "/r/a_b/c.as"},
+      {{"a\\b:c*d?e\"f<g>h|i", "C"}, "/r/a_b_c_d_e_f_g_h_i/C.as"},
+      {{"", "x", ""}, "/r/_/x/_.as"},
+      {{"tab\there", "bell\x07\x7f", "\n"}, "/r/tab_here/bell__/_.as"},
+      {{"..", "x"}, ""},  // cannot come from a split at '.', and still never climbs out
+      {{std::string(600, 'p'), "C"}, ""},
+      {{"p", name252}, "/r/p/" + name252 + ".as"},
+      {{"p", name252 + "n"}, ""},  // 256 bytes with ".as"
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClassFilePath("/r", c.parts, 0), c.path) << (c.parts.empty() ? "" : c.parts.front());
+  }
+  EXPECT_EQ(ClassFilePath("/r", {"__Packages"}, 1), "");
+  EXPECT_EQ(ClassFilePath("/r", {std::string(4000, 'a'), std::string(200, 'b')}, 0).size(), 0u);
+}
+
+// A sprite with a DoInitAction of its own: "stop();".
+std::vector<Bytes> ClassSprite(uint16_t id) {
+  return {export_fixtures::Sprite(id, {export_fixtures::ShowFrame()}),
+          Tag(59, {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 0x07, 0x00}), export_fixtures::ShowFrame(),
+          export_fixtures::End()};
+}
+
+TEST(ClassFiles, As2ClassFileIsWrittenAfreshOncePerRun) {
+  HandleOf movie(ClassSprite(5));
+  const std::string root = movie.folder.Path() + "/out/";
+  const std::string file = movie.folder.Path() + "/out/com/x_y/Main.as";
+  {
+    CExportRun run;
+    EXPECT_TRUE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), "__Packages.com.x/y.Main", 0, &run));
+    const std::string once = Text(file);
+    ASSERT_NE(once.find("stop();"), std::string::npos) << once;
+    EXPECT_TRUE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), "__Packages.com.x/y.Main", 0, &run));
+    EXPECT_EQ(Text(file), once + once);  // the same run appends
+  }
+  CExportRun second;
+  EXPECT_TRUE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), "__Packages.com.x/y.MainAndMore", 23, &second));
+  EXPECT_EQ(Text(file).find("stop();"), Text(file).rfind("stop();"));  // a new run starts the file again
+
+  EXPECT_FALSE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), "com.x.Main", 0));
+  EXPECT_FALSE(ExportAs2ClassFile(movie.handle, 5, "ab", "__Packages.a", 0));
+  EXPECT_FALSE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), nullptr, 0));
+  EXPECT_FALSE(ExportAs2ClassFile(nullptr, 5, root.c_str(), "__Packages.a", 0));
+  // Skipped paths are no failure, and write nothing.
+  EXPECT_TRUE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), ("__Packages." + std::string(600, 'p')).c_str(), 0));
+  EXPECT_TRUE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), "__Packages", 0));
+  EXPECT_EQ(FilesUnder(root), (std::set<std::string>{"com/x_y/Main.as"}));
+}
+
+TEST(ClassFiles, TwoAbcBlocksGiveFourClassFiles) {
+  std::vector<Bytes> tags = export_fixtures::TwoAbcBlocks();
+  tags.insert(tags.end(), {export_fixtures::ShowFrame(), export_fixtures::End()});
+  HandleOf movie(tags);
+  CInputScript& doc = *movie.handle->Document();
+  const std::string root = movie.folder.Path() + "/out";
+  std::set<int> indexes;
+  for (const TagPtr& tag : doc.m_vecTags) {
+    if (tag->Code() != 82) continue;
+    const std::vector<int> items = As3ScriptItemsOf(doc, static_cast<const DoAbcTag&>(*tag));
+    ASSERT_EQ(items.size(), 2u);
+    for (const int index : items) {
+      ASSERT_GE(index, 0);
+      indexes.insert(index);
+      EXPECT_TRUE(ExportAs3ClassFile(movie.handle, static_cast<uint32_t>(index), root.c_str()));
+    }
+  }
+  EXPECT_EQ(indexes.size(), 4u);
+  const std::set<std::string> files = FilesUnder(root);
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_TRUE(files.count("pkg/one/Main.as"));
+  EXPECT_TRUE(files.count("_/_/_q_r/Main.as"));
+  for (const std::string& name : files) EXPECT_TRUE(as3_test::BracesBalance(Text(root + "/" + name))) << name;
+  EXPECT_NE(Text(root + "/_/_/_q_r/Main.as").find("class Main"), std::string::npos);
+
+  EXPECT_FALSE(ExportAs3ClassFile(movie.handle, static_cast<uint32_t>(doc.m_Items.m_vecScripts.size()), root.c_str()));
+  EXPECT_FALSE(ExportAs3ClassFile(movie.handle, 0, "ab"));
+  EXPECT_FALSE(ExportAs3ClassFile(nullptr, 0, root.c_str()));
+}
+
+TEST(ClassFiles, As3ExportRefusesAnItemThatIsNoClass) {
+  HandleOf movie(ClassSprite(5));
+  const auto& scripts = movie.handle->Document()->m_Items.m_vecScripts;
+  ASSERT_FALSE(scripts.empty());
+  EXPECT_FALSE(ExportAs3ClassFile(movie.handle, 0, (movie.folder.Path() + "/out").c_str()));
+  EXPECT_TRUE(FilesUnder(movie.folder.Path() + "/out").empty());
+}
+
+}  // namespace
