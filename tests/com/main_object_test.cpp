@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/com/server_client.h"
+#include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
 
 namespace {
@@ -345,7 +346,7 @@ TEST_F(Activated, ComprobeConvertsAndSavesWithTheStubBesideIt) {
       {{"convert", "exe2swf", swf, folder.Path() + "x.swf"}, 1, "call EXE2SWF S_FALSE\nevent error 17 main\n"},
       {{"convert", "swf2exe", swf, folder.Path() + "no/x.exe"}, 1, "call SWF2EXE S_FALSE\nevent error 13 main\n"},
       {{"save", swf, folder.Path() + "saved.exe", "--exe"}, 0, "call SaveFileAsEXE S_OK\n"},
-      {{"save", swf, folder.Path() + "no/saved.swf"}, 1, "call SaveFileAsSWF S_OK\ncall CloseFile S_OK\nevent error 13 main\n"},
+      {{"save", swf, folder.Path() + "no/saved.swf"}, 1, "event error 13 main\n"},  // from the save thread
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -373,4 +374,56 @@ TEST_F(Activated, ExportBatchNeedsItsQueue) {
   ASSERT_TRUE(PumpUntil([&] { return a.sink->m_events.size() == 2; }));
   EXPECT_EQ(a.sink->m_events, (std::vector<SeenEvent>{Error(ErrNoDocument), Error(ErrExportListEmpty)}));
   EXPECT_EQ(m->CloseFile(), S_OK);
+}
+
+// One export at a time, whatever the timing: an export asked while the parse runs waits for it and holds the
+// export thread meanwhile, so a second batch is refused with 18 and any other export with 19, every time.
+TEST_F(Activated, SecondExportIsRefusedEveryTime) {
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  CTempFolder folder;
+  const std::string movie = folder.Write("long.swf", LongMovie(60000));
+  const comrt::Bstr out(folder.Path() + "out");
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(movie).Get()), S_OK);
+    ASSERT_EQ(m->ParseSWF(), S_OK);
+    ASSERT_EQ(m->AddExport(1, 2), S_OK);
+    ASSERT_EQ(m->ExportBatch(out.Get()), S_OK);
+    a.sink->m_events.clear();
+    ASSERT_EQ(m->AddExport(1, 2), S_OK);
+    EXPECT_EQ(m->ExportBatch(out.Get()), S_FALSE);
+    EXPECT_EQ(m->ExportAllRes(out.Get()), S_FALSE);
+    EXPECT_EQ(m->ExportGroup(out.Get(), 2), S_FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return Errors(*a.sink).size() == 3; }));
+    EXPECT_EQ(Errors(*a.sink), (std::vector<uint32_t>{ErrBatchBusy, ErrExportBusy, ErrExportBusy}));
+    EXPECT_EQ(m->CloseFile(), S_OK);  // stops the parse, and the waiting export with it
+  }
+  EXPECT_EQ(ThreadsNamed("tarnwick-parse"), 0);
+}
+
+// A client's export of all kinds writes what swfprobe export-all writes; progress ends with 100 on the client's
+// thread.
+TEST_F(Activated, ComprobeExportAllEqualsSwfprobe) {
+  CTempFolder folder;
+  for (const char* movie : {"gnash/testsuite/movies.all/zoomhenge.swf", "shumway/examples/racing/race.swf"}) {
+    SCOPED_TRACE(movie);
+    const std::string path = testing_support::CorpusDir() + "/" + movie;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+    const std::string ours = folder.Path() + "ours", theirs = folder.Path() + "theirs";
+    std::filesystem::remove_all(ours);
+    std::filesystem::remove_all(theirs);
+    std::filesystem::create_directories(ours);
+    std::filesystem::create_directories(theirs);
+    const ProgramRun client = RunProgram(TARNWICK_COMPROBE, {"export", "all", path, ours, "--quiet", "20"});
+    EXPECT_EQ(client.exitCode, 0) << client.output;
+    EXPECT_NE(client.output.find("call ExportAllRes S_OK\nevent export 0 main\n"), std::string::npos);
+    EXPECT_NE(client.output.find("event export 100 main\n"), std::string::npos);
+    EXPECT_EQ(client.output.find(" other\n"), std::string::npos);
+    ASSERT_EQ(RunProgram(TARNWICK_SWFPROBE, {"export-all", path, theirs}).exitCode, 0);
+    const ProgramRun diff = RunProgram("diff", {"-r", ours, theirs});
+    EXPECT_EQ(diff.exitCode, 0) << diff.output.substr(0, 2000);
+    EXPECT_GT(std::distance(std::filesystem::recursive_directory_iterator(ours), {}), 3);
+  }
 }

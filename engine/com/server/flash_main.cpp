@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/com/core/export_thread.h"
 #include "engine/com/core/file_kind.h"
 #include "engine/com/core/movie_info.h"
 #include "engine/com/core/parse_thread.h"
@@ -351,23 +352,41 @@ HRESULT CFlashMain::AddExport(ULONG uCharacterID, BYTE bKind) {
   return S_OK;
 }
 
-HRESULT CFlashMain::ExportBatch(BSTR) {
+// The queue goes to the batch even when an export runs already and the batch is refused (18).
+HRESULT CFlashMain::ExportBatch(BSTR strOutputFolder) {
   if (!m_pDocumentHandle) return NoDocument();
-  // A refused batch keeps its queue.
+  // A batch refused for its queue keeps it.
   if (m_vecExportIDs.empty() || m_vecExportKinds.empty()) return ReportError(ErrExportListEmpty);
   if (m_vecExportIDs.size() != m_vecExportKinds.size()) return ReportError(ErrExportListMismatch);
-  return NotBuiltYet();  // the batch export thread
+  std::string folder;
+  if (!PathFromBstr(strOutputFolder, folder)) return ReportError(ErrFolderMissing);
+  auto params = std::make_unique<ExportBatchParams>();
+  params->pDocument = m_pDocumentHandle;
+  params->vecIDs.swap(m_vecExportIDs);
+  params->vecKinds.swap(m_vecExportKinds);
+  params->strFolder = std::move(folder);
+  params->pConfig = &ExportConfig();
+  return StartExportListThread(std::move(params), m_hExportThread) == ThreadStart::Started ? S_OK : S_FALSE;
 }
 
-HRESULT CFlashMain::ExportGroup(BSTR, BYTE) {
+HRESULT CFlashMain::ExportGroup(BSTR strOutputFolder, BYTE bKind) { return ExportAll(strOutputFolder, bKind); }
+HRESULT CFlashMain::ExportAllRes(BSTR strOutputFolder) { return ExportAll(strOutputFolder, 0); }
+
+HRESULT CFlashMain::ExportAll(BSTR strOutputFolder, BYTE bGroup) {
   if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+  std::string folder;
+  if (!PathFromBstr(strOutputFolder, folder)) return ReportError(ErrFolderMissing);
+  auto params = std::make_unique<ExportThreadParams>();
+  params->pDocument = m_pDocumentHandle;
+  params->strFolder = std::move(folder);
+  params->nGroup = bGroup;
+  params->pConfig = &ExportConfig();
+  return StartExportAllThread(std::move(params), m_hExportThread) == ThreadStart::Started ? S_OK : S_FALSE;
 }
 
-HRESULT CFlashMain::ExportAllRes(BSTR) {
-  if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
-}
+// The object's configuration as the exports read it; it lives as long as the object, which joins every export
+// before it goes.
+const CConfig& CFlashMain::ExportConfig() { return static_cast<CConfigObject*>(m_Config.Get())->Config(); }
 
 HRESULT CFlashMain::ExportFLA(BSTR, BYTE) {
   if (!m_pDocumentHandle) return NoDocument();

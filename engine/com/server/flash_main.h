@@ -23,6 +23,7 @@
 #include "platform/com/object.h"
 #include "platform/sys/thread.h"
 
+class CConfig;
 class CDocumentHandle;
 
 class CFlashMain final
@@ -114,6 +115,8 @@ class CFlashMain final
   HRESULT PutHeader(HeaderField field, double value);
   HRESULT SaveAs(BSTR strFilePath, BYTE bLevel, bool isExe);
   HRESULT StartSave(std::string path, BYTE bLevel, bool isExe, bool clearModified);
+  HRESULT ExportAll(BSTR strOutputFolder, BYTE bGroup);
+  const CConfig& ExportConfig();
 
   // Runs `read` on the open document's item lists under its lock; error 1 without an open document.
   template <class Read>
