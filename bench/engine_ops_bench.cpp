@@ -21,17 +21,6 @@ namespace {
 
 using namespace testing_support;
 
-std::vector<CorpusMovie> LargestMovies(size_t count) {
-  std::vector<CorpusMovie> movies;
-  for (const CorpusMovie& movie : CorpusMovies()) {
-    if ((movie.signature == "FWS" || movie.signature == "CWS") && movie.parseStatus == "ok") movies.push_back(movie);
-  }
-  std::sort(movies.begin(), movies.end(),
-            [](const CorpusMovie& a, const CorpusMovie& b) { return a.headerLength > b.headerLength; });
-  if (movies.size() > count) movies.resize(count);
-  return movies;
-}
-
 void PlainLoad(benchmark::State& state, const CorpusMovie* movie) {
   for (auto _ : state) {
     CInputScript doc;

@@ -47,7 +47,8 @@ class CDocumentHandle {
   // load fills it.
   std::string m_strFileName;
   std::atomic<int> m_nTagCount{0};
-  std::atomic<int> m_bModified{0};  // changed in memory and not saved
+  // Changed in memory and not saved: nonzero (2 while a save of its own file writes those changes).
+  std::atomic<int> m_bModified{0};
   std::atomic<int> m_bReady{0};     // parsed completely
   int m_bFileExists = 0;
   int m_nPartScriptCount = 0;  // part scripts written by the last FLA rebuild

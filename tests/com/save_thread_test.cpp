@@ -33,12 +33,12 @@ HandlePtr Parsed(const std::string& path) {
   return handle;
 }
 
-bool SaveAs(CDocumentHandle* handle, const std::string& target, bool exe = false, uint8_t restore = 0) {
+bool SaveAs(CDocumentHandle* handle, const std::string& target, bool exe = false, uint8_t clearModified = 0) {
   auto params = std::make_unique<SaveThreadParams>();
   params->pDocument = handle;
   params->strTargetPath = target;
   params->bIsExe = exe ? 1 : 0;
-  params->bRestoreModified = restore;
+  params->bClearModified = clearModified;
   return SaveAsThreadProc(std::move(params));
 }
 
@@ -52,7 +52,11 @@ TEST(SaveThread, WritesWhatTheDocumentBuildsKeepingTheMode) {
   ASSERT_EQ(handle->m_bReady, 1);
   const std::string target = folder.Write("out.swf", Bytes{'o', 'l', 'd'});
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  handle->m_bModified = 1;
   ASSERT_TRUE(SaveAs(handle.get(), target));
+  EXPECT_EQ(handle->m_bModified, 1);  // a save to another file leaves the document's changes marked
+  ASSERT_TRUE(SaveAs(handle.get(), target, false, 1));
+  EXPECT_EQ(handle->m_bModified, 0);  // its own save clears them once written
   EXPECT_EQ(ReadFile(target), kMovie);  // saved plain
   struct stat st{};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
@@ -94,7 +98,7 @@ TEST(SaveThread, FailuresPostAndLeaveTheTargetAsItWas) {
   };
   for (const Case& c : cases) {
     CEventRecorder events;
-    c.handle->m_bModified = 0;
+    c.handle->m_bModified = 1;
     EXPECT_FALSE(SaveAs(c.handle, c.target, c.exe, 1)) << c.name;
     EXPECT_EQ(events.Errors(), std::vector<uint32_t>{c.error}) << c.name;
     EXPECT_EQ(c.handle->m_bModified, 1) << c.name << ": the unsaved changes must stay marked";

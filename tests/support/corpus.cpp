@@ -1,5 +1,6 @@
 #include "tests/support/corpus.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,17 @@ size_t ForEachLoadedMovie(const std::function<void(const CorpusMovie&, CInputScr
     ++loaded;
   }
   return loaded;
+}
+
+std::vector<CorpusMovie> LargestMovies(size_t count) {
+  std::vector<CorpusMovie> movies;
+  for (const CorpusMovie& movie : CorpusMovies()) {
+    if ((movie.signature == "FWS" || movie.signature == "CWS") && movie.parseStatus == "ok") movies.push_back(movie);
+  }
+  std::sort(movies.begin(), movies.end(),
+            [](const CorpusMovie& a, const CorpusMovie& b) { return a.headerLength > b.headerLength; });
+  if (movies.size() > count) movies.resize(count);
+  return movies;
 }
 
 }  // namespace testing_support

@@ -26,4 +26,7 @@ const std::vector<CorpusMovie>& CorpusMovies();
 // Loads every movie of the manifest that loads and hands it to `check`. Returns how many loaded.
 size_t ForEachLoadedMovie(const std::function<void(const CorpusMovie&, CInputScript&)>& check);
 
+// The `count` largest movies (by the header's length field) that are FWS or CWS and walk cleanly, largest first.
+std::vector<CorpusMovie> LargestMovies(size_t count);
+
 }  // namespace testing_support

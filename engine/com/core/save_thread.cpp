@@ -13,9 +13,14 @@
 
 namespace {
 
+// The modified flag while a save that is to clear it runs: the changes were built into the file being written. An
+// edit made meanwhile stores kModified again, and the save then leaves it.
+constexpr int kModified = 1;
+constexpr int kModifiedBeingSaved = 2;
+
 // The document's plain SWF file, built under the document's lock. False for a document that is not there or not
-// parsed completely.
-bool BuildDocumentSwf(CDocumentHandle& handle, std::vector<uint8_t>& bytes) {
+// parsed completely. With `markModified` a set modified flag becomes kModifiedBeingSaved in the same step.
+bool BuildDocumentSwf(CDocumentHandle& handle, std::vector<uint8_t>& bytes, bool markModified = false) {
   std::lock_guard lock(handle.DocLock());
   CInputScript* doc = handle.Document();
   if (!doc || !doc->m_bLoaded || !handle.m_bReady) return false;
@@ -23,6 +28,10 @@ bool BuildDocumentSwf(CDocumentHandle& handle, std::vector<uint8_t>& bytes) {
     bytes = doc->BuildSwf();
   } catch (const std::exception&) {
     return false;
+  }
+  if (markModified) {
+    int expected = kModified;
+    handle.m_bModified.compare_exchange_strong(expected, kModifiedBeingSaved);
   }
   return true;
 }
@@ -53,7 +62,7 @@ uint32_t Save(const SaveThreadParams& params) {
   handle->WaitForParse();  // a save asked for during the parse writes the parsed movie
 
   std::vector<uint8_t> movie;
-  if (!BuildDocumentSwf(*handle, movie)) return ErrWriteFailed;
+  if (!BuildDocumentSwf(*handle, movie, params.bClearModified != 0)) return ErrWriteFailed;
   if (!params.bIsExe) return ReplaceFile(target, {&movie}) ? 0u : uint32_t{ErrWriteFailed};
 
   std::vector<uint8_t> stub;
@@ -73,8 +82,11 @@ bool SaveDocumentSwf(CDocumentHandle* handle, const std::string& path) {
 bool SaveAsThreadProc(std::unique_ptr<SaveThreadParams> params) {
   if (!params) return false;
   const uint32_t error = Save(*params);
+  if (params->bClearModified && params->pDocument) {
+    int expected = kModifiedBeingSaved;
+    params->pDocument->m_bModified.compare_exchange_strong(expected, error == 0 ? 0 : kModified);
+  }
   if (error == 0) return true;
-  if (params->bRestoreModified && params->pDocument) params->pDocument->m_bModified = 1;
   PostNotify(NotifyError, error);
   return false;
 }
@@ -82,14 +94,11 @@ bool SaveAsThreadProc(std::unique_ptr<SaveThreadParams> params) {
 ThreadStart StartSaveThread(std::unique_ptr<SaveThreadParams> params, sys::CWorkerThread& thread) {
   if (!params || !params->pDocument) return ThreadStart::Failed;
   thread.Join();  // one save of the object at a time
-  CDocumentHandle* handle = params->pDocument;
-  const bool restore = params->bRestoreModified != 0;
   // The thread owns the record from here; a thread that never started frees it with its body.
   auto body = [record = std::shared_ptr<SaveThreadParams>(std::move(params))]() mutable {
     SaveAsThreadProc(std::make_unique<SaveThreadParams>(std::move(*record)));
   };
   if (thread.Start(std::move(body), sys::kWorkerStackSize, "tarnwick-save")) return ThreadStart::Started;
-  if (restore) handle->m_bModified = 1;
   PostNotify(NotifyError, ErrThreadFailed);
   return ThreadStart::Failed;
 }

@@ -16,9 +16,9 @@ struct SaveThreadParams {
   std::string strTargetPath;
   uint8_t nLevel = 0;  // carried; it has no effect on the file
   uint8_t bIsExe = 0;  // 1: wrap the movie into a projector with the stub "player.dll"
-  // 1 when the member cleared the document's modified flag as it started this save (SaveFile does): a save that
-  // does not write its target sets the flag again.
-  uint8_t bRestoreModified = 0;
+  // 1 for the document's save over its own file (SaveFile): once the target is written the modified flag is
+  // cleared, unless the document was changed after the movie had been built from it.
+  uint8_t bClearModified = 0;
 };
 
 // Writes the handle's document as a plain SWF file to `path`, replacing it only when the whole file was written.
@@ -31,12 +31,12 @@ bool SaveDocumentSwf(CDocumentHandle* handle, const std::string& path);
 // when the record asks) through a unique temporary file in the target's folder, renamed over the target with its
 // mode bits only when every write succeeded. When that folder takes no new file but the target itself may be
 // written, the target is written in place, with a copy kept in ${TMPDIR:-/tmp} should that fail. True when the
-// target was written. A failure leaves the target as it was, leaves no temporary file in its folder, sets the
-// modified flag again when the record says so and posts error 13 (a target path that cannot be used or whose
-// folder does not exist) or 23 (anything else: no parsed document, no stub, a failed write).
+// target was written (the modified flag is then cleared when the record asks). A failure leaves the target as it
+// was, leaves no temporary file in its folder, keeps the modified flag and posts error 13 (a target path that
+// cannot be used or whose folder does not exist) or 23 (anything else: no parsed document, no stub, a failed
+// write).
 bool SaveAsThreadProc(std::unique_ptr<SaveThreadParams> params);
 
 // Starts SaveAsThreadProc with the record on `thread`, after waiting for a save that still runs on it. When the
-// thread cannot be created the record is freed, the modified flag set again when the record says so and error 24
-// posted (Failed). A null record or one without a document: Failed, no event.
+// thread cannot be created the record is freed and error 24 posted (Failed). A null record or one without a document: Failed, no event.
 ThreadStart StartSaveThread(std::unique_ptr<SaveThreadParams> params, sys::CWorkerThread& thread);

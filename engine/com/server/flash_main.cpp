@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/com/core/export_thread.h"
 #include "engine/com/core/file_kind.h"
+#include "engine/com/core/movie_info.h"
+#include "engine/com/core/parse_thread.h"
+#include "engine/com/core/projector.h"
+#include "engine/com/core/save_thread.h"
 #include "engine/com/server/config_object.h"
 #include "engine/com/server/item_objects.h"
 #include "engine/com/server/member_support.h"
@@ -11,6 +16,7 @@
 #include "engine/com/server/server_module.h"
 #include "engine/export/document_handle.h"
 #include "platform/com/registry.h"
+#include "platform/imaging/image.h"
 
 namespace {
 
@@ -110,8 +116,7 @@ bool CFlashMain::HeaderInfo(SwfInfo& info) const {
   }
   if (!m_pDocumentHandle) return false;
   std::lock_guard lock(m_pDocumentHandle->DocLock());
-  m_pDocumentHandle->Document()->GetMovieInfo(info);  // all 0 until the parse has loaded the file
-  return true;
+  return GetMovieInfoOf(m_pDocumentHandle, info);  // all 0 until the parse has loaded the file
 }
 
 template <class T, class Pick>
@@ -264,8 +269,15 @@ HRESULT CFlashMain::OpenFile(BSTR strFilePath, int openKind) {
 
 HRESULT CFlashMain::CloseFile() {
   if (m_pDocumentHandle) {
-    // No worker thread touches the document yet; the parse, export and save threads are joined here once they
-    // exist. Freeing the handle detaches the items clients still hold.
+    // Every thread of the document is asked to stop and joined, whether or not its flag says it runs: a thread
+    // that has just been started may not have reached its first statement. A parse stops after its current tag;
+    // a save is finished (its target is written whole or not at all).
+    m_pStatus->bParseAbort = 1;
+    m_pStatus->bExportAbort = 1;
+    m_hParseThread.Join();
+    m_hExportThread.Join();
+    m_hSaveThread.Join();
+    // Freeing the handle detaches the items clients still hold.
     FreeDocumentHandle(m_pDocumentHandle);
     m_pDocumentHandle = nullptr;
     m_pSwfDataAddr = nullptr;
@@ -277,28 +289,60 @@ HRESULT CFlashMain::CloseFile() {
   return S_OK;
 }
 
+// While this object's parse still runs, nothing new starts and its events still come; after a parse that has
+// ended, a new one answers at once with 0 and 100.
 HRESULT CFlashMain::ParseSWF() {
   if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+  return StartParseThread(m_pDocumentHandle, m_hParseThread) == ThreadStart::Failed ? S_FALSE : S_OK;
 }
 
+HRESULT CFlashMain::StartSave(std::string path, BYTE bLevel, bool isExe, bool clearModified) {
+  auto params = std::make_unique<SaveThreadParams>();
+  params->pDocument = m_pDocumentHandle;
+  params->strTargetPath = std::move(path);
+  params->nLevel = bLevel;
+  params->bIsExe = isExe ? 1 : 0;
+  params->bClearModified = clearModified ? 1 : 0;
+  return StartSaveThread(std::move(params), m_hSaveThread) == ThreadStart::Started ? S_OK : S_FALSE;
+}
+
+HRESULT CFlashMain::SaveAs(BSTR strFilePath, BYTE bLevel, bool isExe) {
+  if (!m_pDocumentHandle) return NoDocument();
+  std::string path;
+  if (!PathFromBstr(strFilePath, path)) return ReportError(ErrFolderMissing);
+  return StartSave(std::move(path), bLevel, isExe, false);
+}
+
+HRESULT CFlashMain::SaveFileAsSWF(BSTR strFilePath, BYTE) { return SaveAs(strFilePath, 0, false); }
+HRESULT CFlashMain::SaveFileAsEXE(BSTR strFilePath, BYTE bLevel) { return SaveAs(strFilePath, bLevel, true); }
+
+// The document's own file, as the kind its extension names. The modified flag is cleared by the save once the
+// file is written; a save that fails, or a file of another extension, keeps it.
 HRESULT CFlashMain::SaveFile() {
   if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+  std::string path;
+  {
+    std::lock_guard lock(m_pDocumentHandle->DocLock());
+    path = m_pDocumentHandle->Document()->m_strInputPath;
+  }
+  std::string extension = GetFileExtension(path.c_str());
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension != "swf" && extension != "exe") return ReportError(ErrWriteFailed);
+  return StartSave(std::move(path), 0, extension == "exe", true);
 }
 
-HRESULT CFlashMain::SaveFileAsSWF(BSTR, BYTE) {
-  if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+// The conversions need no document; each posts its own error.
+HRESULT CFlashMain::EXE2SWF(BSTR strExePath, BSTR strSwfPath) {
+  std::string exe, swf;
+  if (!PathFromBstr(strExePath, exe) || !PathFromBstr(strSwfPath, swf)) return ReportError(ErrFolderMissing);
+  return ExtractSwfFromExe(swf, exe) ? S_OK : S_FALSE;
 }
 
-HRESULT CFlashMain::SaveFileAsEXE(BSTR, BYTE) {
-  if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+HRESULT CFlashMain::SWF2EXE(BSTR strSwfPath, BSTR strExePath) {
+  std::string swf, exe;
+  if (!PathFromBstr(strSwfPath, swf) || !PathFromBstr(strExePath, exe)) return ReportError(ErrFolderMissing);
+  return BuildProjectorExe(exe, swf) ? S_OK : S_FALSE;
 }
-
-HRESULT CFlashMain::EXE2SWF(BSTR, BSTR) { return NotBuiltYet(); }
-HRESULT CFlashMain::SWF2EXE(BSTR, BSTR) { return NotBuiltYet(); }
 
 // ---- exports -------------------------------------------------------------------------------------------------
 
@@ -308,23 +352,41 @@ HRESULT CFlashMain::AddExport(ULONG uCharacterID, BYTE bKind) {
   return S_OK;
 }
 
-HRESULT CFlashMain::ExportBatch(BSTR) {
+// The queue goes to the batch even when an export runs already and the batch is refused (18).
+HRESULT CFlashMain::ExportBatch(BSTR strOutputFolder) {
   if (!m_pDocumentHandle) return NoDocument();
-  // A refused batch keeps its queue.
+  // A batch refused for its queue keeps it.
   if (m_vecExportIDs.empty() || m_vecExportKinds.empty()) return ReportError(ErrExportListEmpty);
   if (m_vecExportIDs.size() != m_vecExportKinds.size()) return ReportError(ErrExportListMismatch);
-  return NotBuiltYet();  // the batch export thread
+  std::string folder;
+  if (!PathFromBstr(strOutputFolder, folder)) return ReportError(ErrFolderMissing);
+  auto params = std::make_unique<ExportBatchParams>();
+  params->pDocument = m_pDocumentHandle;
+  params->vecIDs.swap(m_vecExportIDs);
+  params->vecKinds.swap(m_vecExportKinds);
+  params->strFolder = std::move(folder);
+  params->pConfig = &ExportConfig();
+  return StartExportListThread(std::move(params), m_hExportThread) == ThreadStart::Started ? S_OK : S_FALSE;
 }
 
-HRESULT CFlashMain::ExportGroup(BSTR, BYTE) {
+HRESULT CFlashMain::ExportGroup(BSTR strOutputFolder, BYTE bKind) { return ExportAll(strOutputFolder, bKind); }
+HRESULT CFlashMain::ExportAllRes(BSTR strOutputFolder) { return ExportAll(strOutputFolder, 0); }
+
+HRESULT CFlashMain::ExportAll(BSTR strOutputFolder, BYTE bGroup) {
   if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+  std::string folder;
+  if (!PathFromBstr(strOutputFolder, folder)) return ReportError(ErrFolderMissing);
+  auto params = std::make_unique<ExportThreadParams>();
+  params->pDocument = m_pDocumentHandle;
+  params->strFolder = std::move(folder);
+  params->nGroup = bGroup;
+  params->pConfig = &ExportConfig();
+  return StartExportAllThread(std::move(params), m_hExportThread) == ThreadStart::Started ? S_OK : S_FALSE;
 }
 
-HRESULT CFlashMain::ExportAllRes(BSTR) {
-  if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
-}
+// The object's configuration as the exports read it; it lives as long as the object, which joins every export
+// before it goes.
+const CConfig& CFlashMain::ExportConfig() { return static_cast<CConfigObject*>(m_Config.Get())->Config(); }
 
 HRESULT CFlashMain::ExportFLA(BSTR, BYTE) {
   if (!m_pDocumentHandle) return NoDocument();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/com/TarnwickLib.h"
@@ -20,7 +21,9 @@
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch_stub.h"
 #include "platform/com/object.h"
+#include "platform/sys/thread.h"
 
+class CConfig;
 class CDocumentHandle;
 
 class CFlashMain final
@@ -110,6 +113,10 @@ class CFlashMain final
   HRESULT HeaderValue(T* pVal, Pick pick);
   HRESULT OpenFile(BSTR strFilePath, int openKind);
   HRESULT PutHeader(HeaderField field, double value);
+  HRESULT SaveAs(BSTR strFilePath, BYTE bLevel, bool isExe);
+  HRESULT StartSave(std::string path, BYTE bLevel, bool isExe, bool clearModified);
+  HRESULT ExportAll(BSTR strOutputFolder, BYTE bGroup);
+  const CConfig& ExportConfig();
 
   // Runs `read` on the open document's item lists under its lock; error 1 without an open document.
   template <class Read>
@@ -127,4 +134,9 @@ class CFlashMain final
   std::vector<uint32_t> m_vecExportIDs;          // the batch-export queue, in AddExport order
   std::vector<uint8_t> m_vecExportKinds;
   std::unique_ptr<SwfInfo> m_pCachedInfo;  // the header ReadHeaderInfo read last
+  // The worker threads of the open document, each joined before the next of its kind starts and all joined before
+  // the document is freed.
+  sys::CWorkerThread m_hParseThread;
+  sys::CWorkerThread m_hExportThread;
+  sys::CWorkerThread m_hSaveThread;
 };

@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "engine/com/core/movie_info.h"
 #include "engine/com/server/member_support.h"
 #include "engine/document/document.h"
 #include "engine/export/document_handle.h"
@@ -44,11 +45,10 @@ bool Change(const CInputScript& doc, SwfInfo& info, HeaderField field, double va
 
 HRESULT ChangeMovieHeader(CDocumentHandle& handle, HeaderField field, double value) {
   std::lock_guard lock(handle.DocLock());
-  CInputScript& doc = *handle.Document();
-  if (!doc.m_bLoaded) return NoDocument();
+  const CInputScript* doc = handle.Document();
+  if (!doc || !doc->m_bLoaded) return NoDocument();
   SwfInfo info;
-  doc.GetMovieInfo(info);
-  if (!Change(doc, info, field, value) || !doc.SetMovieInfo(info)) return S_FALSE;
-  handle.m_bModified = 1;
+  if (!GetMovieInfoOf(&handle, info)) return NoDocument();
+  if (!Change(*doc, info, field, value) || !SetMovieInfoOf(&handle, info)) return S_FALSE;
   return S_OK;
 }

@@ -1,0 +1,429 @@
+// The main object's work on a whole movie, as a client sees it: the parse and its events, closing while threads
+// run, saving, the header putters and the conversions.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/com/server_client.h"
+#include "tests/support/corpus.h"
+#include "tests/support/movie_builder.h"
+
+namespace {
+
+using namespace testing_support;
+using namespace server_client;
+
+std::vector<SeenEvent> Parse(std::vector<uint32_t> values) {
+  std::vector<SeenEvent> events;
+  for (uint32_t v : values) events.push_back({DISPID_OnParseProcess, v, true});
+  return events;
+}
+
+// A movie of `count` small unknown tags before its first frame: long enough to parse that a client can act
+// while the parse runs.
+Bytes LongMovie(size_t count) {
+  std::vector<Bytes> tags(count, Tag(77, Bytes(20, 5)));
+  tags.push_back(Tag(9, {1, 2, 3}));
+  tags.push_back(Tag(1, {}));
+  tags.push_back(Tag(0, {}));
+  return Movie(tags);
+}
+
+bool SawParse(const CSink& sink, uint32_t value) {
+  for (const SeenEvent& e : sink.m_events) {
+    if (e.dispid == DISPID_OnParseProcess && e.value == value) return true;
+  }
+  return false;
+}
+
+// Opens and parses `path`, waiting for progress 100.
+void OpenAndParse(Main& a, const std::string& path, bool exe = false) {
+  a.sink->m_events.clear();
+  const comrt::Bstr bstr(path);
+  ASSERT_EQ(exe ? a.main->OpenFileFromEXE(bstr.Get()) : a.main->OpenFileFromSWF(bstr.Get()), S_OK);
+  ASSERT_EQ(a.main->ParseSWF(), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return SawParse(*a.sink, 100); }));
+}
+
+BOOL Modified(IFlashMain* m) {
+  BOOL modified = 7;
+  EXPECT_EQ(m->get_IsModified(&modified), S_OK);
+  return modified;
+}
+
+std::vector<uint32_t> Errors(const CSink& sink) {
+  std::vector<uint32_t> errors;
+  for (const SeenEvent& e : sink.m_events) {
+    if (e.dispid == DISPID_OnErrorEvents) errors.push_back(e.value);
+  }
+  return errors;
+}
+
+// The threads of this process, all names together.
+int ProcessThreads() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+}
+
+TEST_F(Activated, ParseReportsProgressOnTheClientThreadAndFillsTheDocument) {
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  CTempFolder folder;
+  const std::string path = folder.Write("m.swf", LongMovie(3000));
+  OpenAndParse(a, path);
+  PumpQuiet();
+  // 0 first, then rising values below 100, each on the client's thread, and one 100 last.
+  const std::vector<SeenEvent>& events = a.sink->m_events;
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.front(), Parse({0}).front());
+  EXPECT_EQ(events.back(), Parse({100}).front());
+  for (size_t i = 1; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].dispid, DISPID_OnParseProcess);
+    EXPECT_TRUE(events[i].onClientThread);
+    EXPECT_LE(events[i - 1].value, events[i].value);
+    if (i + 1 < events.size()) {
+      EXPECT_LT(events[i].value, 100u);
+    }
+  }
+  BOOL ready = 0;
+  EXPECT_EQ(m->get_IsReady(&ready), S_OK);
+  EXPECT_EQ(ready, -1);
+  comrt::Bstr name;
+  EXPECT_EQ(m->get_FileName(name.Put()), S_OK);
+  EXPECT_EQ(name.Utf8(), "m.swf");
+  ULONG frames = 0, width = 0, size = 0;
+  EXPECT_EQ(m->get_FlashFrameCount(&frames), S_OK);
+  EXPECT_EQ(frames, 1u);
+  EXPECT_EQ(m->get_MovieWidth(&width), S_OK);
+  EXPECT_EQ(width, 550u);
+  EXPECT_EQ(m->get_SWFDataSize(&size), S_OK);
+  EXPECT_EQ(size, std::filesystem::file_size(path));
+  BYTE* data = nullptr;
+  EXPECT_EQ(m->get_SWFDataAddr(&data), S_OK);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data[0], 'F');
+
+  // A parse asked again after it ended answers at once with 0 and 100; one asked while a parse runs starts
+  // nothing, and the running one's events still come: rising values and one 100.
+  a.sink->m_events.clear();
+  ASSERT_EQ(m->ParseSWF(), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return SawParse(*a.sink, 100); }));
+  PumpQuiet();
+  EXPECT_EQ(a.sink->m_events, Parse({0, 100}));
+  OpenAndParse(a, folder.Write("long.swf", LongMovie(60000)), false);
+  a.sink->m_events.clear();
+  ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(folder.Path() + "long.swf").Get()), S_OK);
+  ASSERT_EQ(m->ParseSWF(), S_OK);
+  ASSERT_EQ(m->ParseSWF(), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return SawParse(*a.sink, 100); }));
+  PumpQuiet();
+  size_t hundreds = 0;
+  for (size_t i = 0; i < a.sink->m_events.size(); ++i) {
+    hundreds += a.sink->m_events[i].value == 100;
+    if (i > 0) {
+      EXPECT_LE(a.sink->m_events[i - 1].value, a.sink->m_events[i].value);
+    }
+  }
+  EXPECT_EQ(hundreds, 1u);
+  EXPECT_EQ(m->CloseFile(), S_OK);
+}
+
+TEST_F(Activated, ParseOfAFileThatIsNoMovieOrIsMissing) {
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  CTempFolder folder;
+  struct Case {
+    std::string path;
+    std::vector<SeenEvent> events;
+    BOOL ready;
+  };
+  const Case cases[] = {
+      // Not a movie: the load's error, then the parse ends with 100 and the document is not ready.
+      {folder.Write("text.swf", Bytes(64, 'a')), {Parse({0})[0], Error(ErrNotSwf), Parse({100})[0]}, 0},
+      // Missing: error 2 and no 100.
+      {folder.Path() + "absent.swf", {Parse({0})[0], Error(ErrFileMissing)}, 0},
+  };
+  for (const Case& c : cases) {
+    a.sink->m_events.clear();
+    ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(c.path).Get()), S_OK);
+    ASSERT_EQ(m->ParseSWF(), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return a.sink->m_events.size() >= c.events.size(); })) << c.path;
+    PumpQuiet();
+    EXPECT_EQ(a.sink->m_events, c.events) << c.path;
+    BOOL ready = 7;
+    EXPECT_EQ(m->get_IsReady(&ready), S_OK);
+    EXPECT_EQ(ready, c.ready);
+  }
+  EXPECT_EQ(m->CloseFile(), S_OK);
+}
+
+// Closing, opening another movie or releasing the object at any moment of a parse or a save: the threads are
+// stopped or finished and joined, nothing is used after it is freed, and a saved file is the old one or the new
+// one, never a mix.
+TEST_F(Activated, StoppingAtRandomMomentsOfParseAndSaveIsClean) {
+  CTempFolder folder;
+  const Bytes movie = LongMovie(4000);
+  const std::string source = folder.Write("m.swf", movie);
+  const std::string other = folder.Write("other.swf", Movie({Tag(1, {}), Tag(0, {})}));
+  const Bytes old(movie.size() + 100, 'o');
+  const std::string target = folder.Write("target.swf", old);
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int> delayUs(0, 5000);
+  const int threadsBefore = ProcessThreads();
+  const int runs = 200;
+  for (int run = 0; run < runs; ++run) {
+    SCOPED_TRACE(run);
+    const bool duringSave = run % 2 == 1;
+    const int stopper = (run / 2) % 3;  // close, open another, release
+    auto a = std::make_unique<Main>();
+    ASSERT_TRUE(a->main);
+    IFlashMain* m = a->main.Get();
+    ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(source).Get()), S_OK);
+    ASSERT_EQ(m->ParseSWF(), S_OK);
+    if (duringSave) {
+      ASSERT_TRUE(PumpUntil([&] { return SawParse(*a->sink, 100); }));
+      ASSERT_EQ(m->SaveFileAsSWF(comrt::Bstr(target).Get(), 0), S_OK);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    if (stopper == 0) {
+      EXPECT_EQ(m->CloseFile(), S_OK);
+    } else if (stopper == 1) {
+      EXPECT_EQ(m->OpenFileFromSWF(comrt::Bstr(other).Get()), S_OK);
+      EXPECT_EQ(m->CloseFile(), S_OK);
+    }
+    a.reset();
+    EXPECT_EQ(ThreadsNamed("tarnwick-parse") + ThreadsNamed("tarnwick-save"), 0);
+    if (duringSave) {
+      const Bytes written = ReadFile(target);
+      EXPECT_TRUE(written == old || written == movie);
+    }
+  }
+  PumpQuiet();
+  EXPECT_EQ(ProcessThreads(), threadsBefore);
+  // Only the target and the two movies: no temporary file was left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3);
+  EXPECT_EQ(ReadFile(target), movie);  // some save got through
+}
+
+TEST_F(Activated, SavesClearTheModifiedFlagOnlyWhenTheDocumentsOwnFileWasWritten) {
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  CTempFolder folder;
+  const Bytes movie = Movie({Tag(9, {1, 2, 3}), Tag(1, {}), Tag(0, {})});
+
+  // Its own file, named in capitals: saved as a SWF file, the flag clear once it is written.
+  const std::string upper = folder.Write("M.SWF", movie);
+  OpenAndParse(a, upper);
+  ASSERT_EQ(m->put_MovieWidth(600), S_OK);
+  EXPECT_EQ(Modified(m), -1);
+  ULONG width = 0;
+  EXPECT_EQ(m->get_MovieWidth(&width), S_OK);
+  EXPECT_EQ(width, 600u);
+  ASSERT_EQ(m->SaveFile(), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return Modified(m) == 0; }));
+  ASSERT_EQ(m->ReadHeaderInfo(comrt::Bstr(upper).Get()), S_OK);
+  EXPECT_EQ(m->get_MovieWidth(&width), S_OK);
+  EXPECT_EQ(width, 600u);
+
+  // Saved elsewhere, the document's own changes stay unsaved; a put frees the cached header.
+  ASSERT_EQ(m->put_FrameRate(12.5f), S_OK);
+  FLOAT rate = 0;
+  EXPECT_EQ(m->get_FrameRate(&rate), S_OK);
+  EXPECT_EQ(rate, 12.5f);
+  const std::string copy = folder.Path() + "copy.swf";
+  ASSERT_EQ(m->SaveFileAsSWF(comrt::Bstr(copy).Get(), 5), S_OK);
+  EXPECT_EQ(m->CloseFile(), S_OK);  // waits for the save
+  EXPECT_TRUE(std::filesystem::exists(copy));
+  PumpQuiet();
+  EXPECT_TRUE(Errors(*a.sink).empty());
+
+  // Saves that write nothing keep the flag and say why: an extension of neither kind; a projector without the
+  // player stub (the test program's folder has none); a missing folder.
+  struct Case {
+    const char* name;
+    std::string file;
+    bool exe;
+    std::function<HRESULT(IFlashMain*)> save;
+    HRESULT hr;
+    uint32_t error;
+  };
+  const std::string bin = folder.Write("m.bin", movie);
+  const std::string projector = folder.Write("m.exe", Projector(Bytes(100, 0xCC), movie));
+  const Case cases[] = {
+      {"other extension", bin, false, [](IFlashMain* x) { return x->SaveFile(); }, S_FALSE, ErrWriteFailed},
+      {"projector, no stub", projector, true, [](IFlashMain* x) { return x->SaveFile(); }, S_OK, ErrWriteFailed},
+      {"as EXE, no stub", bin, false,
+       [&](IFlashMain* x) { return x->SaveFileAsEXE(comrt::Bstr(folder.Path() + "o.exe").Get(), 0); }, S_OK,
+       ErrWriteFailed},
+      {"missing folder", bin, false,
+       [&](IFlashMain* x) { return x->SaveFileAsSWF(comrt::Bstr(folder.Path() + "no/o.swf").Get(), 0); }, S_OK,
+       ErrFolderMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes before = ReadFile(c.file);
+    OpenAndParse(a, c.file, c.exe);
+    ASSERT_EQ(m->put_MovieHeight(300), S_OK);
+    a.sink->m_events.clear();
+    EXPECT_EQ(c.save(m), c.hr);
+    ASSERT_TRUE(PumpUntil([&] { return !a.sink->m_events.empty(); }));
+    EXPECT_EQ(Errors(*a.sink), std::vector<uint32_t>{c.error});
+    EXPECT_EQ(Modified(m), -1);
+    EXPECT_EQ(m->CloseFile(), S_OK);
+    EXPECT_EQ(ReadFile(c.file), before);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "o.exe"));
+}
+
+// The conversions need no document and report each failure.
+TEST_F(Activated, ConversionsWithoutADocument) {
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  CTempFolder folder;
+  const Bytes movie = Movie({Tag(1, {}), Tag(0, {})});
+  const std::string swf = folder.Write("m.swf", movie);
+  const std::string exe = folder.Write("m.exe", Projector(Bytes(300, 0xCC), movie));
+  const std::string out = folder.Path() + "out";
+  using Member = HRESULT (STDMETHODCALLTYPE IFlashMain::*)(BSTR, BSTR);
+  struct Case {
+    const char* name;
+    Member member;
+    std::string in, out;
+    HRESULT hr;
+    std::vector<SeenEvent> events;
+  };
+  const Case cases[] = {
+      {"projector to movie", &IFlashMain::EXE2SWF, exe, out + ".swf", S_OK, {}},
+      {"a movie is no projector", &IFlashMain::EXE2SWF, swf, out + "2.swf", S_FALSE, {Error(ErrNotSwf)}},
+      {"missing output folder", &IFlashMain::EXE2SWF, exe, folder.Path() + "no/o.swf", S_FALSE,
+       {Error(ErrFolderMissing)}},
+      // The test program's folder has no player stub.
+      {"movie to projector without a stub", &IFlashMain::SWF2EXE, swf, out + ".exe", S_FALSE,
+       {Error(ErrWriteFailed)}},
+      {"path too long", &IFlashMain::SWF2EXE, swf, std::string(5000, 'x'), S_FALSE, {Error(ErrFolderMissing)}},
+  };
+  for (const Case& c : cases) {
+    a.sink->m_events.clear();
+    EXPECT_EQ((m->*c.member)(comrt::Bstr(c.in).Get(), comrt::Bstr(c.out).Get()), c.hr) << c.name;
+    PumpQuiet();
+    EXPECT_EQ(a.sink->m_events, c.events) << c.name;
+  }
+  EXPECT_EQ(ReadFile(out + ".swf"), movie);
+  EXPECT_FALSE(std::filesystem::exists(out + ".exe"));
+  EXPECT_FALSE(std::filesystem::exists(out + "2.swf"));
+}
+
+}  // namespace
+
+// comprobe's conversions and saves, run from a folder that holds the player stub: a movie goes into a projector
+// and comes out unchanged; a failure is S_FALSE with its error.
+TEST_F(Activated, ComprobeConvertsAndSavesWithTheStubBesideIt) {
+  CTempFolder folder;
+  const std::string probe = folder.Path() + "comprobe";
+  std::filesystem::copy_file(TARNWICK_COMPROBE, probe);
+  std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
+  const Bytes stub(2048, 0x4D);
+  folder.Write("player.dll", stub);
+  const Bytes movie = Movie({Tag(9, {1, 2, 3}), Tag(1, {}), Tag(0, {})});
+  const std::string swf = folder.Write("m.swf", movie);
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {{"convert", "swf2exe", swf, folder.Path() + "m.exe"}, 0, "call SWF2EXE S_OK\n"},
+      {{"convert", "exe2swf", folder.Path() + "m.exe", folder.Path() + "back.swf"}, 0, "call EXE2SWF S_OK\n"},
+      {{"convert", "exe2swf", swf, folder.Path() + "x.swf"}, 1, "call EXE2SWF S_FALSE\nevent error 17 main\n"},
+      {{"convert", "swf2exe", swf, folder.Path() + "no/x.exe"}, 1, "call SWF2EXE S_FALSE\nevent error 13 main\n"},
+      {{"save", swf, folder.Path() + "saved.exe", "--exe"}, 0, "call SaveFileAsEXE S_OK\n"},
+      {{"save", swf, folder.Path() + "no/saved.swf"}, 1, "event error 13 main\n"},  // from the save thread
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--quiet", "20"});
+    const ProgramRun run = RunProgram(probe, args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << " " << c.args[1] << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.lines), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(ReadFile(folder.Path() + "m.exe"), Projector(stub, movie));
+  EXPECT_EQ(ReadFile(folder.Path() + "back.swf"), movie);
+  EXPECT_EQ(ReadFile(folder.Path() + "saved.exe"), Projector(stub, movie));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "x.swf"));
+}
+
+// A batch needs a queue; a refused one keeps it. A null folder is an empty path: refused before any thread.
+TEST_F(Activated, ExportBatchNeedsItsQueue) {
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  CTempFolder folder;
+  const comrt::Bstr out(folder.Path() + "out");
+  EXPECT_EQ(m->ExportBatch(out.Get()), S_FALSE);  // no document: 1
+  ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(folder.Write("m.swf", Movie({Tag(1, {}), Tag(0, {})}))).Get()), S_OK);
+  EXPECT_EQ(m->ExportBatch(out.Get()), S_FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return a.sink->m_events.size() == 2; }));
+  EXPECT_EQ(a.sink->m_events, (std::vector<SeenEvent>{Error(ErrNoDocument), Error(ErrExportListEmpty)}));
+  EXPECT_EQ(m->CloseFile(), S_OK);
+}
+
+// One export at a time, whatever the timing: an export asked while the parse runs waits for it and holds the
+// export thread meanwhile, so a second batch is refused with 18 and any other export with 19, every time.
+TEST_F(Activated, SecondExportIsRefusedEveryTime) {
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  CTempFolder folder;
+  const std::string movie = folder.Write("long.swf", LongMovie(60000));
+  const comrt::Bstr out(folder.Path() + "out");
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(movie).Get()), S_OK);
+    ASSERT_EQ(m->ParseSWF(), S_OK);
+    ASSERT_EQ(m->AddExport(1, 2), S_OK);
+    ASSERT_EQ(m->ExportBatch(out.Get()), S_OK);
+    a.sink->m_events.clear();
+    ASSERT_EQ(m->AddExport(1, 2), S_OK);
+    EXPECT_EQ(m->ExportBatch(out.Get()), S_FALSE);
+    EXPECT_EQ(m->ExportAllRes(out.Get()), S_FALSE);
+    EXPECT_EQ(m->ExportGroup(out.Get(), 2), S_FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return Errors(*a.sink).size() == 3; }));
+    EXPECT_EQ(Errors(*a.sink), (std::vector<uint32_t>{ErrBatchBusy, ErrExportBusy, ErrExportBusy}));
+    EXPECT_EQ(m->CloseFile(), S_OK);  // stops the parse, and the waiting export with it
+  }
+  EXPECT_EQ(ThreadsNamed("tarnwick-parse"), 0);
+}
+
+// A client's export of all kinds writes what swfprobe export-all writes; progress ends with 100 on the client's
+// thread.
+TEST_F(Activated, ComprobeExportAllEqualsSwfprobe) {
+  CTempFolder folder;
+  for (const char* movie : {"gnash/testsuite/movies.all/zoomhenge.swf", "shumway/examples/racing/race.swf"}) {
+    SCOPED_TRACE(movie);
+    const std::string path = testing_support::CorpusDir() + "/" + movie;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+    const std::string ours = folder.Path() + "ours", theirs = folder.Path() + "theirs";
+    std::filesystem::remove_all(ours);
+    std::filesystem::remove_all(theirs);
+    std::filesystem::create_directories(ours);
+    std::filesystem::create_directories(theirs);
+    const ProgramRun client = RunProgram(TARNWICK_COMPROBE, {"export", "all", path, ours, "--quiet", "20"});
+    EXPECT_EQ(client.exitCode, 0) << client.output;
+    EXPECT_NE(client.output.find("call ExportAllRes S_OK\nevent export 0 main\n"), std::string::npos);
+    EXPECT_NE(client.output.find("event export 100 main\n"), std::string::npos);
+    EXPECT_EQ(client.output.find(" other\n"), std::string::npos);
+    ASSERT_EQ(RunProgram(TARNWICK_SWFPROBE, {"export-all", path, theirs}).exitCode, 0);
+    const ProgramRun diff = RunProgram("diff", {"-r", ours, theirs});
+    EXPECT_EQ(diff.exitCode, 0) << diff.output.substr(0, 2000);
+    EXPECT_GT(std::distance(std::filesystem::recursive_directory_iterator(ours), {}), 3);
+  }
+}
