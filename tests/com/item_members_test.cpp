@@ -242,7 +242,7 @@ void CheckExportMembers(const std::string& movie, const std::string& path, const
   COpenMovie open(path);
   ASSERT_TRUE(open.Loaded()) << movie;
   const std::string probe = work + "probe/";
-  for (const char* form : {"swf", "stream-swf", "native", "stream", "flv", "txt"}) {
+  for (const char* form : {"swf", "stream-swf", "native", "stream", "flv", "txt", "svg"}) {
     RunProgram(TARNWICK_SWFPROBE, {"export", path, form, "all", probe + form}, false);
   }
   auto swf = [&](const char* kind, uint32_t id) {
@@ -302,6 +302,12 @@ void CheckExportMembers(const std::string& movie, const std::string& path, const
     }
   };
   addSwf("shape", items.m_vecShapes, [](CFlashShape* r) { return Wrap<CFlashShapeObject, IFlashShape>(r); });
+  for (const auto& r : items.m_vecShapes) {
+    auto o = Wrap<CFlashShapeObject, IFlashShape>(r.get());
+    const std::string id = std::to_string(r->m_nCharacterID);
+    const std::string svg = probe + "svg/shape" + id + ".svg";
+    add("shape ExportSVG " + id, [o](BSTR p) { return o->ExportSVG(p); }, Exists(svg) ? svg : "");
+  }
   addSwf("morph", items.m_vecMorphs, [](CFlashMorph* r) { return Wrap<CFlashMorphObject, IFlashMorph>(r); });
   addSwf("font", items.m_vecFonts, [](CFlashFont* r) { return Wrap<CFlashFontObject, IFlashFont>(r); });
   addSwf("button", items.m_vecButtons, [](CFlashButton* r) { return Wrap<CFlashButtonObject, IFlashButton>(r); });
