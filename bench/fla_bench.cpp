@@ -39,25 +39,7 @@ bool Rebuild(CDocumentHandle* handle, const std::string& folder) {
   return handle->Status().nExportPercent.load() == 100;
 }
 
-struct LargeMovie {
-  std::string name;
-  std::string path;
-  long uncompressed = 0;
-};
-
-std::vector<LargeMovie> LargestMovies(size_t count) {
-  std::vector<LargeMovie> rows;
-  for (const CorpusMovie& movie : CorpusMovies()) {
-    if ((movie.signature == "CWS" || movie.signature == "FWS") && movie.parseStatus == "ok") {
-      rows.push_back({movie.localPath, movie.path, movie.headerLength});
-    }
-  }
-  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.uncompressed > b.uncompressed; });
-  rows.resize(std::min(rows.size(), count));
-  return rows;
-}
-
-void RebuildPeak(benchmark::State& state, const LargeMovie* movie) {
+void RebuildPeak(benchmark::State& state, const CorpusMovie* movie) {
   long peak = -1;
   for (auto _ : state) {
     const std::string folder = OutputFolder();
@@ -74,9 +56,9 @@ void RebuildPeak(benchmark::State& state, const LargeMovie* movie) {
     state.SkipWithError("nothing was measured");
     return;
   }
-  const double ratio = 1024.0 * static_cast<double>(peak) / static_cast<double>(std::max(movie->uncompressed, 1L));
+  const double ratio = 1024.0 * static_cast<double>(peak) / static_cast<double>(std::max(movie->headerLength, 1L));
   state.counters["peak_kb"] = static_cast<double>(peak);
-  state.counters["movie_kb"] = static_cast<double>(movie->uncompressed) / 1024.0;
+  state.counters["movie_kb"] = static_cast<double>(movie->headerLength) / 1024.0;
   state.counters["ratio"] = ratio;
   if (ratio >= 20) state.SkipWithError(("the rebuild took " + std::to_string(ratio) + "x the movie").c_str());
 }
@@ -135,9 +117,9 @@ void TenTimesFrames(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  static const std::vector<LargeMovie> movies = LargestMovies(5);
-  for (const LargeMovie& movie : movies) {
-    benchmark::RegisterBenchmark(("peak/" + movie.name).c_str(), RebuildPeak, &movie)
+  static const std::vector<CorpusMovie> movies = LargestMovies(5);
+  for (const CorpusMovie& movie : movies) {
+    benchmark::RegisterBenchmark(("peak/" + movie.localPath).c_str(), RebuildPeak, &movie)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   }

@@ -165,6 +165,8 @@ LoadResult CInputScript::Load(int openKind) {
   FreeDocument();
   const LoadResult result = LoadBody(m_strInputPath, openKind, m_vecFileCopy, false);
   if (result != LoadResult::Loaded) {
+    // A file too short to hold a movie is no movie: say so, as for a wrong signature.
+    if (result == LoadResult::ShortHeader) PostNotify(NotifyError, ErrNotSwf);
     FreeDocument();
     return result;
   }

@@ -54,7 +54,7 @@ bool WriteSettingsPart(CDocumentHandle& handle, const std::string& path, FlaRepo
 
 // The linkage of every exported character that the scripts made a library item of.
 bool WriteLinkagePart(CDocumentHandle& handle, const std::vector<const ExportAssetsTag*>& exportAssets,
-                      const std::string& path, FlaReport& report) {
+                      const std::string& folder, const std::string& path, FlaReport& report) {
   CJsflScript& part = handle.m_PartScript;
   part.BeginScript(kJsflScriptCapacity);
   bool written = true;
@@ -62,6 +62,8 @@ bool WriteLinkagePart(CDocumentHandle& handle, const std::vector<const ExportAss
     for (const AssetPair& pair : assets->m_vecAssets) {
       std::string item;
       CharacterItemName(*handle.Document(), pair.m_nCharacterID, item);
+      // An export name that is a "__Packages" class path gets its class file.
+      ExportAs2ClassFile(&handle, pair.m_nCharacterID, folder.c_str(), pair.m_strName.c_str(), 0, &report.m_Run);
       if (part.GetLength() >= kJsflLinkageFlushLength) {
         written = part.AppendToFile(path.c_str()) == 1 && written;
         part.Create(kJsflScriptCapacity, nullptr);
@@ -193,7 +195,7 @@ bool ExportFla(CDocumentHandle& handle, const std::string& folder, uint8_t level
 
   if (result && !exportAssets.empty()) {
     partPath = PartPath(folder, ++handle.m_nPartScriptCount);
-    result = PrepareScriptPath(partPath, report) && WriteLinkagePart(handle, exportAssets, partPath, report);
+    result = PrepareScriptPath(partPath, report) && WriteLinkagePart(handle, exportAssets, folder, partPath, report);
   }
   if (result) {
     partPath = PartPath(folder, handle.m_nPartScriptCount + 1);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/document/character_lookup.h"
+#include "engine/document/records/abc.h"
 #include "engine/document/records/buttons.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/media.h"
@@ -100,6 +101,8 @@ class CLibraryWalk {
       } else if (tag->Code() == TagExportAssets) {
         const auto* assets = dynamic_cast<const ExportAssetsTag*>(tag);
         if (main && assets) KeepExportAssets(*assets, exportAssets);
+      } else if (tag->Code() == TagDoABC || tag->Code() == TagDoABCOld) {
+        if (const auto* abc = dynamic_cast<const DoAbcTag*>(tag)) ClassFiles(*abc);
       } else {
         TakeTag(*tag);
       }
@@ -115,6 +118,15 @@ class CLibraryWalk {
   }
 
  private:
+  // The AS3 classes of an ABC block, under the asset folder.
+  void ClassFiles(const DoAbcTag& abc) {
+    for (const int index : As3ScriptItemsOf(m_doc, abc)) {
+      if (index >= 0) {
+        ExportAs3ClassFile(&m_handle, static_cast<uint32_t>(index), m_paths.m_strAssetFolder.c_str(), &m_report.m_Run);
+      }
+    }
+  }
+
   void TakeTag(const TagRecord& tag) {
     const uint16_t id = tag.m_nCharacterID;
     switch (tag.Code()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/document/records/tag_record.h"
+#include "engine/export/class_files.h"
 #include "engine/export/timeline_collect.h"
 
 class CDocumentHandle;
@@ -18,6 +19,7 @@ struct ExportAssetsTag;
 // timeline that was refused), one line each.
 struct FlaReport {
   bool m_bWriteFailed = false;
+  CExportRun m_Run;  // the class files the rebuild has written
   std::vector<std::string> m_vecLog;
   std::set<std::string> m_setItems;  // the library items the scripts make
 

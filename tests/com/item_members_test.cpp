@@ -92,14 +92,18 @@ void ExpectSameFiles(const std::string& movie, const std::vector<MemberCase>& ca
   fs::create_directories(out);
   int index = 0;
   for (const MemberCase& c : cases) {
-    const std::string path = out + std::to_string(index++) + ".out";
+    std::string expected = c.expected;
+    const bool leftNative = expected.rfind(kLeftNative, 0) == 0;
+    if (leftNative) expected.erase(0, kLeftNative.size());
+    // Each call writes under the file name swfprobe gave: an SVG names the bitmap files beside it after itself.
+    const std::string folder = out + std::to_string(index++) + "/";
+    fs::create_directories(folder);
+    const std::string path = folder + (expected.empty() ? std::string("out") : fs::path(expected).filename().string());
     const comrt::Bstr bstr(path);
     const HRESULT hr = c.call(bstr.Get());
     const std::string where = movie + ": " + c.what;
-    std::string expected = c.expected;
-    if (expected.rfind(kLeftNative, 0) == 0) {
+    if (leftNative) {
       EXPECT_EQ(hr, S_FALSE) << where;
-      expected.erase(0, kLeftNative.size());
     } else if (expected.empty()) {
       EXPECT_EQ(hr, S_FALSE) << where;
       EXPECT_FALSE(Exists(path)) << where;
@@ -498,6 +502,29 @@ TEST_F(ItemMembers, ReplaceTextReadsBackAndSurvivesSaving) {
     ASSERT_EQ(reread->get_TextString(rereadText.Put()), S_OK);
     EXPECT_EQ(rereadText.View(), c.text);
   }
+}
+
+TEST_F(ItemMembers, ReplaceImageStoresTheFittedPictureAsJpeg) {
+  ASSERT_TRUE(HaveTool("convert")) << "ImageMagick is not installed";
+  CTempFolder folder;
+  const std::string picture = folder.Path() + "picture.png";
+  ASSERT_EQ(RunTool("convert -size 900x700 xc:#3366cc " + Quoted(picture)).status, 0);
+  const std::string notPicture = folder.Write("picture.txt", Bytes{'n', 'o', 'n', 'e'});
+  COpenMovie open(CorpusDir() + "/gnash/testsuite/movies.all/zoomhenge.swf");
+  ASSERT_TRUE(open.Loaded());
+  ASSERT_FALSE(open.Items().m_vecImages.empty());
+  auto image = Wrap<CFlashImageObject, IFlashImage>(open.Items().m_vecImages.front().get());
+  EXPECT_EQ(image->ReplaceImage(comrt::Bstr(u"").Get()), S_FALSE);
+  EXPECT_EQ(image->ReplaceImage(comrt::Bstr(comrt::Utf8ToWide(notPicture)).Get()), S_FALSE);
+  ASSERT_EQ(image->ReplaceImage(comrt::Bstr(comrt::Utf8ToWide(picture)).Get()), S_OK);
+  USHORT code = 0;
+  BYTE format = 0;
+  ASSERT_EQ(image->get_TagTypeID(&code), S_OK);
+  ASSERT_EQ(image->get_Format(&format), S_OK);
+  EXPECT_TRUE(code == 21 || code == 35) << code;
+  EXPECT_EQ(format, 1);
+  open.Close();
+  EXPECT_EQ(image->ReplaceImage(comrt::Bstr(comrt::Utf8ToWide(picture)).Get()), S_FALSE);  // detached
 }
 
 TEST_F(ItemMembers, EditTextPropertiesAndStaticTexts) {

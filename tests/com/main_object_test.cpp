@@ -396,11 +396,28 @@ TEST_F(Activated, SecondExportIsRefusedEveryTime) {
     EXPECT_EQ(m->ExportBatch(out.Get()), S_FALSE);
     EXPECT_EQ(m->ExportAllRes(out.Get()), S_FALSE);
     EXPECT_EQ(m->ExportGroup(out.Get(), 2), S_FALSE);
-    ASSERT_TRUE(PumpUntil([&] { return Errors(*a.sink).size() == 3; }));
-    EXPECT_EQ(Errors(*a.sink), (std::vector<uint32_t>{ErrBatchBusy, ErrExportBusy, ErrExportBusy}));
+    EXPECT_EQ(m->ExportFLA(out.Get(), 0), S_FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return Errors(*a.sink).size() == 4; }));
+    EXPECT_EQ(Errors(*a.sink), (std::vector<uint32_t>{ErrBatchBusy, ErrExportBusy, ErrExportBusy, ErrExportBusy}));
     EXPECT_EQ(m->CloseFile(), S_OK);  // stops the parse, and the waiting export with it
   }
   EXPECT_EQ(ThreadsNamed("tarnwick-parse"), 0);
+}
+
+// A client's FLA rebuild writes what swfprobe fla writes, and ends with 100 on the client's thread.
+TEST_F(Activated, ComprobeFlaEqualsSwfprobe) {
+  const std::string path = testing_support::CorpusDir() + "/gnash/testsuite/movies.all/zoomhenge.swf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+  CTempFolder folder;
+  const std::string ours = folder.Path() + "ours", theirs = folder.Path() + "theirs";
+  const ProgramRun client = RunProgram(TARNWICK_COMPROBE, {"export", "fla", path, ours, "--quiet", "20"});
+  EXPECT_EQ(client.exitCode, 0) << client.output;
+  EXPECT_NE(client.output.find("call ExportFLA S_OK\n"), std::string::npos) << client.output;
+  EXPECT_NE(client.output.find("event export 100 main\n"), std::string::npos) << client.output;
+  ASSERT_EQ(RunProgram(TARNWICK_SWFPROBE, {"fla", path, theirs}).exitCode, 0);
+  const ProgramRun diff = RunProgram("diff", {"-r", ours, theirs});
+  EXPECT_EQ(diff.exitCode, 0) << diff.output.substr(0, 2000);
+  EXPECT_TRUE(std::filesystem::exists(ours + "/rebuildcommand.jsfl"));
 }
 
 // A client's export of all kinds writes what swfprobe export-all writes; progress ends with 100 on the client's

@@ -60,7 +60,7 @@ std::vector<LoadCase> LoadCases() {
        LoadResult::TooLarge, false},
   };
   for (uint32_t length = 0; length <= 28; ++length) {
-    cases.push_back({"lying_length", WithLength(movie, length), OpenSwf, LoadResult::ShortHeader, false});
+    cases.push_back({"lying_length", WithLength(movie, length), OpenSwf, LoadResult::ShortHeader, true});
   }
   return cases;
 }

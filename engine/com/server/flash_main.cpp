@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/com/core/export_thread.h"
+#include "engine/com/core/fla_thread.h"
 #include "engine/com/core/file_kind.h"
 #include "engine/com/core/movie_info.h"
 #include "engine/com/core/parse_thread.h"
@@ -388,9 +389,15 @@ HRESULT CFlashMain::ExportAll(BSTR strOutputFolder, BYTE bGroup) {
 // before it goes.
 const CConfig& CFlashMain::ExportConfig() { return static_cast<CConfigObject*>(m_Config.Get())->Config(); }
 
-HRESULT CFlashMain::ExportFLA(BSTR, BYTE) {
+HRESULT CFlashMain::ExportFLA(BSTR strOutputFolder, BYTE bLevel) {
   if (!m_pDocumentHandle) return NoDocument();
-  return NotBuiltYet();
+  std::string folder;
+  if (!PathFromBstr(strOutputFolder, folder)) return ReportError(ErrFolderMissing);
+  auto params = std::make_unique<FlaThreadParams>();
+  params->pDocument = m_pDocumentHandle;
+  params->strFolder = std::move(folder);
+  params->nLevel = bLevel;
+  return StartExportFlaThread(std::move(params), m_hExportThread) == ThreadStart::Started ? S_OK : S_FALSE;
 }
 
 HRESULT CFlashMain::get_Config(IConfig** pVal) {

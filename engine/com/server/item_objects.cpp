@@ -18,7 +18,9 @@
 #include "engine/document/records/edit_text.h"
 #include "engine/document/records/fonts.h"
 #include "engine/document/tag_codes.h"
+#include "engine/document/tag_names.h"
 #include "engine/export/dispatch.h"
+#include "engine/export/image_replace.h"
 #include "engine/export/sound_export.h"
 #include "engine/export/swf_export.h"
 #include "engine/export/text_export.h"
@@ -74,7 +76,29 @@ HRESULT CFlashImageObject::ExportBitmap(BSTR strFilePath) {
   });
 }
 
-HRESULT CFlashImageObject::ReplaceImage(BSTR) { return NotBuiltYet(); }
+HRESULT CFlashImageObject::ReplaceImage(BSTR strFilePath) {
+  CDocumentHandle* handle = Item().m_pDocument;
+  const uint32_t id = Item().m_nCharacterID;
+  if (!handle) return NoDocument();
+  std::string picture;
+  if (!PathFromBstr(strFilePath, picture)) return ReportError(ErrFolderMissing);
+  if (picture.empty()) return S_FALSE;
+  uint16_t code = 0;
+  const HRESULT hr = RunOnDocument(handle, Stack::Caller, [&](CInputScript& doc) -> HRESULT {
+    const TagRecord* before = id < doc.m_vecDictionary.size() ? doc.m_vecDictionary[id] : nullptr;
+    if (!ReplaceImageCharacter(handle, picture.c_str(), id)) return S_FALSE;
+    const TagRecord* after = id < doc.m_vecDictionary.size() ? doc.m_vecDictionary[id] : nullptr;
+    // A character of another kind keeps its record (the new one is made while the old one still lives).
+    if (after == nullptr || after == before) return S_FALSE;
+    code = after->Code();
+    return S_OK;
+  });
+  if (hr != S_OK) return hr;
+  Item().m_nTagCode = code;
+  Item().m_pszTagName = code < kTagTypeNameCount ? TagTypeNames[code] : "";
+  Item().m_nFormat = 1;  // JPEG
+  return S_OK;
+}
 
 HRESULT CFlashShapeObject::ExportSWF(BSTR strFilePath) { return ExportCharacterMovie(Item(), strFilePath); }
 
