@@ -71,6 +71,11 @@ struct ActionValue {
   // into that same left operand prints the compound assignment ("x += y"). Empty for any other value; a text
   // changed since no longer has that form and is printed as it stands.
   std::string m_strOperator, m_strLeft;
+  // A text "(...)" that an operator made: the operator's precedence (flow::prec) and the length of the text then.
+  // As the operand of another operator it loses the parentheses when it binds at least as tightly as that
+  // operator asks; a text changed since keeps them. 0 for any other value.
+  int m_nPrec = 0;
+  size_t m_nPrecLength = 0;
 
   bool IsLiteralString() const { return m_nKind == kValueString || m_nKind == kValuePool; }
 };

@@ -476,6 +476,91 @@ const ExactCase kExact[] = {
      "function f()\n{\n\ttrace(\"in\");\n}\nif(!a)\n{\n\ttrace(\"b\");\n} // end if\n"},
 };
 
+// Parentheses follow from how tightly each operator binds and which way it groups; the meaning stays the byte
+// code's. Each list assigns x, one statement a line.
+const ExactCase kParentheses[] = {
+    {"arithmetic",
+     [] {
+       return CAsm().Str("x").Var("a").Var("b").Var("c").Op(0x0C).Op(0x47).Op(0x1D)   // a + b * c
+           .Str("x").Var("a").Var("b").Op(0x47).Var("c").Op(0x0C).Op(0x1D)            // (a + b) * c
+           .Str("x").Var("a").Var("b").Var("c").Op(0x0B).Op(0x0B).Op(0x1D)            // a - (b - c)
+           .Str("x").Var("a").Var("b").Op(0x0B).Var("c").Op(0x0B).Op(0x1D)            // (a - b) - c
+           .Str("x").Var("a").Var("b").Var("c").Op(0x0D).Op(0x0C).Op(0x1D)            // a * (b / c)
+           .Str("x").Var("a").Var("b").Op(0x3F).Var("c").Op(0x0D).Op(0x1D)            // (a % b) / c
+           .Build();
+     },
+     "x = a + b * c;\nx = (a + b) * c;\nx = a - (b - c);\nx = a - b - c;\nx = a * (b / c);\nx = a % b / c;\n"},
+    {"string_and_numeric_adds",
+     [] {
+       return CAsm().Str("x").Var("a").Var("b").Var("c").Op(0x47).Op(0x21).Op(0x1D)   // a add (b + c)
+           .Str("x").Var("a").Var("b").Op(0x21).Var("c").Op(0x47).Op(0x1D)            // (a add b) + c
+           .Str("x").Var("a").Var("b").Var("c").Op(0x0A).Op(0x0A).Op(0x1D)            // Flash 4 a + (b + c)
+           .Str("x").Var("a").Var("b").Var("c").Op(0x47).Var("c").Op(0x0C).Op(0x21).Op(0x1D)  // a add (b + c) * c
+           .Str("x").Var("a").Int(1).Op(0x47).Var("b").Op(0x48).Var("c").Op(0x49).Op(0x1D)  // ((a + 1) < b) == c
+           .Str("x").Var("a").Var("b").Op(0x49).Int(1).Op(0x47).Op(0x1D)            // (a == b) + 1
+           .Build();
+     },
+     "x = a + (b + c);\nx = a + b + c;\nx = a + (b + c);\nx = a + (b + c) * c;\nx = a + 1 < b == c;\n"
+     "x = (a == b) + 1;\n"},
+    {"unary_operators",
+     [] {
+       return CAsm().Str("x").Int(0).Var("a").Var("b").Op(0x47).Op(0x0B).Op(0x1D)    // 0 - (a + b)
+           .Str("x").Int(0).Int(0).Var("a").Op(0x0B).Op(0x0B).Op(0x1D)                // 0 - (0 - a)
+           .Str("x").Int(0).Int(-5).Op(0x0B).Op(0x1D)                                 // 0 - -5
+           .Str("x").Int(0).Var("a").Op(0x0B).Var("b").Op(0x0C).Op(0x1D)              // (0 - a) * b
+           .Str("x").Var("b").Int(0).Var("a").Op(0x0B).Op(0x0B).Op(0x1D)              // b - (0 - a)
+           .Str("x").Var("a").Var("b").Op(0x48).Op(0x12).Var("c").Op(0x10).Op(0x1D)   // !(a < b) and c
+           .Str("x").Var("a").Var("b").Op(0x47).Op(0x44).Int(1).Op(0x47).Op(0x1D)     // typeof(a + b) + 1
+           .Str("x").Var("a").Var("b").Op(0x47).Dbl(-1).Op(0x62).Op(0x1D)             // (a + b) ^ -1
+           .Build();
+     },
+     "x = -(a + b);\nx = -(-a);\nx = -(-5);\nx = -a * b;\nx = b - -a;\nx = !(a < b) && c;\n"
+     "x = typeof(a + b) + 1;\nx = ~(a + b);\n"},
+    {"logical_and_bitwise",
+     [] {
+       return CAsm().Str("x").Var("a").Var("b").Var("c").Op(0x10).Op(0x11).Op(0x1D)   // a or (b and c)
+           .Str("x").Var("a").Var("b").Op(0x11).Var("c").Op(0x10).Op(0x1D)            // (a or b) and c
+           .Str("x").Int(1).Int(2).Op(0x61).Int(4).Op(0x61).Op(0x1D)                  // (1 | 2) | 4
+           .Str("x").Var("a").Var("b").Var("c").Op(0x61).Op(0x60).Op(0x1D)            // a & (b | c)
+           .Str("x").Var("a").Int(1).Op(0x63).Var("b").Op(0x47).Op(0x1D)              // (a << 1) + b
+           .Str("x").Var("a").Var("b").Op(0x47).Int(1).Op(0x63).Op(0x1D)              // (a + b) << 1
+           .Build();
+     },
+     "x = a || b && c;\nx = (a || b) && c;\nx = 1 | 2 | 4;\nx = a & (b | c);\nx = (a << 1) + b;\n"
+     "x = a + b << 1;\n"},
+    {"instanceof_ternary_and_assignment",
+     [] {
+       return CAsm().Str("x").Var("o").Var("C").Op(0x54).Op(0x12).Op(0x1D)            // !(o instanceof C)
+           .Str("x").Var("o").Var("C").Op(0x54).Bool(false).Op(0x49).Op(0x1D)         // (o instanceof C) == false
+           .Str("x").Var("c").If("t").Int(2).Jump("e").Label("t").Int(1).Label("e")   // (c ? 1 : 2) + 1
+           .Int(1).Op(0x47).Op(0x1D)
+           .Str("x").Var("a").Var("b").Op(0x47).Op(0x4C).Str("y").Op(0x4D).Op(0x1D)   // (y = a + b) * 2
+           .Int(2).Op(0x0C).Op(0x1D)
+           .Build();
+     },
+     "x = !(o instanceof C);\nx = o instanceof C == false;\nx = (c ? 1 : 2) + 1;\nx = (y = a + b) * 2;\n"},
+    {"new_and_members",
+     [] {
+       return CAsm().Str("x").Int(0).Int(0).Str("f").Op(0x3D).Str("C").Op(0x53).Op(0x1D)  // new (f().C)()
+           .Str("x").Int(1).Int(1).Var("a").Str("b").Op(0x4E).Str("C").Op(0x53).Op(0x1D)  // new a.b.C(1)
+           .Str("x").Var("a").Var("b").Op(0x47).Str("length").Op(0x4E).Op(0x1D)           // (a + b).length
+           .Str("x").Int(0).Var("a").Var("b").Op(0x47).Str("m").Op(0x52).Op(0x1D)         // (a + b).m()
+           .Build();
+     },
+     "x = new (f().C)();\nx = new a.b.C(1);\nx = (a + b).length;\nx = (a + b).m();\n"},
+    {"statement_operands_stand_whole",
+     [] {
+       return CAsm().Var("_currentframe").Int(1).Op(0x47).Act(0x9F, {0})                // gotoAndStop
+           .Var("n").Int(2).Op(0x0C).Act(0x9F, {3, 1, 0})                             // gotoAndPlay, bias 1
+           .Str("_root.").Var("n").Op(0x21).Int(0).Int(1).Op(0x23)                    // setProperty
+           .Var("a").Var("b").Op(0x47).Op(0x26)                                       // trace
+           .Str("_root.").Var("n").Op(0x21).Op(0x25)                                  // removeMovieClip
+           .Build();
+     },
+     "gotoAndStop(_currentframe + 1);\ngotoAndPlay(n * 2 + 1);\nsetProperty(\"_root.\" + n,_x,1);\n"
+     "trace(a + b);\nremoveMovieClip(\"_root.\" + n);\n"},
+};
+
 class DecompileExactly : public ::testing::TestWithParam<ExactCase> {};
 
 TEST_P(DecompileExactly, PrintsTheText) {
@@ -483,6 +568,8 @@ TEST_P(DecompileExactly, PrintsTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, DecompileExactly, ::testing::ValuesIn(kExact),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Parentheses, DecompileExactly, ::testing::ValuesIn(kParentheses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // With the raw forms on, the same lists print what the byte code spells out.

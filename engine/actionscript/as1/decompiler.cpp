@@ -244,7 +244,45 @@ void CAs1Decompiler::CaseTest(uint32_t branch, std::string& subject, std::string
 }
 
 std::string CAs1Decompiler::PopText() {
-  return OperandText(Pop());
+  // an arm of a conditional expression: a conditional expression there keeps its parentheses
+  return Operand(Pop(), flow::prec::kPrecTernary + 1);
+}
+
+void CAs1Decompiler::PushText(std::string text) { PushOperation(std::move(text), flow::prec::kPrecTernary); }
+
+void CAs1Decompiler::PushOperation(std::string text, int prec) {
+  m_ctx.PushExpression(std::move(text));
+  ActionValue& top = m_ctx.Top();
+  top.m_nPrec = prec;
+  top.m_nPrecLength = top.m_strText.size();
+}
+
+void CAs1Decompiler::PushBinary(const ActionValue& left, const std::string& op, const ActionValue& right) {
+  const flow::COperator* known = flow::As1Operators().Find(op);
+  if (!known) {  // every operator the decompiler prints is in the table; anything else keeps its parentheses
+    Push("(" + OperandText(left) + " " + op + " " + OperandText(right) + ")");
+    return;
+  }
+  PushOperation("(" + Operand(left, known->LeftPrec()) + " " + op + " " + Operand(right, known->RightPrec()) + ")",
+                known->m_nPrec);
+}
+
+int CAs1Decompiler::PrecOf(const ActionValue& value) {
+  if (value.m_nPrec == 0 || value.IsLiteralString() || value.m_strText.size() != value.m_nPrecLength) return 0;
+  return value.m_nPrec;
+}
+
+std::string CAs1Decompiler::Operand(const ActionValue& value, int minPrec) {
+  std::string text = OperandText(value);
+  const int prec = PrecOf(value);
+  if (prec != 0 && prec >= minPrec) StripParens(text);
+  return text;
+}
+
+std::string CAs1Decompiler::Whole(const ActionValue& value) {
+  std::string text = OperandText(value);
+  if (!value.IsLiteralString()) StripParens(text);
+  return text;
 }
 
 ActionValue CAs1Decompiler::Pop() {
@@ -370,19 +408,19 @@ void CAs1Decompiler::PrintNest(const flow::CFlowNode& node, int depth, flow::CFl
   switch (action.m_nCode) {
     case kWith: {
       ActionValue object = Pop();
-      head = "with(" + OperandText(object) + ")";
+      head = "with(" + Whole(object) + ")";
       break;
     }
     case kWaitForFrame: head = "ifFrameLoaded(" + std::to_string(in.U16() + 1u) + ")"; break;
     case kWaitForFrame2: {
       ActionValue frame = Pop();
-      head = "ifFrameLoaded(" + OperandText(frame) + ")";
+      head = "ifFrameLoaded(" + Whole(frame) + ")";
       break;
     }
     case kSetTarget: head = "tellTarget(" + QuoteString(in.String()) + ")"; tell = true; break;
     case kSetTarget2: {
       ActionValue target = Pop();
-      head = "tellTarget(" + OperandText(target) + ")";
+      head = "tellTarget(" + Whole(target) + ")";
       tell = true;
       break;
     }

@@ -45,7 +45,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   std::string& Out() override { return m_out; }
   size_t StackDepth() override { return m_ctx.Depth(); }
   std::string PopText() override;
-  void PushText(std::string text) override { m_ctx.PushExpression(std::move(text)); }
+  void PushText(std::string text) override;
 
  private:
   void BuildFlow();
@@ -66,6 +66,18 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
 
   ActionValue Pop();
   void Push(std::string text) { m_ctx.PushExpression(std::move(text)); }
+  // Pushes "(...)", the text of an operation whose operator has precedence prec (flow::prec).
+  void PushOperation(std::string text, int prec);
+  // Pushes left op right, each operand in the parentheses the operator asks for (the language's operator table).
+  void PushBinary(const ActionValue& left, const std::string& op, const ActionValue& right);
+  // The precedence of the operation value's text "(...)" is, while the text is the one the operation made; 0
+  // for any other value.
+  static int PrecOf(const ActionValue& value);
+  // The text of value as an operand that must bind at least as tightly as minPrec: an operation that does keeps
+  // no parentheses.
+  static std::string Operand(const ActionValue& value, int minPrec);
+  // The text of value where any expression stands whole (an argument, the value of a statement).
+  static std::string Whole(const ActionValue& value);
   // Prints a statement at depth, after what the values waiting on the stack do (Settle).
   void Statement(int depth, const std::string& text);
   // Writes a line as it stands.

@@ -1,10 +1,13 @@
 // The symbolic execution of one action: expression actions push the text of their value, statement actions
 // pop their operands and write a line.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "engine/actionscript/as1/decompiler.h"
+#include "engine/actionscript/print/operators.h"
 
 namespace {
 
@@ -50,6 +53,30 @@ const char* UnaryCall(uint8_t code) {
     case 0x4B: return "String";
     default: return nullptr;
   }
+}
+
+// Whether text calls something outside brackets: a "new" in front of it would take the first call's arguments as
+// its own ("new f().C()" makes an f and reads its C).
+bool CallsOutsideBrackets(std::string_view text) {
+  int depth = 0;
+  char previous = ' ';
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      previous = c;
+      continue;
+    }
+    const bool name = std::isalnum(static_cast<unsigned char>(previous)) || previous == '_' || previous == '$' ||
+                      static_cast<unsigned char>(previous) >= 0x80;
+    if (c == '(' && depth == 0 && (name || previous == ')' || previous == ']')) return true;
+    if (c == '(' || c == '[') ++depth;
+    else if ((c == ')' || c == ']') && depth > 0) --depth;
+    previous = c;
+  }
+  return false;
 }
 
 bool IsZero(const ActionValue& value) {
@@ -143,19 +170,22 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     ActionValue left = Pop();
     const std::string opText = op;
     if ((opText == "+" || opText == "-") && IsZero(left)) {  // Flash compiles -x as 0 - x
-      std::string r = OperandText(right);
-      Push(opText == "+" ? r : "(-" + r + ")");
+      if (opText == "+") {
+        PushOperation(OperandText(right), PrecOf(right));
+        return i + 1;
+      }
+      std::string r = Operand(right, flow::prec::kPrecUnary);
+      if (!r.empty() && (r[0] == '-' || r[0] == '+')) r = "(" + r + ")";  // - -x, never --x
+      PushOperation("(-" + r + ")", flow::prec::kPrecUnary);
       return i + 1;
     }
-    std::string l = OperandText(left);
     if (code == 0x62 && !right.IsLiteralString() && (right.m_strText == "4294967295" || right.m_strText == "-1") &&
         !flow::CRawForms::On()) {
-      Push("~" + l);  // how ~x compiles
+      Push("~" + Operand(left, flow::prec::kPrecUnary));  // how ~x compiles
       return i + 1;
     }
-    if (code == 0x66) m_lastStrictEquals = {l, OperandText(right)};  // a switch case test
-    if (opText == "+" || opText == "-") StripParens(l);  // left-associative: the left side needs none
-    Push("(" + l + " " + opText + " " + OperandText(right) + ")");
+    if (code == 0x66) m_lastStrictEquals = {OperandText(left), OperandText(right)};  // a switch case test
+    PushBinary(left, opText, right);
     if (!m_ctx.Empty() && code != 0x10 && code != 0x11) {
       m_ctx.Top().m_strOperator = opText;
       m_ctx.Top().m_strLeft = OperandText(left);
@@ -188,7 +218,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue count = Pop(), index = Pop(), text = Pop();
       std::string c = OperandText(count);
       StripParens(c);
-      Push(std::string(code == 0x15 ? "substring(" : "mbsubstring(") + OperandText(text) + "," + OperandText(index) +
+      Push(std::string(code == 0x15 ? "substring(" : "mbsubstring(") + Whole(text) + "," + Whole(index) +
            "," + c + ")");
       return i + 1;
     }
@@ -226,20 +256,18 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       } else {
         std::string v = OperandText(value);
         if (!value.IsLiteralString()) StripParens(v);
-        Statement(depth, "set(" + OperandText(name) + ", " + v + ");");
+        Statement(depth, "set(" + Whole(name) + ", " + v + ");");
       }
       return i + 1;
     }
     case 0x20: {  // setTarget2 without a block (nothing follows it)
       ActionValue target = Pop();
-      Statement(depth, "tellTarget(" + OperandText(target) + ");");
+      Statement(depth, "tellTarget(" + Whole(target) + ");");
       return i + 1;
     }
     case 0x21: {  // stringAdd
       ActionValue right = Pop(), left = Pop();
-      std::string l = OperandText(left);
-      StripParens(l);
-      Push("(" + l + " + " + OperandText(right) + ")");
+      PushBinary(left, "+", right);
       return i + 1;
     }
     case 0x22: {  // getProperty
@@ -247,7 +275,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue target = Pop();
       FormatPushValue(property, true, &m_ctx);
       if (target.m_strText.empty()) Push(property.m_strText);
-      else Push("getProperty(" + OperandText(target) + "," + property.m_strText + ")");
+      else Push("getProperty(" + Whole(target) + "," + property.m_strText + ")");
       return i + 1;
     }
     case 0x23: {  // setProperty
@@ -255,7 +283,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       FormatPushValue(property, true, &m_ctx);
       std::string v = OperandText(value);
       if (!value.IsLiteralString()) StripParens(v);
-      Statement(depth, "setProperty(" + OperandText(target) + "," + property.m_strText + "," + v + ");");
+      Statement(depth, "setProperty(" + Whole(target) + "," + property.m_strText + "," + v + ");");
       return i + 1;
     }
     case 0x24: {  // cloneSprite
@@ -269,12 +297,12 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
           d = d.substr(1, d.size() - kBase.size() - 1);
       }
       StripParens(d);
-      Statement(depth, "duplicateMovieClip(" + OperandText(source) + "," + OperandText(target) + "," + d + ");");
+      Statement(depth, "duplicateMovieClip(" + Whole(source) + "," + Whole(target) + "," + d + ");");
       return i + 1;
     }
     case 0x25: {
       ActionValue target = Pop();
-      Statement(depth, "removeMovieClip(" + OperandText(target) + ");");
+      Statement(depth, "removeMovieClip(" + Whole(target) + ");");
       return i + 1;
     }
     case 0x26: {  // trace
@@ -286,11 +314,11 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x27: {  // startDrag
       ActionValue target = Pop(), lock = Pop(), constrain = Pop();
-      std::string text = "startDrag(" + OperandText(target) + "," + OperandText(lock);
+      std::string text = "startDrag(" + Whole(target) + "," + Whole(lock);
       if (std::atof(constrain.m_strText.c_str()) != 0 || constrain.m_strText == "true") {
         // the rectangle is popped bottom, right, top, left: the source gave it left, top, right, bottom
         std::string edges[4];
-        for (int k = 3; k >= 0; --k) edges[k] = OperandText(Pop());
+        for (int k = 3; k >= 0; --k) edges[k] = Whole(Pop());
         for (const std::string& edge : edges) text += "," + edge;
       }
       Statement(depth, text + ");");
@@ -441,7 +469,9 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       std::string text = OperandText(a);
       ActionValue result;
       result.m_nKind = kValueExpression;
-      result.m_strText = "(" + text + (code == 0x50 ? " + 1)" : " - 1)");
+      result.m_strText = "(" + Operand(a, flow::prec::kPrecAdditive) + (code == 0x50 ? " + 1)" : " - 1)");
+      result.m_nPrec = flow::prec::kPrecAdditive;
+      result.m_nPrecLength = result.m_strText.size();
       result.m_nStep = code == 0x50 ? 1 : -1;
       result.m_strStepped = text;
       m_ctx.PushValue(std::move(result), false);
@@ -456,12 +486,14 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         callee = object.m_strText;
       else
         callee = MemberText(object.m_strText, name);
+      if (code == 0x53 && CallsOutsideBrackets(callee)) callee = "(" + callee + ")";
       Push((code == 0x53 ? "new " : "") + callee + "(" + args + ")");
       return i + 1;
     }
     case 0x54: {  // instanceOf
       ActionValue type = Pop(), object = Pop();
-      Push("(" + OperandText(object) + " instanceof " + type.m_strText + ")");
+      PushOperation("(" + Operand(object, flow::prec::kPrecRelational) + " instanceof " + type.m_strText + ")",
+                    flow::prec::kPrecRelational);
       return i + 1;
     }
     case 0x69: {  // extends
@@ -560,14 +592,15 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x99: return i + 1;
     case 0x9E: {  // call
       ActionValue frame = Pop();
-      Statement(depth, "call(" + OperandText(frame) + ");");
+      Statement(depth, "call(" + Whole(frame) + ");");
       return i + 1;
     }
     case 0x9F: {  // gotoFrame2
       const uint8_t flags = in.U8();
       ActionValue frame = Pop();
-      std::string text = std::string((flags & 1) ? "gotoAndPlay(" : "gotoAndStop(") + OperandText(frame);
-      if (flags & 2) text += " + " + std::to_string(in.U16());
+      std::string text = std::string((flags & 1) ? "gotoAndPlay(" : "gotoAndStop(");
+      if (flags & 2) text += Operand(frame, flow::prec::kPrecAdditive) + " + " + std::to_string(in.U16());
+      else text += Whole(frame);
       Statement(depth, text + ");");
       return i + 1;
     }
@@ -588,7 +621,7 @@ uint32_t CAs1Decompiler::ShortCircuit(uint32_t i, int depth) {
   ActionValue left = Pop();   // the value itself (the Pop after the If)
   Exec(i + 2, join, depth);
   ActionValue right = Pop();
-  Push("(" + OperandText(left) + (conjunction ? " && " : " || ") + OperandText(right) + ")");
+  PushBinary(left, conjunction ? "&&" : "||", right);
   return join;
 }
 
