@@ -7,9 +7,12 @@
 CFlashScript* AddScriptItem(CInputScript& doc, uint32_t owner, uint16_t code, const void* record,
                             CAbcModel* model, const char* name) {
   std::vector<CItemPtr<CFlashScript>>& scripts = doc.m_Items.m_vecScripts;
+  // An AS3 class item's owner is its number within its ABC block, not a character or the main timeline: it
+  // takes no actions in and goes after the items before it.
+  constexpr uint8_t kAbcClass = 13;
   if (code != TagDoABC) {
     for (const auto& script : scripts) {
-      if (script->m_nOwnerID == owner) {
+      if (script->m_nOwnerID == owner && script->m_nOwnerType != kAbcClass) {
         script->m_nActionOwnerID = owner;
         return script.get();
       }
@@ -29,10 +32,10 @@ CFlashScript* AddScriptItem(CInputScript& doc, uint32_t owner, uint16_t code, co
   }
   if (code == TagDoABC) {
     script->SetName(name);
-    script->m_nOwnerType = 13;
+    script->m_nOwnerType = kAbcClass;
   }
   CFlashScript* made = script.get();
-  if (script->m_nOwnerID == 0 && script->m_nActionOwnerID == 0) {
+  if (code != TagDoABC && script->m_nOwnerID == 0 && script->m_nActionOwnerID == 0) {
     scripts.insert(scripts.begin(), std::move(script));
   } else {
     scripts.push_back(std::move(script));

@@ -139,3 +139,14 @@ DisplayList CDisplayHistory::ListAt(uint32_t frame) const {
   for (uint32_t id = placedFrom; id < m_vecPlacedBy[frame]; ++id) add(id);
   return list;
 }
+
+DisplayList CDisplayHistory::CurrentList() const {
+  std::vector<uint32_t> live;
+  live.reserve(m_nLive);
+  for (const auto& [depth, objects] : m_mapLive) live.insert(live.end(), objects.begin(), objects.end());
+  std::sort(live.begin(), live.end());
+  DisplayList list;
+  list.reserve(live.size());
+  for (const uint32_t id : live) list.push_back(m_vecObjects[id].m_vecStates.back().m_Entry);
+  return list;
+}

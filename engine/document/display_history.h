@@ -54,6 +54,8 @@ class CDisplayHistory {
   uint32_t ObjectCount(uint32_t frame) const;
   // The list at the end of a frame, in placement order (empty for a frame not ended).
   DisplayList ListAt(uint32_t frame) const;
+  // The list after every placement and removal applied so far, those of a frame not ended included.
+  DisplayList CurrentList() const;
   int32_t StageX() const { return m_nStageX; }
   int32_t StageY() const { return m_nStageY; }
   const CCharacterKindLog& Kinds() const { return *m_pKinds; }

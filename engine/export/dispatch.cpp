@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
+#include <utility>
 
 #include "engine/document/character_lookup.h"
+#include "engine/document/display_history.h"
 #include "engine/document/document.h"
 #include "engine/document/records/bitmaps.h"
 #include "engine/document/records/control_tags.h"
+#include "engine/document/records/display_list.h"
 #include "engine/document/records/edit_text.h"
 #include "engine/document/records/fonts.h"
 #include "engine/document/records/media.h"
@@ -67,18 +71,44 @@ const DispatchRow kRows[] = {
     {{TagDefineVideoStream}, 0, {ExportVideoSwf}},
 };
 
-// Left out of a frame file: the background and file attributes (they come first), sounds and scene data.
-bool LeftOutOfFrame(uint16_t code) {
-  switch (code) {
-    case TagEnd: case TagSetBackgroundColor: case TagDefineSound: case TagStartSound: case TagSoundStreamHead:
-    case TagSoundStreamBlock: case TagSoundStreamHead2: case TagFileAttributes: case TagDefineSceneAndFrameLabelData:
-    case 89:  // StartSound2
-      return true;
-    default:
-      return false;
+// The placement of a shown object in a frame file: the tag that placed it when nothing changed it since, else a
+// PlaceObject2 of what the placements there left it. Only the fields a display entry keeps carry over, so a
+// moved object loses its clip actions and PlaceObject3 extras.
+void AddPlacement(CScratchMovie& movie, const CTimelineModel& main, const DisplayEntry& entry, uint32_t frames,
+                  bool alone) {
+  const std::vector<uint32_t>& history = main.DepthHistory(entry.m_nDepth);
+  // The last event at the depth in the frames shown.
+  const auto last = std::partition_point(history.begin(), history.end(),
+                                         [&](uint32_t event) { return main.Events()[event].m_nFrame < frames; });
+  if (alone && last != history.begin()) {
+    const DepthEvent& event = main.Events()[*std::prev(last)];
+    if (event.m_nKind == DepthEventKind::Place && event.m_Facts.m_nCharacterID == entry.m_nCharacterID) {
+      movie.Add(event.m_pRecord);
+      return;
+    }
   }
+  auto place = NewRecord<PlaceObject2Tag>(TagPlaceObject2);
+  const uint8_t flags = entry.m_nFlags;
+  place->m_nHasCharacter = PlaceObject2Tag::kHasCharacter;
+  place->m_nHasMatrix = flags & PlaceObject2Tag::kHasMatrix;
+  place->m_nHasColorTransform = flags & PlaceObject2Tag::kHasColorTransform;
+  place->m_nHasRatio = flags & PlaceObject2Tag::kHasRatio;
+  place->m_nHasName = flags & PlaceObject2Tag::kHasName;
+  place->m_nHasClipDepth = flags & PlaceObject2Tag::kHasClipDepth;
+  place->m_nDepth = entry.m_nDepth;
+  place->m_nCharacterID = entry.m_nCharacterID;
+  place->m_Matrix = entry.m_Matrix;
+  place->m_ColorTransform = entry.m_ColorTransform;
+  place->m_nRatio = entry.m_nRatio;
+  place->m_strName = entry.m_strName;
+  place->m_nClipDepth = entry.m_nClipDepth;
+  movie.Add(place);
 }
 
+// Frame n of the main timeline as a movie of one frame: the background, the file attributes, and for each depth
+// that shows an object after the first n frames (beyond the last shown frame, after all of them and the tags that
+// follow), in depth order, what its character needs, the character and one placement. Sounds, scripts and the
+// other control tags stay out.
 ExportStatus ExportMainFrame(CInputScript& doc, uint32_t frame) {
   const std::string path = doc.MakeOutputFileName("frame", frame, "swf");
   CScratchMovie movie(doc, 0, doc.m_MovieHeader.m_FrameSize, doc.m_MovieHeader.m_nFrameRate, 1);
@@ -86,12 +116,20 @@ ExportStatus ExportMainFrame(CInputScript& doc, uint32_t frame) {
   movie.Add(doc.m_pFileAttributes);
   const CTimelineModel* main = GetTimeline(doc, 0);
   if (main && frame != 0) {
-    // Frames beyond the last shown one also take the tags that follow it.
-    const uint32_t last = std::min<size_t>(frame, main->Frames().size());
-    for (uint32_t f = 0; f < last; ++f) {
-      for (const TagPtr& tag : main->TagsOf(f)) {
-        if (!LeftOutOfFrame(tag->Code())) movie.Add(tag.get());
-      }
+    const CDisplayHistory& display = *main->Display();
+    const bool shown = frame <= display.FrameCount();
+    const DisplayList list = shown ? display.ListAt(frame - 1) : display.CurrentList();
+    // The first object at each depth is the one a later move would change: it is the one shown.
+    std::map<uint16_t, std::pair<const DisplayEntry*, uint32_t>> depths;
+    for (const DisplayEntry& entry : list) ++depths.try_emplace(entry.m_nDepth, &entry, 0).first->second.second;
+    const uint32_t frames = shown ? frame : UINT32_MAX;
+    for (const auto& [depth, object] : depths) {
+      const DisplayEntry& entry = *object.first;
+      // Sounds stay out: a frame file is silent.
+      movie.AddDependencies(entry.m_nCharacterID, false);
+      const TagRecord* character = doc.m_vecDictionary[entry.m_nCharacterID];
+      if (character && character->Code() != TagDefineSound) movie.AddCharacter(*character);
+      AddPlacement(movie, *main, entry, frames, object.second == 1);
     }
   }
   movie.ShowFrame();

@@ -71,10 +71,11 @@ void CScratchMovie::AddJpegTables() {
   Add(m_Source.m_pJpegTables);
 }
 
-std::vector<uint16_t> CScratchMovie::AddDependencies(uint16_t id) {
+std::vector<uint16_t> CScratchMovie::AddDependencies(uint16_t id, bool sounds) {
   std::vector<uint16_t> dependencies = GetDependencies(m_Source, id);
   for (uint16_t dependency : dependencies) {
-    if (const TagRecord* record = m_Source.m_vecDictionary[dependency]) AddCharacter(*record);
+    const TagRecord* record = m_Source.m_vecDictionary[dependency];
+    if (record && (sounds || record->Code() != TagDefineSound)) AddCharacter(*record);
   }
   return dependencies;
 }

@@ -55,8 +55,9 @@ class CScratchMovie {
   // The open document's JPEG tables, unless they are in already (nothing when it has none).
   void AddJpegTables();
   // Everything the character `id` needs to display, each once and dependencies first (the character itself is
-  // not among them), each with its linked records. Returns their ids.
-  std::vector<uint16_t> AddDependencies(uint16_t id);
+  // not among them), each with its linked records; without `sounds`, DefineSound records stay out. Returns the
+  // ids of all of them.
+  std::vector<uint16_t> AddDependencies(uint16_t id, bool sounds = true);
   // A character's record followed by its linked records: a DefineFont's font info, a DefineFont3's align zones,
   // a button's sound and (DefineButton) colour transform.
   void AddCharacter(const TagRecord& record);

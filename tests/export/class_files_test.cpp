@@ -130,6 +130,28 @@ TEST(ClassFiles, TwoAbcBlocksGiveFourClassFiles) {
   EXPECT_FALSE(ExportAs3ClassFile(nullptr, 0, root.c_str()));
 }
 
+// A class item's owner is its number in its block: the first class of a block is no main-timeline script, and
+// neither the main timeline's actions nor a sprite's of the same number end up in a class item.
+TEST(ClassFiles, ClassItemsStayApartFromTimelineScripts) {
+  std::vector<Bytes> tags = export_fixtures::TwoAbcBlocks();
+  const Bytes doAction = testing_support::Tag(12, {0});
+  tags.insert(tags.end(), {export_fixtures::Sprite(1, {doAction, export_fixtures::ShowFrame()}), doAction,
+                           export_fixtures::ShowFrame(), export_fixtures::End()});
+  HandleOf movie(tags);
+  const auto& scripts = movie.handle->Document()->m_Items.m_vecScripts;
+  ASSERT_EQ(scripts.size(), 6u);
+  EXPECT_EQ(scripts[0]->m_nOwnerID, 0u);
+  EXPECT_EQ(scripts[0]->m_nOwnerType, 12);
+  for (size_t i = 1; i <= 4; ++i) {
+    EXPECT_EQ(scripts[i]->m_nOwnerType, 13) << i;
+    EXPECT_EQ(scripts[i]->m_nOwnerID, (i - 1) % 2) << i;
+    EXPECT_EQ(scripts[i]->m_pAbcModel, scripts[i % 2 ? i : i - 1]->m_pAbcModel) << i;
+  }
+  EXPECT_NE(scripts[1]->m_pAbcModel, scripts[3]->m_pAbcModel);
+  EXPECT_EQ(scripts[5]->m_nOwnerID, 1u);
+  EXPECT_EQ(scripts[5]->m_nOwnerType, 9);
+}
+
 TEST(ClassFiles, As3ExportRefusesAnItemThatIsNoClass) {
   HandleOf movie(ClassSprite(5));
   const auto& scripts = movie.handle->Document()->m_Items.m_vecScripts;

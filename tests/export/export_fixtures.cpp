@@ -27,15 +27,6 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 
 }  // namespace
 
-Bytes Encoded(const TagRecord& record, uint8_t version) {
-  CInputScript doc;
-  doc.m_FileHeader[3] = version;
-  CBitstream body;
-  FindTagCodec(record.Code()).Write(doc, record, body);
-  const auto bytes = body.Written();
-  return Tag(record.Code(), Bytes(bytes.begin(), bytes.end()));
-}
-
 Bytes ShowFrame() { return Tag(1, {}); }
 Bytes End() { return Tag(0, {}); }
 

@@ -10,6 +10,7 @@
 #include "engine/document/document.h"
 #include "engine/document/records/tag_record.h"
 #include "tests/support/movie_builder.h"
+#include "tests/support/shape_builder.h"
 
 class CDocumentHandle;
 
@@ -17,8 +18,7 @@ namespace export_fixtures {
 
 using testing_support::Bytes;
 
-// The bytes of a record made in memory, written by the engine's own writer for its tag code.
-Bytes Encoded(const TagRecord& record, uint8_t version = 10);
+using testing_support::Encoded;
 
 Bytes ShowFrame();
 Bytes End();

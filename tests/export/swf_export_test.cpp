@@ -227,6 +227,39 @@ TEST_F(SwfExport, MainFramesLeaveSoundsOut) {
   EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, 1);
 }
 
+// A frame file holds what the frame shows, not the tags that led there: one placement a depth with the fields
+// the moves left it, no removed object, no script.
+TEST_F(SwfExport, MainFrameHoldsOnePlacementADepth) {
+  auto move = [](int32_t x) {
+    PlaceObject2Tag place;
+    place.m_Header.m_nTagCode = 26;
+    place.m_nMove = PlaceObject2Tag::kMove;
+    place.m_nHasMatrix = PlaceObject2Tag::kHasMatrix;
+    place.m_nDepth = 1;
+    place.m_Matrix.m_nTranslateX = x;
+    return Encoded(place);
+  };
+  const Bytes script = Tag(12, {0x07, 0x00});
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), ShapeTag(2, Rect(0, 20, 0, 20)), Place(1, 1), Place(2, 2), script,
+                   ShowFrame(), move(100), Tag(28, {0x02, 0x00}), script, ShowFrame(), move(200), script, ShowFrame(),
+                   move(300), End()});
+  Written written = Frame(*doc, 0, 1);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 2, 26, 2, 26, 1, 0}));
+  // Frame 3, then a frame beyond the last shown one, which takes the move after it too.
+  for (const auto& [frame, x] : {std::pair{3u, 200}, std::pair{5u, 300}}) {
+    written = Frame(*doc, 0, frame);
+    ASSERT_TRUE(written.doc);
+    EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 2, 26, 1, 0})) << frame;
+    ASSERT_EQ(written.Count(26), 1u);
+    const auto& place = *static_cast<const PlaceObject2Tag*>(written.Records(26)[0]);
+    EXPECT_FALSE(place.m_nMove);
+    EXPECT_EQ(place.m_nDepth, 1);
+    EXPECT_EQ(place.m_nCharacterID, 1);
+    EXPECT_EQ(place.m_Matrix.m_nTranslateX, x) << frame;
+  }
+}
+
 TEST_F(SwfExport, StreamSoundAndOtherFiles) {
   std::vector<Bytes> tags = {StreamHead()};
   for (int i = 0; i < 40; ++i) {
