@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench/child_peak.h"
+#include "bench/moving_symbols.h"
 #include "engine/com/core/fla_thread.h"
 #include "engine/com/core/parse_thread.h"
 #include "engine/export/document_handle.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
-#include "tests/support/timeline_builder.h"
 
 namespace {
 
@@ -63,25 +63,6 @@ void RebuildPeak(benchmark::State& state, const CorpusMovie* movie) {
   if (ratio >= 20) state.SkipWithError(("the rebuild took " + std::to_string(ratio) + "x the movie").c_str());
 }
 
-// A sprite and a shape moving on 10 depths in every frame, a label every 10 frames and an action in each.
-Bytes ManyFramesMovie(uint32_t frames) {
-  std::vector<Bytes> tags{ShapeTag(1, Rect(0, 200, 0, 200)),
-                          SpriteTag(2, {PlaceTag(1, 1), kShowFrameTag, kShowFrameTag, kEndTag}, 2)};
-  for (uint16_t depth = 1; depth <= 10; ++depth) tags.push_back(PlaceTag(depth % 2 ? 1 : 2, depth, Translation(0, 0)));
-  for (uint32_t frame = 0; frame < frames; ++frame) {
-    if (frame > 0) {
-      for (uint16_t depth = 1; depth <= 10; ++depth) {
-        tags.push_back(MoveTag(depth, Translation(static_cast<int32_t>(20 * frame), 40 * depth)));
-      }
-    }
-    if (frame % 10 == 0) tags.push_back(LabelTag(("scene" + std::to_string(frame)).c_str()));
-    tags.push_back(Tag(12, {0x06, 0x00}));  // play()
-    tags.push_back(kShowFrameTag);
-  }
-  tags.push_back(kEndTag);
-  return Movie(tags, 10, static_cast<uint16_t>(std::min<uint32_t>(frames, 0xFFFF)));
-}
-
 // The least processor time of `runs` rebuilds of the movie.
 double BestSeconds(const std::string& movie, int runs) {
   CDocumentHandle* handle = CreateDocumentHandle(movie.c_str(), OpenSwf);
@@ -100,8 +81,8 @@ double BestSeconds(const std::string& movie, int runs) {
 
 void TenTimesFrames(benchmark::State& state) {
   CTempFolder folder;
-  const std::string small = folder.Write("small.swf", ManyFramesMovie(500));
-  const std::string large = folder.Write("large.swf", ManyFramesMovie(5000));
+  const std::string small = folder.Write("small.swf", bench_support::MovingSymbolsMovie(500, true));
+  const std::string large = folder.Write("large.swf", bench_support::MovingSymbolsMovie(5000, true));
   double smallSeconds = 0, largeSeconds = 0;
   for (auto _ : state) {
     smallSeconds = BestSeconds(small, 10);

@@ -3,6 +3,7 @@
 // as one of N edges (the growth counter of the larger sizes says it, in processor time); the complexity fit should
 // be about N.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,74 +12,37 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/document/document.h"
-#include "engine/document/records/shapes.h"
-#include "engine/document/tag_codecs.h"
 #include "engine/export/svg_export.h"
 #include "tests/support/movie_builder.h"
+#include "tests/support/shape_builder.h"
 
 namespace {
 
 using testing_support::Bytes;
-
-StraightEdgeRecord EdgeBy(int32_t dx, int32_t dy) {
-  StraightEdgeRecord edge;
-  edge.m_nNumBits = 14;
-  edge.m_bGeneralLine = 1;
-  edge.m_nDeltaX = dx;
-  edge.m_nDeltaY = dy;
-  return edge;
-}
-
-StyleChangeRecord MoveTo(int32_t x, int32_t y, uint32_t fill0, uint32_t fill1, uint32_t line) {
-  StyleChangeRecord move;
-  move.m_bStateMoveTo = move.m_bStateFillStyle0 = move.m_bStateFillStyle1 = move.m_bStateLineStyle = 1;
-  move.m_nMoveBits = 26;
-  move.m_nMoveDeltaX = x, move.m_nMoveDeltaY = y;
-  move.m_nFillStyle0 = fill0, move.m_nFillStyle1 = fill1, move.m_nLineStyle = line;
-  return move;
-}
+using testing_support::Outline;
 
 // A movie of one DefineShape3 with `outlines` boxes on a grid. Each box is drawn as two halves from opposite
 // corners, so its edges only chain up through the start-point lookup.
 Bytes GridShapeMovie(int outlines) {
-  DefineShapeTag shape;
-  shape.m_Header.m_nTagCode = 32;
-  shape.m_nCharacterID = 1;
-  shape.m_Shape.m_nFillBits = 4;
-  shape.m_Shape.m_nLineBits = 2;
-  for (int i = 0; i < 8; ++i) {
-    FillStyleRecord fill;
-    fill.m_Color = {static_cast<uint8_t>(30 * i), 100, 200, 255};
-    shape.m_Shape.m_vecFillStyles.push_back(fill);
-  }
-  for (int i = 0; i < 2; ++i) {
-    LineStyleRecord line;
-    line.m_nWidth = static_cast<uint16_t>(20 + 20 * i);
-    shape.m_Shape.m_vecLineStyles.push_back(line);
-  }
+  std::vector<FillStyleRecord> fills;
+  for (int i = 0; i < 8; ++i) fills.push_back(testing_support::Solid(static_cast<uint8_t>(30 * i), 100, 200));
+  const std::vector<LineStyleRecord> lines = {testing_support::Line(20, 0, 0, 0), testing_support::Line(40, 0, 0, 0)};
   constexpr int32_t kSide = 200;
   const int columns = 256;
+  std::vector<Outline> drawn;
   for (int i = 0; i < outlines; ++i) {
     const int32_t x = (i % columns) * kSide, y = (i / columns) * kSide;
     const uint32_t fill = static_cast<uint32_t>(i % 8) + 1, other = i % 3 == 0 ? (fill % 8) + 1 : 0;
     const uint32_t line = static_cast<uint32_t>(i % 2) + 1;
-    shape.m_Shape.m_vecRecords.emplace_back(MoveTo(x + kSide, y + kSide, 0, fill, line));
-    shape.m_Shape.m_vecRecords.emplace_back(EdgeBy(-kSide, 0));
-    shape.m_Shape.m_vecRecords.emplace_back(EdgeBy(0, -kSide));
-    shape.m_Shape.m_vecRecords.emplace_back(MoveTo(x, y, other, fill, line));
-    shape.m_Shape.m_vecRecords.emplace_back(EdgeBy(kSide, 0));
-    shape.m_Shape.m_vecRecords.emplace_back(EdgeBy(0, kSide));
+    drawn.push_back({0, fill, line, {{x + kSide, y + kSide}, {x, y + kSide}, {x, y}}});
+    drawn.push_back({other, fill, line, {{x, y}, {x + kSide, y}, {x + kSide, y + kSide}}});
   }
   const int rows = outlines / columns + 1;
-  shape.m_Bounds = testing_support::Rect(0, columns * kSide, 0, rows * kSide);
-  CInputScript doc;
-  doc.m_FileHeader[3] = 10;
-  CBitstream body;
-  FindTagCodec(shape.Code()).Write(doc, shape, body);
-  const auto bytes = body.Written();
-  return testing_support::Movie({testing_support::Tag(shape.Code(), Bytes(bytes.begin(), bytes.end()), true)});
+  return testing_support::Movie(
+      {testing_support::Shape(1, testing_support::Rect(0, columns * kSide, 0, rows * kSide), fills, lines, drawn)});
 }
 
 std::string OutputFolder() {
@@ -92,6 +56,11 @@ double CpuSeconds() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
+
+// The growth is that of the work, not of taking fresh memory from the system: on a virtual machine a page fault
+// costs more than the work on the page, and only the largest sizes (past the allocator's mmap threshold, and
+// with one timed run) would pay them. The heap keeps what it took, so a warmed-up export faults no more.
+[[maybe_unused]] const bool g_bHeapKept = mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 
 // Seconds a run per size, for the growth counter.
 std::map<int64_t, double>& SecondsPerRun() {
@@ -110,6 +79,8 @@ void ExportShape(benchmark::State& state) {
   CInputScript& doc = *loaded.doc;
   const std::string path = folder + "shape.svg";
   doc.SetOutputPath(path.c_str());
+  // One export first, untimed: with the heap kept (below) the timed ones reuse the memory it took.
+  if (!Wrote(ExportShapeSvg(doc, *doc.m_vecDictionary[1]))) state.SkipWithError("export failed");
   // Processor time, which other work on a shared machine disturbs less than the clock on the wall.
   const double start = CpuSeconds();
   for (auto _ : state) {

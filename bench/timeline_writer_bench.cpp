@@ -9,35 +9,16 @@
 #include <ctime>
 #include <string>
 
+#include "bench/moving_symbols.h"
 #include "engine/document/document.h"
 #include "engine/document/timeline.h"
 #include "engine/export/timeline_collect.h"
 #include "engine/export/timeline_writer.h"
 #include "tests/support/movie_builder.h"
-#include "tests/support/timeline_builder.h"
 
 namespace {
 
 using namespace testing_support;
-
-constexpr uint16_t kDepths = 10;
-
-Bytes MovingSymbolsMovie(uint32_t frames) {
-  std::vector<Bytes> tags{ShapeTag(1, Rect(0, 200, 0, 200))};
-  for (uint16_t depth = 1; depth <= kDepths; ++depth) tags.push_back(PlaceTag(1, depth, Translation(0, 0)));
-  for (uint32_t frame = 0; frame < frames; ++frame) {
-    if (frame > 0) {
-      for (uint16_t depth = 1; depth <= kDepths; ++depth) {
-        tags.push_back(MoveTag(depth, Translation(static_cast<int32_t>(20 * frame), 40 * depth)));
-      }
-    }
-    if (frame % 10 == 0) tags.push_back(LabelTag(("scene" + std::to_string(frame)).c_str()));
-    tags.push_back(Tag(12, {0x06, 0x00}));  // play()
-    tags.push_back(kShowFrameTag);
-  }
-  tags.push_back(kEndTag);
-  return Movie(tags, 10, static_cast<uint16_t>(std::min<uint32_t>(frames, 0xFFFF)));
-}
 
 // Collects the stage and writes its script (to /dev/null) through `timeline`, which is kept from run to run as a
 // rebuild keeps one writer for all its timelines. Whether it was written.
@@ -53,7 +34,7 @@ bool WriteStage(const CInputScript& doc, CTimeline& timeline) {
 }
 
 Loaded LoadMovingSymbols(uint32_t frames, benchmark::State& state) {
-  Loaded loaded = LoadBytes(MovingSymbolsMovie(frames));
+  Loaded loaded = LoadBytes(bench_support::MovingSymbolsMovie(frames, false));
   if (loaded.result != LoadResult::Loaded) state.SkipWithError("the generated movie did not load");
   return loaded;
 }

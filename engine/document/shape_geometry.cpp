@@ -112,6 +112,7 @@ ShapeGeometry GetShapeGeometry(const TagRecord& record) {
   if (const auto* tag = dynamic_cast<const DefineShape4Tag*>(&record); tag && tag->m_Shape) shape = &*tag->m_Shape;
   if (!shape) return geometry;
   // DefineShape has no new styles (its readers take none).
+  geometry.m_vecEdges.reserve(shape->m_vecRecords.size());
   CGeometryWalk walk(geometry, record.Code() != TagDefineShape);
   walk.AddStyles(shape->m_vecFillStyles, shape->m_vecLineStyles);
   walk.Walk(shape->m_vecRecords);

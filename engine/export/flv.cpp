@@ -68,13 +68,36 @@ void AppendTag(std::vector<uint8_t>& out, uint8_t type, uint32_t timestamp, uint
   PutU32BE(out, dataSize + 11);
 }
 
+// Walks the main tag table as the FLV holds it: every SoundStreamBlock, and the stream's VideoFrames up to the
+// one numbered as the stream's last.
+template <class Audio, class Video>
+void WalkFlvTags(const CInputScript& doc, uint32_t streamId, const DefineVideoStreamTag& stream, Audio audio,
+                 Video video) {
+  for (const TagPtr& tag : doc.m_vecTags) {
+    if (tag == nullptr) continue;
+    if (const auto* block = dynamic_cast<const SoundStreamBlockTag*>(tag.get())) {
+      audio(*block);
+      continue;
+    }
+    const auto* frame = dynamic_cast<const VideoFrameTag*>(tag.get());
+    if (frame == nullptr || frame->m_nStreamID != streamId) continue;
+    video(*frame);
+    if (frame->m_nFrameNumber == stream.m_nFrameCount) break;
+  }
+}
+
+const DefineVideoStreamTag* VideoStream(const CInputScript& doc, uint32_t streamId) {
+  if (streamId >= doc.m_vecDictionary.size()) return nullptr;
+  return dynamic_cast<const DefineVideoStreamTag*>(doc.m_vecDictionary[streamId]);
+}
+
 }  // namespace
 
 ExportStatus ExportVideoFlv(CInputScript& doc, uint32_t streamId) {
   if (streamId >= doc.m_vecDictionary.size() || doc.m_vecDictionary[streamId] == nullptr) {
     return ExportStatus::NoCharacter;
   }
-  const auto* stream = dynamic_cast<const DefineVideoStreamTag*>(doc.m_vecDictionary[streamId]);
+  const DefineVideoStreamTag* stream = VideoStream(doc, streamId);
   if (stream == nullptr) return ExportStatus::NotExportable;
   std::vector<uint8_t> out = {'F', 'L', 'V', 1, 0x05};
   PutU32BE(out, 9);
@@ -88,25 +111,29 @@ ExportStatus ExportVideoFlv(CInputScript& doc, uint32_t streamId) {
   const bool mp3 = doc.m_pSoundStreamHead != nullptr && (doc.m_pSoundStreamHead->StreamFlags() >> 4) == 2;
   const bool vp6 = stream->m_nCodecID == kVp6 || stream->m_nCodecID == kVp6Alpha;
   uint32_t v = 0;
-  for (const TagPtr& tag : doc.m_vecTags) {
-    if (tag == nullptr) continue;
-    if (const auto* block = dynamic_cast<const SoundStreamBlockTag*>(tag.get())) {
-      if (doc.m_pSoundStreamHead == nullptr) continue;  // no head, no audio header byte
-      // MP3 blocks begin with a 2-byte sample count and a 2-byte seek that FLV audio packets do not have.
-      const std::vector<uint8_t>& body = block->m_vecBody;
-      const size_t skip = mp3 ? std::min<size_t>(4, body.size()) : 0;
-      AppendTag(out, 8, timestamp(v), doc.m_pSoundStreamHead->StreamFlags(), body.data() + skip, body.size() - skip,
-                false);
-      continue;
-    }
-    const auto* frame = dynamic_cast<const VideoFrameTag*>(tag.get());
-    if (frame == nullptr || frame->m_nStreamID != streamId) continue;
-    uint8_t type = FrameTypeOfData(stream->m_nCodecID, frame->m_vecData);
-    if (type == 0) type = v == 0 ? kKeyFrame : kInterFrame;
-    AppendTag(out, 9, timestamp(v), static_cast<uint8_t>((type << 4) | (stream->m_nCodecID & 0x0F)),
-              frame->m_vecData.data(), frame->m_vecData.size(), vp6);
-    ++v;
-    if (frame->m_nFrameNumber == stream->m_nFrameCount) break;
-  }
+  WalkFlvTags(
+      doc, streamId, *stream,
+      [&](const SoundStreamBlockTag& block) {
+        if (doc.m_pSoundStreamHead == nullptr) return;  // no head, no audio header byte
+        // MP3 blocks begin with a 2-byte sample count and a 2-byte seek that FLV audio packets do not have.
+        const std::vector<uint8_t>& body = block.m_vecBody;
+        const size_t skip = mp3 ? std::min<size_t>(4, body.size()) : 0;
+        AppendTag(out, 8, timestamp(v), doc.m_pSoundStreamHead->StreamFlags(), body.data() + skip,
+                  body.size() - skip, false);
+      },
+      [&](const VideoFrameTag& frame) {
+        uint8_t type = FrameTypeOfData(stream->m_nCodecID, frame.m_vecData);
+        if (type == 0) type = v == 0 ? kKeyFrame : kInterFrame;
+        AppendTag(out, 9, timestamp(v), static_cast<uint8_t>((type << 4) | (stream->m_nCodecID & 0x0F)),
+                  frame.m_vecData.data(), frame.m_vecData.size(), vp6);
+        ++v;
+      });
   return WriteExportFile(doc, out);
+}
+
+uint32_t FlvVideoFrameCount(const CInputScript& doc, uint32_t streamId) {
+  const DefineVideoStreamTag* stream = VideoStream(doc, streamId);
+  uint32_t frames = 0;
+  if (stream) WalkFlvTags(doc, streamId, *stream, [](const SoundStreamBlockTag&) {}, [&](const VideoFrameTag&) { ++frames; });
+  return frames;
 }

@@ -58,11 +58,19 @@ class CLibraryFilterLines {
     Quality(f.m_nPasses);
   }
 
+  // The head, then the colour (when the kind has one), the angle, the distance and knockout: drop shadows, bevels
+  // and the gradient kinds.
+  template <class Body>
+  void Cast(const Body& f, const RgbaRecord* color) {
+    Head(f);
+    if (color) Color(*color);
+    Angle(f.m_nAngle);
+    Fixed("distance", f.m_nDistance);
+    Flag("knockout", f.m_bKnockout);
+  }
+
   void Gradient(const GradientFilter& g) {
-    Head(g);
-    Angle(g.m_nAngle);
-    Fixed("distance", g.m_nDistance);
-    Flag("knockout", g.m_bKnockout);
+    Cast(g, nullptr);
     Line("type", g.m_bOnTop == 1 ? "\"full\"" : g.m_bInnerShadow == 1 ? "\"inner\"" : "\"outer\"");
     Line("colorArray", "[" + FilterColorList(g, '"') + "]");
     Line("posArray", "[" + FilterRatioList(g) + "]");
@@ -94,11 +102,7 @@ std::string LibraryFilterLines(const FilterRecord& filter, int index) {
   switch (filter.m_nFilterID) {
     case 0: {
       const DropShadowFilter& f = *filter.m_DropShadow;
-      out.Head(f);
-      out.Color(f.m_Color);
-      out.Angle(f.m_nAngle);
-      out.Fixed("distance", f.m_nDistance);
-      out.Flag("knockout", f.m_bKnockout);
+      out.Cast(f, &f.m_Color);
       out.Flag("inner", f.m_bInnerShadow);
       out.Line("hideObject", "false");
       break;
@@ -118,11 +122,7 @@ std::string LibraryFilterLines(const FilterRecord& filter, int index) {
     }
     case 3: {
       const BevelFilter& f = *filter.m_Bevel;
-      out.Head(f);
-      out.Color(f.m_HighlightColor);
-      out.Angle(f.m_nAngle);
-      out.Fixed("distance", f.m_nDistance);
-      out.Flag("knockout", f.m_bKnockout);
+      out.Cast(f, &f.m_HighlightColor);
       out.Line("type", TrueFalse(f.m_bInnerShadow));
       break;
     }

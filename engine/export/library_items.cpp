@@ -155,7 +155,12 @@ class CLibraryWalk {
       }
       case TagDefineVideoStream:
         LibraryAsset(id, "video", "video" + std::to_string(id) + ".flv", kVideoItem,
-                     [this, id] { return ExportVideoFlv(m_doc, id); });
+                     [this, id] {
+                       // A stream the main timeline never shows would be an FLV of no frames, which no player
+                       // opens: it is left out of the library.
+                       return FlvVideoFrameCount(m_doc, id) == 0 ? ExportStatus::NothingToWrite
+                                                                 : ExportVideoFlv(m_doc, id);
+                     });
         break;
       case TagDefineText:
       case TagDefineText2:

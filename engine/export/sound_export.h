@@ -22,6 +22,8 @@ ExportStatus ExportEventSound(CInputScript& doc, const DefineSoundTag& sound);
 ExportStatus ExportStreamSound(CInputScript& doc, const TagRecord* sprite);
 // An FLV file of a DefineVideoStream's frames and the main timeline's stream sound.
 ExportStatus ExportVideoFlv(CInputScript& doc, uint32_t streamId);
+// The video frames that FLV holds: 0 for a stream the main timeline never shows (one played in a sprite).
+uint32_t FlvVideoFrameCount(const CInputScript& doc, uint32_t streamId);
 
 // The extension of an event sound's file: "raw" (formats 0 and the unknown ones), "wav" (1), "mp3" (2),
 // "war" (3), "nel" (Nellymoser 4, 5, 6), "speex" (11).

@@ -26,7 +26,12 @@ uint64_t PointKey(int32_t x, int32_t y) {
 
 EdgeList BuildEdgeList(const ShapeGeometry& geometry) {
   EdgeList edges;
-  edges.reserve(geometry.m_vecEdges.size());
+  // Room for the copies SplitDoubleSidedEdges appends too.
+  size_t doubleSided = 0;
+  for (const ShapeEdge& edge : geometry.m_vecEdges) {
+    doubleSided += StyleAt(geometry.m_vecFillStyles, edge.m_nFill0) && StyleAt(geometry.m_vecFillStyles, edge.m_nFill1);
+  }
+  edges.reserve(geometry.m_vecEdges.size() + doubleSided);
   for (const ShapeEdge& edge : geometry.m_vecEdges) {
     EdgeNode node;
     node.m_bCurved = edge.m_bCurved;
@@ -43,6 +48,9 @@ EdgeList BuildEdgeList(const ShapeGeometry& geometry) {
 
 void SplitDoubleSidedEdges(EdgeList& edges) {
   const size_t count = edges.size();
+  size_t copies = 0;
+  for (const EdgeNode& node : edges) copies += node.m_pFill0 && node.m_pFill1;
+  edges.reserve(count + copies);
   for (size_t i = 0; i < count; ++i) {
     if (!edges[i].m_pFill1) continue;
     if (edges[i].m_pFill0) {
@@ -59,49 +67,152 @@ void SplitDoubleSidedEdges(EdgeList& edges) {
 }
 
 std::vector<EdgeList> GroupEdgesByFill(const EdgeList& edges) {
-  std::vector<EdgeList> lists;
   // A style record met before goes to the list it went to then: the same answer the comparisons would give.
-  std::unordered_map<const FillStyleRecord*, size_t> listOf;
-  for (const EdgeNode& node : edges) {
-    auto known = listOf.find(node.m_pFill0);
-    if (known == listOf.end()) {
-      size_t list = 0;
-      while (list < lists.size() && !SameFillStyle(lists[list].front().m_pFill0, node.m_pFill0)) ++list;
-      if (list == lists.size()) lists.emplace_back();
-      known = listOf.emplace(node.m_pFill0, list).first;
+  std::vector<const FillStyleRecord*> firstFills;
+  std::unordered_map<const FillStyleRecord*, uint32_t> listOf;
+  std::vector<uint32_t> listOfEdge(edges.size());
+  std::vector<size_t> sizes;
+  const FillStyleRecord* lastFill = nullptr;
+  uint32_t lastList = UINT32_MAX;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const FillStyleRecord* fill = edges[i].m_pFill0;
+    if (lastList == UINT32_MAX || fill != lastFill) {
+      auto known = listOf.find(fill);
+      if (known == listOf.end()) {
+        uint32_t list = 0;
+        while (list < firstFills.size() && !SameFillStyle(firstFills[list], fill)) ++list;
+        if (list == firstFills.size()) {
+          firstFills.push_back(fill);
+          sizes.push_back(0);
+        }
+        known = listOf.emplace(fill, list).first;
+      }
+      lastFill = fill;
+      lastList = known->second;
     }
-    lists[known->second].push_back(node);
+    listOfEdge[i] = lastList;
+    ++sizes[lastList];
   }
+  std::vector<EdgeList> lists(firstFills.size());
+  for (size_t list = 0; list < lists.size(); ++list) lists[list].reserve(sizes[list]);
+  for (size_t i = 0; i < edges.size(); ++i) lists[listOfEdge[i]].push_back(edges[i]);
   for (EdgeList& list : lists) ChainEdges(list);
   return lists;
 }
 
-void ChainEdges(EdgeList& edges) {
-  // The edges starting at each point, ascending; each point's cursor passes those already placed.
-  std::unordered_map<uint64_t, std::pair<size_t, std::vector<uint32_t>>> startingAt;
-  for (uint32_t i = 0; i < edges.size(); ++i) {
-    edges[i].m_bVisited = false;
-    startingAt[PointKey(edges[i].m_nStartX, edges[i].m_nStartY)].second.push_back(i);
+namespace {
+
+// The edges of a list grouped by start point, in flat arrays: an open-addressing table of the points, and for
+// each point its edges in ascending order with a cursor past those already placed.
+class CStartPoints {
+ public:
+  explicit CStartPoints(const EdgeList& edges) {
+    size_t capacity = 16;
+    while (capacity < edges.size() * 2) capacity *= 2;
+    m_nMask = capacity - 1;
+    m_vecKeys.resize(capacity);
+    m_vecSlotOfPoint.assign(capacity, kEmpty);
+    std::vector<uint32_t> pointOfEdge(edges.size());
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const uint64_t key = PointKey(edges[i].m_nStartX, edges[i].m_nStartY);
+      size_t slot = Slot(key);
+      if (m_vecSlotOfPoint[slot] == kEmpty) {
+        m_vecKeys[slot] = key;
+        m_vecSlotOfPoint[slot] = static_cast<uint32_t>(m_vecFirst.size());
+        m_vecFirst.push_back(0);
+      }
+      pointOfEdge[i] = m_vecSlotOfPoint[slot];
+      ++m_vecFirst[pointOfEdge[i]];
+    }
+    // Counts to starting offsets, then the edges of each point in ascending order.
+    uint32_t offset = 0;
+    for (uint32_t& first : m_vecFirst) {
+      const uint32_t count = first;
+      first = offset;
+      offset += count;
+    }
+    m_vecFirst.push_back(offset);
+    m_vecCursor.assign(m_vecFirst.begin(), m_vecFirst.end() - 1);
+    m_vecEdges.resize(edges.size());
+    std::vector<uint32_t> fill(m_vecFirst.begin(), m_vecFirst.end() - 1);
+    for (size_t i = 0; i < edges.size(); ++i) m_vecEdges[fill[pointOfEdge[i]]++] = static_cast<uint32_t>(i);
   }
-  auto nextFrom = [&](int32_t x, int32_t y) -> int64_t {
-    const auto found = startingAt.find(PointKey(x, y));
-    if (found == startingAt.end()) return -1;
-    auto& [cursor, starts] = found->second;
-    while (cursor < starts.size() && edges[starts[cursor]].m_bVisited) ++cursor;
-    return cursor < starts.size() ? static_cast<int64_t>(starts[cursor]) : -1;
-  };
-  EdgeList chained;
-  chained.reserve(edges.size());
-  for (uint32_t first = 0; first < edges.size(); ++first) {
-    if (edges[first].m_bVisited) continue;
-    for (int64_t at = first; at >= 0;) {
-      EdgeNode& node = edges[static_cast<size_t>(at)];
-      node.m_bVisited = true;
-      chained.push_back(node);
-      at = nextFrom(node.m_nEndX, node.m_nEndY);
+
+  // The first edge not yet visited that starts at the point; -1 for none.
+  int64_t NextFrom(int32_t x, int32_t y, const EdgeList& edges) {
+    const size_t slot = Find(PointKey(x, y));
+    if (slot == SIZE_MAX) return -1;
+    const uint32_t point = m_vecSlotOfPoint[slot];
+    uint32_t& cursor = m_vecCursor[point];
+    const uint32_t end = m_vecFirst[point + 1];
+    while (cursor < end && edges[m_vecEdges[cursor]].m_bVisited) ++cursor;
+    return cursor < end ? static_cast<int64_t>(m_vecEdges[cursor]) : -1;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  // Every bit of both coordinates reaches the low bits the table uses.
+  static size_t Hash(uint64_t key) {
+    key ^= key >> 33;
+    key *= 0xFF51AFD7ED558CCDull;
+    key ^= key >> 33;
+    key *= 0xC4CEB9FE1A85EC53ull;
+    key ^= key >> 33;
+    return static_cast<size_t>(key);
+  }
+  // The slot of the key, or the empty slot where it would go.
+  size_t Slot(uint64_t key) const {
+    size_t slot = Hash(key) & m_nMask;
+    while (m_vecSlotOfPoint[slot] != kEmpty && m_vecKeys[slot] != key) slot = (slot + 1) & m_nMask;
+    return slot;
+  }
+  size_t Find(uint64_t key) const {
+    const size_t slot = Slot(key);
+    return m_vecSlotOfPoint[slot] == kEmpty ? SIZE_MAX : slot;
+  }
+
+  size_t m_nMask = 0;
+  std::vector<uint64_t> m_vecKeys;
+  std::vector<uint32_t> m_vecSlotOfPoint;  // per slot: its point's number, or kEmpty
+  std::vector<uint32_t> m_vecFirst;        // per point: where its edges begin in m_vecEdges (one more at the end)
+  std::vector<uint32_t> m_vecCursor;       // per point: the first of its edges that may not be placed yet
+  std::vector<uint32_t> m_vecEdges;
+};
+
+}  // namespace
+
+void ChainEdges(EdgeList& edges) {
+  for (EdgeNode& node : edges) node.m_bVisited = false;
+  // The new order as indexes, then the edges moved into it in place.
+  std::vector<uint32_t> order;
+  order.reserve(edges.size());
+  {
+    CStartPoints starts(edges);
+    for (uint32_t first = 0; first < edges.size(); ++first) {
+      if (edges[first].m_bVisited) continue;
+      for (int64_t at = first; at >= 0;) {
+        EdgeNode& node = edges[static_cast<size_t>(at)];
+        node.m_bVisited = true;
+        order.push_back(static_cast<uint32_t>(at));
+        at = starts.NextFrom(node.m_nEndX, node.m_nEndY, edges);
+      }
     }
   }
-  edges = std::move(chained);
+  // Position i takes the edge at order[i]: each cycle of the permutation is walked once.
+  for (uint32_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    EdgeNode held = std::move(edges[i]);
+    uint32_t at = i;
+    while (order[at] != i) {
+      const uint32_t from = order[at];
+      edges[at] = std::move(edges[from]);
+      order[at] = at;
+      at = from;
+    }
+    edges[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 bool SameMatrix(const MatrixRecord& a, const MatrixRecord& b) {

@@ -2,8 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -56,7 +58,7 @@ std::string UriName(const std::string& name) {
   return out;
 }
 
-// One SVG file being written: the text (with "\n" line ends until it is saved), the ids handed out and the
+// One SVG file being written: the text (its line ends CR LF), the ids handed out and the
 // bitmaps already written beside it.
 class CSvgWriter {
  public:
@@ -95,6 +97,8 @@ class CSvgWriter {
     Write(" style=\"stroke-linecap: round; stroke-linejoin: round;\">\n\n");
     const ShapeGeometry geometry = GetShapeGeometry(shape);
     EdgeList edges = svg::BuildEdgeList(geometry);
+    // About what a path command of an edge takes, so the text seldom grows by copying.
+    m_strText.reserve(m_strText.size() + edges.size() * 48);
     svg::SplitDoubleSidedEdges(edges);
     for (const EdgeList& list : svg::GroupEdgesByFill(edges)) {
       WriteSvgPaths(list, 0);
@@ -128,30 +132,37 @@ class CSvgWriter {
     va_end(args);
     if (length < 0) return;
     if (static_cast<size_t>(length) < sizeof buffer) {
-      m_strText.append(buffer, static_cast<size_t>(length));
+      Append(buffer, static_cast<size_t>(length));
       return;
     }
     std::string large(static_cast<size_t>(length) + 1, '\0');
     va_start(args, format);
     std::vsnprintf(large.data(), large.size(), format, args);
     va_end(args);
-    large.pop_back();
-    m_strText += large;
+    Append(large.data(), large.size() - 1);
   }
 
-  // The text with CR LF line ends, at the SVG path.
+  // The text, at the SVG path.
   ExportStatus Save() {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(m_strText.size() + m_strText.size() / 16);
-    for (const char c : m_strText) {
-      if (c == '\n') bytes.push_back('\r');
-      bytes.push_back(static_cast<uint8_t>(c));
-    }
     if (m_Doc.SetOutputPath(m_strSvgPath.c_str()) == 0) return ExportStatus::NoPath;
-    return WriteExportFile(m_Doc, bytes);
+    return WriteExportFile(m_Doc, std::span(reinterpret_cast<const uint8_t*>(m_strText.data()), m_strText.size()));
   }
 
  private:
+  // Appends text, its line ends as CR LF.
+  void Append(const char* text, size_t length) {
+    for (const char* end = text + length; text < end;) {
+      const char* newline = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+      if (!newline) {
+        m_strText.append(text, end);
+        return;
+      }
+      m_strText.append(text, newline);
+      m_strText += "\r\n";
+      text = newline + 1;
+    }
+  }
+
   // The pen and fill of the paths of one list (`mode` 0 the fills, 1 the lines).
   void WriteSvgPaths(const EdgeList& list, int mode) {
     Write("%s", mode == 0 ? "<!-- Path Fills -->\n\n" : "<!-- Path Lines -->\n\n");

@@ -97,7 +97,7 @@ TEST(AbcModel, ClassTextWithVectorSlot) {
   EXPECT_EQ(Count(d.text, R"(^\tpublic class Main extends Sprite$)"), 1) << d.text;
   EXPECT_EQ(Count(d.text, R"(^\t\tpublic var items:Vector\.<int>;$)"), 1) << d.text;
   EXPECT_EQ(Count(d.text, R"(^\t\tpublic function update\( param1:int, param2:int \)$)"), 1) << d.text;
-  EXPECT_EQ(Count(d.text, R"(^\t\t\tsuper\(\);$)"), 1) << d.text;
+  EXPECT_EQ(Count(d.text, R"(^\t\tpublic function Main\(  \)\n\t\t\{\n\t\t\}$)"), 1) << d.text;  // super() implied
   EXPECT_TRUE(BracesBalance(d.text)) << d.text;
 }
 
@@ -294,7 +294,7 @@ std::vector<FlowCase> FlowCases() {
                      {{R"(^\t\t\twith\( param1 \)$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1},
                       {R"(^\t\t\ttrace\("b"\);$)", 1}}});
   }
-  // while (_local_2 < 10) { for each (var _local_5 in _local_4) { if (param1) break; trace("a"); } _local_2++; }
+  // while (_local_2 < 10) { for each (var _local_5 in param1) { if (param1) break; trace("a"); } _local_2++; }
   {
     Asm m;
     m.Branch(0x10, "test1");
@@ -306,7 +306,7 @@ std::vector<FlowCase> FlowCases() {
     m.Place("test1").Op({0xD2, 0x24, 10}).Branch(0x15, "body1");
     m.Op({0x47});
     cases.push_back({"nested_loops", m.Done(),
-                     {{R"(^\t\t\twhile\( _local_2<10 \)$)", 1}, {R"(^\t\t\t\tfor each\( var _local_5 in _local_4 \)$)", 1},
+                     {{R"(^\t\t\twhile\( _local_2<10 \)$)", 1}, {R"(^\t\t\t\tfor each\( var _local_5 in param1 \)$)", 1},
                       {R"(^\t\t\t\t\tif\( param1 \) break;$)", 1}, {R"(^\t\t\t\t\ttrace\("a"\);$)", 1},
                       {R"(^\t\t\t\t_local_2\+\+;$)", 1}, {R"(goto)", 0}}});
   }
@@ -447,4 +447,27 @@ TEST(AbcModel, DeeplyNestedFunctionsStayBounded) {
   ASSERT_TRUE(d.model->Complete()) << d.model->Error();
   EXPECT_TRUE(BracesBalance(d.text));
   EXPECT_GE(Count(d.text, R"(too deep)"), 1);
+}
+
+TEST(AbcModel, LongElementByElementLiteralPrintsAsOneLine) {
+  // [1, 1, ...] a quarter of a million times as the compiler spells it: dup, index, value, setproperty each.
+  constexpr uint32_t kElements = 250000;
+  AbcFixture f;
+  f.methods.push_back({"run", {}});
+  const uint8_t runtime = static_cast<uint8_t>(RuntimeMultiname(f));
+  Bytes code = {0x56, 0};
+  code.reserve(kElements * 9 + 8);
+  for (uint32_t k = 0; k < kElements; ++k) {
+    code.insert(code.end(), {0x2A, 0x25});
+    U30(code, k);
+    code.insert(code.end(), {0x24, 1, 0x61, runtime});
+  }
+  code.push_back(0x48);
+  f.methods[0].code = std::move(code);
+  const Decompiled d = Decompile(BuildAbc(f));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  const size_t at = d.text.find("return [1,1,");
+  ASSERT_NE(at, std::string::npos) << d.text.substr(0, 2000);
+  EXPECT_EQ(d.text.find("\n", at), at + std::string("return [];").size() + 2 * kElements - 1);
+  EXPECT_LT(d.text.size(), 2 * kElements + 2000);
 }

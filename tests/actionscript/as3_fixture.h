@@ -72,6 +72,7 @@ struct AbcFixture {
   bool privateClass = false;             // a class "Helper" of the script's private namespace
   std::string methodNamespace;           // a namespace "myNs" with this name: method 0 is declared in it
   bool constructorReturnsInt = false;    // the constructor's method declares a return type
+  std::vector<std::string> metadata;     // the names of metadata entries (no items) on method 0's trait
 };
 
 // String pool: 1 package, 2 "Main", 3 base, 4 "flash.display", 5 "int", 6 "Vector", 7 "__AS3__.vec",
@@ -116,6 +117,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   for (const auto& slot : f.staticSlots) strings.push_back(slot.name);
   for (const auto& slot : f.scriptSlots) strings.push_back(slot.name);
   strings.insert(strings.end(), {"Helper", "Main.as$1", f.methodNamespace, "myNs", "run"});
+  strings.insert(strings.end(), f.metadata.begin(), f.metadata.end());
   const uint32_t strHelper = firstLater + static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size());
   U30(out, static_cast<uint32_t>(strings.size() + 1));
   for (const auto& s : strings) {
@@ -172,7 +174,11 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   }
   for (const auto& m : f.methods) method(m.params);
   for (int k = 0; k < 4; ++k) method(0);
-  out.push_back(0);  // metadata
+  U30(out, static_cast<uint32_t>(f.metadata.size()));  // metadata: names after "run"
+  for (size_t k = 0; k < f.metadata.size(); ++k) {
+    U30(out, strHelper + 5 + static_cast<uint32_t>(k));
+    U30(out, 0);
+  }
   out.push_back(f.privateClass ? 2 : 1);  // the classes
   U30(out, 1);       // name Main
   U30(out, 2);       // super
@@ -183,9 +189,13 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   U30(out, traits);
   for (uint32_t i = 0; i < n; ++i) {
     U30(out, i == 0 && !f.methodNamespace.empty() ? mnHelper + 2 : 8 + i);
-    out.push_back(0x01);  // method
+    const bool tagged = i == 0 && !f.metadata.empty();
+    out.push_back(tagged ? 0x41 : 0x01);  // method, with metadata
     U30(out, 0);
     U30(out, 1 + i);
+    if (!tagged) continue;
+    U30(out, static_cast<uint32_t>(f.metadata.size()));
+    for (size_t k = 0; k < f.metadata.size(); ++k) U30(out, static_cast<uint32_t>(k));
   }
   if (f.vectorSlot) {
     U30(out, 6);

@@ -17,7 +17,8 @@ namespace {
 
 // The strings and names the cases use, after "a", "b" and "c".
 const std::vector<std::string> kStrings = {"a",      "b",   "c", "counter", "create", "f", "x", "getter",
-                                           "err",    "",    "Error", "e", "o", "g"};
+                                           "err",    "",    "Error", "e", "o", "g", "speed", "total",
+                                           "this",   "param2", "1bad", "dup", "Object", "Array", "class"};
 
 struct Names {
   AbcFixture probe;
@@ -261,7 +262,7 @@ const SemanticsCase kCases[] = {
        m.Place("end").Op({0x47});
        return m.Done();
      },
-     {"if( param1 )", "else if( param2 )", "else", "for( var _local_6:String in _local_5 )", "trace(_local_6);"},
+     {"if( param1 )", "else if( param2 )", "else", "for( var _local_6:String in o )", "trace(_local_6);"},
      {"goto", "// L"}},
     // for (i = 0; i < 10; i++) { if (param1) { if (param2) continue; trace("a"); } trace("b"); }
     {"continue_in_nested_if",
@@ -442,6 +443,15 @@ struct ExactCase {
   const char* text;
 };
 
+// for each (var x in param1) trace(x); as mxmlc writes it: the loop's object and index in registers 4 and 3
+Bytes ForEachLoop() {
+  Asm m;
+  m.Op({0x24, 0, 0xD7, 0xD1, 0x82, 0x63, 4}).Branch(0x10, "test");
+  m.Place("body").Op({0x09, 0x62, 4, 0xD3, 0x23, 0x82, 0x63, 5, 0x5D, kMnTrace, 0x62, 5, 0x4F, kMnTrace, 1});
+  m.Place("test").Op({0x32, 4, 3}).Branch(0x11, "body").Op({0x08, 4, 0x08, 3, 0x47});
+  return m.Done();
+}
+
 const ExactCase kExact[] = {
     // var _local_3:int = 0; _local_3 += param1; _local_3 = param1 - _local_3;
     {"compound_assignment",
@@ -477,6 +487,52 @@ const ExactCase kExact[] = {
      },
      "\t\t\tif( param1 )\n\t\t\t{\n\t\t\t\ttrace(\"a\");\n\t\t\t}\n\t\t\telse if( param2 )\n\t\t\t{\n"
      "\t\t\t\ttrace(\"b\");\n\t\t\t}\n"},
+    // Literals the compiler fills element by element: a fresh value, then stores in order into it.
+    {"array_literal",
+     [](const Names& n) {
+       return Body({0x56, 0, 0x2A, 0x24, 0, 0x24, 7, 0x61, n.Runtime(), 0x2A, 0x24, 1, 0xD1, 0x61, n.Runtime(), 0x48});
+     },
+     "\t\t\treturn [7,param1];\n"},
+    {"array_store_out_of_order",
+     [](const Names& n) { return Body({0x56, 0, 0x2A, 0x24, 1, 0x24, 7, 0x61, n.Runtime(), 0x48}); },
+     "\t\t\tvar _temp_1:Array = [];\n\t\t\t_temp_1[1] = 7;\n\t\t\treturn _temp_1;\n"},
+    {"object_literal",
+     [](const Names& n) {
+       return Body({0x5D, n.Mn("Object"), 0x4A, n.Mn("Object"), 0, 0x2A, 0x24, 0, 0x61, n.Mn("x"), 0x2A, 0x2C,
+                    n.Str("a"), 0x61, n.Mn("class"), 0x48});
+     },
+     "\t\t\treturn {x:0,\"class\":\"a\"};\n"},
+    // o.o = o.x reads the object: the literal stops there
+    {"object_read_stops_the_literal",
+     [](const Names& n) {
+       return Body({0x5D, n.Mn("Object"), 0x4A, n.Mn("Object"), 0, 0x2A, 0x24, 0, 0x61, n.Mn("x"), 0x2A, 0x2A, 0x66,
+                    n.Mn("x"), 0x61, n.Mn("o"), 0x48});
+     },
+     "\t\t\tvar _temp_1:Object = {x:0};\n\t\t\t_temp_1.o = _temp_1.x;\n\t\t\treturn _temp_1;\n"},
+    // a statement between two stores: what was built so far is made first
+    {"object_statement_between",
+     [](const Names& n) {
+       return Body(Cat({{0x5D, n.Mn("Object"), 0x4A, n.Mn("Object"), 0, 0x2A, 0x24, 0, 0x61, n.Mn("x"), 0x2A},
+                        n.Trace("a"), {0x24, 1, 0x61, n.Mn("o"), 0x48}}));
+     },
+     "\t\t\tvar _temp_1:Object = {x:0};\n\t\t\ttrace(\"a\");\n\t\t\t_temp_1.o = 1;\n\t\t\treturn _temp_1;\n"},
+    {"vector_literal",
+     [](const Names& n) {
+       return Body({0x60, 4, 0x60, 3, 0x53, 1, 0x24, 2, 0x42, 1, 0x2A, 0x24, 0, 0x24, 5, 0x61, n.Runtime(), 0x2A,
+                    0x24, 1, 0x24, 6, 0x61, n.Runtime(), 0x48});
+     },
+     "\t\t\treturn new <int>[5,6];\n"},
+    // var x:int = 0 put at the start by the compiler, then the source's own var x:int = 0
+    {"hoisted_default_once",
+     [](const Names& n) { return Body(Cat({{0x24, 0, 0xD7}, n.Trace("a"), {0x24, 0, 0xD7, 0xD3, 0x48}})); },
+     "\t\t\ttrace(\"a\");\n\t\t\tvar _local_3:int = 0;\n\t\t\treturn _local_3;\n"},
+    {"default_read_before_the_store_stays",
+     [](const Names&) {
+       return Body({0x24, 0, 0xD7, 0x5D, kMnTrace, 0xD3, 0x4F, kMnTrace, 1, 0x24, 0, 0xD7, 0xD3, 0x48});
+     },
+     "\t\t\tvar _local_3:int = 0;\n\t\t\ttrace(_local_3);\n\t\t\t_local_3 = 0;\n\t\t\treturn _local_3;\n"},
+    {"for_each_without_its_registers", [](const Names&) { return Body(ForEachLoop()); },
+     "\t\t\tfor each( var _local_5:* in param1 )\n\t\t\t{\n\t\t\t\ttrace(_local_5);\n\t\t\t}\n"},
 };
 
 class As3Exact : public ::testing::TestWithParam<ExactCase> {};
@@ -497,6 +553,49 @@ TEST_P(As3Exact, PrintsTheBody) {
 INSTANTIATE_TEST_SUITE_P(All, As3Exact, ::testing::ValuesIn(kExact),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Debug builds name registers with `debug` instructions (register 0 of the instruction is the first parameter).
+struct DebugNamesCase {
+  const char* name;
+  std::vector<std::pair<uint8_t, std::string>> debug;  // (register - 1, name)
+  const char* signature;                               // run's head, without its indentation
+  const char* text;                                    // its body, as ExactCase
+};
+
+const DebugNamesCase kDebugNames[] = {
+    {"named", {{0, "speed"}, {2, "total"}}, "public function run( speed:int, param2:int )",
+     "\t\t\ttrace(\"a\");\n\t\t\tvar total = speed+param2;\n\t\t\treturn total;\n"},
+    // no identifier, `this`, another register's own name
+    {"bad_names", {{0, "1bad"}, {1, "this"}, {2, "param2"}}, "public function run( param1:int, param2:int )",
+     "\t\t\ttrace(\"a\");\n\t\t\tvar _local_3 = param1+param2;\n\t\t\treturn _local_3;\n"},
+    // one name for two registers, a name the body looks up in its scope, a register named twice
+    {"colliding_names", {{0, "dup"}, {1, "dup"}, {2, "trace"}, {2, "total"}},
+     "public function run( param1:int, param2:int )",
+     "\t\t\ttrace(\"a\");\n\t\t\tvar _local_3 = param1+param2;\n\t\t\treturn _local_3;\n"},
+    {"reserved_word_and_good_one", {{0, "class"}, {1, "total"}}, "public function run( param1:int, total:int )",
+     "\t\t\ttrace(\"a\");\n\t\t\tvar _local_3 = param1+total;\n\t\t\treturn _local_3;\n"},
+};
+
+class As3DebugNames : public ::testing::TestWithParam<DebugNamesCase> {};
+
+TEST_P(As3DebugNames, NameLocalsAndParameters) {
+  const DebugNamesCase& c = GetParam();
+  const Names names;
+  AbcFixture f = names.probe;
+  f.package = "game";
+  Bytes code;
+  for (const auto& [reg, name] : c.debug) code.insert(code.end(), {0xEF, 1, names.Str(name), reg, 0});
+  f.methods[0].code = Cat({code, names.Trace("a"), {0xD1, 0xD2, 0xA0, 0xD7, 0xD3, 0x48}});
+  f.methods[0].locals = 8;
+  const Decompiled d = Decompile(BuildAbc(f));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  const std::vector<std::string> lines = Lines(d.text);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), c.signature), lines.end()) << d.text;
+  EXPECT_EQ(RunBody(d.text), c.text) << d.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, As3DebugNames, ::testing::ValuesIn(kDebugNames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ClassTextCase {
   const char* name;
   std::function<void(AbcFixture&)> setUp;
@@ -511,6 +610,15 @@ const ClassTextCase kClassTexts[] = {
     {"constructor", [](AbcFixture& f) { f.constructorReturnsInt = true; },
      {"\t\tpublic function Main(  )"},
      {"function Main(  ):int"}},
+    // super() without arguments is implied; the constructor stays, empty
+    {"constructor_only_calls_super", [](AbcFixture&) {}, {"\t\tpublic function Main(  )", "\t\t{", "\t\t}"},
+     {"super("}},
+    {"constructor_calls_super_with_arguments",
+     [](AbcFixture& f) { f.constructorCode = {0xD0, 0x30, 0xD0, 0x24, 5, 0x49, 1, 0x47}; }, {"\t\t\tsuper(5);"}, {}},
+    // the compiler's navigation metadata goes; the source's own stays
+    {"compiler_metadata",
+     [](AbcFixture& f) { f.metadata = {"__go_to_definition_help", "__go_to_ctor_definition_help", "Inspectable"}; },
+     {"\t\t[Inspectable()]"}, {"__go_to"}},
     // static const A:int = 5; static var B:int = new Main(); trace("a"); static var C:int = 7; C++; new this();
     {"class_initialiser",
      [](AbcFixture& f) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/com/server/item_objects.h"
+#include "tests/com/item_outputs.h"
 #include "engine/document/character_lookup.h"
 #include "engine/document/document.h"
 #include "engine/document/records/fonts.h"
@@ -32,6 +33,7 @@ namespace {
 
 using comrt::ComPtr;
 using namespace testing_support;
+using namespace item_outputs;
 namespace fs = std::filesystem;
 
 // A movie parsed into a document handle, as the main object holds it.
@@ -65,16 +67,6 @@ ComPtr<Interface> Wrap(Record* record) {
 }
 
 bool Exists(const std::string& path) { return fs::exists(path); }
-
-// The one file in `folder` whose name starts with `prefix` (swfprobe names native files by their content);
-// empty when there is none.
-std::string FileStartingWith(const std::string& folder, const std::string& prefix) {
-  if (!fs::is_directory(folder)) return "";
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) return entry.path().string();
-  }
-  return "";
-}
 
 // The expectation of a member that answers S_FALSE and leaves the file after this prefix at its path.
 const std::string kLeftNative = "left:";
@@ -113,40 +105,6 @@ void ExpectSameFiles(const std::string& movie, const std::vector<MemberCase>& ca
     }
     EXPECT_TRUE(ReadFile(path) == ReadFile(expected)) << where << " differs from " << expected;
   }
-}
-
-// Splits swfprobe as2 output into its scripts by their "=== KIND ID" headings.
-std::map<std::string, std::string> As2Scripts(const std::string& output) {
-  std::map<std::string, std::string> scripts;
-  std::istringstream in(output);
-  std::string line, heading;
-  while (std::getline(in, line)) {
-    if (line.rfind("=== ", 0) == 0) {
-      heading = line.substr(4);
-      continue;
-    }
-    scripts[heading] += line + "\n";
-  }
-  return scripts;
-}
-
-// The class texts of swfprobe as3, by class name.
-std::map<std::string, std::string> As3Classes(const std::string& output) {
-  std::map<std::string, std::string> classes;
-  std::istringstream in(output);
-  std::string line, name;
-  while (std::getline(in, line)) {
-    if (line.rfind("// ", 0) == 0 && line.size() > 6 && line.compare(line.size() - 3, 3, ".as") == 0) {
-      name = line.substr(3, line.size() - 6);
-      classes[name];
-      continue;
-    }
-    classes[name] += line + "\n";
-  }
-  for (auto& [name, text] : classes) {
-    if (!text.empty()) text.pop_back();  // the line end the probe adds after every class
-  }
-  return classes;
 }
 
 // The characters of a static text's .txt export: UTF-16LE without its mark and line ends.
@@ -431,23 +389,6 @@ TEST_F(ItemMembers, PathsDocumentsAndFolders) {
 
   auto sound = Wrap<CFlashSoundObject, IFlashSound>(new CFlashSound);
   EXPECT_EQ(sound->ReplaceSound(nullptr), S_FALSE);  // sounds are not replaced
-}
-
-// A movie of version 8 with one edit text: id 1, MaxLength 5, colour 10 20 30 FF, variable "v", text "abc".
-Bytes EditTextMovie() {
-  Bytes edit = {1, 0, 0x00};  // id, a rectangle of 0-bit fields
-  edit.push_back(0x80 | 0x04 | 0x02);  // HasText, HasTextColor, HasMaxLength
-  edit.push_back(0x00);
-  edit.insert(edit.end(), {0x10, 0x20, 0x30, 0xFF, 5, 0, 'v', 0, 'a', 'b', 'c', 0});
-  return Movie({Tag(37, edit), kShowFrameTag, kEndTag}, 8);
-}
-
-// A field of the DefineEditText that swfparser -e shows ("?" when it shows none).
-std::string EditTextField(const std::string& parsed, const std::string& name) {
-  const size_t at = parsed.find("    " + name + ": ", parsed.find("DefineEditText:"));
-  if (at == std::string::npos) return "?";
-  const size_t from = at + name.size() + 6;
-  return parsed.substr(from, parsed.find('\n', at) - from);
 }
 
 TEST_F(ItemMembers, ReplaceTextReadsBackAndSurvivesSaving) {

@@ -5,14 +5,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/imaging/codecs.h"
 #include "tests/com/server_client.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
+#include "tests/support/tools.h"
 
 namespace {
 
@@ -210,6 +214,228 @@ TEST_F(Activated, StoppingAtRandomMomentsOfParseAndSaveIsClean) {
   // Only the target and the two movies: no temporary file was left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3);
   EXPECT_EQ(ReadFile(target), movie);  // some save got through
+}
+
+// Every file under `folder`, by its path inside it, with its bytes.
+std::map<std::string, Bytes> FilesUnder(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  if (!std::filesystem::is_directory(folder)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[std::filesystem::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
+// DefineBitsJPEG2 of a grey picture: its tag holds no size, the picture's header does.
+Bytes JpegTag(uint16_t id, uint16_t width, uint16_t height) {
+  imaging::RgbaPicture picture{width, height, std::vector<uint8_t>(size_t{width} * height * 4, 0x80)};
+  Bytes jpeg;
+  EXPECT_TRUE(imaging::EncodeJpeg(picture, 90, jpeg));
+  return Tag(21, Body([&](CBitstream& out) {
+               out.PutWord(id);
+               out.WriteBytes(jpeg);
+             }),
+             true);
+}
+
+// A parse long enough to act during, then pictures (8, 16, 24 and 32 pixels wide; the odd ids lossless, the even
+// ones JPEG) and shapes for the exports to write.
+Bytes LongMovieWithPictures() {
+  std::vector<Bytes> tags(3000, Tag(77, Bytes(20, 5)));
+  for (uint16_t id = 1; id <= 4; ++id) {
+    const auto width = static_cast<uint16_t>(8 * id);
+    tags.push_back(id % 2 ? LosslessTag(id, width, 6) : JpegTag(id, width, 6));
+    tags.push_back(ShapeTag(static_cast<uint16_t>(10 + id), Rect(0, 400 * id, 0, 200)));
+  }
+  tags.push_back(Tag(9, {1, 2, 3}));
+  tags.push_back(Tag(1, {}));
+  tags.push_back(Tag(0, {}));
+  return Movie(tags);
+}
+
+// The three ways to export a whole movie.
+enum class ExportKind { All, Batch, Fla };
+
+HRESULT StartExport(IFlashMain* m, ExportKind kind, const std::string& folder) {
+  const comrt::Bstr out(folder);
+  switch (kind) {
+    case ExportKind::All: return m->ExportAllRes(out.Get());
+    case ExportKind::Batch:
+      for (ULONG id = 1; id <= 4; ++id) {
+        m->AddExport(id, 1);       // the picture
+        m->AddExport(10 + id, 2);  // the shape
+      }
+      return m->ExportBatch(out.Get());
+    case ExportKind::Fla: return m->ExportFLA(out.Get(), 0);
+  }
+  return E_FAIL;
+}
+
+// Closing, opening another movie or releasing the object at any moment of an export (while it waits for the
+// parse or while it writes): the export thread is joined before the member returns, and the folder holds only
+// whole files, each the same as in an export that ran to its end.
+TEST_F(Activated, StoppingAtRandomMomentsOfExportsIsClean) {
+  CTempFolder folder;
+  const std::string source = folder.Write("m.swf", LongMovieWithPictures());
+  const std::string other = folder.Write("other.swf", Movie({Tag(1, {}), Tag(0, {})}));
+  const ExportKind kinds[] = {ExportKind::All, ExportKind::Batch, ExportKind::Fla};
+  std::map<std::string, Bytes> whole[3];
+  for (int k = 0; k < 3; ++k) {
+    Main a;
+    ASSERT_TRUE(a.main);
+    const std::string out = folder.Path() + "whole" + std::to_string(k);
+    std::filesystem::create_directories(out);
+    OpenAndParse(a, source);
+    a.sink->m_events.clear();
+    ASSERT_EQ(StartExport(a.main.Get(), kinds[k], out), S_OK);
+    ASSERT_TRUE(PumpUntil([&] {
+      return !a.sink->m_events.empty() && a.sink->m_events.back() == SeenEvent{DISPID_OnExportProcess, 100, true};
+    }));
+    EXPECT_EQ(a.main->CloseFile(), S_OK);
+    whole[k] = FilesUnder(out);
+    EXPECT_GE(whole[k].size(), 4u) << k;
+  }
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int> delayUs(0, 8000);
+  const int threadsBefore = ProcessThreads();
+  size_t stoppedEmpty = 0, stoppedWhole = 0;
+  for (int run = 0; run < 200; ++run) {
+    SCOPED_TRACE(run);
+    const int k = run % 3;
+    const int stopper = (run / 3) % 3;        // close, open another, release
+    const bool afterParse = (run / 9) % 2;  // the export starts once the parse has ended, or while it runs
+    const std::string out = folder.Path() + "run" + std::to_string(run);
+    std::filesystem::create_directories(out);
+    auto a = std::make_unique<Main>();
+    ASSERT_TRUE(a->main);
+    IFlashMain* m = a->main.Get();
+    ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(source).Get()), S_OK);
+    ASSERT_EQ(m->ParseSWF(), S_OK);
+    if (afterParse) {
+      ASSERT_TRUE(PumpUntil([&] { return SawParse(*a->sink, 100); }));
+    }
+    ASSERT_EQ(StartExport(m, kinds[k], out), S_OK);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    if (stopper == 0) {
+      EXPECT_EQ(m->CloseFile(), S_OK);
+    } else if (stopper == 1) {
+      EXPECT_EQ(m->OpenFileFromSWF(comrt::Bstr(other).Get()), S_OK);
+    }
+    if (stopper != 2) {
+      EXPECT_EQ(ThreadsNamed("tarnwick-export"), 0);
+    }
+    a.reset();
+    EXPECT_EQ(ThreadsNamed("tarnwick-export") + ThreadsNamed("tarnwick-parse"), 0);
+    const std::map<std::string, Bytes> written = FilesUnder(out);
+    for (const auto& [name, bytes] : written) {
+      const auto found = whole[k].find(name);
+      if (found == whole[k].end()) {
+        ADD_FAILURE() << name << " is no file of the whole export";
+      } else {
+        EXPECT_TRUE(bytes == found->second) << name << " differs from the whole export's";
+      }
+    }
+    stoppedEmpty += written.empty();
+    stoppedWhole += written.size() == whole[k].size();
+    std::filesystem::remove_all(out);
+  }
+  PumpQuiet();
+  EXPECT_EQ(ProcessThreads(), threadsBefore);
+  // Both ends were reached: exports stopped before they wrote anything and exports that ran to their end.
+  EXPECT_GT(stoppedEmpty, 0u);
+  EXPECT_GT(stoppedWhole, 0u);
+}
+
+// True when the movie file holds a tag of this code defining this character id.
+bool HoldsCharacter(const Bytes& file, USHORT code, ULONG id) {
+  const Bytes fws = Uncompressed(file);
+  for (const WalkedTag& tag : WalkTags(fws)) {
+    if (tag.code != code || tag.bodyLength < 2) continue;
+    if (static_cast<ULONG>(fws[tag.bodyOffset] | fws[tag.bodyOffset + 1] << 8) == id) return true;
+  }
+  return false;
+}
+
+// What a program does in its parse handler: at 100 it queues every picture for a batch into a thumbnail folder
+// and starts it, then, while the batch runs, writes each picture and shape in turn to one temporary movie and
+// measures each picture. Each movie holds its item's character, each picture measures its width, every thumbnail
+// decodes.
+TEST_F(Activated, ParseHandlerExportsItemsWhileAThumbnailBatchRuns) {
+  CTempFolder folder;
+  const std::string source = folder.Write("m.swf", LongMovieWithPictures());
+  const std::string thumbs = folder.Path() + "thumbs";
+  std::filesystem::create_directories(thumbs);
+  const comrt::Bstr temporary(folder.Path() + "item.swf");
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  struct Written {
+    USHORT code;
+    ULONG id;
+    Bytes file;
+  };
+  std::vector<Written> written;
+  std::vector<std::pair<ULONG, LONG>> widths;  // picture id, BoundXmax
+  HRESULT batch = E_FAIL;
+  auto writeSwf = [&](auto* item) {
+    USHORT code = 0;
+    ULONG id = 0;
+    EXPECT_EQ(item->get_TagTypeID(&code), S_OK);
+    EXPECT_EQ(item->get_CharacterID(&id), S_OK);
+    EXPECT_EQ(item->ExportSWF(temporary.Get()), S_OK) << id;
+    written.push_back({code, id, ReadFile(temporary.Utf8())});
+  };
+  a.sink->m_onEvent = [&](const SeenEvent& e) {
+    if (e.dispid != DISPID_OnParseProcess || e.value != 100) return;
+    ULONG images = 0, shapes = 0;
+    EXPECT_EQ(m->get_FlashImageCount(&images), S_OK);
+    EXPECT_EQ(m->get_FlashShapeCount(&shapes), S_OK);
+    std::vector<ComPtr<IFlashImage>> pictures(images);
+    for (ULONG i = 0; i < images; ++i) {
+      ASSERT_EQ(m->get_FlashImageItem(static_cast<LONG>(i), pictures[i].Put()), S_OK);
+      ULONG id = 0;
+      EXPECT_EQ(pictures[i]->get_CharacterID(&id), S_OK);
+      EXPECT_EQ(m->AddExport(id, 1), S_OK);
+    }
+    batch = m->ExportBatch(comrt::Bstr(thumbs).Get());
+    for (const ComPtr<IFlashImage>& picture : pictures) {
+      writeSwf(picture.Get());
+      LONG xmax = 0;
+      EXPECT_EQ(picture->get_BoundXmax(&xmax), S_OK);
+      widths.emplace_back(written.back().id, xmax);
+    }
+    for (ULONG i = 0; i < shapes; ++i) {
+      ComPtr<IFlashShape> shape;
+      ASSERT_EQ(m->get_FlashShapeItem(static_cast<LONG>(i), shape.Put()), S_OK);
+      writeSwf(shape.Get());
+    }
+  };
+  ASSERT_EQ(m->OpenFileFromSWF(comrt::Bstr(source).Get()), S_OK);
+  ASSERT_EQ(m->ParseSWF(), S_OK);
+  ASSERT_TRUE(PumpUntil([&] {
+    return !a.sink->m_events.empty() && a.sink->m_events.back() == SeenEvent{DISPID_OnExportProcess, 100, true};
+  }));
+  EXPECT_EQ(batch, S_OK);
+  EXPECT_TRUE(Errors(*a.sink).empty());
+  ASSERT_EQ(written.size(), 8u);
+  for (const Written& w : written) {
+    EXPECT_TRUE(HoldsCharacter(w.file, w.code, w.id)) << w.id;
+  }
+  // A JPEG's bounds are measured from its picture.
+  for (const auto& [id, xmax] : widths) {
+    if (id % 2 == 0) {
+      EXPECT_EQ(xmax, static_cast<LONG>(8 * id * 20)) << id;
+    }
+  }
+  std::multiset<std::string> decoded;
+  for (const auto& [name, bytes] : FilesUnder(thumbs)) {
+    const MagickPicture picture = ReadWithMagick(thumbs + "/" + name);
+    decoded.insert(std::to_string(picture.width) + "x" + std::to_string(picture.height));
+  }
+  EXPECT_EQ(decoded, (std::multiset<std::string>{"8x6", "16x6", "24x6", "32x6"}));
+  EXPECT_EQ(m->CloseFile(), S_OK);
 }
 
 TEST_F(Activated, SavesClearTheModifiedFlagOnlyWhenTheDocumentsOwnFileWasWritten) {

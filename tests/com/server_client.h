@@ -45,9 +45,11 @@ class CSink final : public comrt::ComObject<CSink, comrt::DispatchStub<IDispatch
     const VARTYPE expected = dispid == DISPID_OnErrorEvents ? VT_UI4 : VT_UI1;
     EXPECT_EQ(arg.vt, expected);
     m_events.push_back({dispid, arg.vt == VT_UI1 ? arg.bVal : arg.ulVal, pthread_equal(pthread_self(), m_client) != 0});
+    if (m_onEvent) m_onEvent(m_events.back());
     return S_OK;
   }
   std::vector<SeenEvent> m_events;
+  std::function<void(const SeenEvent&)> m_onEvent;  // a client's handler, run after the event is recorded
 
  private:
   pthread_t m_client = pthread_self();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -55,22 +54,6 @@ Bytes ManyTags(size_t count) {
   tags.push_back(kShowFrameTag);
   tags.push_back(kEndTag);
   return Movie(tags);
-}
-
-// DefineBitsLossless2 of a 2 x 2 ARGB picture.
-Bytes LosslessTag(uint16_t id) {
-  const Bytes argb = {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  Bytes packed(compressBound(argb.size()));
-  uLongf size = packed.size();
-  compress(packed.data(), &size, argb.data(), argb.size());
-  packed.resize(size);
-  return Tag(36, Body([&](CBitstream& out) {
-               out.PutWord(id);
-               out.PutByte(5);  // 32-bit pixels
-               out.PutWord(2);
-               out.PutWord(2);
-               out.WriteBytes(packed);
-             }));
 }
 
 // DefineEditText 2 with the initial text "0123456789", MaxLength 5 and a colour.

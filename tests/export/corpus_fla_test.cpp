@@ -2,8 +2,7 @@
 // with the reason logged. The scripts of every finished rebuild are followed from the command script in run order
 // (fla_check.js: acorn, ASCII, script and import targets by exact name, items made before they are named,
 // editItem/exitEditMode balanced); an item named but never made must be one the rebuild logged as missing. The
-// asset files pass their readers: swfparser for the SWF assets, ffmpeg for sounds and for the videos the main
-// timeline shows frames of.
+// asset files pass their readers: swfparser for the SWF assets, ffmpeg for sounds and videos.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include "engine/com/core/fla_thread.h"
 #include "engine/com/core/notify.h"
 #include "engine/com/core/parse_thread.h"
-#include "engine/document/records/media.h"
 #include "engine/export/document_handle.h"
 #include "engine/export/library_items.h"
 #include "tests/support/corpus.h"
@@ -78,18 +76,6 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
     const std::shared_ptr<FlaReport> report = params->pReport;
     ExportFlaThreadProc(std::move(params));
     const bool finished = handle->Status().nExportPercent.load() == 100;
-    std::set<std::string> emptyVideos;  // streams the main timeline shows no frame of: their FLV holds none
-    {
-      std::set<uint16_t> shown;
-      for (const TagPtr& tag : handle->Document()->m_vecTags) {
-        if (const auto* frame = dynamic_cast<const VideoFrameTag*>(tag.get())) shown.insert(frame->m_nStreamID);
-      }
-      for (const TagRecord* record : handle->Document()->m_vecDictionary) {
-        if (record && record->Code() == 60 && !shown.count(record->m_nCharacterID)) {
-          emptyVideos.insert("video" + std::to_string(record->m_nCharacterID) + ".flv");
-        }
-      }
-    }
     EXPECT_EQ(handle->Status().bExportRunning.load(), 0) << movie.localPath;
     FreeDocumentHandle(handle);
     if (!finished) {
@@ -112,7 +98,6 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
       for (const auto& entry : fs::directory_iterator(out + "/" + kind)) {
         const std::string extension = entry.path().extension().string();
         if (extension == ".swf") swfAssets.push_back({movie.path, entry.path().string()});
-        if (emptyVideos.count(entry.path().filename().string())) continue;
         if (extension == ".wav" || extension == ".mp3" || extension == ".flv") {
           mediaAssets.push_back({movie.localPath, entry.path().string()});
         }

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "engine/export/fla_export.h"
 #include "engine/export/library_items.h"
+#include "tests/export/export_fixtures.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/program_run.h"
 #include "tests/support/timeline_builder.h"
@@ -184,6 +186,76 @@ TEST(FlaRebuild, LinkageNamesRoundTrip) {
   ASSERT_EQ(check.texts.size(), 1u);
   EXPECT_EQ(check.texts[0].property, "linkageIdentifier");
   EXPECT_EQ(check.texts[0].value, std::u16string(name.begin(), name.end()));
+}
+
+// Every regular file under `root` ending in ".as", relative to it.
+std::set<std::string> ClassFilesUnder(const std::string& root) {
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".as") files.insert(fs::relative(entry.path(), root));
+  }
+  return files;
+}
+
+TEST(FlaRebuild, ClassFilesOfPackagesAndAbcBlocks) {
+  // Sprite 9 exported as a class path with a class script of its own ("stop();"), and two ABC blocks.
+  std::vector<Bytes> extra = {Tag(59, {9, 0, 0x07, 0x00}), ExportAssetsTag(9, "__Packages.ui.widgets.Box")};
+  for (const Bytes& abc : export_fixtures::TwoAbcBlocks()) extra.push_back(abc);
+  CTempFolder folder;
+  const std::string movie = folder.Write("m.swf", LibraryMovie(extra));
+  const std::string out = folder.Path() + "out", batch = folder.Path() + "batch";
+  fs::create_directory(out);
+  const ProgramRun run = Fla(movie, out);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(RunProgram(TARNWICK_SWFPROBE, {"export-group", movie, "as3", batch}).exitCode, 0);
+
+  // The AS3 classes where the batch puts them under its actions folder, with the same text; the package class.
+  const std::set<std::string> as3 = ClassFilesUnder(batch + "/actions");
+  ASSERT_EQ(as3.size(), 4u);
+  std::set<std::string> expected = as3;
+  expected.insert("ui/widgets/Box.as");
+  EXPECT_EQ(ClassFilesUnder(out), expected);
+  for (const std::string& file : as3) EXPECT_EQ(ReadFile(out + "/" + file), ReadFile(batch + "/actions/" + file)) << file;
+  EXPECT_NE(Text(out + "/ui/widgets/Box.as").find("stop();"), std::string::npos);
+
+  // The linkage names the sprite by its class path.
+  const std::string linkage = out + "/jsfl/rebuildpart3.jsfl";
+  EXPECT_NE(Text(linkage).find("li=lib.items[lib.findItemIndex(\"sprite9\")];"), std::string::npos);
+  const JsflCheck check = CheckJsfl({linkage});
+  ASSERT_EQ(check.status, 0) << check.err;
+  ASSERT_EQ(check.texts.size(), 1u);
+  EXPECT_EQ(check.texts[0].property, "linkageIdentifier");
+  EXPECT_EQ(check.texts[0].value, u"__Packages.ui.widgets.Box");
+}
+
+TEST(FlaRebuild, VideoStreamsTheStageNeverShowsAreLeftOut) {
+  // Stream 20 plays on the stage, stream 21 only inside sprite 22 (its FLV would hold no frame).
+  auto stream = [](uint16_t id) {
+    Bytes body = Word(id);
+    for (const Bytes& part : {Word(1), Word(16), Word(16)}) body.insert(body.end(), part.begin(), part.end());
+    body.insert(body.end(), {0, 2});  // flags, Sorenson H.263
+    return Tag(60, body);
+  };
+  auto frame = [](uint16_t id) {
+    Bytes body = Word(id);
+    for (uint8_t b : {0, 0, 0x00, 0x00, 0x84, 0x00}) body.push_back(b);
+    return Tag(61, body);
+  };
+  CTempFolder folder;
+  const std::string out = folder.Path() + "out";
+  fs::create_directory(out);
+  const std::vector<Bytes> extra = {stream(20), stream(21),
+                                    SpriteTag(22, {PlaceTag(21, 1), frame(21), kShowFrameTag, kEndTag}, 1),
+                                    PlaceTag(20, 3), PlaceTag(22, 4), frame(20)};
+  const ProgramRun run = Fla(folder.Write("m.swf", LibraryMovie(extra)), out);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(fs::is_regular_file(out + "/video/video20.flv"));
+  EXPECT_FALSE(fs::exists(out + "/video/video21.flv"));
+  EXPECT_TRUE(Has(run.output, "log missing video21: video/video21.flv nothing-to-write")) << run.output;
+  const std::string import = Text(out + "/jsfl/import.jsfl");
+  EXPECT_NE(import.find("importFile(\"file:///video/video20.flv\", true);"), std::string::npos) << import;
+  EXPECT_EQ(import.find("video21"), std::string::npos) << import;
+  EXPECT_EQ(Text(out + "/jsfl/rebuildpart2.jsfl").find("video21.flv"), std::string::npos);
 }
 
 TEST(FlaRebuild, TemplateIsCopiedOnceAndRerunsRewriteTheSameScripts) {

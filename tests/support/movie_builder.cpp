@@ -55,6 +55,23 @@ Bytes ShapeTag(uint16_t id, const RectRecord& bounds) {
              }));
 }
 
+Bytes LosslessTag(uint16_t id, uint16_t width, uint16_t height) {
+  static const uint8_t kColours[4][4] = {{0xFF, 0xFF, 0, 0}, {0xFF, 0, 0xFF, 0}, {0xFF, 0, 0, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}};
+  Bytes argb;
+  for (size_t i = 0; i < size_t{width} * height; ++i) argb.insert(argb.end(), kColours[i % 4], kColours[i % 4] + 4);
+  Bytes packed(compressBound(argb.size()));
+  uLongf size = packed.size();
+  compress(packed.data(), &size, argb.data(), argb.size());
+  packed.resize(size);
+  return Tag(36, Body([&](CBitstream& out) {
+               out.PutWord(id);
+               out.PutByte(5);  // 32-bit pixels
+               out.PutWord(width);
+               out.PutWord(height);
+               out.WriteBytes(packed);
+             }));
+}
+
 Bytes Movie(const std::vector<Bytes>& tags, uint8_t version, uint16_t frames) {
   // RECT 0..11000 x 0..8000 in 15-bit fields: 5 + 4*15 = 65 bits -> 9 bytes.
   Bytes out = {'F', 'W', 'S', version, 0, 0, 0, 0, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00,

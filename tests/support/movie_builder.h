@@ -27,6 +27,9 @@ RectRecord Rect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
 // A DefineShape tag of this id and bounds whose shape is empty: no styles, no edges.
 Bytes ShapeTag(uint16_t id, const RectRecord& bounds);
 
+// A DefineBitsLossless2 picture of 32-bit ARGB pixels, opaque red, green, blue and white in turn.
+Bytes LosslessTag(uint16_t id, uint16_t width = 2, uint16_t height = 2);
+
 // An FWS movie of the given version with a 550x400 frame, 24 fps, `frames` frames and these tags.
 Bytes Movie(const std::vector<Bytes>& tags, uint8_t version = 10, uint16_t frames = 1);
 

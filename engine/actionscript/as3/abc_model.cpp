@@ -107,19 +107,27 @@ std::string FormatAbcValue(const AbcValue* value) {
   }
 }
 
-std::string FormatMethodParamList(const AbcMethod* method) {
+std::string FormatMethodParamList(const AbcMethod* method, const std::map<uint32_t, std::string>* names) {
   if (!method) return "";
+  // the name the body gives register r, or `numbered`
+  auto name = [&](size_t r, std::string numbered) {
+    if (!names) return numbered;
+    const auto it = names->find(static_cast<uint32_t>(r));
+    return it != names->end() ? it->second : numbered;
+  };
   std::string params;
   for (size_t i = 0; i < method->m_vecParamTypes.size(); ++i) {
     if (i) params += ", ";
     const AbcMultiname* type = method->m_vecParamTypes[i];
-    params += "param" + std::to_string(i + 1) + ":" + (type && !type->m_strName.empty() ? type->m_strName : "*");
+    params += name(i + 1, "param" + std::to_string(i + 1)) + ":" + (type && !type->m_strName.empty() ? type->m_strName : "*");
     if (i < method->m_vecOptionValues.size() && method->m_vecOptionValues[i]) {
       std::string value = FormatAbcValue(method->m_vecOptionValues[i].get());
       if (!value.empty()) params += "=" + value;
     }
   }
-  if (method->m_nFlags & kMethodNeedRest) params += std::string(params.empty() ? "" : ", ") + "...rest";
+  if (method->m_nFlags & kMethodNeedRest) {
+    params += std::string(params.empty() ? "" : ", ") + "..." + name(method->m_vecParamTypes.size() + 1, "rest");
+  }
   return "( " + params + " )";
 }
 
@@ -129,12 +137,12 @@ std::string FormatReturnType(const AbcMethod* method) {
   return ":" + (ret.empty() ? std::string("*") : ret);
 }
 
-std::string FormatMethodParams(const AbcMethod* method) {
+std::string FormatMethodParams(const AbcMethod* method, const std::map<uint32_t, std::string>* names) {
   if (!method) return "";
   const std::string start = (method->m_nFlags & kMethodNative) ? "native " : "";
   std::string text = start;
   if (method->m_pName) text += TraitKindKeywords(method->m_nKindByte & 0x0F) + std::string(" ") + method->m_pName->m_strName;
-  text += FormatMethodParamList(method) + FormatReturnType(method);
+  text += FormatMethodParamList(method, names) + FormatReturnType(method);
   if (method->m_pName) text = method->m_pName->AccessWord() + text;
   return text;
 }

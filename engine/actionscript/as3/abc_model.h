@@ -320,9 +320,10 @@ std::string PlainName(const AbcMultiname* name);
 std::string PlainName(const AbcNamespace* ns);
 std::string GetAccessWord(const AbcNamespace* ns);
 std::string FormatAbcValue(const AbcValue* value);
-std::string FormatMethodParams(const AbcMethod* method);
+// `names`: the names its body gives its registers (1 for the first parameter), when it names some.
+std::string FormatMethodParams(const AbcMethod* method, const std::map<uint32_t, std::string>* names = nullptr);
 // A method's parameter list "( param1:T, ... )", and its return type ":T" ("" when it declares none).
-std::string FormatMethodParamList(const AbcMethod* method);
+std::string FormatMethodParamList(const AbcMethod* method, const std::map<uint32_t, std::string>* names = nullptr);
 std::string FormatReturnType(const AbcMethod* method);
 // "[]" and the next value of a process-wide counter.
 std::string PrivateNamespaceName();

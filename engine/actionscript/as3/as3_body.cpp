@@ -1,6 +1,7 @@
 #include "engine/actionscript/as3/as3_body.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/avm2_tables.h"
@@ -30,7 +31,7 @@ bool IsPureValue(uint8_t op) {
 }  // namespace
 
 CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting)
-    : m_model(model), m_method(method), m_shared(shared), m_nNesting(nesting) {
+    : m_model(model), m_method(method), m_shared(shared), m_nNesting(nesting), m_names(model, method) {
   const size_t length = method.m_vecCode.size();
   shared.budget.Grant(length);
   m_stack.budget = &shared.budget;
@@ -39,10 +40,34 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
   auto mark = [&](int64_t offset) {
     if (offset >= 0 && offset <= static_cast<int64_t>(length)) m_vecTargetOffsets.push_back(static_cast<uint32_t>(offset));
   };
+  // The registers a for-in keeps its object and its index in: hasnext2 and the nextname / nextvalue reads of
+  // its loop are all that use them.
+  std::set<uint32_t> otherUse;
+  auto isNext = [](uint8_t op) { return op == 0x1E || op == 0x23; };
   for (size_t i = 0; i < m_code.size(); ++i) {
     const Avm2Instruction ins = m_code[i];
     if (ins.IsBranch()) mark(ins.m_nTarget);
     for (const int64_t t : ins.m_vecCaseTargets) mark(t);
+    const uint8_t op = ins.m_nOpcode;
+    if (op == 0x32) {
+      m_setForInObjects.insert(ins.m_nOperand[0]);
+      m_setForInIndexes.insert(ins.m_nOperand[1]);
+    } else if (op == 0x62 || (op >= 0xD0 && op <= 0xD3)) {
+      const uint32_t r = op == 0x62 ? ins.m_nOperand[0] : op - 0xD0u;
+      const uint8_t next = i + 1 < m_code.size() ? m_code[i + 1].m_nOpcode : 0;
+      const uint8_t after = i + 2 < m_code.size() ? m_code[i + 2].m_nOpcode : 0;
+      if (!isNext(next) && !((next == 0x62 || (next >= 0xD0 && next <= 0xD3)) && isNext(after))) otherUse.insert(r);
+    } else if (op == 0x92 || op == 0x94 || op == 0xC2 || op == 0xC3) {
+      otherUse.insert(ins.m_nOperand[0]);
+    }
+  }
+  const uint32_t named = static_cast<uint32_t>(method.m_nParamCount) +
+                         ((method.m_nFlags & (kMethodNeedRest | kMethodNeedArguments)) ? 1 : 0);
+  for (const uint32_t r : m_setForInObjects) {
+    if (m_setForInIndexes.count(r)) otherUse.insert(r);
+  }
+  for (auto* set : {&m_setForInObjects, &m_setForInIndexes}) {
+    for (auto it = set->begin(); it != set->end();) it = otherUse.count(*it) || *it <= named ? set->erase(it) : std::next(it);
   }
   for (const AbcException& x : method.m_vecExceptions) mark(x.m_nTarget);
   std::sort(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end());

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/actionscript/as3/as3_local_names.h"
 #include "engine/actionscript/as3/as3_method_body.h"
 #include "engine/actionscript/as3/as3_values.h"
 #include "engine/actionscript/as3/avm2_decode.h"
@@ -189,6 +190,11 @@ class CAs3Body {
   bool CopyExists(uint32_t id) const;
   // dup, index, value, setproperty on a vector made just before: the next element of its literal. True when so.
   bool VectorElement(Stack& stack, const std::string& index, const Value& v);
+  // v is a fresh array or object holding `count` elements: the start of a literal that stores may fill.
+  void StartLiteral(Value& v, uint8_t kind, uint32_t count) const;
+  // dup, name, value, setproperty on such a literal: its next element, when the store is the next one in order
+  // and nothing else saw the value. True when so.
+  bool LiteralElement(Stack& stack, const PropName& p, const Value& v);
   // A statement that makes `change`.
   void Effect(int level, const Change& change, const std::string& text);
   // The key or value of a for-in stored into `target`: the loop's variable. True when so.
@@ -196,6 +202,13 @@ class CAs3Body {
   // The text of slot `slot` of obj: a variable of the function or the script, or obj._slotN.
   std::string SlotTarget(const Value& obj, uint32_t slot) const;
   void StoreLocal(uint32_t r, Value v, int level);
+  // A store into the object or index register of a for-in loop: the loop's head names the object and the index
+  // starts at 0, so neither is a variable of the source. True when taken so.
+  bool ForInRegister(uint32_t r, const Value& v);
+  // A constant stored into undeclared register r that the same constant stored again later in the run replaces
+  // before anything reads r (the compiler's default value put at the start of the body, then the source's own
+  // `var x:int = 0`): the later store declares it.
+  bool ReplacedDefault(uint32_t r, const Value& v) const;
   // setproperty / initproperty: obj.p = v.
   void StoreProperty(Value obj, const PropName& p, Value v, int level);
   // setslot: obj.slot = v, a variable of the function when obj is its activation.
@@ -241,6 +254,7 @@ class CAs3Body {
   BodyShared& m_shared;
   int m_nNesting;
   int m_nTemps = 0;  // the variables made for objects used again (NameShared)
+  CLocalNames m_names;
   CAvm2Code m_code;
   bool m_bPlainItems = false;      // no try markers: the tables below stay empty
   std::vector<Item> m_vecItems;     // the flow code's entries
@@ -269,6 +283,7 @@ class CAs3Body {
   std::string m_strHoisted;                // declarations of variables first assigned inside an expression
   std::map<int32_t, std::pair<std::string, std::string>> m_slots;  // slot id: name, type
   std::set<uint32_t> m_declared;
+  std::set<uint32_t> m_setForInObjects, m_setForInIndexes;  // the registers only for-in loops use
   std::set<uint32_t> m_declaredSlots;
   std::map<uint32_t, Value> m_aliases;
   std::string m_strCatchName;

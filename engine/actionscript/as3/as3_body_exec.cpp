@@ -103,15 +103,7 @@ void CAs3Body::Line(int level, std::initializer_list<std::string_view> pieces) {
 }
 
 
-std::string CAs3Body::RegisterName(uint32_t r) const {
-  if (r == 0) return "this";
-  if (r <= static_cast<uint32_t>(m_method.m_nParamCount)) return "param" + std::to_string(r);
-  if (r == static_cast<uint32_t>(m_method.m_nParamCount) + 1) {
-    if (m_method.m_nFlags & kMethodNeedRest) return "rest";
-    if (m_method.m_nFlags & kMethodNeedArguments) return "arguments";
-  }
-  return "_local_" + std::to_string(r);
-}
+std::string CAs3Body::RegisterName(uint32_t r) const { return m_names.Name(r); }
 bool CAs3Body::IsDeclared(uint32_t r) const {
   const uint32_t extra = (m_method.m_nFlags & (kMethodNeedRest | kMethodNeedArguments)) ? 1 : 0;
   return r <= static_cast<uint32_t>(m_method.m_nParamCount) + extra ||
@@ -267,7 +259,8 @@ void CAs3Body::NestedFunction(uint32_t index, Stack& stack, int level) {
       m_shared.inProgress.erase(m);
     }
     const std::string indent(static_cast<size_t>(std::max(level, 0)), '\t');
-    made = m_shared.functions.emplace(key, "function" + FormatMethodParams(m) + "\n" + indent + "{\n" + body + indent + "}")
+    const CLocalNames names(m_model, *m);
+    made = m_shared.functions.emplace(key, "function" + FormatMethodParams(m, &names.Names()) + "\n" + indent + "{\n" + body + indent + "}")
                .first;
   }
   stack.Push(Text(made->second));
@@ -382,10 +375,9 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       break;
     }
     case 0x2A: {
-      Value v = stack.Pop();
-      if (v.id == 0) v.id = ++m_nLastId;
-      stack.values.push_back(v);
-      stack.values.push_back(std::move(v));
+      if (stack.values.empty()) stack.values.push_back(Text(""));
+      if (stack.values.back().id == 0) stack.values.back().id = ++m_nLastId;
+      stack.PushCopy(stack.values.back());
       break;
     }
     case 0x2B:
@@ -467,6 +459,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       Value v = stack.Pop();
       PropName p = PopName(a, stack, level);
       if (p.isRuntime && VectorElement(stack, p.runtime, v)) break;
+      if (LiteralElement(stack, p, v)) break;
       Value obj = take();
       if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
       if (TakeInitialValue(obj, p.name, v, level)) break;
@@ -549,6 +542,10 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
         v.vecType = f.text.substr(dot + 2, f.text.size() - dot - 3);
         v.vecLength = static_cast<uint32_t>(std::stoul(args));
       }
+      if (a == 0 && f.propObj == "found:" + f.text) {  // getlex Array / Object, construct 0
+        if (f.text == "Array") StartLiteral(v, Value::kArrayLiteral, 0);
+        if (f.text == "Object") StartLiteral(v, Value::kObjectLiteral, 0);
+      }
       stack.Push(std::move(v));
       break;
     }
@@ -598,6 +595,10 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       Value obj = take();
       Value v = call("new " + Member(obj, p) + "(" + args + ")");
       v.type = p.name;
+      if (b == 0 && obj.role == Role::kFound && !p.isRuntime && p.ns.empty()) {  // new Array(), new Object()
+        if (p.name == "Array") StartLiteral(v, Value::kArrayLiteral, 0);
+        if (p.name == "Object") StartLiteral(v, Value::kObjectLiteral, 0);
+      }
       stack.Push(std::move(v));
       break;
     }
@@ -650,11 +651,16 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
         std::string().swap(pairs[k]);
       }
       text += '}';
-      stack.Push(Text(std::move(text)));
+      Value v = Text(std::move(text));
+      StartLiteral(v, Value::kObjectLiteral, n);
+      stack.Push(std::move(v));
       break;
     }
     case 0x56: {
-      push(Args(stack, a, level, "[", "]"), "Array");
+      Value v = Text(Args(stack, a, level, "[", "]"));
+      v.type = "Array";
+      StartLiteral(v, Value::kArrayLiteral, a);
+      stack.Push(std::move(v));
       break;
     }
     case 0x47:

@@ -4,7 +4,9 @@
 // and assignments whose value is used again become expressions where their value is used (i++, ++i, a = b = c);
 // anything else a statement could alter is kept in a variable of its own first.
 #include <algorithm>
+#include <cstring>
 
+#include "engine/actionscript/action_value.h"
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_body.h"
 #include "engine/actionscript/print/text_forms.h"
@@ -150,8 +152,8 @@ void CAs3Body::Materialize(Value& v, int level) {
 }
 
 void CAs3Body::KeepPending(const Change& change, int level, uint32_t before) {
-  auto unsafe = [&](const Value& v) {
-    return !IsScopeRole(v) && v.id < before && !m_mapNamed.count(v.id) &&
+  auto unsafe = [&](const Value& v) {  // a copy without text goes with the literal it copies
+    return !IsScopeRole(v) && !v.literalRef && v.id < before && !m_mapNamed.count(v.id) &&
            (v.sideEffect || (v.regs & change.regs) != 0 || (change.heap && v.heap));
   };
   // in the order they ran
@@ -184,6 +186,59 @@ bool CAs3Body::VectorElement(Stack& stack, const std::string& index, const Value
     copy.vecLength = 0;
     copy.vecElements.clear();
   }
+  return true;
+}
+
+void CAs3Body::StartLiteral(Value& v, uint8_t kind, uint32_t count) const {
+  if (flow::CRawForms::On()) return;
+  v.literal = kind;
+  v.literalCount = count;
+  v.literalAt = m_nExecAt;
+}
+
+bool CAs3Body::LiteralElement(Stack& stack, const PropName& p, const Value& v) {
+  const size_t n = stack.values.size();
+  if (n < 2) return false;
+  const Value& obj = stack.values[n - 1];
+  Value& copy = stack.values[n - 2];
+  if (copy.literal == Value::kNoLiteral || !obj.literalRef || obj.id == 0 || copy.id != obj.id || v.id == obj.id ||
+      m_mapNamed.count(obj.id))
+    return false;
+  for (size_t k = 0; k + 2 < n; ++k) {  // nothing else holds it
+    if (stack.values[k].id == obj.id) return false;
+  }
+  for (const auto& [r, temp] : m_temps) {
+    if (temp.value.id == obj.id) return false;
+  }
+  // the stores run one after another: no branch leads between them
+  const uint32_t last = m_code.Offset(static_cast<size_t>(ItemAt(copy.literalAt).m_nIns));
+  const uint32_t here = m_code.Offset(static_cast<size_t>(ItemAt(m_nExecAt).m_nIns));
+  const auto target = std::upper_bound(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), last);
+  if (target != m_vecTargetOffsets.end() && *target <= here) return false;
+  std::string element;
+  if (copy.literal == Value::kArrayLiteral) {
+    if (!p.isRuntime || !p.ns.empty() || p.runtime != std::to_string(copy.literalCount)) return false;
+    element = Wrap(v, kPrecAssign + 1);
+  } else {
+    if (p.isRuntime || p.attribute || !p.ns.empty() || p.name.empty()) return false;
+    element = (IsIdentifier(p.name) && !IsReservedWord(p.name) ? p.name : QuoteString(p.name)) + ":" +
+              Wrap(v, kPrecAssign + 1);
+  }
+  stack.values.pop_back();
+  const char open = copy.literal == Value::kArrayLiteral ? '[' : '{';
+  const char close = copy.literal == Value::kArrayLiteral ? ']' : '}';
+  if (copy.literalCount == 0) {
+    copy.text.assign(1, open);
+  } else {
+    copy.text.pop_back();
+    copy.text += ',';
+  }
+  copy.text += element;
+  copy.text += close;
+  copy.prec = kPrecPrimary;
+  ++copy.literalCount;
+  copy.literalAt = m_nExecAt;
+  Depend(copy, v);
   return true;
 }
 
@@ -319,6 +374,7 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
     if (v.sideEffect && !CopyExists(v.id)) Effect(level, Change{0, true}, v.text + ";");
     return;
   }
+  if (!flow::CRawForms::On() && ForInRegister(r, v)) return;
   if (IsTemporary(r)) {
     if (v.id == 0) v.id = ++m_nLastId;
     // a copy of what stays on the stack that nothing reads back is no copy at all
@@ -343,6 +399,7 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
     }
     if (StoreInPlace(RegisterName(r), sameRead, v, change, level)) return;
   }
+  if (!declared && ReplacedDefault(r, v)) return;
   KeepPending(change, level);
   Resolve(v);
   if (declared) {
@@ -351,6 +408,70 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
   }
   m_declared.insert(r);
   Line(level, {"var ", RegisterName(r), v.type.empty() ? "" : ":", v.type, " = ", v.text, ";"});
+}
+
+bool CAs3Body::ForInRegister(uint32_t r, const Value& v) {
+  if (m_setForInIndexes.count(r)) return v.role == Role::kPlain && v.text == "0" && !v.sideEffect;
+  if (!m_setForInObjects.count(r) || v.role != Role::kPlain || CopyExists(v.id)) return false;
+  // the loop's test comes next (the jump to it first): the object is evaluated where the head names it
+  size_t i = static_cast<size_t>(ItemAt(m_nExecAt).m_nIns) + 1;
+  auto pastNoOps = [&] {
+    while (i < m_code.size() && IsNoOp(m_code[i].m_nOpcode)) ++i;
+  };
+  pastNoOps();
+  if (i < m_code.size() && m_code[i].IsJump()) {
+    const int64_t target = IndexOf(m_code[i].m_nTarget);
+    if (target < 0) return false;
+    i = static_cast<size_t>(target);
+    pastNoOps();
+  }
+  if (i >= m_code.size() || m_code[i].m_nOpcode != 0x32 || m_code[i].m_nOperand[0] != r) return false;
+  ++i;
+  pastNoOps();
+  if (i >= m_code.size() || m_code[i].m_nOpcode != 0x11) return false;  // the test of a loop
+  m_aliases[r] = v;
+  return true;
+}
+
+bool CAs3Body::ReplacedDefault(uint32_t r, const Value& v) const {
+  if (flow::CRawForms::On() || v.role != Role::kPlain || v.sideEffect || v.heap || v.regs != 0 || v.temp ||
+      CopyExists(v.id))
+    return false;
+  auto isConstant = [](uint8_t op) { return (op >= 0x20 && op <= 0x28 && op != 0x23) || (op >= 0x2C && op <= 0x2F); };
+  auto isConversion = [](uint8_t op) {
+    return op == 0x70 || (op >= 0x73 && op <= 0x77) || op == 0x80 || (op >= 0x82 && op <= 0x85) || op == 0x88 ||
+           op == 0x89;
+  };
+  const size_t at = static_cast<size_t>(ItemAt(m_nExecAt).m_nIns);
+  if (at == 0) return false;
+  // the instructions that made the value: a constant, perhaps converted
+  size_t first = at - 1;
+  if (isConversion(m_code[first].m_nOpcode) && first > 0) --first;
+  if (!isConstant(m_code[first].m_nOpcode)) return false;
+  const size_t made = at - first;
+  const uint8_t* code = m_method.m_vecCode.data();
+  const uint32_t from = m_code.Offset(first), length = m_code.Offset(at) - from;
+  constexpr size_t kMaxScan = 4096;  // a bounded look ahead: hoisted defaults stand close to their stores
+  for (size_t i = at + 1; i < m_code.size() && i - at <= kMaxScan; ++i) {
+    if (static_cast<uint32_t>(InsFlow(i)) >= m_nExecEnd || FlowOf(i) != InsFlow(i)) return false;  // the run ends
+    const Avm2Instruction ins = m_code[i];
+    if (std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins.m_nOffset)) return false;
+    const uint8_t op = ins.m_nOpcode;
+    if (ins.IsBranch() || op == 0x1B || op == 0x47 || op == 0x48 || op == 0x03) return false;
+    if (LocalOf(ins, kGetLocal) == r || LocalOf(ins, kKill) == r) return false;
+    if ((op == 0x92 || op == 0x94 || op == 0xC2 || op == 0xC3) && ins.m_nOperand[0] == r) return false;
+    if (op == 0x32 && (ins.m_nOperand[0] == r || ins.m_nOperand[1] == r)) return false;
+    if (LocalOf(ins, kSetLocal) != r) continue;
+    // the same constant stored again, with no handler that could see the first store in between
+    if (i < made) return false;
+    const uint32_t again = m_code.Offset(i - made);
+    if (m_code.Offset(i) - again != length || std::memcmp(code + again, code + from, length) != 0) return false;
+    for (const AbcException& x : m_method.m_vecExceptions) {
+      if (x.m_nFrom < static_cast<int64_t>(ins.m_nOffset) && x.m_nTo > static_cast<int64_t>(m_code.Offset(at))) return false;
+    }
+    return true;
+  }
+  return false;
 }
 
 void CAs3Body::StoreProperty(Value obj, const PropName& p, Value v, int level) {

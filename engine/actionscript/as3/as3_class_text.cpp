@@ -6,8 +6,10 @@
 
 #include "engine/actionscript/action_value.h"
 #include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/as3_local_names.h"
 #include "engine/actionscript/as3/as3_method_body.h"
 #include "engine/actionscript/as3/avm2_tables.h"
+#include "engine/actionscript/print/text_forms.h"
 #include "engine/document/document.h"
 
 std::string MakeIndent(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), '\t'); }
@@ -20,6 +22,19 @@ std::string FormatMetadata(const AbcMetadata& entry) {
   }
   return text + ")]";
 }
+
+namespace {
+
+// The lines of a definition's metadata. Entries the compiler adds for the editor's navigation
+// (__go_to_definition_help, __go_to_ctor_definition_help) are no part of the source.
+void WriteMetadata(const std::vector<const AbcMetadata*>& entries, std::string& out, int level) {
+  for (const AbcMetadata* entry : entries) {
+    if (entry->m_strName.rfind("__go_to_", 0) == 0) continue;
+    out += MakeIndent(level) + FormatMetadata(*entry) + "\n";
+  }
+}
+
+}  // namespace
 
 std::string FormatSlotValue(const AbcSlot& slot) { return slot.m_pValue ? FormatAbcValue(slot.m_pValue.get()) : ""; }
 
@@ -112,22 +127,30 @@ void WriteMethod(const CAbcModel& model, const AbcMethod* method, std::string& o
                  const std::string& prefix, const CWriteContext& context, const std::string& constructorOf = "") {
   if (!method) return;
   const std::string indent = MakeIndent(level);
-  for (const AbcMetadata* entry : method->m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
+  WriteMetadata(method->m_vecMetadata, out, level);
   out += indent + prefix;
+  const as3::CLocalNames names = method->m_bHasBody ? as3::CLocalNames(model, *method) : as3::CLocalNames();
   if (!constructorOf.empty()) {  // a constructor: public, and it gives back no value
-    out += "public function " + constructorOf + FormatMethodParamList(method);
+    out += "public function " + constructorOf + FormatMethodParamList(method, &names.Names());
   } else {
     out += AccessText(model, method->m_pName.get(), context.fileLevel);
     if (method->m_nFlags & kMethodNative) out += "native ";
     if (method->m_pName) out += std::string(TraitKindKeywords(method->m_nKindByte & 0x0F)) + " " + method->m_pName->m_strName;
-    out += FormatMethodParamList(method) + FormatReturnType(method);
+    out += FormatMethodParamList(method, &names.Names()) + FormatReturnType(method);
   }
   if (method->m_bHasBody && !method->m_vecCode.empty()) {
     out += "\n" + indent + "{\n";
     As3BodyContext body;
     body.staticClass = context.staticClass;
     body.budget = context.state ? &context.state->budget : nullptr;
+    const size_t start = out.size();
     DecompileMethodBody(model, *method, out, level + 1, body);
+    // A constructor that only calls super() without arguments: the call is implied.
+    const std::string implied = MakeIndent(level + 1) + "super();\n";
+    if (!constructorOf.empty() && !flow::CRawForms::On() && out.compare(start, std::string::npos, implied) == 0) {
+      out.resize(start);
+      if (context.state) context.state->budget.GiveBack(implied.size());
+    }
     out += indent + "}\n";
   } else {
     out += ";\n";
@@ -144,7 +167,7 @@ void WriteMember(const CAbcModel& model, const AbcTrait* trait, std::string& out
     case 0:
     case 6:
       if (!trait->m_pSlot) return;
-      for (const AbcMetadata* entry : trait->m_pSlot->m_vecMetadata) out += MakeIndent(level) + FormatMetadata(*entry) + "\n";
+      WriteMetadata(trait->m_pSlot->m_vecMetadata, out, level);
       out += MakeIndent(level) + prefix + SlotText(model, *trait->m_pSlot, context) + "\n";
       return;
     case 4:
@@ -178,7 +201,7 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
     return;
   }
   ++state.classDepth;
-  for (const AbcMetadata* entry : slot.m_vecMetadata) out += indent + FormatMetadata(*entry) + "\n";
+  WriteMetadata(slot.m_vecMetadata, out, level);
   const std::string package = slot.m_pName && slot.m_pName->m_pNsList ? slot.m_pName->m_pNsList->Text() : "";
   if (!fileLevel) {
     out += indent + "package " + package + "\n" + indent + "{\n";
@@ -267,7 +290,7 @@ int WriteClassDefinition(const CAbcModel& model, const AbcSlot* slot, std::strin
   if (!slot) return 0;
   const int kind = slot->m_nKindByte & 0x0F;
   if (kind == 0 || kind == 6) {
-    for (const AbcMetadata* entry : slot->m_vecMetadata) out += MakeIndent(level) + FormatMetadata(*entry) + "\n";
+    WriteMetadata(slot->m_vecMetadata, out, level);
     out += MakeIndent(level) + prefix + SlotText(model, *slot, CWriteContext{}) + "\n";
     return 0;
   }

@@ -64,6 +64,15 @@ struct Value {
   std::string vecType;
   uint32_t vecLength = 0;
   std::vector<std::string> vecElements;
+  // An array or object made just before ([], {}, new Array(), new Object()) that the compiler fills with stores
+  // in order into the fresh value: its text is the literal so far, with `literalCount` elements, the last one
+  // stored at flow index `literalAt`. A copy that dup made for the next store holds no text of its own
+  // (`literalRef`): read as a value, it takes the literal, which then closes.
+  enum : uint8_t { kNoLiteral, kArrayLiteral, kObjectLiteral };
+  uint8_t literal = kNoLiteral;
+  bool literalRef = false;
+  uint32_t literalCount = 0;
+  uint32_t literalAt = 0;
   // increment / decrement: `step` (+1 or -1) added to `stepOf`.
   int step = 0;
   std::shared_ptr<const Value> stepOf;
@@ -172,7 +181,22 @@ struct Stack {
     if (values.empty()) return Text("");
     Value v = std::move(values.back());
     values.pop_back();
+    if (v.literalRef || v.literal != Value::kNoLiteral || v.vecLength > 0) ShareLiteral(v);
     return v;
+  }
+  // A value still being built is made with a copy that has no text (dup for its next store).
+  void PushCopy(const Value& v) {
+    if (v.literal == Value::kNoLiteral && v.vecLength == 0) {
+      values.push_back(v);
+      return;
+    }
+    Value ref;
+    ref.id = v.id;
+    ref.literalRef = true;
+    ref.sideEffect = v.sideEffect;
+    ref.heap = v.heap;
+    ref.regs = v.regs;
+    values.push_back(std::move(ref));
   }
   void Push(Value v) {
     if (v.id == 0) {
@@ -190,6 +214,32 @@ struct Stack {
   }
 
  private:
+  // A literal being built that leaves the stack, or its copy without text: the copies left get, and the one
+  // popped takes, the literal so far, and it grows no more. A fresh array or object used while a copy of it
+  // waits is one object seen twice: like a call, it must then be kept in a variable and evaluated once.
+  void ShareLiteral(Value& v) {
+    bool shared = false;
+    for (size_t k = values.size(); k-- > 0 && v.id != 0;) {
+      Value& other = values[k];
+      if (other.id != v.id) continue;
+      if (v.literalRef && !other.literalRef) {
+        v = other;
+      } else if (other.literalRef && !v.literalRef) {
+        other = v;
+      }
+      shared = true;
+    }
+    const bool fresh = v.literal != Value::kNoLiteral;
+    for (size_t k = values.size(); k-- > 0 && shared;) {
+      Value& other = values[k];
+      if (other.id != v.id) continue;
+      other.literal = Value::kNoLiteral;
+      other.sideEffect = other.sideEffect || fresh;
+    }
+    v.sideEffect = v.sideEffect || (shared && fresh);
+    v.literalRef = false;
+    v.literal = Value::kNoLiteral;
+  }
   void Count(Value& v) const {
     if (!budget || budget->TakeValue(v.text)) return;
     v.prec = kPrecPrimary;  // left out: the comment that stands for it is the text

@@ -16,7 +16,6 @@ namespace {
 bool RebuildFla(CDocumentHandle& handle, const FlaThreadParams& params, FlaReport& report) {
   std::string folder = params.strFolder;
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  handle.WaitForParse();
   std::lock_guard lock(handle.DocLock());
   try {
     if (!ExportFla(handle, folder, params.nLevel, report)) return false;
@@ -45,6 +44,9 @@ void ExportFlaThreadProc(std::unique_ptr<FlaThreadParams> params) {
     status.bExportRunning = 0;
     return;
   }
+  handle->WaitForParse();
+  // Closed while it waited: the parse was stopped part way and the movie is not whole, so nothing is written.
+  if (status.bExportAbort.load()) return;
   status.nExportPercent = 0;
   PostNotify(NotifyExportProgress, 0);
   auto report = params->pReport ? params->pReport : std::make_shared<FlaReport>();
