@@ -470,6 +470,20 @@ const ExactCase kExact[] = {
      "if(a)\n{\n\ttrace(\"yes\");\n} // end if\nelse if(b)\n{\n\ttrace(\"no\");\n} // end if\n"},
     {"one_statement_a_line", [] { return CAsm().Goto(4).Op(0x06).Goto(7).Build(); },
      "gotoAndPlay(5);\ngotoAndStop(8);\n"},
+    {"constants_pushed_and_dropped",
+     [] { return CAsm().Bool(false).Op(0x17).Str("MAIN").Op(0x17).Int(3).Op(0x17).Var("o").Op(0x17).Build(); },
+     "o;\n"},
+    {"tell_target_blocks",
+     [] {
+       const Bytes mc = {'m', 'c', 0}, none = {0};
+       return CAsm().Act(0x8B, mc).Op(0x06).Act(0x8B, none).Trace("after")                  // a statement follows
+           .Var("a").Op(0x12).If("skip").Act(0x8B, mc).Op(0x07).Act(0x8B, none).Label("skip")  // the if closes
+           .Function("f", {}, "end").Act(0x8B, mc).Op(0x07).Act(0x8B, none).Label("end")       // the function closes
+           .Act(0x8B, mc).Op(0x06).Act(0x8B, none)                                           // the script ends
+           .Build();
+     },
+     "tellTarget(\"mc\")\n{\n\tplay();\n}\n\ntrace(\"after\");\nif(a)\n{\n\ttellTarget(\"mc\")\n\t{\n\t\tstop();\n\t}\n"
+     "} // end if\nfunction f()\n{\n\ttellTarget(\"mc\")\n\t{\n\t\tstop();\n\t}\n}\ntellTarget(\"mc\")\n{\n\tplay();\n}\n\n"},
     {"no_blank_line_before_a_closing_brace",
      [] { return CAsm().Function("f", {}, "end").Trace("in").Label("end").Var("a").If("skip").Trace("b")
               .Label("skip").Build(); },
@@ -571,6 +585,14 @@ INSTANTIATE_TEST_SUITE_P(All, DecompileExactly, ::testing::ValuesIn(kExact),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Parentheses, DecompileExactly, ::testing::ValuesIn(kParentheses),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A script inside a block of its caller (a button's or clip event's handler) ends without a blank line: the
+// caller's closing brace follows.
+TEST(DecompileExactly, TellTargetEndsAHandlerWithoutABlankLine) {
+  const Bytes mc = {'m', 'c', 0}, none = {0};
+  EXPECT_EQ(DecompileActionBytes(CAsm().Act(0x8B, mc).Op(0x06).Act(0x8B, none).Build(), 1),
+            "\ttellTarget(\"mc\")\n\t{\n\t\tplay();\n\t}\n");
+}
 
 // With the raw forms on, the same lists print what the byte code spells out.
 TEST(DecompileExactly, RawFormsAreTheByteCodes) {

@@ -55,6 +55,7 @@ std::string CAs1Decompiler::Decompile(int depth) {
   printer.Print(tree, depth);
   printer.EndLine();
   Settle(depth, "");  // what the values left on the stack did
+  if (depth == 0) BlankLineIfPending();  // a script of its own: nothing of the caller's closes after it
   if (m_program.m_bTruncated) printer.Line(depth, "// the action list ends inside an action");
   DropUnusedTemporaries();
   return std::move(m_out);
@@ -318,7 +319,13 @@ void CAs1Decompiler::Statement(int depth, const std::string& text) {
   Emit(depth, text);
 }
 
+void CAs1Decompiler::BlankLineIfPending() {
+  if (m_nBlankAt != std::string::npos && m_nBlankAt == m_out.size()) m_out += '\n';
+  m_nBlankAt = std::string::npos;
+}
+
 void CAs1Decompiler::Emit(int depth, const std::string& text) {
+  BlankLineIfPending();
   const size_t indent = static_cast<size_t>(std::max(depth, 0));
   if (!m_budget.TakeLine(indent + text.size() + 1)) {
     if (!m_bCutNoted) m_out += std::string(indent, '\t') + CTextBudget::kTruncated + "\n";
@@ -397,6 +404,7 @@ std::string CAs1Decompiler::AssignText(const std::string& target, const ActionVa
 
 void CAs1Decompiler::PrintNest(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
   const CAction& action = m_actions[node.m_nBranch];
+  BlankLineIfPending();
   switch (action.m_nCode) {
     case kDefineFunction: case kDefineFunction2: PrintFunction(node, depth, printer); return;
     case kTry: PrintTry(node, depth, printer); return;
@@ -431,7 +439,7 @@ void CAs1Decompiler::PrintNest(const flow::CFlowNode& node, int depth, flow::CFl
   for (const flow::CFlowNode& part : node.m_vecKids) printer.Print(part, depth + 1);
   printer.EndLine();
   printer.Line(depth, "}");
-  if (tell) m_out += '\n';
+  if (tell) m_nBlankAt = m_out.size();
 }
 
 void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
@@ -502,6 +510,7 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
   body.swap(m_out);
   printer.EndLine();
   Settle(depth + 1, "");  // what the values the body left on its stack did
+  m_nBlankAt = std::string::npos;  // the body closes
   body.swap(m_out);
   --m_nFunctionDepth;
   m_ctx.Truncate(m_nFloor);

@@ -82,6 +82,9 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void Statement(int depth, const std::string& text);
   // Writes a line as it stands.
   void Emit(int depth, const std::string& text);
+  // A tellTarget block is followed by a blank line when a statement of its own block follows it; a closing
+  // brace does not take one.
+  void BlankLineIfPending();
 
   // --- evaluation order (evaluation_order.cpp) ------------------------------------------------------------
   // Before a statement that writes `writes` (empty: nothing known) is printed: each value waiting on the stack
@@ -132,6 +135,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   ActionContext m_ctx;
   std::string m_out;
   bool m_bCutNoted = false;
+  size_t m_nBlankAt = std::string::npos;  // where the text ended after a tellTarget block
   size_t m_nFloor = 0;  // stack values below this belong to an enclosing function
   bool m_bUnderflowNoted = false;
   std::pair<std::string, std::string> m_lastStrictEquals;

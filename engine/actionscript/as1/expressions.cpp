@@ -230,6 +230,8 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       if (TempNumber(a)) return i + 1;  // its statement is printed: the value was not used
       if (a.m_strText.empty() && a.m_nKind != kValueString) return i + 1;
       if (a.m_bEnumeration) return i + 1;
+      // a constant the compiler pushed and dropped: evaluating it does nothing, and nothing uses it
+      if (a.m_nKind != kValueExpression && a.m_nKind != kValueRegister && !flow::CRawForms::On()) return i + 1;
       if (!a.m_strAssigned.empty()) {  // an assignment made as a statement
         std::string text = a.m_strText;
         StripParens(text);
