@@ -502,6 +502,13 @@ const ExactCase kExact[] = {
                     n.Str("a"), 0x61, n.Mn("class"), 0x48});
      },
      "\t\t\treturn {x:0,\"class\":\"a\"};\n"},
+    // the same kept in a compiler's temporary register between the stores
+    {"object_literal_in_a_register",
+     [](const Names& n) {
+       return Body({0x5D, n.Mn("Object"), 0x4A, n.Mn("Object"), 0, 0x63, 4, 0x62, 4, 0x24, 0, 0x61, n.Mn("x"), 0x62,
+                    4, 0x2C, n.Str("a"), 0x61, n.Mn("o"), 0x62, 4, 0x08, 4, 0x48});
+     },
+     "\t\t\treturn {x:0,o:\"a\"};\n"},
     // o.o = o.x reads the object: the literal stops there
     {"object_read_stops_the_literal",
      [](const Names& n) {

@@ -202,8 +202,8 @@ class CAs3Body {
   // The text of slot `slot` of obj: a variable of the function or the script, or obj._slotN.
   std::string SlotTarget(const Value& obj, uint32_t slot) const;
   void StoreLocal(uint32_t r, Value v, int level);
-  // A store into the object or index register of a for-in loop: the loop's head names the object and the index
-  // starts at 0, so neither is a variable of the source. True when taken so.
+  // A store into the object or index register of a for-in loop: the loop's head names the object (one that
+  // does nothing when read) and the index starts at 0, so neither is a variable of the source. True when so.
   bool ForInRegister(uint32_t r, const Value& v);
   // A constant stored into undeclared register r that the same constant stored again later in the run replaces
   // before anything reads r (the compiler's default value put at the start of the body, then the source's own

@@ -198,18 +198,30 @@ void CAs3Body::StartLiteral(Value& v, uint8_t kind, uint32_t count) const {
 
 bool CAs3Body::LiteralElement(Stack& stack, const PropName& p, const Value& v) {
   const size_t n = stack.values.size();
-  if (n < 2) return false;
+  if (n < 1) return false;
   const Value& obj = stack.values[n - 1];
-  Value& copy = stack.values[n - 2];
-  if (copy.literal == Value::kNoLiteral || !obj.literalRef || obj.id == 0 || copy.id != obj.id || v.id == obj.id ||
-      m_mapNamed.count(obj.id))
-    return false;
-  for (size_t k = 0; k + 2 < n; ++k) {  // nothing else holds it
-    if (stack.values[k].id == obj.id) return false;
+  if (obj.id == 0 || v.id == obj.id || m_mapNamed.count(obj.id)) return false;
+  // Where the literal is kept: below its copy (dup), or in a compiler's temporary register that the store read
+  // it from. A literal made by a call (new Object()) only: any other use of the register's copy keeps it in a
+  // variable first, so the literal stops there.
+  Value* holder = nullptr;
+  bool inTemp = false;
+  if (n >= 2 && obj.literalRef && stack.values[n - 2].id == obj.id) {
+    holder = &stack.values[n - 2];
+  } else if (obj.literal != Value::kNoLiteral && obj.sideEffect) {
+    for (auto& [r, temp] : m_temps) {
+      if (temp.value.id == obj.id && temp.value.literal != Value::kNoLiteral) holder = &temp.value;
+    }
+    inTemp = true;
   }
-  for (const auto& [r, temp] : m_temps) {
-    if (temp.value.id == obj.id) return false;
+  if (!holder || holder->literal == Value::kNoLiteral) return false;
+  for (size_t k = 0; k + 1 < n; ++k) {  // nothing else holds it
+    if (stack.values[k].id == obj.id && &stack.values[k] != holder) return false;
   }
+  size_t temps = 0;
+  for (const auto& [r, temp] : m_temps) temps += temp.value.id == obj.id ? 1 : 0;
+  if (temps != (inTemp ? 1u : 0u)) return false;
+  Value& copy = *holder;
   // the stores run one after another: no branch leads between them
   const uint32_t last = m_code.Offset(static_cast<size_t>(ItemAt(copy.literalAt).m_nIns));
   const uint32_t here = m_code.Offset(static_cast<size_t>(ItemAt(m_nExecAt).m_nIns));
@@ -412,7 +424,9 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
 
 bool CAs3Body::ForInRegister(uint32_t r, const Value& v) {
   if (m_setForInIndexes.count(r)) return v.role == Role::kPlain && v.text == "0" && !v.sideEffect;
-  if (!m_setForInObjects.count(r) || v.role != Role::kPlain || CopyExists(v.id)) return false;
+  // A value that does something stays in its register: where the loop's variable is not found, the code that
+  // reads the object prints it at each read.
+  if (!m_setForInObjects.count(r) || v.role != Role::kPlain || v.sideEffect || CopyExists(v.id)) return false;
   // the loop's test comes next (the jump to it first): the object is evaluated where the head names it
   size_t i = static_cast<size_t>(ItemAt(m_nExecAt).m_nIns) + 1;
   auto pastNoOps = [&] {

@@ -61,8 +61,8 @@ CLocalNames::CLocalNames(const CAbcModel& model, const AbcMethod& method) : m_pM
   const std::vector<uint8_t>& code = method.m_vecCode;
   // the names each register is given, and the names the body looks up in its scopes
   std::map<uint32_t, std::set<std::string>> given;
-  std::set<std::string> taken;
-  bool any = false;
+  std::set<std::string> taken, properties;
+  bool any = false, global = false;
   for (size_t offset = 0; offset < code.size();) {
     const Avm2Instruction ins = DecodeAvm2Instruction(code.data(), code.size(), offset);
     offset = ins.m_nEnd > offset ? ins.m_nEnd : offset + 1;
@@ -75,9 +75,20 @@ CLocalNames::CLocalNames(const CAbcModel& model, const AbcMethod& method) : m_pM
       any = true;
     } else if (op == 0x5D || op == 0x5E || op == 0x60) {  // findpropstrict, findproperty, getlex
       if (const AbcMultiname* m = model.GetMultiname(ins.m_nOperand[0])) taken.insert(m->m_strName);
+    } else if (op == 0x64) {  // getglobalscope: its properties and slots print bare
+      global = true;
+    } else if (op == 0x66 || op == 0x61 || op == 0x68 || op == 0x46 || op == 0x4F || op == 0x4C || op == 0x4A ||
+               op == 0x6A) {
+      if (const AbcMultiname* m = model.GetMultiname(ins.m_nOperand[0])) properties.insert(m->m_strName);
     }
   }
   if (!any) return;
+  if (global) {
+    taken.insert(properties.begin(), properties.end());
+    if (method.m_pScript) {
+      for (const auto& trait : method.m_pScript->m_vecTraits) taken.insert(PlainName(trait->m_pName));
+    }
+  }
   for (const auto& trait : method.m_vecTraits) {  // the variables of the function's activation
     if (trait->m_pSlot) taken.insert(PlainName(trait->m_pSlot->m_pName.get()));
   }

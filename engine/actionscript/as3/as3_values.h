@@ -215,7 +215,8 @@ struct Stack {
 
  private:
   // A literal being built that leaves the stack, or its copy without text: the copies left get, and the one
-  // popped takes, the literal so far, and it grows no more. A fresh array or object used while a copy of it
+  // popped takes, the literal so far, and it grows no more once two hold it. Alone it may go on growing where
+  // it goes (a compiler's temporary register). A fresh array or object used while a copy of it
   // waits is one object seen twice: like a call, it must then be kept in a variable and evaluated once.
   void ShareLiteral(Value& v) {
     bool shared = false;
@@ -238,7 +239,7 @@ struct Stack {
     }
     v.sideEffect = v.sideEffect || (shared && fresh);
     v.literalRef = false;
-    v.literal = Value::kNoLiteral;
+    if (shared) v.literal = Value::kNoLiteral;
   }
   void Count(Value& v) const {
     if (!budget || budget->TakeValue(v.text)) return;
