@@ -180,6 +180,12 @@ TEST_F(Activated, StoppingAtRandomMomentsOfParseAndSaveIsClean) {
   const std::string target = folder.Write("target.swf", old);
   std::mt19937 random(21);
   std::uniform_int_distribution<int> delayUs(0, 5000);
+  // A first object starts and joins the engine's threads: a sanitizer's runtime starts a helper thread of its own
+  // with the process's first thread, which is then counted before as well as after.
+  {
+    Main first;
+    ASSERT_TRUE(first.main);
+  }
   const int threadsBefore = ProcessThreads();
   const int runs = 200;
   for (int run = 0; run < runs; ++run) {
@@ -214,18 +220,6 @@ TEST_F(Activated, StoppingAtRandomMomentsOfParseAndSaveIsClean) {
   // Only the target and the two movies: no temporary file was left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3);
   EXPECT_EQ(ReadFile(target), movie);  // some save got through
-}
-
-// Every file under `folder`, by its path inside it, with its bytes.
-std::map<std::string, Bytes> FilesUnder(const std::string& folder) {
-  std::map<std::string, Bytes> files;
-  if (!std::filesystem::is_directory(folder)) return files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
-      files[std::filesystem::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
-    }
-  }
-  return files;
 }
 
 // DefineBitsJPEG2 of a grey picture: its tag holds no size, the picture's header does.

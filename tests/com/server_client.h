@@ -82,9 +82,10 @@ struct Main {
   }
 };
 
-// Pumps the calling thread's apartment until `done` holds or ten seconds have passed.
+// Pumps the calling thread's apartment until `done` holds or two minutes have passed (a long parse under
+// ThreadSanitizer on a loaded machine takes well over ten seconds).
 inline bool PumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     CoPumpApartment(20, nullptr);

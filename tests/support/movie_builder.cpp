@@ -123,6 +123,17 @@ std::string CTempFolder::Write(const std::string& name, const Bytes& bytes) cons
   return path;
 }
 
+std::map<std::string, Bytes> FilesUnder(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  if (!std::filesystem::is_directory(folder)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[std::filesystem::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
 Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

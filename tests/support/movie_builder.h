@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ class CTempFolder {
 };
 
 Bytes ReadFile(const std::string& path);
+
+// Every file under `folder`, by its path inside it, with its bytes; empty when there is no such folder.
+std::map<std::string, Bytes> FilesUnder(const std::string& folder);
 
 // Loads `bytes` as a movie (written to a temporary file first). Returns the document and the load result.
 struct Loaded {
