@@ -296,27 +296,58 @@ HRESULT CFlashTextObject::ReplaceText(BSTR strFilePath, ULONG uFontID, OLE_COLOR
 
 // ---- scripts -----------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The text of one script: an AS3 class from its ABC model; a button's or sprite's own actions, then the class
+// script of its timeline when it has one; a class script alone. False when it could not be made (it is made again
+// on the next request).
+bool MakeScriptText(CInputScript& doc, const CFlashScript& script, std::string& text) {
+  EngineFailure failure = EngineFailure::kNone;
+  if (script.m_nOwnerType == 13) {
+    const auto* trait = static_cast<const AbcTrait*>(script.m_pActionRecord);
+    if (script.m_pAbcModel && trait) text = As3ScriptText(*script.m_pAbcModel, *trait, &failure);
+  } else if (script.m_nOwnerID != 0) {
+    text = ScriptText(doc, script.m_nOwnerID, 0, &failure);
+    if (failure == EngineFailure::kNone && script.m_nActionOwnerID != 0) {
+      text += ScriptText(doc, script.m_nActionOwnerID, kClassScript, &failure);
+    }
+  } else {
+    text = ScriptText(doc, script.m_nActionOwnerID, kClassScript, &failure);
+  }
+  return failure == EngineFailure::kNone;
+}
+
+}  // namespace
+
 HRESULT CFlashScriptObject::MakeText() {
   CFlashScript& script = Item();
   if (script.m_pszText) return script.m_pszText->empty() ? S_FALSE : S_OK;
   std::string text;
-  const HRESULT hr = RunOnDocument(script.m_pDocument, Stack::Worker, [&](CInputScript& doc) {
-    EngineFailure failure = EngineFailure::kNone;
-    if (script.m_nOwnerType == 13) {
-      const auto* trait = static_cast<const AbcTrait*>(script.m_pActionRecord);
-      if (script.m_pAbcModel && trait) text = As3ScriptText(*script.m_pAbcModel, *trait, &failure);
-    } else if (script.m_nOwnerID != 0) {
-      // The owner's own actions, then the class script of its timeline when it has one.
-      text = ScriptText(doc, script.m_nOwnerID, 0, &failure);
-      if (failure == EngineFailure::kNone && script.m_nActionOwnerID != 0) {
-        text += ScriptText(doc, script.m_nActionOwnerID, kClassScript, &failure);
-      }
-    } else {
-      text = ScriptText(doc, script.m_nActionOwnerID, kClassScript, &failure);
+  bool taken = false;
+  HRESULT hr = RunOnDocument(script.m_pDocument, Stack::Caller, [&](CInputScript&) {
+    script.m_bTextAsked = true;
+    if (script.m_pszMadeAhead) {
+      text = std::move(*script.m_pszMadeAhead);
+      script.m_pszMadeAhead.reset();
+      taken = true;
     }
-    return failure == EngineFailure::kNone ? S_OK : S_FALSE;  // a text that could not be made is made again
+    return S_OK;
   });
   if (hr != S_OK) return hr;
+  if (!taken) {
+    // A client reading one script usually reads them all: the texts of the scripts not asked for yet are made on
+    // the same engine thread, rather than one thread each.
+    hr = RunOnDocument(script.m_pDocument, Stack::Worker, [&](CInputScript& doc) {
+      if (!MakeScriptText(doc, script, text)) return S_FALSE;
+      for (const auto& other : doc.m_Items.m_vecScripts) {
+        if (other.get() == &script || other->m_bTextAsked || other->m_pszMadeAhead) continue;
+        std::string made;
+        if (MakeScriptText(doc, *other, made)) other->m_pszMadeAhead = std::move(made);
+      }
+      return S_OK;
+    });
+    if (hr != S_OK) return hr;
+  }
   script.m_nLineCount = text.empty() ? 0 : static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n') + 1);
   script.m_pszText = std::move(text);
   return script.m_pszText->empty() ? S_FALSE : S_OK;

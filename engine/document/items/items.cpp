@@ -98,6 +98,8 @@ void CFlashScript::InitRecord() {
   m_nOwnerType = 0;
   m_nOwnerID = m_nLineCount = m_nActionOwnerID = 0;
   m_pszText.reset();
+  m_pszMadeAhead.reset();
+  m_bTextAsked = false;
   m_pAbcModel = nullptr;
   m_pActionRecord = nullptr;
   std::memset(m_szName, 0, sizeof m_szName);

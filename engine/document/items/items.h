@@ -172,6 +172,10 @@ class CFlashScript : public CItemRefCount {
   uint32_t m_nOwnerID;   // button or sprite id, 0 the main timeline; an AS3 class: its index in its ABC block
   uint32_t m_nLineCount;
   std::optional<std::string> m_pszText;  // the decompiled text, made on first request
+  // Under the document's lock only: a text made together with another script's, until this item takes it, and
+  // whether the item has asked for its text (then none is made for it with another's).
+  std::optional<std::string> m_pszMadeAhead;
+  bool m_bTextAsked;
   uint32_t m_nActionOwnerID;
   CAbcModel* m_pAbcModel;  // not owned
   // The DoAction/DoInitAction record, or the class record of an ABC model; not owned; may be null.
