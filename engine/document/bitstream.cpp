@@ -5,21 +5,17 @@
 
 size_t CBitstream::Create(size_t n, const uint8_t* initial) {
   Free();
-  if (initial) {
-    m_vecBuffer.assign(initial, initial + n);
-  } else {
-    m_vecBuffer.assign(n, 0);
+  Reserve(n);
+  if (n) {
+    if (initial) {
+      std::memcpy(m_pBuffer.get(), initial, n);
+    } else {
+      std::memset(m_pBuffer.get(), 0, n);
+    }
   }
-  Sync();
+  m_nSize = n;
   m_nLimit = n;
   return n;
-}
-
-void CBitstream::Adopt(std::vector<uint8_t>&& bytes) {
-  Free();
-  m_vecBuffer = std::move(bytes);
-  Sync();
-  m_nLimit = m_vecBuffer.size();
 }
 
 void CBitstream::View(const uint8_t* data, size_t size) {
@@ -32,13 +28,19 @@ void CBitstream::View(const uint8_t* data, size_t size) {
 
 void CBitstream::Own() {
   if (!m_bView) return;
-  m_vecBuffer.assign(m_pBytes, m_pBytes + m_nSize);
+  const uint8_t* viewed = m_pBytes;
+  const size_t size = m_nSize;
   m_bView = false;
-  Sync();
+  m_nSize = 0;
+  m_pBytes = m_pBuffer.get();
+  Reserve(size);
+  if (size) std::memcpy(m_pBuffer.get(), viewed, size);
+  m_nSize = size;
 }
 
 void CBitstream::Free() {
-  std::vector<uint8_t>().swap(m_vecBuffer);
+  m_pBuffer.reset();
+  m_nCapacity = 0;
   m_pBytes = nullptr;
   m_nSize = 0;
   m_bView = false;
@@ -47,22 +49,70 @@ void CBitstream::Free() {
   m_bOverrun = false;
 }
 
+void CBitstream::Reserve(size_t bytes) {
+  if (bytes <= m_nCapacity) return;
+  // Grow geometrically; the new room is left as it is.
+  const size_t capacity = std::max(bytes, m_nCapacity * 2);
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+  if (m_nSize) std::memcpy(grown.get(), m_pBuffer.get(), m_nSize);
+  m_pBuffer = std::move(grown);
+  m_nCapacity = capacity;
+  m_pBytes = m_pBuffer.get();
+}
+
+void CBitstream::EnsureSize(size_t bytes) {
+  Own();
+  const size_t old = m_nSize;
+  if (bytes <= old) return;
+  GrowForCopy(old, bytes - old);
+  // The new bytes are zero so bit writers can OR into them.
+  std::memset(m_pBuffer.get() + old, 0, bytes - old);
+}
+
+uint8_t* CBitstream::GrowForCopy(size_t at, size_t n) {
+  Own();
+  const size_t old = m_nSize;
+  const size_t bytes = at + n;
+  if (bytes > old) {
+    // The caller fills [at, at + n); a gap before `at` is zeroed.
+    Reserve(bytes);
+    if (at > old) std::memset(m_pBuffer.get() + old, 0, at - old);
+    m_nSize = bytes;
+    m_nLimit = bytes;
+  }
+  return m_pBuffer.get() + at;
+}
+
+void CBitstream::Truncate(size_t byte) {
+  Own();
+  if (byte < m_nSize) {
+    m_nSize = byte;
+    m_nLimit = std::min(m_nLimit, m_nSize);
+  }
+  if (m_nBitPos > uint64_t{byte} * 8) SetBytePosition(byte);
+}
+
+void CBitstream::EraseBytes(size_t byte, size_t n) {
+  Own();
+  if (byte >= m_nSize || n == 0) return;
+  n = std::min(n, m_nSize - byte);
+  std::memmove(m_pBuffer.get() + byte, m_pBuffer.get() + byte + n, m_nSize - byte - n);
+  m_nSize -= n;
+  m_nLimit = std::min(m_nLimit, m_nSize);
+  const uint64_t from = uint64_t{byte} * 8;
+  if (m_nBitPos >= from + uint64_t{n} * 8) {
+    m_nBitPos -= uint64_t{n} * 8;
+  } else if (m_nBitPos > from) {
+    m_nBitPos = from;
+  }
+}
+
 uint8_t CBitstream::ByteAt(size_t index) {
   if (index >= m_nLimit) {
     m_bOverrun = true;
     return 0;
   }
   return m_pBytes[index];
-}
-
-void CBitstream::EnsureSize(size_t bytes) {
-  Own();
-  if (bytes <= m_vecBuffer.size()) return;
-  // Grow geometrically; the new bytes are zero so bit writers can OR into them.
-  if (bytes > m_vecBuffer.capacity()) m_vecBuffer.reserve(std::max<size_t>(bytes, m_vecBuffer.capacity() * 2));
-  m_vecBuffer.resize(bytes, 0);
-  Sync();
-  m_nLimit = m_vecBuffer.size();
 }
 
 // --- reading ---------------------------------------------------------------------------------------------
@@ -258,7 +308,7 @@ size_t CBitstream::PutBits(uint32_t value, unsigned n) {
   for (unsigned i = 0; i < n; ++i, ++pos) {
     const unsigned bit = n - 1 - i;
     if (bit >= 32 || !((value >> bit) & 1u)) continue;
-    m_vecBuffer[static_cast<size_t>(pos >> 3)] |= static_cast<uint8_t>(0x80u >> (pos & 7));
+    m_pBuffer[static_cast<size_t>(pos >> 3)] |= static_cast<uint8_t>(0x80u >> (pos & 7));
   }
   return static_cast<size_t>(m_nBitPos);
 }
@@ -275,7 +325,7 @@ size_t CBitstream::SetByte(uint8_t value) {
   Align();
   const size_t at = static_cast<size_t>(m_nBitPos >> 3);
   EnsureSize(at + 1);
-  m_vecBuffer[at] = value;
+  m_pBuffer[at] = value;
   return at;
 }
 
@@ -289,8 +339,8 @@ size_t CBitstream::SetWord(uint16_t value) {
   Align();
   const size_t at = static_cast<size_t>(m_nBitPos >> 3);
   EnsureSize(at + 2);
-  m_vecBuffer[at] = static_cast<uint8_t>(value);
-  m_vecBuffer[at + 1] = static_cast<uint8_t>(value >> 8);
+  m_pBuffer[at] = static_cast<uint8_t>(value);
+  m_pBuffer[at + 1] = static_cast<uint8_t>(value >> 8);
   return at;
 }
 
@@ -304,7 +354,7 @@ size_t CBitstream::SetDWord(uint32_t value) {
   Align();
   const size_t at = static_cast<size_t>(m_nBitPos >> 3);
   EnsureSize(at + 4);
-  for (int i = 0; i < 4; ++i) m_vecBuffer[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  for (int i = 0; i < 4; ++i) m_pBuffer[at + i] = static_cast<uint8_t>(value >> (8 * i));
   return at;
 }
 
@@ -317,8 +367,11 @@ size_t CBitstream::PutDWord(uint32_t value) {
 size_t CBitstream::WriteBytes(const void* source, size_t n) {
   Align();
   const size_t at = static_cast<size_t>(m_nBitPos >> 3);
-  EnsureSize(at + n);
-  if (n) std::memcpy(m_vecBuffer.data() + at, source, n);
+  if (n) {
+    std::memcpy(GrowForCopy(at, n), source, n);
+  } else {
+    EnsureSize(at);
+  }
   m_nBitPos += static_cast<uint64_t>(n) * 8;
   return BytePosition();
 }
@@ -334,7 +387,7 @@ void CBitstream::WriteString(const char* text, size_t n) {
   const size_t length = n ? n : std::strlen(text) + 1;
   EnsureSize(at + length);
   const size_t copy = n ? std::min(n, std::strlen(text)) : length;
-  std::memcpy(m_vecBuffer.data() + at, text, copy);
+  std::memcpy(m_pBuffer.get() + at, text, copy);
   AlignAndSeek(static_cast<int64_t>(length));
 }
 

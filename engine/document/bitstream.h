@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <memory>
 #include <vector>
 
 class CBitstream {
@@ -27,8 +28,6 @@ class CBitstream {
 
   // Replaces the buffer by `n` zero bytes (or a copy of `initial`); position 0, limit at the end. Returns n.
   size_t Create(size_t n, const uint8_t* initial = nullptr);
-  // Takes `bytes` as the buffer without copying them.
-  void Adopt(std::vector<uint8_t>&& bytes);
   // Reads `size` bytes that someone else owns (and keeps alive) without copying them. The first write turns
   // the view into a buffer of its own.
   void View(const uint8_t* data, size_t size);
@@ -82,6 +81,10 @@ class CBitstream {
   size_t WriteToFile(FILE* file) const;
   // Appends the bytes from the start up to the byte position.
   void AppendTo(std::vector<uint8_t>& out) const;
+  // Drops every byte from `byte` on (the position moves back to it when it was beyond).
+  void Truncate(size_t byte);
+  // Removes n bytes at `byte`, moving the bytes after them down; a position after them moves down with them.
+  void EraseBytes(size_t byte, size_t n);
 
   // --- position and bounds -------------------------------------------------------------------------------
   uint64_t BitPosition() const { return m_nBitPos; }
@@ -108,13 +111,16 @@ class CBitstream {
  private:
   uint8_t ByteAt(size_t index);  // bounded by the read limit
   void EnsureSize(size_t bytes);
+  // Grows the buffer to hold n bytes at `at`, which the caller overwrites at once; returns where they go.
+  uint8_t* GrowForCopy(size_t at, size_t n);
   void Own();  // turns a view into a buffer of its own
-  void Sync() {
-    m_pBytes = m_vecBuffer.data();
-    m_nSize = m_vecBuffer.size();
-  }
+  // Makes room for `bytes` bytes in the buffer of its own, keeping the first m_nSize.
+  void Reserve(size_t bytes);
 
-  std::vector<uint8_t> m_vecBuffer;
+  // The buffer of its own: m_nSize bytes in use out of m_nCapacity. It grows without clearing what it adds:
+  // EnsureSize zeroes the bytes bit writers OR into, the byte copies fill theirs.
+  std::unique_ptr<uint8_t[]> m_pBuffer;
+  size_t m_nCapacity = 0;
   const uint8_t* m_pBytes = nullptr;  // the bytes read: the buffer's, or a view's
   size_t m_nSize = 0;
   bool m_bView = false;

@@ -20,7 +20,11 @@ CInputScript::CInputScript() {
 CInputScript::~CInputScript() {
   FreeTagList();
   FreeItemLists();
-  FreeDocument();
+  // As FreeDocument, without making an empty dictionary and model again.
+  m_pModels.reset();
+  m_vecFrameLabels.clear();
+  m_vecAbcModels.clear();
+  m_vecTags.clear();
   CloseParseLog();
   m_pAbcModel = nullptr;
 }
@@ -49,6 +53,7 @@ void CInputScript::InitFields() {
 }
 
 void CInputScript::FreeDocument() {
+  // The models and labels point into the records: they go first.
   m_pModels = std::make_unique<CDocumentModel>();
   m_vecFrameLabels.clear();
   m_vecAbcModels.clear();
@@ -144,12 +149,10 @@ size_t CInputScript::ReadMovieHeader(MovieHeader& header) {
   return m_InputStream.BytePosition() - start;
 }
 
-void CInputScript::WriteMovieHeader(const MovieHeader& header, std::vector<uint8_t>& out) {
-  CBitstream stream;
-  WriteRect(stream, header.m_FrameSize);
-  stream.PutWord(header.m_nFrameRate);
-  stream.PutWord(header.m_nFrameCount);
-  stream.AppendTo(out);
+void CInputScript::WriteMovieHeader(const MovieHeader& header, CBitstream& out) {
+  WriteRect(out, header.m_FrameSize);
+  out.PutWord(header.m_nFrameRate);
+  out.PutWord(header.m_nFrameCount);
 }
 
 size_t CInputScript::SetOutputPath(const char* path) {

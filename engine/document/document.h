@@ -95,6 +95,8 @@ class CInputScript {
   bool SaveSwf(const char* outputPath);
   // The bytes SaveSwf writes. Throws std::bad_alloc when memory runs out.
   std::vector<uint8_t> BuildSwf();
+  // Appends those bytes to `out`, which starts empty.
+  void WriteSwf(CBitstream& out);
 
   // --- header --------------------------------------------------------------------------------------------
   int GetMovieInfo(SwfInfo& info) const;
@@ -103,7 +105,7 @@ class CInputScript {
   int SetFileHeader(const uint8_t header[8]);
   uint32_t GetTagCount(uint32_t id) const;
   size_t ReadMovieHeader(MovieHeader& header);
-  void WriteMovieHeader(const MovieHeader& header, std::vector<uint8_t>& out);
+  void WriteMovieHeader(const MovieHeader& header, CBitstream& out);
 
   // --- output paths and export options -------------------------------------------------------------------
   // Stores the path the next export writes to. Returns its length; 0 for null (and for a path that is too

@@ -8,21 +8,34 @@
 #include "engine/document/tag_loop.h"
 #include "platform/sys/file_io.h"
 
-std::vector<uint8_t> CInputScript::BuildSwf() {
+void CInputScript::WriteSwf(CBitstream& out) {
   // A compressed movie is always saved plain; the length is patched in once everything is written.
-  std::vector<uint8_t> out = {'F', m_FileHeader[1], m_FileHeader[2], m_FileHeader[3], 0, 0, 0, 0};
+  const uint8_t fileHeader[8] = {'F', m_FileHeader[1], m_FileHeader[2], m_FileHeader[3], 0, 0, 0, 0};
+  out.WriteBytes(fileHeader, sizeof fileHeader);
   WriteMovieHeader(m_MovieHeader, out);
   WriteTags(*this, m_vecTags, out);
-  const uint32_t length = static_cast<uint32_t>(out.size());
-  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+  const size_t end = out.BytePosition();
+  out.SetBytePosition(4);
+  out.PutDWord(static_cast<uint32_t>(end));
+  out.SetBytePosition(end);
+}
+
+std::vector<uint8_t> CInputScript::BuildSwf() {
+  CBitstream stream;
+  WriteSwf(stream);
+  std::vector<uint8_t> out;
+  stream.AppendTo(out);
   return out;
 }
 
 bool CInputScript::SaveSwf(const char* outputPath) {
   if (!outputPath || !*outputPath) return false;
   bool written = false;
-  const EngineFailure failure =
-      GuardEngineWork([&] { written = sys::WriteFileAtomically(outputPath, BuildSwf()); });
+  const EngineFailure failure = GuardEngineWork([&] {
+    CBitstream stream;
+    WriteSwf(stream);
+    written = sys::WriteFileAtomically(outputPath, stream.Written());
+  });
   return failure == EngineFailure::kNone && written;
 }
 

@@ -170,17 +170,26 @@ uint32_t WriteTags(CInputScript& doc, const TagTable& table, CBitstream& out) {
   uint32_t written = 0;
   for (const TagPtr& record : table) {
     const uint16_t code = record->Code();
-    CBitstream body;
+    // The body goes straight after room for a long header; a body that takes the short one moves down.
+    out.Align();
+    const size_t headerAt = out.BytePosition();
+    out.Truncate(headerAt);
+    out.PutWord(0);
+    out.PutDWord(0);
+    const size_t bodyAt = out.BytePosition();
     const TagCodec& codec = FindTagCodec(code);
     if (const auto* raw = dynamic_cast<const UnknownTag*>(record.get())) {
-      WriteUnknownTag(*raw, body);
+      WriteUnknownTag(*raw, out);
     } else if (code > TagShowFrame && codec.Write) {
-      codec.Write(doc, *record, body);
+      codec.Write(doc, *record, out);
     }
-    body.WriteBytes(record->m_vecTrailing);
-    const auto bytes = body.Written();
-    WriteTagHeader(code, static_cast<uint32_t>(bytes.size()), out);
-    out.WriteBytes(bytes);
+    out.WriteBytes(record->m_vecTrailing);
+    const size_t bodyEnd = out.Written().size();
+    out.Truncate(bodyEnd);
+    const uint32_t length = static_cast<uint32_t>(bodyEnd - bodyAt);
+    out.SetBytePosition(headerAt);
+    if (WriteTagHeader(code, length, out) == 2) out.EraseBytes(headerAt + 2, 4);
+    out.SetBytePosition(out.Size());
     ++written;
   }
   return written;

@@ -1,6 +1,7 @@
 #include "platform/sys/file_io.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,21 +17,6 @@ namespace sys {
 
 namespace {
 
-// The process's umask, read without changing it (umask() itself would race with other threads).
-mode_t CurrentUmask() {
-  if (FILE* status = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    }
-    std::fclose(status);
-    if (found) return static_cast<mode_t>(mask);
-  }
-  return 022;
-}
-
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
     ssize_t written = write(fd, data, size);
@@ -44,14 +30,27 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-// A new file made exclusively from a mkstemp pattern; -1 on failure (errno kept).
-int MakeUnique(const std::string& prefix, std::string& made) {
-  std::vector<char> pattern(prefix.begin(), prefix.end());
-  const char kSuffix[] = "XXXXXX";
-  pattern.insert(pattern.end(), kSuffix, kSuffix + sizeof kSuffix);  // with its NUL
-  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd >= 0) made = pattern.data();
-  return fd;
+// A new file `prefix` + six random letters or digits, created exclusively with `mode` (less the umask, which the
+// kernel applies); -1 on failure (errno kept).
+int MakeUnique(const std::string& prefix, std::string& made, mode_t mode = 0600) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = prefix + "XXXXXX";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint8_t random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    for (size_t i = 0; i < sizeof random; ++i) name[prefix.size() + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      made = name;
+      return fd;
+    }
+    if (errno != EEXIST && errno != EINTR) return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // The file a target names: the target itself, or the file a symbolic link at it points to.
@@ -81,12 +80,13 @@ CFileReplacement::CFileReplacement(const std::string& target) {
     m_nCreateError = EISDIR;  // a folder is never replaced by a file
     return;
   }
-  m_fd = MakeUnique(FolderOf(m_target) + "." + FileNameOf(m_target) + ".tarnwick-", m_temp);
+  // A new file gets 0666 less the umask from the kernel itself; a replaced one keeps the target's mode.
+  m_fd = MakeUnique(FolderOf(m_target) + "." + FileNameOf(m_target) + ".tarnwick-", m_temp, exists ? 0600 : 0666);
   if (m_fd < 0) {
     m_nCreateError = errno;
     return;
   }
-  fchmod(m_fd, exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask()));
+  if (exists) fchmod(m_fd, st.st_mode & 07777);
 }
 
 CFileReplacement::~CFileReplacement() {

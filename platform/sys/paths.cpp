@@ -110,6 +110,7 @@ std::string FileNameOf(std::string_view path) {
 bool CreateFolders(std::string_view path) {
   if (path.size() >= PATH_MAX) return false;  // used whole or refused, never cut
   std::string folder = FolderOf(path);
+  if (!folder.empty() && IsFolder(folder)) return true;  // the usual case: one look, no step by step
   for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
     if (folder[slash - 1] == '/') continue;  // "a//b": the empty step names the folder before it
     std::string step = folder.substr(0, slash);

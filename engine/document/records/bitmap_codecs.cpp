@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/document/bitstream.h"
@@ -26,9 +27,14 @@ uint64_t LosslessExpectedSize(uint16_t code, uint8_t format, uint16_t width, uin
 
 int RepairJpegMarkers(uint8_t* buffer, size_t length) {
   if (buffer == nullptr || length < 2) return 1;
-  for (size_t i = 0; i + 1 < length; ++i) {
-    if (buffer[i] != 0xFF) continue;
-    if ((buffer[i + 1] == 0xD8 && i >= 2) || (buffer[i + 1] == 0xD9 && i + 2 < length)) buffer[i + 1] = 0;
+  // Markers are rare in the entropy-coded data: jump from one 0xFF to the next.
+  const uint8_t* const end = buffer + length - 1;  // a marker needs the byte after its 0xFF
+  for (uint8_t* at = buffer; at < end;) {
+    at = static_cast<uint8_t*>(std::memchr(at, 0xFF, static_cast<size_t>(end - at)));
+    if (at == nullptr) break;
+    const size_t i = static_cast<size_t>(at - buffer);
+    if ((at[1] == 0xD8 && i >= 2) || (at[1] == 0xD9 && i + 2 < length)) at[1] = 0;
+    ++at;
   }
   return 1;
 }
