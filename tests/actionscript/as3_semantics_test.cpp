@@ -540,6 +540,52 @@ const ExactCase kExact[] = {
      "\t\t\tvar _local_3:int = 0;\n\t\t\ttrace(_local_3);\n\t\t\t_local_3 = 0;\n\t\t\treturn _local_3;\n"},
     {"for_each_without_its_registers", [](const Names&) { return Body(ForEachLoop()); },
      "\t\t\tfor each( var _local_5:* in param1 )\n\t\t\t{\n\t\t\t\ttrace(_local_5);\n\t\t\t}\n"},
+    // do { if (param1) trace("a"); } while (param2): the test's block holds no statement but the test's value
+    {"do_while_test_block",
+     [](const Names& n) {
+       Asm m;
+       m.Place("top").Op({0x09, 0xD1}).Branch(0x12, "test").Op(n.Trace("a"));
+       m.Place("test").Op({0xD2}).Branch(0x11, "top").Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tdo\n\t\t\t{\n\t\t\t\tif( param1 )\n\t\t\t\t{\n\t\t\t\t\ttrace(\"a\");\n\t\t\t\t}\n\t\t\t}while( param2 );\n"},
+    // while (param1) { if (param2) continue; trace("a"); }: the continue skips the last statement, which then
+    // cannot be a for loop's update
+    {"continue_skips_the_last_statement",
+     [](const Names& n) {
+       Asm m;
+       m.Branch(0x10, "test");
+       m.Place("body").Op({0x09, 0xD2}).Branch(0x12, "skip").Branch(0x10, "test");
+       m.Place("skip").Op(n.Trace("a"));
+       m.Place("test").Op({0xD1}).Branch(0x11, "body").Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\twhile( param1 )\n\t\t\t{\n\t\t\t\tif( param2 ) continue;\n\t\t\t\ttrace(\"a\");\n\t\t\t}\n"},
+    // a counted loop with one continue that runs the update and one that skips it: the update stays after the
+    // body, the first continue goes to it as a goto
+    {"continues_to_and_past_the_update",
+     [](const Names& n) {
+       return Body(CountedLoop([&](Asm& m) {
+         m.Op({0xD1}).Branch(0x12, "next").Branch(0x10, "update");
+         m.Place("next").Op({0xD2}).Branch(0x11, "test").Op(n.Trace("a"));
+       }));
+     },
+     "\t\t\tvar _local_3:int = 0;\n\t\t\twhile( _local_3<10 )\n\t\t\t{\n\t\t\t\tif( param1 )\n\t\t\t\t{\n\t\t\t\t\t// goto L29\n"
+     "\t\t\t\t}\n\t\t\t\tif( param2 ) continue;\n\t\t\t\ttrace(\"a\");\n\t\t\t\t// L29:\n\t\t\t\t_local_3++;\n\t\t\t}\n"},
+    // outer: while (param1) { while (param2) { if (_local_3) break outer; trace("a"); } }
+    {"break_names_the_outer_loop",
+     [](const Names& n) {
+       Asm m;
+       m.Branch(0x10, "otest");
+       m.Place("obody").Op({0x09}).Branch(0x10, "itest");
+       m.Place("ibody").Op({0x09, 0xD3}).Branch(0x11, "end").Op(n.Trace("a"));
+       m.Place("itest").Op({0xD2}).Branch(0x11, "ibody");
+       m.Place("otest").Op({0xD1}).Branch(0x11, "obody");
+       m.Place("end").Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tL0:\n\t\t\twhile( param1 )\n\t\t\t{\n\t\t\t\twhile( param2 )\n\t\t\t\t{\n\t\t\t\t\tif( _local_3 ) break L0;\n"
+     "\t\t\t\t\ttrace(\"a\");\n\t\t\t\t}\n\t\t\t}\n"},
 };
 
 class As3Exact : public ::testing::TestWithParam<ExactCase> {};

@@ -100,7 +100,7 @@ std::optional<Avm2Instruction> CAs3Body::Ins(uint32_t flowIndex) const {
   return m_code[static_cast<size_t>(ItemAt(flowIndex).m_nIns)];
 }
 
-std::string CAs3Body::LabelName(int64_t flowIndex) const {
+std::string CAs3Body::LabelName(int32_t flowIndex) {
   if (flowIndex < 0 || flowIndex >= static_cast<int64_t>(ItemCount()))
     return "L" + std::to_string(m_method.m_vecCode.size());
   return "L" + std::to_string(m_code.Offset(static_cast<size_t>(ItemAt(static_cast<size_t>(flowIndex)).m_nIns)));
@@ -665,7 +665,9 @@ void CAs3Body::Run(std::string& out, int level) {
   std::vector<const flow::CFlowNode*> loops;
   FindLoopJumps(tree, loops);
   CollectLabels(tree);
-  Print(tree, level);
+  flow::CFlowPrinter printer(*this, flow::As3Forms(), m_setLabels);
+  printer.CountNodes(m_shared.printDepth);
+  printer.Print(tree, level);
   FlushEffects(m_stack, level);
   // The body ends by returning: the compiler's closing return is no statement of the source.
   const std::string closing = std::string(static_cast<size_t>(std::max(level, 0)), '\t') + "return;\n";

@@ -23,6 +23,7 @@
 #include "engine/actionscript/as3/as3_method_body.h"
 #include "engine/actionscript/as3/as3_values.h"
 #include "engine/actionscript/as3/avm2_decode.h"
+#include "engine/actionscript/flow/printer.h"
 #include "engine/actionscript/flow/structurer.h"
 
 struct AbcClassInfo;
@@ -47,7 +48,7 @@ struct BodyShared {
   std::map<const AbcNamespace*, std::string> namespaceIds;  // the names of the namespaces the code used
 };
 
-class CAs3Body {
+class CAs3Body : public flow::CFlowFrontEnd {
  public:
   CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting);
 
@@ -121,7 +122,7 @@ class CAs3Body {
   bool IsCaseTest(uint32_t from, uint32_t branch) const;
   int64_t LoopUpdate(uint32_t head, uint32_t test) const;
   std::optional<Avm2Instruction> Ins(uint32_t flowIndex) const;
-  bool IsDeadJump(uint32_t flowIndex) const;
+  bool IsDeadJump(uint32_t flowIndex) const override;
   // The branches that go to flow index k.
   std::span<const uint32_t> Sources(size_t k) const {
     if (k + 1 >= m_vecSourceStart.size()) return {};  // given back once the body is structured
@@ -129,10 +130,10 @@ class CAs3Body {
   }
   // The tries that start at instruction i, outer first.
   std::span<const std::pair<int32_t, int32_t>> Markers(size_t i) const;
-  std::string LabelName(int64_t flowIndex) const;
+  std::string LabelName(int32_t flowIndex) override;
 
   // --- execution (as3_body_exec.cpp) ---
-  void Exec(uint32_t from, uint32_t to, int level);
+  void Exec(uint32_t from, uint32_t to, int level) override;
   uint32_t ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int level);
   void Step(const Avm2Instruction& ins, Stack& stack, int level);
   // The condition under which the branch at flow index `branch` is taken (`taken`) or falls through.
@@ -227,27 +228,36 @@ class CAs3Body {
   // A key naming the object a property is read from, when its copies can be told apart ("" when not).
   static std::string ObjectKey(const Value& obj);
 
-  // --- printing the tree (as3_body_print.cpp) ---
+  // --- printing the tree (as3_body_print.cpp): what the shared printer asks of this language ---
+  std::string Condition(uint32_t branch) override { return Condition(branch, true).text; }
+  std::string HeadCondition(uint32_t branch, bool taken, std::string* raw) override;
+  void CaseTest(uint32_t branch, std::string& subject, std::string& value) override;
+  void SwitchCases(const flow::CFlowNode& node, int depth, std::string& subject,
+                   std::vector<std::pair<int32_t, std::string>>& cases) override;
+  void PrintNest(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
+  bool PrintTestedLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer,
+                       const std::string& cond) override;
+  bool PrintJump(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
+  const flow::CFlowNode* JumpLoop(const flow::CFlowNode& node, bool& isBreak) override;
+  bool IsNamedLoop(const flow::CFlowNode& node) override { return m_setLabeledLoops.count(&node) != 0; }
+  std::string& Out() override { return *m_pOut; }
+  bool LineRoom(size_t length) override;
+  void TakeBack(size_t size) override;
+  size_t StackDepth() override { return m_stack.values.size(); }
+  std::string PopText() override { return m_stack.Pop().text; }
+  void PushText(std::string text) override { m_stack.Push(Text(std::move(text))); }
+  std::unique_ptr<flow::CFlowState> KeepState() override;
+  std::unique_ptr<flow::CFlowState> TakeState(const flow::CFlowState& start) override;
+  void RestoreState(const flow::CFlowState& state) override;
+  bool JoinArms(const flow::CFlowState& start, flow::CFlowState& first, bool onTaken, std::string taken) override;
+
   void CollectLabels(const flow::CFlowNode& node);
   // Gotos that leave or repeat an enclosing loop: break / continue with the loop's label.
   void FindLoopJumps(const flow::CFlowNode& node, std::vector<const flow::CFlowNode*>& loops);
-  void LoopLabel(const flow::CFlowNode& node, int level);
-  // "" for a continue to `target` that the innermost loop being printed (or `loop`) keeps right; else the goto
-  // comment it must be.
-  std::string ContinueText(int32_t target, const flow::CFlowNode* loop);
-  void Print(const flow::CFlowNode& node, int level);
-  void PrintLeaf(uint32_t from, uint32_t to, int level);
-  void PrintLabel(uint32_t index, int level);
-  void PrintIf(const flow::CFlowNode& node, int level);
-  void PrintLoop(const flow::CFlowNode& node, int level);
-  void PrintSwitch(const flow::CFlowNode& node, int level);
-  void PrintTry(const flow::CFlowNode& node, int level);
-  void PrintWith(const flow::CFlowNode& node, int level);
-  void PrintGoto(const flow::CFlowNode& node, int level);
+  void PrintTry(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer);
+  void PrintWith(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer);
   // The subject and case values of a switch table: each case number's value.
   std::string SwitchTable(const flow::CFlowNode& node, int level, std::map<int64_t, std::string>& values);
-  std::string Capture(const flow::CFlowNode& node, int level);
-  std::string UpdateText(const flow::CFlowNode*& update);
 
   const CAbcModel& m_model;
   const AbcMethod& m_method;
@@ -269,11 +279,10 @@ class CAs3Body {
   std::vector<uint32_t> m_vecSourceStart, m_vecSourceList;  // flow index: the branches that go there (CSR)
   std::vector<int16_t> m_vecDepth;  // flow index: the operand stack's depth there, -1 unknown (while structuring)
   flow::CFlowCode m_flow;
-  std::set<uint32_t> m_setLabels, m_setPrinted;
+  std::set<uint32_t> m_setLabels;
   std::map<const flow::CFlowNode*, std::pair<const flow::CFlowNode*, bool>> m_mapLoopJumps;  // goto: loop, break
   std::set<const flow::CFlowNode*> m_setLabeledLoops;
-  std::vector<const flow::CFlowNode*> m_vecPrintLoops;          // the loops being printed, innermost last
-  std::map<const flow::CFlowNode*, bool> m_mapUpdateInHead;     // loop: its update went into its for head
+  Value m_lastCondition;  // the last head condition given to the printer
 
   Stack m_stack;
   uint32_t m_nLastId = 0;                  // the ids of values with copies

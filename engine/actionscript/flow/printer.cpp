@@ -16,13 +16,23 @@ std::string HeadCondition(std::string taken, bool onTaken) {
   return taken;
 }
 
-// What a continue to a loop's update prints until the loop's form is known.
-std::string ContinueMark(int64_t update) { return "\x01" + std::to_string(update) + "\x01"; }
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
+// What a continue to a loop's update prints until the loop's form is known: on a line of its own or after an
+// if's head, plain or naming its loop.
+enum MarkKind : char { kMarkLine = 'p', kMarkHead = 'h', kMarkNamedLine = 'n', kMarkNamedHead = 'm' };
+std::string ContinueMark(MarkKind kind, int64_t update) {
+  return "\x01" + std::string(1, kind) + std::to_string(update) + "\x01";
 }
+
+bool IsJumpOnly(const CFlowNode& node, CFlowNode::Type type) {
+  return node.m_vecKids.size() == 1 && node.m_vecKids[0].m_vecKids.size() == 1 &&
+         node.m_vecKids[0].m_vecKids[0].m_type == type;
+}
+
+class CDepthState : public CFlowState {
+ public:
+  explicit CDepthState(size_t depth) : m_nDepth(depth) {}
+  size_t m_nDepth;
+};
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
@@ -169,6 +179,47 @@ void FoldElse(std::string& text, size_t at, const std::string& indent, char step
   text += indent + blockEnd + "\n";
 }
 
+// --- what a front end gives unless it says otherwise ------------------------------------------------------------
+
+std::string CFlowFrontEnd::HeadCondition(uint32_t branch, bool taken, std::string* raw) {
+  std::string text = Condition(branch);
+  if (raw) *raw = text;
+  return flow::HeadCondition(std::move(text), taken);
+}
+
+void CFlowFrontEnd::SwitchCases(const CFlowNode& node, int depth, std::string& subject,
+                                std::vector<std::pair<int32_t, std::string>>& cases) {
+  static const CFlowNode::CSwitchParts kNone;
+  const CFlowNode::CSwitchParts& parts = node.m_pSwitch ? *node.m_pSwitch : kNone;
+  for (size_t t = 0; t < parts.m_vecTests.size(); ++t) {
+    const auto& test = parts.m_vecTests[t];
+    if (t > 0) Exec(test.first, test.second, depth);
+    std::string testSubject, value;
+    CaseTest(test.second, testSubject, value);
+    if (t == 0) subject = testSubject;
+    if (t < parts.m_vecTestBody.size()) cases.push_back({parts.m_vecTestBody[t], value});
+  }
+  StripParens(subject);
+}
+
+std::unique_ptr<CFlowState> CFlowFrontEnd::KeepState() { return std::make_unique<CDepthState>(StackDepth()); }
+
+std::unique_ptr<CFlowState> CFlowFrontEnd::TakeState(const CFlowState&) { return KeepState(); }
+
+bool CFlowFrontEnd::JoinArms(const CFlowState& start, CFlowState& first, bool onTaken, std::string taken) {
+  const size_t before = static_cast<const CDepthState&>(start).m_nDepth;
+  if (static_cast<CDepthState&>(first).m_nDepth != before + 1 || StackDepth() != before + 2) return false;
+  // the branch is taken to the second arm
+  std::string whenTaken = PopText();
+  std::string otherwise = PopText();
+  if (onTaken) whenTaken.swap(otherwise);  // the first arm is the taken one
+  StripParens(taken);
+  PushText("(" + taken + " ? " + whenTaken + " : " + otherwise + ")");
+  return true;
+}
+
+// --- the printer ----------------------------------------------------------------------------------------------
+
 std::string CFlowPrinter::Indent(int depth) const {
   return std::string(static_cast<size_t>(depth > 0 ? depth : 0), m_forms.m_cIndent);
 }
@@ -180,8 +231,10 @@ void CFlowPrinter::EndLine() {
 
 void CFlowPrinter::Line(int depth, const std::string& text) {
   EndLine();
+  const size_t indent = static_cast<size_t>(depth > 0 ? depth : 0);
+  if (!m_frontEnd.LineRoom(indent + text.size() + 1)) return;
   std::string& out = m_frontEnd.Out();
-  out += Indent(depth);
+  out.append(indent, m_forms.m_cIndent);
   out += text;
   out += '\n';
 }
@@ -203,7 +256,7 @@ std::string CFlowPrinter::PrintToText(const CFlowNode& node, int depth) {
 
 void CFlowPrinter::Label(uint32_t index, int depth) {
   if (!m_labels.count(index) || !m_printedLabels.insert(index).second) return;
-  Line(depth > 0 ? depth - 1 : 0, FillForm(m_forms.m_strLabel, m_frontEnd.LabelName(static_cast<int32_t>(index))));
+  Line(depth - m_forms.m_nLabelOutdent, FillForm(m_forms.m_strLabel, m_frontEnd.LabelName(static_cast<int32_t>(index))));
 }
 
 void CFlowPrinter::PrintLeaf(uint32_t from, uint32_t to, int depth) {
@@ -217,7 +270,65 @@ void CFlowPrinter::PrintLeaf(uint32_t from, uint32_t to, int depth) {
   m_frontEnd.Exec(start, to, depth);
 }
 
+void CFlowPrinter::Jump(int depth, const std::string& head, const std::string& word) {
+  if (head.empty()) {
+    Line(depth, word);
+  } else if (m_forms.m_bJumpOnHeadLine && word.rfind("//", 0) != 0) {
+    Line(depth, head + " " + word);
+  } else {
+    Line(depth, head);
+    Line(depth, "{");
+    Line(depth + 1, word);
+    BlockEnd(depth, m_forms.m_strIfEnd);
+  }
+}
+
+void CFlowPrinter::UpdateMark(size_t loop, int depth, const std::string& head, bool named) {
+  CLoopState& state = m_vecLoops[loop];
+  ++state.m_nToUpdate;
+  const MarkKind kind = head.empty() ? (named ? kMarkNamedLine : kMarkLine) : (named ? kMarkNamedHead : kMarkHead);
+  const std::string mark = ContinueMark(kind, state.m_nUpdate);
+  Line(depth, head.empty() ? mark : head + " " + mark);
+}
+
+void CFlowPrinter::ResolveMarks(std::string& body, int64_t update, const std::string& label, bool inHead) const {
+  const std::string jump = inHead ? std::string() : FillForm(m_forms.m_strGoto, m_frontEnd.LabelName(static_cast<int32_t>(update)));
+  for (const MarkKind kind : {kMarkLine, kMarkHead, kMarkNamedLine, kMarkNamedHead}) {
+    const std::string mark = ContinueMark(kind, update);
+    const bool named = kind == kMarkNamedLine || kind == kMarkNamedHead;
+    const std::string word = !inHead ? jump : named ? FillForm(m_forms.m_strContinueTo, label) : m_forms.m_strContinue;
+    const bool onHead = kind == kMarkHead || kind == kMarkNamedHead;
+    for (size_t at = body.find(mark); at != std::string::npos; at = body.find(mark, at)) {
+      if (!onHead || inHead) {
+        body.replace(at, mark.size(), word);
+        at += word.size();
+        continue;
+      }
+      // a goto cannot follow an if's head on its line: the if takes a block
+      const size_t lineStart = body.rfind('\n', at) == std::string::npos ? 0 : body.rfind('\n', at) + 1;
+      size_t headStart = lineStart;
+      while (headStart < at && body[headStart] == m_forms.m_cIndent) ++headStart;
+      const std::string indent = body.substr(lineStart, headStart - lineStart);
+      std::string ifHead = body.substr(headStart, at - headStart);
+      while (!ifHead.empty() && ifHead.back() == ' ') ifHead.pop_back();
+      const std::string block = indent + ifHead + "\n" + indent + "{\n" + indent + m_forms.m_cIndent + word + "\n" +
+                                indent + m_forms.m_strIfEnd;
+      body.replace(lineStart, at + mark.size() - lineStart, block);
+      at = lineStart + block.size();
+    }
+  }
+}
+
 void CFlowPrinter::Print(const CFlowNode& node, int depth) {
+  struct CCount {
+    int* counter;
+    explicit CCount(int* c) : counter(c) {
+      if (counter) ++*counter;
+    }
+    ~CCount() {
+      if (counter) --*counter;
+    }
+  } count(m_pNodes);
   using Type = CFlowNode::Type;
   if (node.m_type != Type::Seq && node.m_type != Type::Leaf) Label(node.m_nFrom, depth);
   switch (node.m_type) {
@@ -231,32 +342,63 @@ void CFlowPrinter::Print(const CFlowNode& node, int depth) {
       break;
     case Type::Switch: PrintSwitch(node, depth); break;
     case Type::Nest: m_frontEnd.PrintNest(node, depth, *this); break;
-    case Type::Break: Line(depth, m_forms.m_strBreak); break;
+    case Type::Break:
+      if (!m_frontEnd.IsDeadJump(node.m_nFrom)) Line(depth, m_forms.m_strBreak);
+      break;
     case Type::Continue:
+      if (m_frontEnd.IsDeadJump(node.m_nFrom)) break;
       if (!m_vecLoops.empty() && m_vecLoops.back().m_nUpdate >= 0 && node.m_nTarget == m_vecLoops.back().m_nUpdate) {
-        ++m_vecLoops.back().m_nToUpdate;
-        Line(depth, ContinueMark(node.m_nTarget));
+        UpdateMark(m_vecLoops.size() - 1, depth, "", false);
         break;
       }
       if (!m_vecLoops.empty()) ++m_vecLoops.back().m_nOther;
       Line(depth, m_forms.m_strContinue);
       break;
-    case Type::Goto: {
-      const std::string jump = FillForm(m_forms.m_strGoto, m_frontEnd.LabelName(node.m_nTarget));
-      if (!node.m_bOnTaken) {
-        Line(depth, jump);
-        break;
-      }
-      Line(depth, FillForm(m_forms.m_strIfHead, HeadCondition(m_frontEnd.Condition(node.m_nBranch), true)));
-      Line(depth, "{");
-      Line(depth + 1, jump);
-      BlockEnd(depth, m_forms.m_strIfEnd);
-      break;
-    }
+    case Type::Goto: PrintGoto(node, depth); break;
   }
 }
 
+void CFlowPrinter::PrintGoto(const CFlowNode& node, int depth) {
+  if (m_frontEnd.IsDeadJump(node.m_nBranch) || m_frontEnd.PrintJump(node, depth, *this)) return;
+  bool isBreak = false;
+  const CFlowNode* loop = m_frontEnd.JumpLoop(node, isBreak);
+  if (loop) {
+    const std::string head =
+        node.m_bOnTaken ? FillForm(m_forms.m_strIfHead, m_frontEnd.HeadCondition(node.m_nBranch, true)) : "";
+    const std::string name = m_frontEnd.LabelName(static_cast<int32_t>(loop->m_nFrom));
+    if (!isBreak) {
+      for (size_t k = m_vecLoops.size(); k-- > 0;) {
+        if (m_vecLoops[k].m_pLoop != loop) continue;
+        if (m_vecLoops[k].m_nUpdate >= 0 && node.m_nTarget == m_vecLoops[k].m_nUpdate) {
+          UpdateMark(k, depth, head, true);
+          return;
+        }
+        ++m_vecLoops[k].m_nOther;
+        break;
+      }
+    }
+    Jump(depth, head, FillForm(isBreak ? m_forms.m_strBreakTo : m_forms.m_strContinueTo, name));
+    return;
+  }
+  const std::string label = m_frontEnd.LabelName(node.m_nTarget);
+  const std::string jump = FillForm(m_forms.m_strGoto, label);
+  if (!node.m_bOnTaken) {
+    Line(depth, jump);
+    return;
+  }
+  const std::string cond = m_frontEnd.HeadCondition(node.m_nBranch, true);
+  if (!m_forms.m_strCondGoto.empty()) {
+    Line(depth, FillForm(m_forms.m_strCondGoto, cond, label));
+    return;
+  }
+  Line(depth, FillForm(m_forms.m_strIfHead, cond));
+  Line(depth, "{");
+  Line(depth + 1, jump);
+  BlockEnd(depth, m_forms.m_strIfEnd);
+}
+
 void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
+  using Type = CFlowNode::Type;
   const CFlowNode* thenPart = node.m_vecKids.empty() ? nullptr : &node.m_vecKids[0];
   const CFlowNode* elsePart = node.m_vecKids.size() == 2 ? &node.m_vecKids[1] : nullptr;
   bool onTaken = node.m_bOnTaken;
@@ -266,18 +408,34 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
     elsePart = nullptr;
     onTaken = !onTaken;
   }
-  std::string taken = m_frontEnd.Condition(node.m_nBranch);
-  const size_t before = m_frontEnd.StackDepth();
+  std::string taken;
+  const std::string head = FillForm(m_forms.m_strIfHead, m_frontEnd.HeadCondition(node.m_nBranch, onTaken, &taken));
+  // an if around one break or continue
+  if (m_forms.m_bJumpOnHeadLine && !elsePart && (IsJumpOnly(node, Type::Break) || IsJumpOnly(node, Type::Continue))) {
+    const CFlowNode& jump = node.m_vecKids[0].m_vecKids[0];
+    if (jump.m_type == Type::Break) {
+      Jump(depth, head, m_forms.m_strBreak);
+      return;
+    }
+    if (!m_vecLoops.empty() && m_vecLoops.back().m_nUpdate >= 0 && jump.m_nTarget == m_vecLoops.back().m_nUpdate) {
+      UpdateMark(m_vecLoops.size() - 1, depth, head, false);
+      return;
+    }
+    if (!m_vecLoops.empty()) ++m_vecLoops.back().m_nOther;
+    Jump(depth, head, m_forms.m_strContinue);
+    return;
+  }
+  const std::unique_ptr<CFlowState> start = m_frontEnd.KeepState();
   // The arms are printed in place (a text of their own at every level would hold nested code once per level);
   // when both only leave a value the lines are taken back and the if becomes a conditional expression.
   std::string& out = m_frontEnd.Out();
-  const size_t start = out.size();
-  Line(depth, FillForm(m_forms.m_strIfHead, HeadCondition(taken, onTaken)));
+  const size_t textStart = out.size();
+  Line(depth, head);
   Line(depth, "{");
   const size_t thenStart = out.size();
   if (thenPart) Print(*thenPart, depth + 1);
   const bool thenEmpty = out.size() == thenStart;
-  const size_t afterThen = m_frontEnd.StackDepth();
+  const std::unique_ptr<CFlowState> first = m_frontEnd.TakeState(*start);
   BlockEnd(depth, m_forms.m_strIfEnd);
   if (!elsePart) return;
   // else { if ... } prints as else if: the inner if at this depth, "else" put in front of it after
@@ -289,16 +447,11 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
   const size_t elseStart = out.size();
   Print(*elsePart, fold ? depth : depth + 1);
   const bool elseEmpty = out.size() == elseStart;
-  if (thenEmpty && elseEmpty && afterThen == before + 1 && m_frontEnd.StackDepth() == before + 2) {
-    out.resize(start);
-    // the branch is taken to the second arm
-    std::string whenTaken = m_frontEnd.PopText();
-    std::string otherwise = m_frontEnd.PopText();
-    if (onTaken) whenTaken.swap(otherwise);  // the first arm is the taken one
-    StripParens(taken);
-    m_frontEnd.PushText("(" + taken + " ? " + whenTaken + " : " + otherwise + ")");
+  if (thenEmpty && elseEmpty && m_frontEnd.JoinArms(*start, *first, onTaken, taken)) {
+    m_frontEnd.TakeBack(textStart);
     return;
   }
+  m_frontEnd.RestoreState(*start);
   if (fold) {
     FoldElse(out, elseStart, Indent(depth), m_forms.m_cIndent, m_forms.m_strElse, "}");
     return;
@@ -309,7 +462,7 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
 std::string CFlowPrinter::LoopBody(const CFlowNode& loop, int depth, std::string* update) {
   if (update) update->clear();
   const bool hasUpdate = loop.m_vecKids.size() > 1;
-  m_vecLoops.push_back({});
+  m_vecLoops.push_back({&loop});
   if (hasUpdate) m_vecLoops.back().m_nUpdate = loop.m_vecKids[1].m_nFrom;
   std::string body = loop.m_vecKids.empty() ? std::string() : PrintToText(loop.m_vecKids[0], depth);
   const CLoopState state = m_vecLoops.back();
@@ -317,37 +470,45 @@ std::string CFlowPrinter::LoopBody(const CFlowNode& loop, int depth, std::string
   if (!hasUpdate) return body;
   const std::string steps = PrintToText(loop.m_vecKids[1], depth);
   // Without a continue to it the update only ends the body, unless the front end named it (a loop tested at
-  // the bottom).
-  const bool named = loop.m_type == CFlowNode::Type::While && loop.m_bOnTaken;
+  // the bottom) or the language puts every update it can in a for head.
+  using Type = CFlowNode::Type;
+  const bool named = (loop.m_type == Type::While && loop.m_bOnTaken) ||
+                     (m_forms.m_bUpdateInHead && loop.m_type != Type::DoWhile);
   if (state.m_nToUpdate == 0 && !(named && update)) return body + steps;
-  const std::string mark = ContinueMark(state.m_nUpdate);
+  const std::string name = m_frontEnd.LabelName(static_cast<int32_t>(loop.m_nFrom));
   if (steps.empty()) {  // an update that prints nothing: its continues are plain ones
-    ReplaceAll(body, mark, m_forms.m_strContinue);
+    ResolveMarks(body, state.m_nUpdate, name, true);
     return body;
   }
   if (update && state.m_nOther == 0 && !m_forms.m_strForHead.empty() && JoinStatements(steps, *update)) {
-    ReplaceAll(body, mark, m_forms.m_strContinue);
+    ResolveMarks(body, state.m_nUpdate, name, true);
     return body;
   }
   if (update) update->clear();
   if (state.m_nToUpdate == 0) return body + steps;
-  const int32_t target = static_cast<int32_t>(state.m_nUpdate);
-  ReplaceAll(body, mark, FillForm(m_forms.m_strGoto, m_frontEnd.LabelName(target)));
+  ResolveMarks(body, state.m_nUpdate, name, false);
   if (!body.empty() && body.back() != '\n') body += '\n';
   // the update's own leaf prints the label when a goto of the structurer goes there too
+  const int32_t target = static_cast<int32_t>(state.m_nUpdate);
   if (!m_labels.count(loop.m_vecKids[1].m_nFrom))
-    body += Indent(depth > 0 ? depth - 1 : 0) + FillForm(m_forms.m_strLabel, m_frontEnd.LabelName(target)) + "\n";
+    body += Indent(depth - m_forms.m_nLabelOutdent) + FillForm(m_forms.m_strLabel, m_frontEnd.LabelName(target)) + "\n";
   return body + steps;
+}
+
+void CFlowPrinter::LoopHead(const CFlowNode& loop, int depth, const std::string& head) {
+  if (!m_forms.m_strLoopLabel.empty() && m_frontEnd.IsNamedLoop(loop))
+    Line(depth, FillForm(m_forms.m_strLoopLabel, m_frontEnd.LabelName(static_cast<int32_t>(loop.m_nFrom))));
+  Line(depth, head);
+  if (head.empty() || head.back() != '{') Line(depth, "{");
 }
 
 void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
   using Type = CFlowNode::Type;
   if (node.m_type == Type::DoWhile) {
-    Line(depth, m_forms.m_strDoHead);
+    LoopHead(node, depth, m_forms.m_strDoHead);
     std::string update;  // the statements of the test, where a continue runs them
     m_frontEnd.Out() += LoopBody(node, depth + 1, &update);
-    std::string cond = m_frontEnd.Condition(node.m_nBranch);
-    StripParens(cond);
+    const std::string cond = m_frontEnd.HeadCondition(node.m_nBranch, true);
     Line(depth, FillForm(m_forms.m_strDoEnd, update.empty() ? cond : update + ", " + cond));
     return;
   }
@@ -362,15 +523,21 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
       head.swap(m_frontEnd.Out());
       m_frontEnd.Out().swap(saved);
     }
-    const std::string taken = m_frontEnd.Condition(node.m_nBranch);
-    body = LoopBody(node, depth + 1, &update);
     if (head.empty()) {
-      const std::string cond = HeadCondition(taken, node.m_bOnTaken);
+      const std::string cond = m_frontEnd.HeadCondition(node.m_nBranch, node.m_bOnTaken);
+      if (m_frontEnd.PrintTestedLoop(node, depth, *this, cond)) return;
+      body = LoopBody(node, depth + 1, &update);
       // The statement before the loop that sets what the test reads is the for loop's first part; a while loop
       // whose body ends by stepping that variable is a for loop, when no continue skips the step.
       std::string init;
-      const auto label = m_labels.lower_bound(node.m_nFrom);
-      if (!m_forms.m_strForHead.empty() && (label == m_labels.end() || *label >= node.m_nTo)) {
+      bool free = false;  // no label stands between the statement and the loop
+      if (m_forms.m_bForInitPastLabels) {
+        free = !m_labels.count(node.m_nFrom) && !m_frontEnd.IsNamedLoop(node);
+      } else {
+        const auto label = m_labels.lower_bound(node.m_nFrom);
+        free = label == m_labels.end() || *label >= node.m_nTo;
+      }
+      if (!m_forms.m_strForHead.empty() && free) {
         EndLine();
         init = TakeForInit(m_frontEnd.Out(), 0, Indent(depth), cond);
         const int64_t repeat = node.m_bOnTaken ? node.m_nTarget : node.m_nFrom;
@@ -378,26 +545,24 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
             !JumpsTo(node.m_vecKids[0], repeat))
           update = TakeForUpdate(body, Indent(depth + 1), init);
         if (!init.empty() && update.empty()) {
-          m_frontEnd.Out() += Indent(depth) + init + ";\n";
+          Line(depth, init + ";");
           init.clear();
         }
       }
-      Line(depth, update.empty() ? FillForm(m_forms.m_strWhileHead, cond)
-                                 : FillForm(m_forms.m_strForHead, init + "; " + cond + "; " + update));
-      Line(depth, "{");
+      LoopHead(node, depth, update.empty() ? FillForm(m_forms.m_strWhileHead, cond)
+                                           : FillForm(m_forms.m_strForHead, init + "; " + cond + "; " + update));
     } else {  // the head has statements of its own: they run before every test
-      Line(depth, update.empty() ? m_forms.m_strForever : FillForm(m_forms.m_strForHead, ";; " + update));
-      Line(depth, "{");
+      const std::string leave = FillForm(m_forms.m_strIfHead, m_frontEnd.HeadCondition(node.m_nBranch, !node.m_bOnTaken));
+      body = LoopBody(node, depth + 1, &update);
+      LoopHead(node, depth, update.empty() ? m_forms.m_strForever
+                                           : FillForm(m_forms.m_strForHead, FillForm(m_forms.m_strForForever, update)));
       m_frontEnd.Out() += head;
-      Line(depth + 1, FillForm(m_forms.m_strIfHead, HeadCondition(taken, !node.m_bOnTaken)));
-      Line(depth + 1, "{");
-      Line(depth + 2, m_forms.m_strBreak);
-      BlockEnd(depth + 1, m_forms.m_strIfEnd);
+      Jump(depth + 1, leave, m_forms.m_strBreak);
     }
   } else {
     body = LoopBody(node, depth + 1, &update);
-    Line(depth, update.empty() ? m_forms.m_strForever : FillForm(m_forms.m_strForHead, ";; " + update));
-    Line(depth, "{");
+    LoopHead(node, depth, update.empty() ? m_forms.m_strForever
+                                         : FillForm(m_forms.m_strForHead, FillForm(m_forms.m_strForForever, update)));
   }
   m_frontEnd.Out() += body;
   BlockEnd(depth, update.empty() ? m_forms.m_strWhileEnd : m_forms.m_strForEnd);
@@ -407,35 +572,29 @@ void CFlowPrinter::PrintSwitch(const CFlowNode& node, int depth) {
   static const CFlowNode::CSwitchParts kNone;
   const CFlowNode::CSwitchParts& parts = node.m_pSwitch ? *node.m_pSwitch : kNone;
   std::string subject;
-  std::vector<std::string> values;
-  for (size_t t = 0; t < parts.m_vecTests.size(); ++t) {
-    const auto& test = parts.m_vecTests[t];
-    if (t > 0) m_frontEnd.Exec(test.first, test.second, depth);
-    std::string testSubject, value;
-    m_frontEnd.CaseTest(test.second, testSubject, value);
-    if (t == 0) subject = testSubject;
-    values.push_back(value);
-  }
-  StripParens(subject);
+  std::vector<std::pair<int32_t, std::string>> cases;
+  m_frontEnd.SwitchCases(node, depth, subject, cases);
   Line(depth, FillForm(m_forms.m_strSwitchHead, subject));
   Line(depth, "{");
+  const int caseDepth = depth + m_forms.m_nCaseIndent;
+  const std::unique_ptr<CFlowState> start = m_frontEnd.KeepState();
   for (size_t b = 0; b < node.m_vecKids.size(); ++b) {
-    for (size_t t = 0; t < parts.m_vecTests.size(); ++t) {
-      if (t < parts.m_vecTestBody.size() && parts.m_vecTestBody[t] == static_cast<int32_t>(b))
-        Line(depth + m_forms.m_nCaseIndent, FillForm(m_forms.m_strCase, values[t]));
+    for (const auto& [body, value] : cases) {
+      if (body == static_cast<int32_t>(b)) Line(caseDepth, FillForm(m_forms.m_strCase, value));
     }
-    if (parts.m_nDefault == static_cast<int32_t>(b)) Line(depth + m_forms.m_nCaseIndent, m_forms.m_strDefault);
-    Print(node.m_vecKids[b], depth + m_forms.m_nCaseIndent + 1);
+    if (parts.m_nDefault == static_cast<int32_t>(b)) Line(caseDepth, m_forms.m_strDefault);
+    m_frontEnd.RestoreState(*start);
+    Print(node.m_vecKids[b], caseDepth + 1);
   }
   // Cases that go straight to the end.
   bool any = false;
-  for (size_t t = 0; t < parts.m_vecTests.size(); ++t) {
-    if (t < parts.m_vecTestBody.size() && parts.m_vecTestBody[t] < 0) {
-      Line(depth + m_forms.m_nCaseIndent, FillForm(m_forms.m_strCase, values[t]));
-      any = true;
-    }
+  for (const auto& [body, value] : cases) {
+    if (body >= 0) continue;
+    Line(caseDepth, FillForm(m_forms.m_strCase, value));
+    any = true;
   }
-  if (any) Line(depth + m_forms.m_nCaseIndent + 1, m_forms.m_strBreak);
+  if (any) Line(caseDepth + 1, m_forms.m_strBreak);
+  m_frontEnd.RestoreState(*start);
   Line(depth, m_forms.m_strSwitchEnd);
 }
 

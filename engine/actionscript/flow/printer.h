@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@ namespace flow {
 
 class CFlowPrinter;
 
+// What a front end keeps of its state while the printer lays out the arms of an if or the bodies of a switch.
+class CFlowState {
+ public:
+  virtual ~CFlowState() = default;
+};
+
 // What the printer asks of a language.
 class CFlowFrontEnd {
  public:
@@ -22,20 +29,48 @@ class CFlowFrontEnd {
   virtual void Exec(uint32_t from, uint32_t to, int depth) = 0;
   // Pops and returns the condition under which the Cond `branch` is taken.
   virtual std::string Condition(uint32_t branch) = 0;
+  // Pops the condition under which the Cond `branch` is taken (`taken`) or falls through, as a head text; *raw
+  // is the condition under which it is taken, as Condition gives it.
+  virtual std::string HeadCondition(uint32_t branch, bool taken, std::string* raw = nullptr);
   // Pops the test of a switch case at `branch`: the value compared and the case value.
   virtual void CaseTest(uint32_t branch, std::string& subject, std::string& value) = 0;
+  // The subject of a switch and its case labels in order: the kid each goes to (-1: the end) and its value.
+  virtual void SwitchCases(const CFlowNode& node, int depth, std::string& subject,
+                           std::vector<std::pair<int32_t, std::string>>& cases);
   // Prints an instruction with its blocks (with, try, a function...).
   virtual void PrintNest(const CFlowNode& node, int depth, CFlowPrinter& printer) = 0;
   // Prints a loop in a form of the language's own (for-in); false to leave it to the printer.
   virtual bool PrintLoop(const CFlowNode&, int, CFlowPrinter&) { return false; }
+  // The same once the test of a loop tested at the top and without statements of its own is popped (`cond`).
+  virtual bool PrintTestedLoop(const CFlowNode&, int, CFlowPrinter&, const std::string&) { return false; }
+  // Prints a goto of the language's own (a jump table); false to leave it to the printer.
+  virtual bool PrintJump(const CFlowNode&, int, CFlowPrinter&) { return false; }
+  // The branch at an instruction is the compiler's own and prints nothing.
+  virtual bool IsDeadJump(uint32_t) const { return false; }
+  // The loop a goto leaves (isBreak) or repeats, printed as a break or continue naming it; null when none.
+  virtual const CFlowNode* JumpLoop(const CFlowNode&, bool&) { return nullptr; }
+  // A break or continue names the loop.
+  virtual bool IsNamedLoop(const CFlowNode&) { return false; }
   // The name of the label at an instruction.
   virtual std::string LabelName(int32_t index) = 0;
   // The text being written.
   virtual std::string& Out() = 0;
+  // Whether a line of `length` characters may still be written.
+  virtual bool LineRoom(size_t) { return true; }
+  // Takes the text back to its first `size` characters.
+  virtual void TakeBack(size_t size) { Out().resize(size); }
   // Stack access for conditional expressions.
   virtual size_t StackDepth() = 0;
   virtual std::string PopText() = 0;
   virtual void PushText(std::string text) = 0;
+  // The state the arms of an if, or the bodies of a switch, start from (taken after the if's head condition).
+  virtual std::unique_ptr<CFlowState> KeepState();
+  // The state the first arm ended in, taken away; the state goes back to `start`.
+  virtual std::unique_ptr<CFlowState> TakeState(const CFlowState& start);
+  virtual void RestoreState(const CFlowState&) {}
+  // The arms of an if printed nothing: when each left one value, makes them one conditional value of the head
+  // condition (`taken`: the raw condition, under which the branch is taken) and returns true.
+  virtual bool JoinArms(const CFlowState& start, CFlowState& first, bool onTaken, std::string taken);
 };
 
 // Layout helpers both languages' printers use.
@@ -72,6 +107,10 @@ class CFlowPrinter {
   // Prints node at depth into a text of its own and returns it.
   std::string PrintToText(const CFlowNode& node, int depth);
   const CFlowForms& Forms() const { return m_forms; }
+  // Counts the nodes being printed at once in `counter` (shared by the printers of nested bodies).
+  void CountNodes(int& counter) { m_pNodes = &counter; }
+  // A loop's head line and its "{", after the loop's name when a break or continue names it.
+  void LoopHead(const CFlowNode& loop, int depth, const std::string& head);
   // Brings the text to the start of a line.
   void EndLine();
   // The text of a loop's body at depth, with its update (kids[1]) after it. When a continue runs the update and
@@ -86,6 +125,13 @@ class CFlowPrinter {
   void PrintSwitch(const CFlowNode& node, int depth);
   void Label(uint32_t index, int depth);
   void BlockEnd(int depth, const std::string& form);
+  void PrintGoto(const CFlowNode& node, int depth);
+  // A break or continue on the head line of an if (`head` the if's head, "" when on a line of its own).
+  void Jump(int depth, const std::string& head, const std::string& word);
+  // A continue to the update of loop `loop` in m_vecLoops: a mark until the loop's form is known.
+  void UpdateMark(size_t loop, int depth, const std::string& head, bool named);
+  // Puts the continues in place of the marks of the loop whose update starts at `update`.
+  void ResolveMarks(std::string& body, int64_t update, const std::string& label, bool inHead) const;
 
   CFlowFrontEnd& m_frontEnd;
   const CFlowForms& m_forms;
@@ -94,10 +140,12 @@ class CFlowPrinter {
   // The loops whose bodies are being printed, innermost last: where their update starts, and how many
   // continues went to it (printed as marks until the loop's form is known) and elsewhere.
   struct CLoopState {
+    const CFlowNode* m_pLoop = nullptr;
     int64_t m_nUpdate = -1;
     size_t m_nToUpdate = 0, m_nOther = 0;
   };
   std::vector<CLoopState> m_vecLoops;
+  int* m_pNodes = nullptr;
 };
 
 }  // namespace flow

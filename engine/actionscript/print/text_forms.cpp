@@ -25,7 +25,8 @@ const CFlowForms& As3Forms() {
       "if( %c )",   "}",          "else",          "while( %c )", "}",         "do",     "}while( %c );",
       "while( true )", "switch( %c )", "case %c:", "default:",     "}",         "break;", "continue;",
       "// goto %c", "// %c:",     "",              '\t',          "for( %c )", "}",      1,
-      true,
+      true,         "; ; %c",     0,               "%c:",         "break %c;", "continue %c;",
+      "// if( %c ) goto %c",      true,            true,          true,
   };
   return forms;
 }
@@ -34,6 +35,12 @@ std::string FillForm(const std::string& form, const std::string& text) {
   const size_t at = form.find("%c");
   if (at == std::string::npos) return form;
   return form.substr(0, at) + text + form.substr(at + 2);
+}
+
+std::string FillForm(const std::string& form, const std::string& first, const std::string& second) {
+  const size_t at = form.find("%c");
+  if (at == std::string::npos) return form;
+  return form.substr(0, at) + first + FillForm(form.substr(at + 2), second);
 }
 
 }  // namespace flow

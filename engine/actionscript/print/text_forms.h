@@ -29,6 +29,15 @@ struct CFlowForms {
   std::string m_strForEnd{};      // "} // end for"
   int m_nCaseIndent = 0;          // how much deeper than its switch a case label stands
   bool m_bSwitchTables = false;   // the printer knows switches whose value table comes after their bodies
+  std::string m_strForForever{";; %c"};  // the head parts of a for loop with an update alone
+  int m_nLabelOutdent = 1;        // how much less deep than the statement it names a label comment stands
+  std::string m_strLoopLabel{};   // "%c:" before a loop that a break or continue names (empty: none)
+  std::string m_strBreakTo{};     // "break %c;" leaving the loop named %c
+  std::string m_strContinueTo{};  // "continue %c;" repeating the loop named %c
+  std::string m_strCondGoto{};    // "// if( %c ) goto %c" on one line (empty: a goto in an if block)
+  bool m_bJumpOnHeadLine = false; // an if whose block is one break or continue prints it on the head's line
+  bool m_bForInitPastLabels = false;  // a for head takes its first part over labels inside the loop
+  bool m_bUpdateInHead = false;   // the update of a loop tested at the bottom goes to a for head when it can
 };
 
 // While one lives on a thread, the decompilers running on that thread print the forms the byte code spells out
@@ -52,5 +61,7 @@ const CFlowForms& As1Forms();
 const CFlowForms& As3Forms();
 // Replaces "%c" in form by text.
 std::string FillForm(const std::string& form, const std::string& text);
+// Replaces the first "%c" in form by first and the second by second.
+std::string FillForm(const std::string& form, const std::string& first, const std::string& second);
 
 }  // namespace flow
