@@ -10,6 +10,7 @@
 #include "engine/actionscript/as3/as3_class_text.h"
 #include "engine/actionscript/print/text_budget.h"
 #include "engine/document/items/items.h"
+#include "tests/actionscript/as3_fixture.h"
 #include "tests/support/failing_new.h"
 #include "tests/support/hostile_movies.h"
 
@@ -80,6 +81,39 @@ TEST(BoundedWork, TheBudgetGrowsWithTheCodeUpToItsCeiling) {
     huge.Grant(code);
     EXPECT_EQ(huge.Limit(), CTextBudget::kCeiling) << code;
   }
+}
+
+TEST(BoundedWork, CountsPastTheStackReadEmptyOperands) {
+  // What damaged code whose counts reach below the stack prints: the operands that are not there are empty.
+  using as3_test::U30;
+  const auto op = [](std::initializer_list<uint8_t> bytes, uint32_t count) {
+    Bytes out(bytes);
+    U30(out, count);
+    return out;
+  };
+  const Bytes one = {0x24, 1};  // pushbyte 1
+  const Bytes trace = op({0x4F, as3_test::kMnTrace}, 1);
+  const struct {
+    Bytes code;
+    std::string line;
+  } cases[] = {
+      {op({0x4F, as3_test::kMnTrace}, 2), "trace(,);"},
+      {as3_test::Cat({one, op({0x4F, as3_test::kMnTrace}, 3)}), "trace(,,1);"},
+      {as3_test::Cat({one, op({0x56}, 3), trace}), "trace([,,1]);"},
+      {as3_test::Cat({one, op({0x55}, 2), trace}), "trace({:,:1});"},
+      {as3_test::Cat({one, op({0x53}, 2), trace}), "trace(.<,1>);"},
+      {as3_test::Cat({one, one, one, op({0x53}, 2), trace}), "trace(1.<1,1>);"},
+  };
+  for (const auto& c : cases) {
+    as3_test::AbcFixture f;
+    f.methods.push_back({"run", as3_test::Cat({c.code, {0x47}})});
+    const std::string text = As3Text(AbcMovie(as3_test::BuildAbc(f)));
+    EXPECT_EQ(Count(text, "\t" + c.line + "\n"), 1u) << c.line << "\n" << text;
+  }
+  // 200 of each with counts of 2^16: the cost of the operands that are there, not of the counts.
+  const std::string many = As3Text(HostileMovieBytes("as3_counts_past_the_stack"));
+  EXPECT_GE(Count(many, "trace(,,,"), 1u);
+  EXPECT_LT(many.size(), size_t{64} << 20);
 }
 
 TEST(BoundedWork, NestedFunctionsAreDecompiledOncePerBody) {

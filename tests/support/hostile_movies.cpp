@@ -65,6 +65,27 @@ HostileMovie As3DupAddChain() {
   return {"as3_dup_add_chain", AbcMovie(as3_test::BuildAbc(f))};
 }
 
+// Calls, arrays, objects and vector types whose counts reach far past the bottom of an empty stack, 200 of each:
+// what is missing reads as empty, and costs nothing to take (once 2^16 operands each).
+HostileMovie As3CountsPastTheStack() {
+  as3_test::AbcFixture f;
+  f.methods.push_back({"run", {}});
+  Bytes code;
+  for (int k = 0; k < 200; ++k) {
+    code.push_back(0x4F);  // callpropvoid trace
+    U30(code, as3_test::kMnTrace);
+    U30(code, 0xFFFF);
+    for (const uint8_t op : {0x56, 0x55, 0x53}) {  // newarray, newobject, applytype; then pop
+      code.push_back(op);
+      U30(code, 0xFFFF);
+      code.push_back(0x29);
+    }
+  }
+  code.push_back(0x47);
+  f.methods[0].code = code;
+  return {"as3_counts_past_the_stack", AbcMovie(as3_test::BuildAbc(f))};
+}
+
 // n methods, each creating the next twice (newfunction) and dropping it or keeping it in a local.
 HostileMovie NestedFunctionChain(const std::string& name, int n, bool keep) {
   as3_test::AbcFixture f;
@@ -123,6 +144,7 @@ const std::vector<HostileMovie>& HostileMovies() {
       As1DupAddChain(),
       As1FloatPropertyIndexes(),
       As3DupAddChain(),
+      As3CountsPastTheStack(),
       // 2^30 bodies to decompile; 2^12 and a text of 1 MB that the budget once cut as if it were many times larger
       NestedFunctionChain("as3_nested_function_chain", 30, false),
       NestedFunctionChain("as3_nested_function_chain_kept", 12, true),

@@ -187,18 +187,23 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
 }
 std::string CAs3Body::Args(Stack& stack, uint32_t argc, int level, std::string_view open, std::string_view close) {
   argc = std::min<uint32_t>(argc, 1u << 16);
-  std::vector<std::string> args(argc);
-  size_t length = open.size() + close.size();
-  for (uint32_t k = argc; k-- > 0;) {
+  // A count past the bottom of the stack (damaged code) reads empty arguments there: only their commas are
+  // written, and nothing is taken for them.
+  const uint32_t held = std::min<uint32_t>(argc, static_cast<uint32_t>(stack.values.size()));
+  const uint32_t missing = argc - held;
+  std::vector<std::string> args(held);
+  size_t length = open.size() + close.size() + missing;
+  for (uint32_t k = held; k-- > 0;) {
     args[k] = Wrap(Take(stack, level), kPrecAssign + 1);
     length += args[k].size() + 1;
   }
   // The list grows in the first argument's text: a list of long arguments (rows of a table) is not held twice.
-  std::string text = argc ? std::move(args[0]) : std::string();
+  std::string text = held && !missing ? std::move(args[0]) : std::string();
   text.reserve(length);
   text.insert(0, open);
-  for (uint32_t k = 1; k < argc; ++k) {
-    text += ",";
+  if (missing) text.append(held ? missing : missing - 1, ',');
+  for (uint32_t k = missing ? 0 : 1; k < held; ++k) {
+    if (k) text += ",";
     text += args[k];
     std::string().swap(args[k]);
   }
@@ -610,13 +615,15 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case 0x53: {  // applytype: Vector.<T>, where null stands for any type
       const uint32_t n = std::min<uint32_t>(a, 1u << 16);
-      std::vector<std::string> params(n);
-      for (uint32_t k = n; k-- > 0;) {
+      // past the bottom of the stack the parameters are empty: nothing is taken for them
+      const uint32_t missing = n - std::min<uint32_t>(n, static_cast<uint32_t>(stack.values.size()));
+      std::vector<std::string> params(n - missing);
+      for (uint32_t k = n - missing; k-- > 0;) {
         Value t = take();
         params[k] = t.text == "null" ? "*" : t.text;
       }
-      std::string args;
-      for (uint32_t k = 0; k < n; ++k) args += (k ? "," : "") + params[k];
+      std::string args(missing ? missing - 1 : 0, ',');
+      for (uint32_t k = 0; k < params.size(); ++k) args += (k || missing ? "," : "") + params[k];
       Value base = take();
       heapValue(Wrap(base, kPrecPrimary) + ".<" + args + ">");
       break;
@@ -632,21 +639,25 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case 0x55: {
       const uint32_t n = std::min<uint32_t>(a, 1u << 15);
-      std::vector<std::string> pairs(n);
-      for (uint32_t k = n; k-- > 0;) {
+      // past the bottom of the stack the pairs are empty (":"): nothing is taken for them
+      const uint32_t held = std::min<uint32_t>(n, static_cast<uint32_t>((stack.values.size() + 1) / 2));
+      const uint32_t missing = n - held;
+      std::vector<std::string> pairs(held);
+      for (uint32_t k = held; k-- > 0;) {
         Value v = take();
         Value key = take();
         std::string kt = key.text;
         if (kt.size() >= 2 && kt.front() == '"' && kt.back() == '"') kt = kt.substr(1, kt.size() - 2);
         pairs[k] = kt + ":" + v.text;
       }
-      size_t length = n + 2;
+      size_t length = 2 * n + 2;
       for (const std::string& pair : pairs) length += pair.size();
       std::string text;
       text.reserve(length);
       text += '{';
-      for (uint32_t k = 0; k < n; ++k) {
-        if (k) text += ',';
+      for (uint32_t k = 0; k < missing; ++k) text += k ? ",:" : ":";
+      for (uint32_t k = 0; k < held; ++k) {
+        if (k || missing) text += ',';
         text += pairs[k];
         std::string().swap(pairs[k]);
       }
