@@ -223,7 +223,7 @@ TEST_F(SwfExport, MainFramesLeaveSoundsOut) {
   written = Frame(*doc, 0, 1);
   EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 69, 2, 26, 1, 0}));
   written = Frame(*doc, 0, 9);
-  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 69, 2, 26, 2, 26, 1, 0}));
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 69, 2, 2, 26, 26, 1, 0}));
   EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, 1);
 }
 
@@ -245,7 +245,7 @@ TEST_F(SwfExport, MainFrameHoldsOnePlacementADepth) {
                    move(300), End()});
   Written written = Frame(*doc, 0, 1);
   ASSERT_TRUE(written.doc);
-  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 2, 26, 2, 26, 1, 0}));
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 2, 2, 26, 26, 1, 0}));
   // Frame 3, then a frame beyond the last shown one, which takes the move after it too.
   for (const auto& [frame, x] : {std::pair{3u, 200}, std::pair{5u, 300}}) {
     written = Frame(*doc, 0, frame);
@@ -258,6 +258,72 @@ TEST_F(SwfExport, MainFrameHoldsOnePlacementADepth) {
     EXPECT_EQ(place.m_nCharacterID, 1);
     EXPECT_EQ(place.m_Matrix.m_nTranslateX, x) << frame;
   }
+}
+
+// A moved object keeps what its placing tag and its moves gave it beyond the display entry: clip actions, filters
+// (from the place), blend mode (from the latest move); an imported character keeps its import and a character
+// its scaling grid, from an earlier frame too.
+TEST_F(SwfExport, MainFrameKeepsPlacementExtrasAndCharacterTags) {
+  auto placement = [](bool po3, bool move, uint16_t depth, uint16_t id, int32_t x) {
+    PlaceObject3Tag place;
+    place.m_Header.m_nTagCode = po3 ? 70 : 26;
+    place.m_nMove = move ? PlaceObject2Tag::kMove : 0;
+    place.m_nHasCharacter = id ? PlaceObject2Tag::kHasCharacter : 0;
+    place.m_nHasMatrix = PlaceObject2Tag::kHasMatrix;
+    place.m_nDepth = depth;
+    place.m_nCharacterID = id;
+    place.m_Matrix.m_nTranslateX = x;
+    return place;
+  };
+  PlaceObject3Tag filtered = placement(true, false, 1, 1, 0);
+  filtered.m_nHasFilterList = PlaceObject3Tag::kHasFilterList;
+  FilterRecord blur;
+  blur.m_nFilterID = 1;
+  blur.m_Blur.emplace().m_nBlurX = 0x40000;
+  filtered.m_vecFilters.push_back(blur);
+  filtered.m_nHasBlendMode = PlaceObject3Tag::kHasBlendMode;
+  filtered.m_nBlendMode = 3;
+  PlaceObject3Tag blend = placement(true, true, 1, 0, 100);
+  blend.m_nHasBlendMode = PlaceObject3Tag::kHasBlendMode;
+  blend.m_nBlendMode = 5;
+  PlaceObject3Tag scripted = placement(false, false, 2, 2, 0);
+  scripted.m_nHasClipActions = PlaceObject2Tag::kHasClipActions;
+  ClipActionRecord onLoad;
+  onLoad.m_Events.m_bLoad = 1;
+  onLoad.m_Actions.m_vecActions.push_back({0x07, 0, {}});
+  scripted.m_ClipActions.m_AllEvents.m_bLoad = 1;
+  scripted.m_ClipActions.m_vecRecords.push_back(onLoad);
+  const std::string import("lib.swf\0\x01\x00\x05\x00imported\0", 21);
+  const Bytes scalingGrid = Tag(78, {0x02, 0x00, 0x00});  // character 2, an empty rectangle
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), ShapeTag(2, Rect(0, 20, 0, 20)), scalingGrid,
+                   Tag(57, Bytes(import.begin(), import.end())), Encoded(filtered), Encoded(scripted),
+                   Place(5, 3), ShowFrame(), Encoded(blend), Encoded(placement(false, true, 2, 0, 200)), ShowFrame(),
+                   End()});
+  // Frame 1 has the placing tags as they are; frame 2 builds the moved ones.
+  Written written = Frame(*doc, 0, 1);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 2, 2, 78, 57, 70, 26, 26, 1, 0}));
+  written = Frame(*doc, 0, 2);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 2, 2, 78, 57, 70, 26, 26, 1, 0}));
+  ASSERT_EQ(written.Count(70), 1u);
+  const auto& moved = *static_cast<const PlaceObject3Tag*>(written.Records(70)[0]);
+  EXPECT_FALSE(moved.m_nMove);
+  EXPECT_EQ(moved.m_nCharacterID, 1);
+  EXPECT_EQ(moved.m_Matrix.m_nTranslateX, 100);
+  ASSERT_EQ(moved.m_vecFilters.size(), 1u);
+  EXPECT_EQ(moved.m_vecFilters[0].m_nFilterID, 1);
+  EXPECT_TRUE(moved.m_nHasBlendMode);
+  EXPECT_EQ(moved.m_nBlendMode, 5);
+  const std::vector<const TagRecord*> places = written.Records(26);
+  ASSERT_EQ(places.size(), 2u);
+  const auto& withActions = *static_cast<const PlaceObject2Tag*>(places[0]);
+  EXPECT_EQ(withActions.m_nCharacterID, 2);
+  EXPECT_EQ(withActions.m_Matrix.m_nTranslateX, 200);
+  ASSERT_TRUE(withActions.m_nHasClipActions);
+  ASSERT_EQ(withActions.m_ClipActions.m_vecRecords.size(), 1u);
+  EXPECT_TRUE(withActions.m_ClipActions.m_vecRecords[0].m_Events.m_bLoad);
+  EXPECT_EQ(static_cast<const PlaceObject2Tag*>(places[1])->m_nCharacterID, 5);
 }
 
 TEST_F(SwfExport, StreamSoundAndOtherFiles) {
