@@ -88,6 +88,15 @@ bool LeftOutOfFrame(uint16_t code) {
   }
 }
 
+// Tells whether every tag of a frame is one the timeline files by kind and a frame file leaves out (labels,
+// DoActions, sounds, placements): such a frame needs no look at its tags.
+bool OnlyFrameTags(const CTimelineModel& timeline, const FrameSpan& span) {
+  size_t known = span.m_vecLabels.size() + span.m_vecStartSounds.size() + span.m_vecStreamHeads.size() +
+                 span.m_vecStreamBlocks.size() + span.m_vecEvents.size();
+  for (const uint32_t position : span.m_vecActions) known += timeline.Tag(position).Code() == TagDoAction;
+  return known == span.m_nEnd - span.m_nFirst;
+}
+
 // The placement of a shown object in a frame file: the tag that placed it when nothing changed it since, else
 // one built from the placing tag (its clip actions and class name) with what the moves left: the display entry's
 // fields, and of the PlaceObject3 fields each as the latest event since the place that sets it left it. It is a
@@ -203,6 +212,7 @@ ExportStatus ExportMainFrame(CInputScript& doc, uint32_t frame) {
     // Frames beyond the last shown one also take the tags that follow it.
     const uint32_t tagFrames = std::min<size_t>(frame, main->Frames().size());
     for (uint32_t f = 0; f < tagFrames; ++f) {
+      if (OnlyFrameTags(*main, main->Frames()[f])) continue;
       for (const TagPtr& tag : main->TagsOf(f)) {
         if (!LeftOutOfFrame(tag->Code())) movie.Add(tag.get());
       }

@@ -107,6 +107,7 @@ int CmdConvert(CProbeSession& session, const ProbeOptions& options) {
   if (args.size() != 3) return kUsage;
   const comrt::Bstr in(args[1]), out(args[2]);
   IFlashMain* main = session.Main();
+  const size_t errorsBefore = session.Seen().errors.size();
   HRESULT hr;
   if (args[0] == "swf2exe") {
     hr = session.Call("SWF2EXE", main->SWF2EXE(in.Get(), out.Get()));
@@ -115,6 +116,8 @@ int CmdConvert(CProbeSession& session, const ProbeOptions& options) {
   } else {
     return kUsage;
   }
+  // A failed conversion posts its error: wait for it, however slow the notification is, before the quiet drain.
+  if (hr == S_FALSE) session.WaitUntil([&] { return session.Seen().errors.size() > errorsBefore; });
   session.Drain();
   return hr == S_OK ? 0 : 1;
 }
