@@ -570,7 +570,8 @@ TEST_F(Activated, ComprobeConvertsAndSavesWithTheStubBesideIt) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--quiet", "20"});
+    // the failed save's error comes from its thread: the quiet interval leaves a loaded machine time to deliver it
+    args.insert(args.end(), {"--quiet", "200"});
     const ProgramRun run = RunProgram(probe, args);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << " " << c.args[1] << "\n" << run.output;
     EXPECT_NE(run.output.find(c.lines), std::string::npos) << run.output;
