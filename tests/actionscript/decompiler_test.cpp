@@ -526,10 +526,12 @@ const ExactCase kParentheses[] = {
            .Str("x").Var("a").Var("b").Op(0x48).Op(0x12).Var("c").Op(0x10).Op(0x1D)   // !(a < b) and c
            .Str("x").Var("a").Var("b").Op(0x47).Op(0x44).Int(1).Op(0x47).Op(0x1D)     // typeof(a + b) + 1
            .Str("x").Var("a").Var("b").Op(0x47).Dbl(-1).Op(0x62).Op(0x1D)             // (a + b) ^ -1
+           .Str("x").Var("a").Op(0x12).Str("y").Op(0x4E).Op(0x1D)                     // (not a).y
+           .Str("x").Int(0).Var("a").Op(0x0B).Str("y").Op(0x4E).Op(0x1D)              // (0 - a).y
            .Build();
      },
      "x = -(a + b);\nx = -(-a);\nx = -(-5);\nx = -a * b;\nx = b - -a;\nx = !(a < b) && c;\n"
-     "x = typeof(a + b) + 1;\nx = ~(a + b);\n"},
+     "x = typeof(a + b) + 1;\nx = ~(a + b);\nx = (!a).y;\nx = (-a).y;\n"},
     {"logical_and_bitwise",
      [] {
        return CAsm().Str("x").Var("a").Var("b").Var("c").Op(0x10).Op(0x11).Op(0x1D)   // a or (b and c)

@@ -376,10 +376,15 @@ std::string CAs1Decompiler::NameText(const ActionValue& value) {
 }
 
 std::string CAs1Decompiler::MemberText(const std::string& object, const ActionValue& name) {
-  if (name.IsLiteralString() && IsIdentifier(name.m_strText)) return object + "." + name.m_strText;
+  // A prefix operator binds less tightly than the member access: (!a).b, (-a).b, (typeof a).b.
+  const bool prefixed = !object.empty() && (object[0] == '!' || object[0] == '~' || object[0] == '-' ||
+                                            object.starts_with("typeof(") || object.starts_with("typeof ") ||
+                                            object.starts_with("void "));
+  const std::string owner = prefixed ? "(" + object + ")" : object;
+  if (name.IsLiteralString() && IsIdentifier(name.m_strText)) return owner + "." + name.m_strText;
   std::string index = OperandText(name);
   StripParens(index);
-  return object + "[" + index + "]";
+  return owner + "[" + index + "]";
 }
 
 std::string CAs1Decompiler::AssignText(const std::string& target, const ActionValue& value, bool compound) {
