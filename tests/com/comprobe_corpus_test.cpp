@@ -3,13 +3,12 @@
 // own parse refuses; the items of a parsed movie read through the interfaces show what swfprobe items shows.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/com/comprobe_sweep.h"
 #include "tests/com/dump_compare.h"
-#include "tests/platform/com/test_support.h"
 #include "tests/support/corpus.h"
 #include "tests/support/program_run.h"
 
@@ -85,19 +84,7 @@ std::string Check(const CorpusMovie& movie, const ProgramRun& run) {
   return "";
 }
 
-class ComprobeCorpus : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(comrt_test::RunRegsvr({TARNWICK_LIBRARY}), 0);
-    // Under the sanitizers the sweep starts comprobe some 1 550 times; the leak check at each exit stops every
-    // thread with a tracer that has itself crashed on a loaded machine. Leaks of comprobe runs are checked by the
-    // main-object tests, which run it a few times; here the children check memory errors only.
-    if (const char* options = std::getenv("ASAN_OPTIONS")) {
-      setenv("ASAN_OPTIONS", (std::string(options) + ":detect_leaks=0").c_str(), 1);
-    }
-  }
-  comrt_test::ScratchRegistry m_registry;
-};
+class ComprobeCorpus : public ComprobeSweep {};
 
 TEST_P(ComprobeCorpus, ParseEventsAndItems) {
   const auto& movies = CorpusMovies();

@@ -2,13 +2,12 @@
 // write the same files with the same bytes as swfprobe export-all and swfprobe fla, and succeed or fail with them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "tests/platform/com/test_support.h"
+#include "tests/com/comprobe_sweep.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/program_run.h"
@@ -47,17 +46,7 @@ struct Tree {
 
 constexpr Tree kTrees[] = {{"all", "export-all"}, {"fla", "fla"}};
 
-class ComprobeTreesCorpus : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(comrt_test::RunRegsvr({TARNWICK_LIBRARY}), 0);
-    // As in the comprobe sweep: the children check memory errors, the main-object tests check comprobe's leaks.
-    if (const char* options = std::getenv("ASAN_OPTIONS")) {
-      setenv("ASAN_OPTIONS", (std::string(options) + ":detect_leaks=0").c_str(), 1);
-    }
-  }
-  comrt_test::ScratchRegistry m_registry;
-};
+class ComprobeTreesCorpus : public ComprobeSweep {};
 
 TEST_P(ComprobeTreesCorpus, ExportAllAndFlaEqualSwfprobe) {
   const auto& movies = CorpusMovies();
