@@ -504,6 +504,19 @@ const ExactCase kExact[] = {
            .Build();
      },
      "x = 0 + o;\nx = 0 + o;\nx = -o;\nx = -0;\nx = 1 / -0;\nx = 0;\n"},
+    // Not twice makes the boolean of a value (Boolean(x) compiles so): it stays unless the value is a boolean
+    // already; a branch drops it.
+    {"double_negation",
+     [] {
+       return CAsm().Str("r").Var("x").Op(0x12).Op(0x12).Op(0x1D)                        // Boolean(x)
+           .Str("r").Int(5).Op(0x12).Op(0x12).Op(0x1D)
+           .Str("r").Var("a").Var("b").Op(0x49).Op(0x12).Op(0x12).Op(0x1D)              // a == b
+           .Str("r").Bool(true).Op(0x12).Op(0x12).Op(0x1D)
+           .Str("r").Var("x").Op(0x12).Op(0x12).Op(0x12).Op(0x1D)                       // !x
+           .Var("x").Op(0x12).Op(0x12).Op(0x12).If("skip").Trace("t").Label("skip")      // if (x)
+           .Build();
+     },
+     "r = !!x;\nr = !!5;\nr = a == b;\nr = true;\nr = !x;\nif(x)\n{\n\ttrace(\"t\");\n} // end if\n"},
     // CallFunction and NewObject look their function up by name: a computed name goes through eval.
     {"call_and_new_by_name",
      [] {

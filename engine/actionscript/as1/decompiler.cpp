@@ -234,7 +234,11 @@ void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
 std::string CAs1Decompiler::Condition(uint32_t branch) {
   (void)branch;
   ActionValue value = Pop();
-  return OperandText(value);
+  std::string text = OperandText(value);
+  // a branch tests only whether its value is true: !!x tests as x does
+  while (text.size() > 2 && text[0] == '!' && text[1] == '!' && IsPrimary(std::string_view(text).substr(2)))
+    text.erase(0, 2);
+  return text;
 }
 
 void CAs1Decompiler::CaseTest(uint32_t branch, std::string& subject, std::string& value) {

@@ -214,8 +214,18 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x12: {  // not
       ActionValue a = Pop();
       std::string text = OperandText(a);
+      // !!x is the boolean of x (how Boolean(x) compiles): the pair goes only where x is a boolean already (a
+      // condition drops it anyway). A negation of anything else is marked so that the next Not keeps it.
+      const bool negation = text.size() > 1 && text[0] == '!';
+      if (negation && a.m_strOperator == "!") {
+        Push("!" + text);
+        return i + 1;
+      }
+      const bool boolean = negation || a.m_nKind == kValueBoolean || PrecOf(a) == flow::prec::kPrecEquality ||
+                           PrecOf(a) == flow::prec::kPrecRelational;
       NegateCondition(text);
       Push(text);
+      if (!boolean) m_ctx.Top().m_strOperator = "!";
       return i + 1;
     }
     case 0x15: case 0x35: {  // substring, mbsubstring
