@@ -504,6 +504,14 @@ const ExactCase kExact[] = {
            .Build();
      },
      "x = 0 + o;\nx = 0 + o;\nx = -o;\nx = -0;\nx = 1 / -0;\nx = 0;\n"},
+    // A Play or Stop that a branch goes to runs on every path there: it is no part of the goto before it.
+    {"goto_before_a_play_a_branch_goes_to",
+     [] {
+       return CAsm().Var("a").Op(0x12).If("join").Goto(4).Label("join").Op(0x06)
+           .Var("b").Op(0x12).If("join2").Act(0x8C, {'l', 0}).Label("join2").Op(0x07).Goto(6).Op(0x06).Build();
+     },
+     "if(a)\n{\n\tgotoAndStop(5);\n} // end if\nplay();\nif(b)\n{\n\tgotoAndStop(\"l\");\n} // end if\nstop();\n"
+     "gotoAndPlay(7);\n"},
     // Not twice makes the boolean of a value (Boolean(x) compiles so): it stays unless the value is a boolean
     // already; a branch drops it.
     {"double_negation",

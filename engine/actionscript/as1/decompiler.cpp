@@ -100,6 +100,18 @@ void CAs1Decompiler::BuildFlow() {
   }
   FindTellTargets();
   FindShortCircuits();
+  m_vecJoin.assign(n + 1, false);
+  for (size_t i = 0; i < n; ++i) {
+    const flow::CFlowInstr& in = m_flow.m_vecInstrs[i];
+    if ((in.m_kind == flow::InstrKind::Cond || in.m_kind == flow::InstrKind::Jump) && in.m_nTarget >= 0 &&
+        static_cast<size_t>(in.m_nTarget) <= n)
+      m_vecJoin[static_cast<size_t>(in.m_nTarget)] = true;
+    for (const uint32_t end : m_program.BlockEnds(m_actions[i])) m_vecJoin[std::min<size_t>(end, n)] = true;
+  }
+}
+
+bool CAs1Decompiler::GoesOnWith(uint32_t i, uint8_t code) const {
+  return i + 1 < m_actions.size() && m_actions[i + 1].m_nCode == code && !m_vecJoin[i + 1];
 }
 
 // Flash ends the if around a class definition at the Pop of the call that ends its body (ASSetPropFlags(...)):

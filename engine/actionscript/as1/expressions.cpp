@@ -207,7 +207,9 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
   switch (code) {
     case 0x00: return i + 1;
     case 0x06: case 0x07:
-      if (previous != 0x81 && previous != 0x8C) Statement(depth, code == 0x06 ? "play();" : "stop();");
+      // after a GotoFrame or GotoLabel that printed it (gotoAndPlay, gotoAndStop)
+      if (i == 0 || (previous != 0x81 && previous != 0x8C) || !GoesOnWith(i - 1, code))
+        Statement(depth, code == 0x06 ? "play();" : "stop();");
       return i + 1;
     case 0x08: Statement(depth, "toggleHighQuality();"); return i + 1;
     case 0x09: Statement(depth, "stopAllSounds();"); return i + 1;
@@ -521,7 +523,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x81: {  // gotoFrame
       const unsigned frame = in.U16() + 1u;
-      Statement(depth, (next == 0x06 ? "gotoAndPlay(" : "gotoAndStop(") + std::to_string(frame) + ");");
+      Statement(depth, (GoesOnWith(i, 0x06) ? "gotoAndPlay(" : "gotoAndStop(") + std::to_string(frame) + ");");
       return i + 1;
     }
     case 0x83: {  // getURL
@@ -591,7 +593,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x8C: {  // gotoLabel
       const std::string label = in.String();
-      Statement(depth, (next == 0x06 ? "gotoAndPlay(" : "gotoAndStop(") + QuoteString(label) + ");");
+      Statement(depth, (GoesOnWith(i, 0x06) ? "gotoAndPlay(" : "gotoAndStop(") + QuoteString(label) + ");");
       return i + 1;
     }
     case 0x96: ExecPush(action); return i + 1;
