@@ -282,6 +282,7 @@ const DecompileCase kCases[] = {
        url2(a.Str("v.txt").Str("mc"), 0xC2);
        url2(a.Str("v.txt").Str("_level0"), 0x80);
        url2(a.Str("a.swf").Str("_level").Var("n").Op(0x47), 0x00);
+       url2(a.Str("a.swf").Str("_level").Var("n").Op(0x21), 0x00);  // the string add of a Flash 4 movie
        url2(a.Str("").Str("_level2"), 0x00);
        auto url = [](CAsm& b, const std::string& u, const std::string& t) -> CAsm& {
          Bytes data(u.begin(), u.end());
@@ -299,7 +300,7 @@ const DecompileCase kCases[] = {
      {"1..1 ^getURL\\(\"a.html\",\"_blank\"\\);$", "1..1 ^getURL\\(\"a.php\",\"_self\",\"GET\"\\);$",
       "1..1 ^getURL\\(\"a.php\",\"\",\"POST\"\\);$", "1..1 ^loadMovie\\(\"b.swf\",mc\\);$",
       "1..1 ^unloadMovie\\(mc\\);$", "1..1 ^loadVariables\\(\"v.txt\",\"mc\",\"POST\"\\);$",
-      "1..1 ^loadVariablesNum\\(\"v.txt\",0\\);$", "1..1 ^loadMovieNum\\(\"a.swf\",n\\);$",
+      "1..1 ^loadVariablesNum\\(\"v.txt\",0\\);$", "2..2 ^loadMovieNum\\(\"a.swf\",n\\);$",
       "1..1 ^unloadMovieNum\\(2\\);$", "1..1 ^fscommand\\(\"quit\"\\);$",
       "1..1 ^fscommand\\(\"fullscreen\",\"true\"\\);$", "1..1 ^loadMovieNum\\(\"a.swf\",1\\);$",
       "1..1 ^unloadMovieNum\\(3\\);$", "1..1 ^getURL\\(\"http://x.org/\"\\);$", "0..0 GET.*GET"}},
@@ -484,6 +485,59 @@ const ExactCase kExact[] = {
      },
      "tellTarget(\"mc\")\n{\n\tplay();\n}\n\ntrace(\"after\");\nif(a)\n{\n\ttellTarget(\"mc\")\n\t{\n\t\tstop();\n\t}\n"
      "} // end if\nfunction f()\n{\n\ttellTarget(\"mc\")\n\t{\n\t\tstop();\n\t}\n}\ntellTarget(\"mc\")\n{\n\tplay();\n}\n\n"},
+    // The string actions compare and join the texts of their operands, numbers too: == < > + would not.
+    {"string_operators",
+     [] {
+       return CAsm().Str("x").Int(1).Int(2).Op(0x21).Op(0x1D)                           // "12", not 3
+           .Str("x").Int(5).Str("5.0").Op(0x13).Op(0x12).Op(0x1D)                       // true: the texts differ
+           .Str("x").Int(10).Int(9).Op(0x29).Op(0x1D)                                   // true: "10" sorts first
+           .Str("x").Var("a").Var("b").Op(0x68).Var("c").Op(0x13).Op(0x1D)
+           .Build();
+     },
+     "x = 1 add 2;\nx = !(5 eq \"5.0\");\nx = 10 lt 9;\nx = a gt b eq c;\n"},
+    // 0 + o converts o (valueOf, "0" before a string); 0 - o is how -o compiles; a negative zero keeps its sign.
+    {"zero_operands_and_negative_zero",
+     [] {
+       return CAsm().Str("x").Int(0).Var("o").Op(0x47).Op(0x1D).Str("x").Dbl(0.0).Var("o").Op(0x0A).Op(0x1D)
+           .Str("x").Int(0).Var("o").Op(0x0B).Op(0x1D)
+           .Str("x").Dbl(-0.0).Op(0x1D).Str("x").Int(1).Flt(-0.0f).Op(0x0D).Op(0x1D).Str("x").Dbl(0.0).Op(0x1D)
+           .Build();
+     },
+     "x = 0 + o;\nx = 0 + o;\nx = -o;\nx = -0;\nx = 1 / -0;\nx = 0;\n"},
+    // A Play or Stop that a branch goes to runs on every path there: it is no part of the goto before it.
+    {"goto_before_a_play_a_branch_goes_to",
+     [] {
+       return CAsm().Var("a").Op(0x12).If("join").Goto(4).Label("join").Op(0x06)
+           .Var("b").Op(0x12).If("join2").Act(0x8C, {'l', 0}).Label("join2").Op(0x07).Goto(6).Op(0x06).Build();
+     },
+     "if(a)\n{\n\tgotoAndStop(5);\n} // end if\nplay();\nif(b)\n{\n\tgotoAndStop(\"l\");\n} // end if\nstop();\n"
+     "gotoAndPlay(7);\n"},
+    // Not twice makes the boolean of a value (Boolean(x) compiles so): it stays unless the value is a boolean
+    // already; a branch drops it.
+    {"double_negation",
+     [] {
+       return CAsm().Str("r").Var("x").Op(0x12).Op(0x12).Op(0x1D)                        // Boolean(x)
+           .Str("r").Int(5).Op(0x12).Op(0x12).Op(0x1D)
+           .Str("r").Var("a").Var("b").Op(0x49).Op(0x12).Op(0x12).Op(0x1D)              // a == b
+           .Str("r").Bool(true).Op(0x12).Op(0x12).Op(0x1D)
+           .Str("r").Var("x").Op(0x12).Op(0x12).Op(0x12).Op(0x1D)                       // !x
+           .Var("x").Op(0x12).Op(0x12).Op(0x12).If("skip").Trace("t").Label("skip")      // if (x)
+           .Build();
+     },
+     "r = !!x;\nr = !!5;\nr = a == b;\nr = true;\nr = !x;\nif(x)\n{\n\ttrace(\"t\");\n} // end if\n"},
+    // CallFunction and NewObject look their function up by name: a computed name goes through eval.
+    {"call_and_new_by_name",
+     [] {
+       return CAsm().Int(0).Str("f").Str("1").Op(0x21).Op(0x3D).Op(0x17)                  // the function f1
+           .Str("x").Int(0).Str("F").Var("n").Op(0x47).Op(0x40).Op(0x1D)                  // a new F + n
+           .Int(0).Var("o").Str("m").Op(0x4E).Op(0x3D).Op(0x17)                           // the function o.m names
+           .Int(0).Str("@estr").Op(0x3D).Op(0x17)
+           .Str("x").Int(7).Int(1).Str("f").Op(0x3D).Op(0x1D)                             // named as it stands
+           .Str("x").Int(0).Str("Array").Op(0x40).Op(0x1D)
+           .Build();
+     },
+     "eval(\"f\" add \"1\")();\nx = new (eval(\"F\" + n))();\neval(o.m)();\neval(\"@estr\")();\nx = f(7);\n"
+     "x = new Array();\n"},
     {"no_blank_line_before_a_closing_brace",
      [] { return CAsm().Function("f", {}, "end").Trace("in").Label("end").Var("a").If("skip").Trace("b")
               .Label("skip").Build(); },
@@ -514,7 +568,7 @@ const ExactCase kParentheses[] = {
            .Str("x").Var("a").Var("b").Op(0x49).Int(1).Op(0x47).Op(0x1D)            // (a == b) + 1
            .Build();
      },
-     "x = a + (b + c);\nx = a + b + c;\nx = a + (b + c);\nx = a + (b + c) * c;\nx = a + 1 < b == c;\n"
+     "x = a add (b + c);\nx = a add b + c;\nx = a + (b + c);\nx = a add (b + c) * c;\nx = a + 1 < b == c;\n"
      "x = (a == b) + 1;\n"},
     {"unary_operators",
      [] {
@@ -573,8 +627,8 @@ const ExactCase kParentheses[] = {
            .Str("_root.").Var("n").Op(0x21).Op(0x25)                                  // removeMovieClip
            .Build();
      },
-     "gotoAndStop(_currentframe + 1);\ngotoAndPlay(n * 2 + 1);\nsetProperty(\"_root.\" + n,_x,1);\n"
-     "trace(a + b);\nremoveMovieClip(\"_root.\" + n);\n"},
+     "gotoAndStop(_currentframe + 1);\ngotoAndPlay(n * 2 + 1);\nsetProperty(\"_root.\" add n,_x,1);\n"
+     "trace(a + b);\nremoveMovieClip(\"_root.\" add n);\n"},
 };
 
 class DecompileExactly : public ::testing::TestWithParam<ExactCase> {};

@@ -100,6 +100,18 @@ void CAs1Decompiler::BuildFlow() {
   }
   FindTellTargets();
   FindShortCircuits();
+  m_vecJoin.assign(n + 1, false);
+  for (size_t i = 0; i < n; ++i) {
+    const flow::CFlowInstr& in = m_flow.m_vecInstrs[i];
+    if ((in.m_kind == flow::InstrKind::Cond || in.m_kind == flow::InstrKind::Jump) && in.m_nTarget >= 0 &&
+        static_cast<size_t>(in.m_nTarget) <= n)
+      m_vecJoin[static_cast<size_t>(in.m_nTarget)] = true;
+    for (const uint32_t end : m_program.BlockEnds(m_actions[i])) m_vecJoin[std::min<size_t>(end, n)] = true;
+  }
+}
+
+bool CAs1Decompiler::GoesOnWith(uint32_t i, uint8_t code) const {
+  return i + 1 < m_actions.size() && m_actions[i + 1].m_nCode == code && !m_vecJoin[i + 1];
 }
 
 // Flash ends the if around a class definition at the Pop of the call that ends its body (ASSetPropFlags(...)):
@@ -234,7 +246,11 @@ void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
 std::string CAs1Decompiler::Condition(uint32_t branch) {
   (void)branch;
   ActionValue value = Pop();
-  return OperandText(value);
+  std::string text = OperandText(value);
+  // a branch tests only whether its value is true: !!x tests as x does
+  while (text.size() > 2 && text[0] == '!' && text[1] == '!' && IsPrimary(std::string_view(text).substr(2)))
+    text.erase(0, 2);
+  return text;
 }
 
 void CAs1Decompiler::CaseTest(uint32_t branch, std::string& subject, std::string& value) {

@@ -149,4 +149,8 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   int64_t m_nOrderBudget = 0;
   // Per action: register 0 is read again after it before it is stored.
   std::vector<bool> m_vecRegister0Read;
+  // Per action: a branch goes to it or a block ends before it (code from elsewhere joins there).
+  std::vector<bool> m_vecJoin;
+  // A GotoFrame or GotoLabel at i and the Play or Stop after it are one statement: nothing joins between them.
+  bool GoesOnWith(uint32_t i, uint8_t code) const;
 };

@@ -19,10 +19,14 @@ const char* BinaryOperator(uint8_t code) {
     case 0x0C: return "*";
     case 0x0D: return "/";
     case 0x0E: case 0x49: return "==";
-    case 0x0F: case 0x29: case 0x48: return "<";
+    case 0x0F: case 0x48: return "<";
     case 0x10: return "&&";
     case 0x11: return "||";
-    case 0x13: return "==";  // string equality
+    // The string comparisons compare the texts of their operands whatever the operands are: the language's
+    // own operators for them, not == < > (which compare numbers when either operand is one).
+    case 0x13: return "eq";
+    case 0x29: return "lt";
+    case 0x68: return "gt";
     case 0x3F: return "%";
     case 0x60: return "&";
     case 0x61: return "|";
@@ -31,7 +35,7 @@ const char* BinaryOperator(uint8_t code) {
     case 0x64: return ">>";
     case 0x65: return ">>>";
     case 0x66: return "===";
-    case 0x67: case 0x68: return ">";
+    case 0x67: return ">";
     default: return nullptr;
   }
 }
@@ -83,8 +87,8 @@ bool IsZero(const ActionValue& value) {
   return !value.IsLiteralString() && value.m_strText == "0";
 }
 
-// The level a load targets: N of a target "_levelN", X of a target "_level" + X (the text the add of the two
-// makes); empty when the target is no level.
+// The level a load targets: N of a target "_levelN", X of a target "_level" + X or "_level" add X (the text
+// the add of the two makes); empty when the target is no level.
 std::string LevelOf(const ActionValue& target) {
   const std::string& text = target.m_strText;
   if (target.IsLiteralString()) {
@@ -94,11 +98,13 @@ std::string LevelOf(const ActionValue& target) {
     }
     return text.substr(6);
   }
-  static const std::string kHead = "(\"_level\" + ";
-  if (text.size() <= kHead.size() + 1 || text.compare(0, kHead.size(), kHead) != 0 || text.back() != ')') return "";
-  std::string whole = text;
-  if (!StripParens(whole)) return "";
-  return text.substr(kHead.size(), text.size() - kHead.size() - 1);
+  for (const std::string kHead : {"(\"_level\" + ", "(\"_level\" add "}) {
+    if (text.size() <= kHead.size() + 1 || text.compare(0, kHead.size(), kHead) != 0 || text.back() != ')') continue;
+    std::string whole = text;
+    if (!StripParens(whole)) return "";
+    return text.substr(kHead.size(), text.size() - kHead.size() - 1);
+  }
+  return "";
 }
 
 }  // namespace
@@ -169,11 +175,9 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     ActionValue right = Pop();
     ActionValue left = Pop();
     const std::string opText = op;
-    if ((opText == "+" || opText == "-") && IsZero(left)) {  // Flash compiles -x as 0 - x
-      if (opText == "+") {
-        PushOperation(OperandText(right), PrecOf(right));
-        return i + 1;
-      }
+    // Flash compiles -x as 0 - x. 0 + x stays as it is: it makes a number (or a string) of x, and x alone
+    // would not.
+    if (opText == "-" && IsZero(left)) {
       std::string r = Operand(right, flow::prec::kPrecUnary);
       if (!r.empty() && (r[0] == '-' || r[0] == '+')) r = "(" + r + ")";  // - -x, never --x
       PushOperation("(-" + r + ")", flow::prec::kPrecUnary);
@@ -203,15 +207,27 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
   switch (code) {
     case 0x00: return i + 1;
     case 0x06: case 0x07:
-      if (previous != 0x81 && previous != 0x8C) Statement(depth, code == 0x06 ? "play();" : "stop();");
+      // after a GotoFrame or GotoLabel that printed it (gotoAndPlay, gotoAndStop)
+      if (i == 0 || (previous != 0x81 && previous != 0x8C) || !GoesOnWith(i - 1, code))
+        Statement(depth, code == 0x06 ? "play();" : "stop();");
       return i + 1;
     case 0x08: Statement(depth, "toggleHighQuality();"); return i + 1;
     case 0x09: Statement(depth, "stopAllSounds();"); return i + 1;
     case 0x12: {  // not
       ActionValue a = Pop();
       std::string text = OperandText(a);
+      // !!x is the boolean of x (how Boolean(x) compiles): the pair goes only where x is a boolean already (a
+      // condition drops it anyway). A negation of anything else is marked so that the next Not keeps it.
+      const bool negation = text.size() > 1 && text[0] == '!';
+      if (negation && a.m_strOperator == "!") {
+        Push("!" + text);
+        return i + 1;
+      }
+      const bool boolean = negation || a.m_nKind == kValueBoolean || PrecOf(a) == flow::prec::kPrecEquality ||
+                           PrecOf(a) == flow::prec::kPrecRelational;
       NegateCondition(text);
       Push(text);
+      if (!boolean) m_ctx.Top().m_strOperator = "!";
       return i + 1;
     }
     case 0x15: case 0x35: {  // substring, mbsubstring
@@ -267,9 +283,9 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       Statement(depth, "tellTarget(" + Whole(target) + ");");
       return i + 1;
     }
-    case 0x21: {  // stringAdd
+    case 0x21: {  // stringAdd: joins the texts of its operands, numbers too (1 add 2 is "12", 1 + 2 is 3)
       ActionValue right = Pop(), left = Pop();
-      PushBinary(left, "+", right);
+      PushBinary(left, "add", right);
       return i + 1;
     }
     case 0x22: {  // getProperty
@@ -369,10 +385,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       Statement(depth, "var " + NameText(name) + ";");
       return i + 1;
     }
-    case 0x3D: {  // callFunction
+    case 0x3D: {  // callFunction: the function is the variable the name names (a computed name through eval)
       ActionValue name = Pop();
       const size_t count = PopCount();
-      Push((name.IsLiteralString() ? name.m_strText : name.m_strText) + "(" + Arguments(count, true) + ")");
+      Push(NameText(name) + "(" + Arguments(count, true) + ")");
       return i + 1;
     }
     case 0x3E: {  // return
@@ -386,10 +402,12 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       }
       return i + 1;
     }
-    case 0x40: {  // newObject
+    case 0x40: {  // newObject: the constructor is the variable the name names
       ActionValue name = Pop();
       const size_t count = PopCount();
-      Push("new " + name.m_strText + "(" + Arguments(count, true) + ")");
+      std::string callee = NameText(name);
+      if (CallsOutsideBrackets(callee)) callee = "(" + callee + ")";  // new eval(x)() would construct eval
+      Push("new " + callee + "(" + Arguments(count, true) + ")");
       return i + 1;
     }
     case 0x42: {  // initArray
@@ -505,7 +523,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x81: {  // gotoFrame
       const unsigned frame = in.U16() + 1u;
-      Statement(depth, (next == 0x06 ? "gotoAndPlay(" : "gotoAndStop(") + std::to_string(frame) + ");");
+      Statement(depth, (GoesOnWith(i, 0x06) ? "gotoAndPlay(" : "gotoAndStop(") + std::to_string(frame) + ");");
       return i + 1;
     }
     case 0x83: {  // getURL
@@ -575,7 +593,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x8C: {  // gotoLabel
       const std::string label = in.String();
-      Statement(depth, (next == 0x06 ? "gotoAndPlay(" : "gotoAndStop(") + QuoteString(label) + ");");
+      Statement(depth, (GoesOnWith(i, 0x06) ? "gotoAndPlay(" : "gotoAndStop(") + QuoteString(label) + ");");
       return i + 1;
     }
     case 0x96: ExecPush(action); return i + 1;
@@ -660,5 +678,9 @@ void CAs1Decompiler::ExecPush(const CAction& action) {
       default: break;  // null, undefined
     }
     m_ctx.Push(value);
+    // a negative zero keeps its sign (1 / -0 is -Infinity)
+    if ((item.m_nType == 6 && item.m_nWord1 == 0x80000000u && item.m_nWord2 == 0) ||
+        (item.m_nType == 1 && item.m_nWord1 == 0x80000000u))
+      m_ctx.Top().m_strText = "-0";
   }
 }

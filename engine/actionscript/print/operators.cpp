@@ -41,7 +41,14 @@ const COperator* COperatorTable::Find(std::string_view text) const {
 }
 
 const COperatorTable& As1Operators() {
-  static const COperatorTable table(Common());
+  static const COperatorTable table = [] {
+    std::vector<COperator> ops = Common();
+    // the operators on strings
+    for (const COperator op : {COperator{" add ", kPrecAdditive}, COperator{" eq ", kPrecEquality},
+                               COperator{" lt ", kPrecRelational}, COperator{" gt ", kPrecRelational}})
+      ops.push_back(op);
+    return COperatorTable(std::move(ops));
+  }();
   return table;
 }
 
