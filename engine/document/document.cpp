@@ -9,6 +9,7 @@
 #include "engine/document/engine_status.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/sprite.h"
+#include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
 #include "platform/sys/paths.h"
 
@@ -53,12 +54,30 @@ void CInputScript::InitFields() {
 }
 
 void CInputScript::FreeDocument() {
+  FreeRecords();
+  m_vecDictionary.assign(65536, nullptr);
+}
+
+void CInputScript::EmptyBuiltDocument() {
+  if (m_vecDictionary.size() == 65536) {
+    for (const TagPtr& tag : m_vecTags) {
+      if (!tag || !IsDefiningTag(tag->Code())) continue;
+      TagRecord*& slot = m_vecDictionary[GetCharacterId(*tag)];
+      if (slot == tag.get()) slot = nullptr;
+    }
+  } else {
+    m_vecDictionary.assign(65536, nullptr);
+  }
+  InitFields();
+  FreeRecords();
+}
+
+void CInputScript::FreeRecords() {
   // The models and labels point into the records: they go first.
   m_pModels = std::make_unique<CDocumentModel>();
   m_vecFrameLabels.clear();
   m_vecAbcModels.clear();
   m_vecTags.clear();
-  m_vecDictionary.assign(65536, nullptr);
   ByteBuffer().swap(m_vecFileCopy);
   m_pBackground = nullptr;
   m_pJpegTables = nullptr;

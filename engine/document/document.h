@@ -79,6 +79,9 @@ class CInputScript {
   // --- lifecycle -----------------------------------------------------------------------------------------
   void InitFields();
   void FreeDocument();
+  // Leaves a document built in memory as a new one is, for one whose dictionary points only at records of its own
+  // top-level tag table (a scratch document): only the slots those records hold are emptied, not all 65 536.
+  void EmptyBuiltDocument();
   void FreeTagList();
   void FreeItemLists();
   // Binds the document to its owner (when given) and its input path (empty: none).
@@ -170,6 +173,9 @@ class CInputScript {
 
  private:
   std::unique_ptr<CDocumentModel> m_pModels;
+
+  // FreeDocument but for the dictionary.
+  void FreeRecords();
 
   bool OpenParseLog();
   void CloseParseLog();

@@ -11,6 +11,15 @@
 #include "engine/document/items/items.h"
 #include "engine/document/records/abc.h"
 #include "engine/export/document_handle.h"
+#include "engine/export/main_frames.h"
+
+CExportRun::CExportRun() = default;
+CExportRun::~CExportRun() = default;
+
+CMainFrameFiles& CExportRun::MainFrames() {
+  if (!m_pMainFrames) m_pMainFrames = std::make_unique<CMainFrameFiles>();
+  return *m_pMainFrames;
+}
 
 namespace {
 

@@ -9,12 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 class CDocumentHandle;
 class CInputScript;
+class CMainFrameFiles;
 struct DoAbcTag;
 
 // What one export run has done. The run writes each file once; a file it writes in parts (the class script of a
@@ -22,15 +24,23 @@ struct DoAbcTag;
 // afterwards, so a second run into the same folder gives the same files.
 class CExportRun {
  public:
+  CExportRun();
+  ~CExportRun();
+  CExportRun(const CExportRun&) = delete;
+  CExportRun& operator=(const CExportRun&) = delete;
+
   // True the first time the run is asked for `key` (a path, or the name of a unit of work).
   bool FirstRequest(const std::string& key) { return m_Requested.insert(key).second; }
   // The files the run has written.
   void MarkWritten(const std::string& path) { m_Written.insert(path); }
   bool Wrote(const std::string& path) const { return m_Written.count(path) != 0; }
+  // What the run's main frame files carry from one to the next.
+  CMainFrameFiles& MainFrames();
 
  private:
   std::set<std::string> m_Requested;
   std::set<std::string> m_Written;
+  std::unique_ptr<CMainFrameFiles> m_pMainFrames;
 };
 
 // The parts of `text` between the separators, in order; empty parts included ("a..b" gives "a", "", "b").

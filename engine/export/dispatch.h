@@ -12,6 +12,7 @@
 #include "engine/export/export_status.h"
 
 class CInputScript;
+class CMainFrameFiles;
 
 // Exports the character `id` (low 16 bits) by its defining tag and the document's option bytes. The second
 // argument of ExportCharacterByTag is not used.
@@ -30,7 +31,7 @@ bool HasSoundStreamBlocks(const CInputScript& doc, uint32_t timelineId);
 
 // Frame `frame` (1-based) of a timeline (0 the main timeline, else a sprite) as a movie of one frame: what the
 // display list shows after that frame, without sounds (frame option 1 asks for SVG). Frame 0 of the main timeline
-// gives the background alone.
-ExportStatus ExportFrame(CInputScript& doc, uint32_t timelineId, uint32_t frame);
+// gives the background alone. A run that writes many main frames passes the `files` it keeps for them.
+ExportStatus ExportFrame(CInputScript& doc, uint32_t timelineId, uint32_t frame, CMainFrameFiles* files = nullptr);
 // The frame labels of a timeline: the batch writes no file for them, so this does nothing.
 void ExportFrameLabels(CInputScript& doc, uint32_t timelineId, uint8_t format);

@@ -1,6 +1,7 @@
 #include "engine/export/scratch_movie.h"
 
 #include <algorithm>
+#include <new>
 
 #include "engine/document/records/bitmaps.h"
 #include "engine/document/records/buttons.h"
@@ -36,7 +37,27 @@ uint16_t DoubledFrameRate(uint16_t rate) { return static_cast<uint16_t>(std::min
 CScratchMovie::CScratchMovie(const CInputScript& source, uint8_t version, const RectRecord& stage,
                              uint16_t frameRate, uint16_t frameCount)
     : m_Source(source), m_pDoc(new CInputScript) {
-  m_pDoc->SetFileHeader(source.m_FileHeader);
+  SetHeaders(version, stage, frameRate, frameCount);
+}
+
+CScratchMovie::CScratchMovie(std::unique_ptr<CInputScript>& keep, const CInputScript& source, uint8_t version,
+                             const RectRecord& stage, uint16_t frameRate, uint16_t frameCount)
+    : m_Source(source), m_pDoc(keep ? std::move(keep) : std::make_unique<CInputScript>()), m_pKeep(&keep) {
+  SetHeaders(version, stage, frameRate, frameCount);
+}
+
+CScratchMovie::~CScratchMovie() {
+  if (!m_pKeep) return;
+  try {
+    m_pDoc->EmptyBuiltDocument();
+    *m_pKeep = std::move(m_pDoc);
+  } catch (const std::bad_alloc&) {
+    // The next movie makes a document of its own.
+  }
+}
+
+void CScratchMovie::SetHeaders(uint8_t version, const RectRecord& stage, uint16_t frameRate, uint16_t frameCount) {
+  m_pDoc->SetFileHeader(m_Source.m_FileHeader);
   m_pDoc->m_FileHeader[0] = 'F';
   if (version != 0) m_pDoc->m_FileHeader[3] = version;
   m_pDoc->m_MovieHeader.m_FrameSize = stage;

@@ -36,6 +36,11 @@ class CScratchMovie {
   // (8.8) and frame count.
   CScratchMovie(const CInputScript& source, uint8_t version, const RectRecord& stage, uint16_t frameRate,
                 uint16_t frameCount);
+  // The same on the scratch document that `keep` holds (a new one when it holds none), which goes back there,
+  // emptied, when the movie is done: a run of exports sets up one scratch document rather than one a file.
+  CScratchMovie(std::unique_ptr<CInputScript>& keep, const CInputScript& source, uint8_t version,
+                const RectRecord& stage, uint16_t frameRate, uint16_t frameCount);
+  ~CScratchMovie();
   CScratchMovie(const CScratchMovie&) = delete;
   CScratchMovie& operator=(const CScratchMovie&) = delete;
 
@@ -71,8 +76,11 @@ class CScratchMovie {
   ExportStatus Save(const std::string& path);
 
  private:
+  void SetHeaders(uint8_t version, const RectRecord& stage, uint16_t frameRate, uint16_t frameCount);
+
   const CInputScript& m_Source;
   std::unique_ptr<CInputScript> m_pDoc;
+  std::unique_ptr<CInputScript>* m_pKeep = nullptr;
   std::unordered_set<const TagRecord*> m_setBorrowed;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <variant>
 
 #include "engine/document/records/bitmaps.h"
@@ -12,6 +13,7 @@
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_class.h"
 #include "engine/export/dispatch.h"
+#include "engine/export/main_frames.h"
 #include "engine/export/scratch_movie.h"
 #include "engine/export/swf_export.h"
 #include "tests/export/export_fixtures.h"
@@ -23,6 +25,30 @@ using testing_support::CTempFolder;
 using testing_support::Rect;
 using testing_support::ShapeTag;
 using testing_support::Tag;
+
+// A PlaceObject3 (`po3`) or PlaceObject2 at `depth` with a matrix of translation x: a move or a place, of
+// character `id` (0: none).
+PlaceObject3Tag Placement(bool po3, bool move, uint16_t depth, uint16_t id, int32_t x) {
+  PlaceObject3Tag place;
+  place.m_Header.m_nTagCode = po3 ? 70 : 26;
+  place.m_nMove = move ? PlaceObject2Tag::kMove : 0;
+  place.m_nHasCharacter = id ? PlaceObject2Tag::kHasCharacter : 0;
+  place.m_nHasMatrix = PlaceObject2Tag::kHasMatrix;
+  place.m_nDepth = depth;
+  place.m_nCharacterID = id;
+  place.m_Matrix.m_nTranslateX = x;
+  return place;
+}
+
+// Clip actions of one onLoad handler that stops.
+void AddLoadActions(PlaceObject2Tag& place) {
+  place.m_nHasClipActions = PlaceObject2Tag::kHasClipActions;
+  ClipActionRecord onLoad;
+  onLoad.m_Events.m_bLoad = 1;
+  onLoad.m_Actions.m_vecActions.push_back({0x07, 0, {}});
+  place.m_ClipActions.m_AllEvents.m_bLoad = 1;
+  place.m_ClipActions.m_vecRecords.push_back(onLoad);
+}
 
 class SwfExport : public ::testing::Test {
  protected:
@@ -152,6 +178,39 @@ TEST_F(SwfExport, AddTagToScriptSharesADefinitionOnce) {
   EXPECT_EQ(scratch.m_vecDictionary[1], bits.get());
 }
 
+// A kept scratch document comes back as a new one is: the next movie on it holds only its own records, takes the
+// characters the last one held, and writes the bytes a movie on a new document writes.
+TEST_F(SwfExport, KeptScratchDocumentComesBackEmpty) {
+  auto doc = Load({JpegTables(), DefineBits(1), ShapeTag(2, Rect(0, 20, 0, 20)), ShowFrame(), End()});
+  const RectRecord stage = Rect(0, 400, 0, 400);
+  auto fill = [&](CScratchMovie& movie, uint16_t id) {
+    movie.AddBackground();
+    movie.AddCharacter(*doc->m_vecDictionary[id]);
+    movie.Place(id, 0, 0);
+    movie.ShowFrame();
+    movie.End();
+    return movie.Doc().BuildSwf();
+  };
+  std::unique_ptr<CInputScript> keep;
+  {
+    CScratchMovie movie(keep, *doc, 0, stage, 0x0C00, 1);
+    fill(movie, 1);
+    movie.Header().m_nFrameCount = 7;
+  }
+  ASSERT_TRUE(keep);
+  const CInputScript* kept = keep.get();
+  EXPECT_TRUE(kept->m_vecTags.empty());
+  EXPECT_EQ(kept->m_pJpegTables, nullptr);
+  EXPECT_EQ(kept->m_vecDictionary.size(), 65536u);
+  EXPECT_EQ(std::count(kept->m_vecDictionary.begin(), kept->m_vecDictionary.end(), nullptr), 65536);
+  for (const uint16_t id : {uint16_t{1}, uint16_t{2}}) {
+    CScratchMovie fresh(*doc, 0, stage, 0x0C00, 1);
+    CScratchMovie reused(keep, *doc, 0, stage, 0x0C00, 1);
+    EXPECT_EQ(&reused.Doc(), kept);
+    EXPECT_EQ(fill(reused, id), fill(fresh, id)) << id;
+  }
+}
+
 TEST_F(SwfExport, WideBitmapShapeIsClosedWithEdgesAnEdgeRecordHolds) {
   auto doc = Load({Lossless(7, 4000, 8), ShowFrame(), End()});
   const std::string path = NextPath();
@@ -264,18 +323,7 @@ TEST_F(SwfExport, MainFrameHoldsOnePlacementADepth) {
 // (from the place), blend mode (from the latest move); an imported character keeps its import and a character
 // its scaling grid, from an earlier frame too.
 TEST_F(SwfExport, MainFrameKeepsPlacementExtrasAndCharacterTags) {
-  auto placement = [](bool po3, bool move, uint16_t depth, uint16_t id, int32_t x) {
-    PlaceObject3Tag place;
-    place.m_Header.m_nTagCode = po3 ? 70 : 26;
-    place.m_nMove = move ? PlaceObject2Tag::kMove : 0;
-    place.m_nHasCharacter = id ? PlaceObject2Tag::kHasCharacter : 0;
-    place.m_nHasMatrix = PlaceObject2Tag::kHasMatrix;
-    place.m_nDepth = depth;
-    place.m_nCharacterID = id;
-    place.m_Matrix.m_nTranslateX = x;
-    return place;
-  };
-  PlaceObject3Tag filtered = placement(true, false, 1, 1, 0);
+  PlaceObject3Tag filtered = Placement(true, false, 1, 1, 0);
   filtered.m_nHasFilterList = PlaceObject3Tag::kHasFilterList;
   FilterRecord blur;
   blur.m_nFilterID = 1;
@@ -283,21 +331,16 @@ TEST_F(SwfExport, MainFrameKeepsPlacementExtrasAndCharacterTags) {
   filtered.m_vecFilters.push_back(blur);
   filtered.m_nHasBlendMode = PlaceObject3Tag::kHasBlendMode;
   filtered.m_nBlendMode = 3;
-  PlaceObject3Tag blend = placement(true, true, 1, 0, 100);
+  PlaceObject3Tag blend = Placement(true, true, 1, 0, 100);
   blend.m_nHasBlendMode = PlaceObject3Tag::kHasBlendMode;
   blend.m_nBlendMode = 5;
-  PlaceObject3Tag scripted = placement(false, false, 2, 2, 0);
-  scripted.m_nHasClipActions = PlaceObject2Tag::kHasClipActions;
-  ClipActionRecord onLoad;
-  onLoad.m_Events.m_bLoad = 1;
-  onLoad.m_Actions.m_vecActions.push_back({0x07, 0, {}});
-  scripted.m_ClipActions.m_AllEvents.m_bLoad = 1;
-  scripted.m_ClipActions.m_vecRecords.push_back(onLoad);
+  PlaceObject3Tag scripted = Placement(false, false, 2, 2, 0);
+  AddLoadActions(scripted);
   const std::string import("lib.swf\0\x01\x00\x05\x00imported\0", 21);
   const Bytes scalingGrid = Tag(78, {0x02, 0x00, 0x00});  // character 2, an empty rectangle
   auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), ShapeTag(2, Rect(0, 20, 0, 20)), scalingGrid,
                    Tag(57, Bytes(import.begin(), import.end())), Encoded(filtered), Encoded(scripted),
-                   Place(5, 3), ShowFrame(), Encoded(blend), Encoded(placement(false, true, 2, 0, 200)), ShowFrame(),
+                   Place(5, 3), ShowFrame(), Encoded(blend), Encoded(Placement(false, true, 2, 0, 200)), ShowFrame(),
                    End()});
   // Frame 1 has the placing tags as they are; frame 2 builds the moved ones.
   Written written = Frame(*doc, 0, 1);
@@ -324,6 +367,68 @@ TEST_F(SwfExport, MainFrameKeepsPlacementExtrasAndCharacterTags) {
   ASSERT_EQ(withActions.m_ClipActions.m_vecRecords.size(), 1u);
   EXPECT_TRUE(withActions.m_ClipActions.m_vecRecords[0].m_Events.m_bLoad);
   EXPECT_EQ(static_cast<const PlaceObject2Tag*>(places[1])->m_nCharacterID, 5);
+}
+
+// The frame files of one run carry each depth's state from frame to frame: whatever order the run asks for the
+// frames in, and when it goes on with another movie, each file is the one that frame gives when written alone.
+TEST_F(SwfExport, RunOfMainFramesWritesTheFilesOfSingleFrames) {
+  PlaceObject3Tag filtered = Placement(true, false, 1, 1, 0);
+  filtered.m_nHasFilterList = PlaceObject3Tag::kHasFilterList;
+  filtered.m_vecFilters.emplace_back().m_nFilterID = 1;
+  filtered.m_vecFilters.back().m_Blur.emplace().m_nBlurX = 0x40000;
+  PlaceObject3Tag blend = Placement(true, true, 1, 0, 100);
+  blend.m_nHasBlendMode = PlaceObject3Tag::kHasBlendMode;
+  blend.m_nBlendMode = 5;
+  PlaceObject3Tag hidden = Placement(true, true, 1, 0, 300);
+  hidden.m_nHasVisible = PlaceObject3Tag::kHasVisible;
+  PlaceObject3Tag scripted = Placement(false, false, 2, 2, 0);
+  AddLoadActions(scripted);
+  const Bytes removeDepth1 = Tag(28, {0x01, 0x00});
+  const Bytes scalingGrid = Tag(78, {0x02, 0x00, 0x00});
+  // Depth 1: a filtered place, a blend move, a removal, a plain place, a move that hides it. Depth 2: a place
+  // with clip actions and its moves, one after the last frame. Depth 3: two objects. A scaling grid in frame 2.
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), ShapeTag(2, Rect(0, 20, 0, 20)), Encoded(filtered),
+                   Encoded(scripted), Place(1, 3), Place(2, 3), ShowFrame(), Encoded(blend),
+                   Encoded(Placement(false, true, 2, 0, 200)), scalingGrid, ShowFrame(), removeDepth1, Place(2, 1),
+                   ShowFrame(), Encoded(hidden), ShowFrame(), Encoded(Placement(false, true, 2, 0, 400)), End()});
+  constexpr uint32_t kFrames = 6;  // 0 to 4, then two beyond the last shown frame
+  std::vector<Bytes> alone;
+  for (uint32_t frame = 0; frame <= kFrames; ++frame) {
+    Written written = Frame(*doc, 0, frame);
+    ASSERT_TRUE(written.doc) << frame;
+    // The object placed anew at depth 1 after the removal takes nothing of the one before it: frame 3 has its
+    // placing tag, frame 4 that tag with the hiding move's fields and no filters.
+    const std::vector<const TagRecord*> po3 = written.Records(70);
+    if (frame == 3) {
+      EXPECT_TRUE(po3.empty());
+    }
+    if (frame == 4) {
+      ASSERT_EQ(po3.size(), 1u);
+      const auto& moved = *static_cast<const PlaceObject3Tag*>(po3[0]);
+      EXPECT_EQ(moved.m_nCharacterID, 2);
+      EXPECT_TRUE(moved.m_nHasVisible);
+      EXPECT_FALSE(moved.m_nHasFilterList);
+      EXPECT_FALSE(moved.m_nHasBlendMode);
+    }
+    alone.push_back(written.bytes);
+  }
+  EXPECT_EQ(std::set<Bytes>(alone.begin(), alone.end()).size(), alone.size() - 1);  // frames 5 and 6 are alike
+  auto inRun = [&](CMainFrameFiles& files, CInputScript& movie, uint32_t frame) {
+    const std::string path = NextPath();
+    movie.SetOutputPath(path.c_str());
+    EXPECT_EQ(ExportFrame(movie, 0, frame, &files), ExportStatus::Written);
+    return ReadWritten(path).bytes;
+  };
+  CMainFrameFiles files;
+  for (uint32_t frame = 0; frame <= kFrames; ++frame) EXPECT_EQ(inRun(files, *doc, frame), alone[frame]) << frame;
+  for (uint32_t frame = kFrames + 1; frame-- > 0;) EXPECT_EQ(inRun(files, *doc, frame), alone[frame]) << frame;
+  for (uint32_t frame : {2u, 4u, 1u, 5u}) EXPECT_EQ(inRun(files, *doc, frame), alone[frame]) << frame;
+  auto other = Load({ShapeTag(3, Rect(0, 40, 0, 40)), Place(3, 1), ShowFrame(), Encoded(Placement(false, true, 1, 0, 50)),
+                     ShowFrame(), End()});
+  for (uint32_t frame = 1; frame <= 2; ++frame) {
+    const Bytes single = Frame(*other, 0, frame).bytes;
+    EXPECT_EQ(inRun(files, *other, frame), single) << frame;
+  }
 }
 
 TEST_F(SwfExport, StreamSoundAndOtherFiles) {

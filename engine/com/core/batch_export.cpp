@@ -162,7 +162,9 @@ void ExportKindItem(CDocumentHandle& handle, int kind, uint16_t code, uint32_t i
     case kScript: ExportScriptItem(doc, code, id, root, config, run); return;
     case kFrame:
       doc.SetExportType(kFrame, 0);
-      WriteOnce(doc, FileOf(root, "frame", "frame", id, "swf"), run, [&] { ExportFrame(doc, 0, id); });
+      WriteOnce(doc, FileOf(root, "frame", "frame", id, "swf"), run, [&] {
+        ExportFrame(doc, 0, id, run ? &run->MainFrames() : nullptr);
+      });
       return;
     case kOther:
       WriteOnce(doc, FileOf(root, "other", "export assets", id, "swf"), run, [&] { ExportOtherSwf(doc, id); });
