@@ -443,11 +443,23 @@ struct ExactCase {
   const char* text;
 };
 
-// for each (var x in param1) trace(x); as mxmlc writes it: the loop's object and index in registers 4 and 3
-Bytes ForEachLoop() {
+// for each (var x in param1) trace(x); as mxmlc writes it: the loop's object and index in registers 4 and 3.
+// The value's store: plain; as an assignment whose copy a temporary register holds and drops; or with its copy
+// kept on the stack for the first use (dup, setlocal, the call).
+enum class LoopStore { kPlain, kThroughTemp, kCopyKept };
+Bytes ForEachLoop(LoopStore store = LoopStore::kPlain) {
   Asm m;
   m.Op({0x24, 0, 0xD7, 0xD1, 0x82, 0x63, 4}).Branch(0x10, "test");
-  m.Place("body").Op({0x09, 0x62, 4, 0xD3, 0x23, 0x82, 0x63, 5, 0x5D, kMnTrace, 0x62, 5, 0x4F, kMnTrace, 1});
+  m.Place("body").Op({0x09});
+  if (store == LoopStore::kCopyKept) {
+    m.Op({0x5D, kMnTrace, 0x62, 4, 0xD3, 0x23, 0x82, 0x2A, 0x63, 5, 0x4F, kMnTrace, 1});
+  } else {
+    m.Op({0x62, 4, 0xD3, 0x23});
+    if (store == LoopStore::kThroughTemp) m.Op({0x2A, 0x63, 6});
+    m.Op({0x82, 0x63, 5});
+    if (store == LoopStore::kThroughTemp) m.Op({0x62, 6, 0x08, 6, 0x29});
+    m.Op({0x5D, kMnTrace, 0x62, 5, 0x4F, kMnTrace, 1});
+  }
   m.Place("test").Op({0x32, 4, 3}).Branch(0x11, "body").Op({0x08, 4, 0x08, 3, 0x47});
   return m.Done();
 }
@@ -539,6 +551,12 @@ const ExactCase kExact[] = {
      },
      "\t\t\tvar _local_3:int = 0;\n\t\t\ttrace(_local_3);\n\t\t\t_local_3 = 0;\n\t\t\treturn _local_3;\n"},
     {"for_each_without_its_registers", [](const Names&) { return Body(ForEachLoop()); },
+     "\t\t\tfor each( var _local_5:* in param1 )\n\t\t\t{\n\t\t\t\ttrace(_local_5);\n\t\t\t}\n"},
+    // the compiler's temporary that holds the assignment's copy is not the loop's variable
+    {"for_each_through_a_temporary", [](const Names&) { return Body(ForEachLoop(LoopStore::kThroughTemp)); },
+     "\t\t\tfor each( var _local_5:* in param1 )\n\t\t\t{\n\t\t\t\ttrace(_local_5);\n\t\t\t}\n"},
+    // the copy left on the stack reads the loop's variable
+    {"for_each_copy_kept", [](const Names&) { return Body(ForEachLoop(LoopStore::kCopyKept)); },
      "\t\t\tfor each( var _local_5:* in param1 )\n\t\t\t{\n\t\t\t\ttrace(_local_5);\n\t\t\t}\n"},
     // do { if (param1) trace("a"); } while (param2): the test's block holds no statement but the test's value
     {"do_while_test_block",

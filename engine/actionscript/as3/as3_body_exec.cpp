@@ -468,7 +468,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       Value obj = take();
       if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
       if (TakeInitialValue(obj, p.name, v, level)) break;
-      if (ForInVariable(v, Member(obj, p))) break;
+      if (ForInVariable(v, Member(obj, p), Text(Member(obj, p)))) break;
       StoreProperty(std::move(obj), p, std::move(v), level);
       break;
     }
@@ -513,7 +513,9 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       Value v = stack.Pop();
       Value obj = take();
       if (obj.role == Role::kScope && obj.scopeKind == 2) break;  // the handler stores its exception
-      if ((obj.role == Role::kScope || obj.role == Role::kGlobal) && ForInVariable(v, SlotName(a, obj))) break;
+      if ((obj.role == Role::kScope || obj.role == Role::kGlobal) &&
+          ForInVariable(v, SlotName(a, obj), Text(SlotName(a, obj))))
+        break;
       if (obj.role == Role::kGlobal && TakeInitialValue(obj, SlotName(a, obj), v, level)) break;
       StoreSlot(std::move(obj), a, std::move(v), level);
       break;
