@@ -25,6 +25,7 @@ struct Names {
   Names() {
     probe.extraStrings = kStrings;
     probe.methods.push_back({"run", {}, 2});
+    probe.doubles = {-0.0};
   }
   uint32_t Index(const std::string& s) const {
     return static_cast<uint32_t>(std::find(kStrings.begin(), kStrings.end(), s) - kStrings.begin());
@@ -558,6 +559,17 @@ const ExactCase kExact[] = {
     // the copy left on the stack reads the loop's variable
     {"for_each_copy_kept", [](const Names&) { return Body(ForEachLoop(LoopStore::kCopyKept)); },
      "\t\t\tfor each( var _local_5:* in param1 )\n\t\t\t{\n\t\t\t\ttrace(_local_5);\n\t\t\t}\n"},
+    // signs that would join into another operator, a negative number's member, and the sign of zero
+    {"signs_kept_apart",
+     [](const Names& n) {
+       return Body({0xD1, 0xD2, 0x90, 0xA1, 0x48,                        // param1 - -param2
+                    0xD1, 0x90, 0x90, 0x48,                              // -(-param1)
+                    0x2C, n.Str("a"), 0xD1, 0xC0, 0x2A, 0xD5, 0xA0, 0x48,  // "a" + ++param1
+                    0x24, 0xFF, 0x66, n.Mn("x"), 0x48,                   // (-1).x
+                    0x2F, 1, 0x48});                                     // -0
+     },
+     "\t\t\treturn param1-(-param2);\n\t\t\treturn -(-param1);\n\t\t\treturn \"a\"+(++param1);\n"
+     "\t\t\treturn (-1).x;\n\t\t\treturn -0;\n"},
     // do { if (param1) trace("a"); } while (param2): the test's block holds no statement but the test's value
     {"do_while_test_block",
      [](const Names& n) {

@@ -87,7 +87,10 @@ std::string AbcMethod::SlotName(size_t i) const {
 
 // --- value texts ----------------------------------------------------------------------------------------------
 
-std::string FormatAs3Number(double value) { return FormatDouble(value); }
+std::string FormatAs3Number(double value) {
+  if (value == 0 && std::signbit(value)) return "-0";  // 1 / -0 is -Infinity: the sign is part of the value
+  return FormatDouble(value);
+}
 
 std::string FormatAbcValue(const AbcValue* value) {
   if (!value) return "";

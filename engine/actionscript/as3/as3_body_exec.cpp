@@ -307,7 +307,8 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     stack.Push(std::move(v));
   };
   auto push = [&](std::string text, const char* type) {
-    Value v = Text(std::move(text));
+    const bool negative = !text.empty() && text.front() == '-';  // (-1).toString(): the sign binds less
+    Value v = Text(std::move(text), negative ? kPrecUnary : kPrecPrimary);
     v.type = type;
     stack.Push(std::move(v));
   };
@@ -751,7 +752,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0xB1: binary(" instanceof "); break;
     case 0xB4: binary(" in "); break;
     // operators
-    case 0x90: case 0xC4: stack.Push(Text("-" + Wrap(take(), kPrecUnary), kPrecUnary)); break;
+    case 0x90: case 0xC4: stack.Push(Text("-" + AfterSign("-", Wrap(take(), kPrecUnary)), kPrecUnary)); break;
     case 0x96: stack.Push(Negate(take())); break;
     case 0x97: stack.Push(Text("~" + Wrap(take(), kPrecUnary), kPrecUnary)); break;
     case 0x95: stack.Push(Text("typeof(" + take().text + ")")); break;
