@@ -724,6 +724,14 @@ const ClassTextCase kClassTexts[] = {
      },
      {"var x:int=3;", "trace(x);"},
      {"return trace", "return _local", "_local_1", "private var"}},
+    // a method of the class reads the script's variable and the class from the global object
+    {"global_slots_in_a_method",
+     [](AbcFixture& f) {
+       f.scriptSlots = {{"x"}};
+       f.methods[0].code = {0x5D, kMnTrace, 0x64, 0x6C, 2, 0x64, 0x6C, 1, 0x4F, kMnTrace, 2, 0x47};
+     },
+     {"trace(x,Main);"},
+     {"_slot"}},
     // myNs function run(...), and a call this.myNs::run() from another method
     {"namespaced_member",
      [](AbcFixture& f) {
