@@ -522,6 +522,10 @@ const ExactCase kExact[] = {
                     4, 0x2C, n.Str("a"), 0x61, n.Mn("o"), 0x62, 4, 0x08, 4, 0x48});
      },
      "\t\t\treturn {x:0,o:\"a\"};\n"},
+    // newobject: a key no identifier spells keeps its quotes
+    {"object_literal_keys",
+     [](const Names& n) { return Body({0x2C, n.Str("1bad"), 0x24, 1, 0x2C, n.Str("x"), 0x24, 2, 0x55, 2, 0x48}); },
+     "\t\t\treturn {\"1bad\":1,x:2};\n"},
     // o.o = o.x reads the object: the literal stops there
     {"object_read_stops_the_literal",
      [](const Names& n) {

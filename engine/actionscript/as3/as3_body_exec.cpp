@@ -649,7 +649,11 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
         Value v = take();
         Value key = take();
         std::string kt = key.text;
-        if (kt.size() >= 2 && kt.front() == '"' && kt.back() == '"') kt = kt.substr(1, kt.size() - 2);
+        // a name an identifier spells stands bare; any other ("a b", "3gp") keeps its quotes
+        if (kt.size() >= 2 && kt.front() == '"' && kt.back() == '"') {
+          const std::string_view bare = std::string_view(kt).substr(1, kt.size() - 2);
+          if (IsIdentifier(bare)) kt = std::string(bare);
+        }
         pairs[k] = kt + ":" + v.text;
       }
       size_t length = 2 * n + 2;
