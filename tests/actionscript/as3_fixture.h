@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -73,6 +74,7 @@ struct AbcFixture {
   std::string methodNamespace;           // a namespace "myNs" with this name: method 0 is declared in it
   bool constructorReturnsInt = false;    // the constructor's method declares a return type
   std::vector<std::string> metadata;     // the names of metadata entries (no items) on method 0's trait
+  std::vector<double> doubles;           // the double pool, from index 1
 };
 
 // String pool: 1 package, 2 "Main", 3 base, 4 "flash.display", 5 "int", 6 "Vector", 7 "__AS3__.vec",
@@ -108,7 +110,12 @@ inline Bytes BuildAbc(const AbcFixture& f) {
     for (const int32_t v : ints) U30(out, static_cast<uint32_t>(v));
   }
   out.push_back(0);                      // uint pool
-  out.push_back(0);                      // double pool
+  U30(out, f.doubles.empty() ? 0 : static_cast<uint32_t>(f.doubles.size() + 1));  // double pool
+  for (const double d : f.doubles) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    for (int k = 0; k < 8; ++k) out.push_back(static_cast<uint8_t>(bits >> (8 * k)));
+  }
   std::vector<std::string> strings = {f.package, "Main", f.base, "flash.display", "int", "Vector", "__AS3__.vec",
                                       "items", "trace"};
   for (const auto& m : f.methods) strings.push_back(m.name);

@@ -25,6 +25,7 @@ struct Names {
   Names() {
     probe.extraStrings = kStrings;
     probe.methods.push_back({"run", {}, 2});
+    probe.doubles = {-0.0};
   }
   uint32_t Index(const std::string& s) const {
     return static_cast<uint32_t>(std::find(kStrings.begin(), kStrings.end(), s) - kStrings.begin());
@@ -443,11 +444,23 @@ struct ExactCase {
   const char* text;
 };
 
-// for each (var x in param1) trace(x); as mxmlc writes it: the loop's object and index in registers 4 and 3
-Bytes ForEachLoop() {
+// for each (var x in param1) trace(x); as mxmlc writes it: the loop's object and index in registers 4 and 3.
+// The value's store: plain; as an assignment whose copy a temporary register holds and drops; or with its copy
+// kept on the stack for the first use (dup, setlocal, the call).
+enum class LoopStore { kPlain, kThroughTemp, kCopyKept };
+Bytes ForEachLoop(LoopStore store = LoopStore::kPlain) {
   Asm m;
   m.Op({0x24, 0, 0xD7, 0xD1, 0x82, 0x63, 4}).Branch(0x10, "test");
-  m.Place("body").Op({0x09, 0x62, 4, 0xD3, 0x23, 0x82, 0x63, 5, 0x5D, kMnTrace, 0x62, 5, 0x4F, kMnTrace, 1});
+  m.Place("body").Op({0x09});
+  if (store == LoopStore::kCopyKept) {
+    m.Op({0x5D, kMnTrace, 0x62, 4, 0xD3, 0x23, 0x82, 0x2A, 0x63, 5, 0x4F, kMnTrace, 1});
+  } else {
+    m.Op({0x62, 4, 0xD3, 0x23});
+    if (store == LoopStore::kThroughTemp) m.Op({0x2A, 0x63, 6});
+    m.Op({0x82, 0x63, 5});
+    if (store == LoopStore::kThroughTemp) m.Op({0x62, 6, 0x08, 6, 0x29});
+    m.Op({0x5D, kMnTrace, 0x62, 5, 0x4F, kMnTrace, 1});
+  }
   m.Place("test").Op({0x32, 4, 3}).Branch(0x11, "body").Op({0x08, 4, 0x08, 3, 0x47});
   return m.Done();
 }
@@ -509,6 +522,10 @@ const ExactCase kExact[] = {
                     4, 0x2C, n.Str("a"), 0x61, n.Mn("o"), 0x62, 4, 0x08, 4, 0x48});
      },
      "\t\t\treturn {x:0,o:\"a\"};\n"},
+    // newobject: a key no identifier spells keeps its quotes
+    {"object_literal_keys",
+     [](const Names& n) { return Body({0x2C, n.Str("1bad"), 0x24, 1, 0x2C, n.Str("x"), 0x24, 2, 0x55, 2, 0x48}); },
+     "\t\t\treturn {\"1bad\":1,x:2};\n"},
     // o.o = o.x reads the object: the literal stops there
     {"object_read_stops_the_literal",
      [](const Names& n) {
@@ -540,6 +557,23 @@ const ExactCase kExact[] = {
      "\t\t\tvar _local_3:int = 0;\n\t\t\ttrace(_local_3);\n\t\t\t_local_3 = 0;\n\t\t\treturn _local_3;\n"},
     {"for_each_without_its_registers", [](const Names&) { return Body(ForEachLoop()); },
      "\t\t\tfor each( var _local_5:* in param1 )\n\t\t\t{\n\t\t\t\ttrace(_local_5);\n\t\t\t}\n"},
+    // the compiler's temporary that holds the assignment's copy is not the loop's variable
+    {"for_each_through_a_temporary", [](const Names&) { return Body(ForEachLoop(LoopStore::kThroughTemp)); },
+     "\t\t\tfor each( var _local_5:* in param1 )\n\t\t\t{\n\t\t\t\ttrace(_local_5);\n\t\t\t}\n"},
+    // the copy left on the stack reads the loop's variable
+    {"for_each_copy_kept", [](const Names&) { return Body(ForEachLoop(LoopStore::kCopyKept)); },
+     "\t\t\tfor each( var _local_5:* in param1 )\n\t\t\t{\n\t\t\t\ttrace(_local_5);\n\t\t\t}\n"},
+    // signs that would join into another operator, a negative number's member, and the sign of zero
+    {"signs_kept_apart",
+     [](const Names& n) {
+       return Body({0xD1, 0xD2, 0x90, 0xA1, 0x48,                        // param1 - -param2
+                    0xD1, 0x90, 0x90, 0x48,                              // -(-param1)
+                    0x2C, n.Str("a"), 0xD1, 0xC0, 0x2A, 0xD5, 0xA0, 0x48,  // "a" + ++param1
+                    0x24, 0xFF, 0x66, n.Mn("x"), 0x48,                   // (-1).x
+                    0x2F, 1, 0x48});                                     // -0
+     },
+     "\t\t\treturn param1-(-param2);\n\t\t\treturn -(-param1);\n\t\t\treturn \"a\"+(++param1);\n"
+     "\t\t\treturn (-1).x;\n\t\t\treturn -0;\n"},
     // do { if (param1) trace("a"); } while (param2): the test's block holds no statement but the test's value
     {"do_while_test_block",
      [](const Names& n) {
@@ -694,6 +728,14 @@ const ClassTextCase kClassTexts[] = {
      },
      {"var x:int=3;", "trace(x);"},
      {"return trace", "return _local", "_local_1", "private var"}},
+    // a method of the class reads the script's variable and the class from the global object
+    {"global_slots_in_a_method",
+     [](AbcFixture& f) {
+       f.scriptSlots = {{"x"}};
+       f.methods[0].code = {0x5D, kMnTrace, 0x64, 0x6C, 2, 0x64, 0x6C, 1, 0x4F, kMnTrace, 2, 0x47};
+     },
+     {"trace(x,Main);"},
+     {"_slot"}},
     // myNs function run(...), and a call this.myNs::run() from another method
     {"namespaced_member",
      [](AbcFixture& f) {

@@ -87,7 +87,10 @@ std::string AbcMethod::SlotName(size_t i) const {
 
 // --- value texts ----------------------------------------------------------------------------------------------
 
-std::string FormatAs3Number(double value) { return FormatDouble(value); }
+std::string FormatAs3Number(double value) {
+  if (value == 0 && std::signbit(value)) return "-0";  // 1 / -0 is -Infinity: the sign is part of the value
+  return FormatDouble(value);
+}
 
 std::string FormatAbcValue(const AbcValue* value) {
   if (!value) return "";
@@ -717,9 +720,21 @@ bool CAbcModel::ReadScript() {
   m_vecScripts.push_back(std::move(info));
   if (raw->m_pInit && !raw->m_pInit->m_pScript) raw->m_pInit->m_pScript = raw;
   const bool read = ReadTraits(raw->m_vecTraits);
+  auto belongs = [raw](AbcMethod* method) {
+    if (method && !method->m_pScript) method->m_pScript = raw;
+  };
   for (const auto& trait : raw->m_vecTraits) {
     trait->m_pScript = raw;
-    if (trait->m_pMethod && !trait->m_pMethod->m_pScript) trait->m_pMethod->m_pScript = raw;
+    belongs(trait->m_pMethod);
+    // the code of a class the script defines runs in the script's global scope too
+    const AbcSlot* slot = trait->m_pSlot.get();
+    const AbcClassInfo* info = slot && slot->m_pValue ? slot->m_pValue->m_pClass : nullptr;
+    const AbcClassInfo* instance = info ? info->m_pInstance : nullptr;
+    for (const AbcClassInfo* part : {info, instance}) {
+      if (!part) continue;
+      belongs(part->m_pInit);
+      for (const auto& member : part->m_vecTraits) belongs(member->m_pMethod);
+    }
   }
   if (!read) return false;
   std::string name = "script";

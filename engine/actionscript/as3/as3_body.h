@@ -198,8 +198,9 @@ class CAs3Body : public flow::CFlowFrontEnd {
   bool LiteralElement(Stack& stack, const PropName& p, const Value& v);
   // A statement that makes `change`.
   void Effect(int level, const Change& change, const std::string& text);
-  // The key or value of a for-in stored into `target`: the loop's variable. True when so.
-  bool ForInVariable(const Value& v, const std::string& target);
+  // The key or value of a for-in stored into `target`: the loop's variable, which the copies of v left behind
+  // read as `read`. True when so.
+  bool ForInVariable(const Value& v, const std::string& target, Value read);
   // The text of slot `slot` of obj: a variable of the function or the script, or obj._slotN.
   std::string SlotTarget(const Value& obj, uint32_t slot) const;
   void StoreLocal(uint32_t r, Value v, int level);

@@ -231,10 +231,9 @@ Value CAs3Body::LoadLocal(uint32_t r) {
 
 std::string CAs3Body::SlotName(uint32_t slot, const Value& obj) const {
   if (obj.role == Role::kScope && obj.scopeKind == 2) return obj.text;
-  if (obj.role == Role::kGlobal) {
-    if (auto it = m_shared.globalSlots.find(static_cast<int32_t>(slot)); it != m_shared.globalSlots.end()) {
-      return it->second;
-    }
+  if (obj.role == Role::kGlobal) {  // never a variable of the function's own activation
+    const auto it = m_shared.globalSlots.find(static_cast<int32_t>(slot));
+    return it != m_shared.globalSlots.end() ? it->second : "_slot" + std::to_string(slot);
   }
   if (auto it = m_slots.find(static_cast<int32_t>(slot)); it != m_slots.end() && !it->second.first.empty()) {
     return it->second.first;
@@ -307,7 +306,8 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     stack.Push(std::move(v));
   };
   auto push = [&](std::string text, const char* type) {
-    Value v = Text(std::move(text));
+    const bool negative = !text.empty() && text.front() == '-';  // (-1).toString(): the sign binds less
+    Value v = Text(std::move(text), negative ? kPrecUnary : kPrecPrimary);
     v.type = type;
     stack.Push(std::move(v));
   };
@@ -468,7 +468,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       Value obj = take();
       if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
       if (TakeInitialValue(obj, p.name, v, level)) break;
-      if (ForInVariable(v, Member(obj, p))) break;
+      if (ForInVariable(v, Member(obj, p), Text(Member(obj, p)))) break;
       StoreProperty(std::move(obj), p, std::move(v), level);
       break;
     }
@@ -513,7 +513,9 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       Value v = stack.Pop();
       Value obj = take();
       if (obj.role == Role::kScope && obj.scopeKind == 2) break;  // the handler stores its exception
-      if ((obj.role == Role::kScope || obj.role == Role::kGlobal) && ForInVariable(v, SlotName(a, obj))) break;
+      if ((obj.role == Role::kScope || obj.role == Role::kGlobal) &&
+          ForInVariable(v, SlotName(a, obj), Text(SlotName(a, obj))))
+        break;
       if (obj.role == Role::kGlobal && TakeInitialValue(obj, SlotName(a, obj), v, level)) break;
       StoreSlot(std::move(obj), a, std::move(v), level);
       break;
@@ -647,7 +649,11 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
         Value v = take();
         Value key = take();
         std::string kt = key.text;
-        if (kt.size() >= 2 && kt.front() == '"' && kt.back() == '"') kt = kt.substr(1, kt.size() - 2);
+        // a name an identifier spells stands bare; any other ("a b", "3gp") keeps its quotes
+        if (kt.size() >= 2 && kt.front() == '"' && kt.back() == '"') {
+          const std::string_view bare = std::string_view(kt).substr(1, kt.size() - 2);
+          if (IsIdentifier(bare)) kt = std::string(bare);
+        }
         pairs[k] = kt + ":" + v.text;
       }
       size_t length = 2 * n + 2;
@@ -749,7 +755,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0xB1: binary(" instanceof "); break;
     case 0xB4: binary(" in "); break;
     // operators
-    case 0x90: case 0xC4: stack.Push(Text("-" + Wrap(take(), kPrecUnary), kPrecUnary)); break;
+    case 0x90: case 0xC4: stack.Push(Text("-" + AfterSign("-", Wrap(take(), kPrecUnary)), kPrecUnary)); break;
     case 0x96: stack.Push(Negate(take())); break;
     case 0x97: stack.Push(Text("~" + Wrap(take(), kPrecUnary), kPrecUnary)); break;
     case 0x95: stack.Push(Text("typeof(" + take().text + ")")); break;

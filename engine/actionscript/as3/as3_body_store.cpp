@@ -357,11 +357,21 @@ bool CAs3Body::StoreInPlace(const std::string& target, bool sameRead, Value& v, 
   return false;
 }
 
-bool CAs3Body::ForInVariable(const Value& v, const std::string& target) {
+bool CAs3Body::ForInVariable(const Value& v, const std::string& target, Value read) {
   if ((v.role != Role::kNextName && v.role != Role::kNextValue) || !m_pForIn || !m_pForIn->var.empty()) return false;
   m_pForIn->var = target;
   m_pForIn->each = v.role == Role::kNextValue;
   m_pForIn->obj = v.objText;
+  // A copy the store left (dup, then the store) is the value just stored: it reads the variable, and is no
+  // property read of the source where it goes unused.
+  read.id = v.id;
+  read.type = v.type;
+  for (Value& other : m_pStack->values) {
+    if (v.id != 0 && other.id == v.id) other = read;
+  }
+  for (auto& [r, temp] : m_temps) {
+    if (v.id != 0 && temp.value.id == v.id) temp.value = read;
+  }
   return true;
 }
 
@@ -375,7 +385,17 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
     m_aliases[r] = v;  // the compiler keeps a scope object in a register
     return;
   }
-  if (ForInVariable(v, IsDeclared(r) ? RegisterName(r) : "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type))) {
+  // `nextvalue; dup; setlocal T; <store into the loop's variable>; getlocal T; kill T`: the compiler's temporary
+  // holds the copy an assignment leaves, and the loop's variable is the other store.
+  const bool tempCopy = v.id != 0 && CopyExists(v.id) && IsTemporary(r);
+  if (!tempCopy &&
+      ForInVariable(v, IsDeclared(r) ? RegisterName(r) : "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type),
+                    [&] {
+                      Value read = Text(RegisterName(r));
+                      read.reg = r;
+                      read.regs = RegisterBit(r);
+                      return read;
+                    }())) {
     m_declared.insert(r);
     return;
   }

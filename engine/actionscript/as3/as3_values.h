@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -103,12 +104,20 @@ inline std::string Wrap(Value&& v, int minPrec) { return v.prec < minPrec ? "(" 
 
 inline bool IsIntegral(const Value& v) { return v.type == "int" || v.type == "uint"; }
 
+// An operand written right after the sign `op` ends with: bracketed when it starts with the same sign, which
+// would join it into another operator (a - -b is not a--b, -(-b) is not --b, a + ++b is not a+++b).
+inline std::string AfterSign(std::string_view op, std::string text) {
+  if (!op.empty() && (op.back() == '-' || op.back() == '+') && !text.empty() && text.front() == op.back())
+    return "(" + text + ")";
+  return text;
+}
+
 // The value a binary operation makes: its operands in the parentheses the operator asks for.
 inline Value Binary(const Value& l, const char* op, const Value& r) {
   const flow::COperator* known = flow::As3Operators().Find(op);
   const int prec = known ? known->m_nPrec : kPrecPrimary;
   Value out = Text(Wrap(l, known ? known->LeftPrec() : kPrecPrimary) + op +
-                       Wrap(r, known ? known->RightPrec() : kPrecPrimary + 1),
+                       AfterSign(op, Wrap(r, known ? known->RightPrec() : kPrecPrimary + 1)),
                    prec);
   out.binOp = known;
   // Operands kept for the forms above: short ones only, without what they keep themselves, so that a long
