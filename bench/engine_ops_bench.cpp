@@ -1,6 +1,7 @@
 // The engine operations against the plain work they wrap: the parse thread (launcher, thread, events and the
 // document lock handed over between tags) against a plain load of the five largest corpus movies, which should
-// cost at most 1.1 times as much; and the projector conversions of a 64 MB movie against a plain copy of the file,
+// cost at most 1.1 times as much (parse-thread/, the thread kept from one parse to the next as the COM object
+// keeps it; parse-new-thread/ makes the thread for each parse, as a new object's first parse does); and the projector conversions of a 64 MB movie against a plain copy of the file,
 // which they should not take more than twice as long as.
 #include <benchmark/benchmark.h>
 
@@ -30,14 +31,25 @@ void PlainLoad(benchmark::State& state, const CorpusMovie* movie) {
   }
 }
 
+void ParseOn(benchmark::State& state, const CorpusMovie* movie, sys::CWorkerThread& thread) {
+  CDocumentHandle* handle = CreateDocumentHandle(movie->path.c_str(), OpenSwf, std::make_shared<EngineStatus>());
+  if (StartParseThread(handle, thread) != ThreadStart::Started) state.SkipWithError("no thread");
+  thread.Join();
+  if (!handle->m_bReady) state.SkipWithError("parse failed");
+  FreeDocumentHandle(handle);
+}
+
+// The parse thread as the COM object keeps it: one thread object for every parse, made before the first.
 void ParseThread(benchmark::State& state, const CorpusMovie* movie) {
+  sys::CWorkerThread thread(kParseThreadReuse);
+  for (auto _ : state) ParseOn(state, movie, thread);
+}
+
+// The first parse of a new COM object, which makes its parse thread.
+void ParseNewThread(benchmark::State& state, const CorpusMovie* movie) {
   for (auto _ : state) {
-    CDocumentHandle* handle = CreateDocumentHandle(movie->path.c_str(), OpenSwf, std::make_shared<EngineStatus>());
-    sys::CWorkerThread thread;
-    if (StartParseThread(handle, thread) != ThreadStart::Started) state.SkipWithError("no thread");
-    thread.Join();
-    if (!handle->m_bReady) state.SkipWithError("parse failed");
-    FreeDocumentHandle(handle);
+    sys::CWorkerThread thread(kParseThreadReuse);
+    ParseOn(state, movie, thread);
   }
 }
 
@@ -102,6 +114,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(("parse-thread/" + m.localPath).c_str(), ParseThread, &m)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark(("parse-new-thread/" + m.localPath).c_str(), ParseNewThread, &m)
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime();
   }

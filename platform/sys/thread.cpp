@@ -3,6 +3,9 @@
 #include <pthread.h>
 
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <new>
 
 namespace sys {
 
@@ -12,54 +15,143 @@ namespace {
 
 thread_local bool t_bWorkerThread = false;
 
+void NameThisThread(const char* name) {
+  char text[16] = {};
+  for (size_t i = 0; i + 1 < sizeof text && name[i]; ++i) text[i] = name[i];
+  pthread_setname_np(pthread_self(), text);
+}
+
 }  // namespace
 
-CWorkerThread::~CWorkerThread() { Join(); }
+// Handed over under `mutex`: the starter writes the body and sets `running`; the thread clears `running` when the
+// body has returned, and touches the body only in between.
+struct CWorkerThread::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;   // the thread waits here for a body, or for the word to end
+  std::condition_variable ended;  // Join waits here for the body to return
+  std::function<void()> body;
+  const char* name = nullptr;
+  bool running = false;  // a body has been handed over and has not returned
+  bool keep = false;     // after the body, wait for another one
+};
+
+CWorkerThread::~CWorkerThread() {
+  Join();
+  if (m_pShared) EndKeptThread();
+}
 
 bool CWorkerThread::Start(std::function<void()> body, size_t stackSize, const char* name) {
-  if (m_bStarted) return false;  // one thread per object at a time
-  m_body = std::move(body);
-  m_pszName = name;
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
+  if (m_bStarted) return false;  // one body per object at a time
   const size_t minimum = static_cast<size_t>(PTHREAD_STACK_MIN);
   if (stackSize < minimum) stackSize = minimum;
-  bool ok = pthread_attr_setstacksize(&attr, stackSize) == 0;
-  pthread_t thread{};
-  ok = ok && pthread_create(&thread, &attr, &CWorkerThread::Trampoline, this) == 0;
-  pthread_attr_destroy(&attr);
-  if (!ok) {
-    m_body = nullptr;
+  if (m_pShared && stackSize != m_nStackSize) EndKeptThread();
+  if (m_pShared) {
+    // The kept thread waits for work: hand the body over.
+    {
+      std::lock_guard lock(m_pShared->mutex);
+      m_pShared->body = std::move(body);
+      m_pShared->name = name;
+      m_pShared->running = true;
+    }
+    m_pShared->wake.notify_one();
+    m_bStarted = true;
+    return true;
+  }
+
+  std::shared_ptr<Shared> shared;
+  std::shared_ptr<Shared>* threadRef = nullptr;  // the thread's own reference, taken over by Trampoline
+  try {
+    shared = std::make_shared<Shared>();
+    threadRef = new std::shared_ptr<Shared>(shared);
+  } catch (const std::bad_alloc&) {
     return false;
   }
+  shared->body = std::move(body);
+  shared->name = name;
+  shared->running = true;
+  shared->keep = m_reuse == ThreadReuse::KeepForNextStart;
+
+  pthread_attr_t attr;
+  bool ok = pthread_attr_init(&attr) == 0;
+  pthread_t thread{};
+  if (ok) {
+    ok = pthread_attr_setstacksize(&attr, stackSize) == 0 &&
+         pthread_create(&thread, &attr, &CWorkerThread::Trampoline, threadRef) == 0;
+    pthread_attr_destroy(&attr);
+  }
+  if (!ok) {
+    delete threadRef;
+    return false;  // the body goes with `shared`
+  }
+  m_pShared = std::move(shared);
   m_hThread = static_cast<unsigned long>(thread);
+  m_nStackSize = stackSize;
   m_bStarted = true;
   return true;
 }
 
 void CWorkerThread::Join() {
   if (!m_bStarted) return;
-  pthread_t thread = static_cast<pthread_t>(m_hThread);
+  m_bStarted = false;
+  const pthread_t thread = static_cast<pthread_t>(m_hThread);
   if (pthread_equal(thread, pthread_self())) {
-    // A thread cannot wait for itself (this happens only when it ends the process itself): let it go.
+    // A thread cannot wait for itself (this happens only when it ends the process itself): let it go, to end with
+    // its body.
+    {
+      std::lock_guard lock(m_pShared->mutex);
+      m_pShared->keep = false;
+    }
     pthread_detach(thread);
+    m_pShared.reset();
+    m_hThread = 0;
+    return;
+  }
+  std::function<void()> body;  // released last, on this thread
+  if (m_reuse == ThreadReuse::KeepForNextStart) {
+    std::unique_lock lock(m_pShared->mutex);
+    m_pShared->ended.wait(lock, [this] { return !m_pShared->running; });
+    body.swap(m_pShared->body);
   } else {
     pthread_join(thread, nullptr);
-    m_body = nullptr;  // whatever the body captured is released on the joining thread
+    body.swap(m_pShared->body);
+    m_pShared.reset();
+    m_hThread = 0;
   }
-  m_bStarted = false;
+}
+
+void CWorkerThread::EndKeptThread() {
+  {
+    std::lock_guard lock(m_pShared->mutex);
+    m_pShared->keep = false;
+  }
+  m_pShared->wake.notify_one();
+  pthread_join(static_cast<pthread_t>(m_hThread), nullptr);
+  m_pShared.reset();
   m_hThread = 0;
 }
 
 void* CWorkerThread::Trampoline(void* arg) {
-  auto* self = static_cast<CWorkerThread*>(arg);
+  auto* threadRef = static_cast<std::shared_ptr<Shared>*>(arg);
+  const std::shared_ptr<Shared> shared = std::move(*threadRef);
+  delete threadRef;
   t_bWorkerThread = true;
-  if (self->m_pszName) {
-    char name[16] = {};
-    for (size_t i = 0; i + 1 < sizeof name && self->m_pszName[i]; ++i) name[i] = self->m_pszName[i];
-    pthread_setname_np(pthread_self(), name);
+  const char* named = nullptr;
+  std::unique_lock lock(shared->mutex);
+  for (;;) {
+    shared->wake.wait(lock, [&] { return shared->running || !shared->keep; });
+    if (!shared->running) break;  // told to end
+    const char* name = shared->name;
+    lock.unlock();
+    if (name && name != named) {
+      NameThisThread(name);
+      named = name;
+    }
+    shared->body();
+    lock.lock();
+    shared->running = false;
+    shared->ended.notify_all();
+    if (!shared->keep) break;
   }
-  self->m_body();
   return nullptr;
 }
 

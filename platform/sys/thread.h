@@ -3,32 +3,52 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace sys {
 
 inline constexpr size_t kWorkerStackSize = 16u * 1024u * 1024u;
 
+// What becomes of a worker's OS thread when its body has ended.
+enum class ThreadReuse {
+  OneBody,           // the thread ends with its body; Join waits for both
+  KeepForNextStart,  // the thread waits for the next Start of the same object; it ends with the object
+};
+
 // A joinable thread with a chosen stack size. The destructor joins a thread that is still running.
+//
+// An object made with KeepForNextStart runs every body it is given on one OS thread: creating a thread costs far
+// more than handing a body to a waiting one, and an owner that starts the same kind of work again and again (the
+// parse of each document a COM object opens) pays it once. Between a Start and its Join it behaves exactly like a
+// OneBody thread; the kept thread keeps its thread_local state from one body to the next, so only work of one kind
+// should share it.
 class CWorkerThread {
  public:
-  CWorkerThread() = default;
+  explicit CWorkerThread(ThreadReuse reuse = ThreadReuse::OneBody) : m_reuse(reuse) {}
   ~CWorkerThread();
   CWorkerThread(const CWorkerThread&) = delete;
   CWorkerThread& operator=(const CWorkerThread&) = delete;
 
-  // Starts `body` on a new thread, named `name` when one is given (at most 15 bytes show); false when the thread
-  // could not be created (or one is already running).
+  // Starts `body` on a new thread (or on this object's kept thread when it has the same stack size), named `name`
+  // when one is given (at most 15 bytes show); false when the thread could not be created (or a body started
+  // earlier has not been joined).
   bool Start(std::function<void()> body, size_t stackSize = kWorkerStackSize, const char* name = nullptr);
-  // Waits for the thread to end; returns at once when none was started.
+  // Waits for the body to end (and for a OneBody thread to end); returns at once when none was started. Whatever
+  // the body captured is released on the joining thread.
   void Join();
   bool Joinable() const { return m_bStarted; }
 
  private:
+  struct Shared;
   static void* Trampoline(void* arg);
+  // Tells a kept thread that waits for work to end, and joins it.
+  void EndKeptThread();
+
+  ThreadReuse m_reuse;
+  std::shared_ptr<Shared> m_pShared;  // the state this object and its OS thread share; null without a thread
   unsigned long m_hThread = 0;
+  size_t m_nStackSize = 0;
   bool m_bStarted = false;
-  const char* m_pszName = nullptr;
-  std::function<void()> m_body;
 };
 
 // True on a thread started by CWorkerThread, whose stack is the worker stack (or the size its starter chose).

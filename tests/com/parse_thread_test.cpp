@@ -84,7 +84,7 @@ TEST(ParseThread, SecondStartWhileRunningStartsNothing) {
   CEventRecorder events;
   CDocumentHandle* handle = CreateDocumentHandle(folder.Write("m.swf", ManyTags(20000)).c_str(), OpenSwf,
                                                  std::make_shared<EngineStatus>());
-  sys::CWorkerThread thread;
+  sys::CWorkerThread thread(kParseThreadReuse);
   std::unique_lock lock(handle->DocLock());  // holds the parse before its first tag
   ASSERT_EQ(StartParseThread(handle, thread), ThreadStart::Started);
   EXPECT_EQ(StartParseThread(handle, thread), ThreadStart::AlreadyRunning);
@@ -119,16 +119,17 @@ TEST(ParseThread, WaitingMembersGetTheDocumentBetweenTags) {
 }
 
 // What a close does: asks the parse to stop at some point and waits for it. Whatever the point, the events and
-// the handle agree: a parse that posted 100 is ready, one that was stopped posted no 100 and is not.
+// the handle agree: a parse that posted 100 is ready, one that was stopped posted no 100 and is not. Each round
+// opens the file again and parses it on the thread the last round used, as one COM object does.
 TEST(ParseThread, StopAtRandomPointsLeavesConsistentState) {
   CTempFolder folder;
   const std::string path = folder.Write("m.swf", ManyTags(3000));
   std::mt19937 random(20261216);
   int stopped = 0;
+  sys::CWorkerThread thread(kParseThreadReuse);
   for (int round = 0; round < 200; ++round) {
     CEventRecorder events;
     CDocumentHandle* handle = CreateDocumentHandle(path.c_str(), OpenSwf, std::make_shared<EngineStatus>());
-    sys::CWorkerThread thread;
     ASSERT_EQ(StartParseThread(handle, thread), ThreadStart::Started);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     handle->Status().bParseAbort = 1;

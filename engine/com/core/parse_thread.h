@@ -20,6 +20,10 @@ int ParseDocument(CDocumentHandle* handle);
 // launcher sets that flag and clears the abort request before the thread exists.
 void ParseThreadProc(CDocumentHandle* handle);
 
+// How an owner that parses one document after another keeps its parse thread: the OS thread is made at the first
+// parse and waits for the next one (see CWorkerThread), so a parse costs what a load on the calling thread costs.
+inline constexpr sys::ThreadReuse kParseThreadReuse = sys::ThreadReuse::KeepForNextStart;
+
 // Starts ParseThreadProc for the handle on `thread` (a joinable thread with the worker stack). The parse-running
 // flag is set and the abort request cleared before the thread exists; when it cannot be created both are undone,
 // the handle's parse is ended and error 24 is posted (Failed). While a parse started on `thread` still runs,

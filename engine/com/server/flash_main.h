@@ -15,6 +15,7 @@
 
 #include "engine/com/TarnwickLib.h"
 #include "engine/com/core/notify.h"
+#include "engine/com/core/parse_thread.h"
 #include "engine/com/server/movie_header.h"
 #include "engine/document/document.h"
 #include "platform/com/com_ptr.h"
@@ -135,8 +136,8 @@ class CFlashMain final
   std::vector<uint8_t> m_vecExportKinds;
   std::unique_ptr<SwfInfo> m_pCachedInfo;  // the header ReadHeaderInfo read last
   // The worker threads of the open document, each joined before the next of its kind starts and all joined before
-  // the document is freed.
-  sys::CWorkerThread m_hParseThread;
+  // the document is freed. The parse thread is kept for the next parse, of this document or the next one.
+  sys::CWorkerThread m_hParseThread{kParseThreadReuse};
   sys::CWorkerThread m_hExportThread;
   sys::CWorkerThread m_hSaveThread;
 };

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,5 +49,124 @@ TEST(WorkerThread, JoinWithoutThreadReturnsAndObjectIsReusable) {
   }
   EXPECT_EQ(runs, 3);
 }
+
+// Threads that ran a body which called NoteThread, and how many of them have ended.
+std::atomic<int> g_threadEnds{0};
+
+struct CThreadEndCounter {
+  ~CThreadEndCounter() { ++g_threadEnds; }
+};
+
+long NoteThread() {
+  thread_local CThreadEndCounter counter;  // destroyed when the thread ends
+  (void)counter;
+  return static_cast<long>(syscall(SYS_gettid));
+}
+
+size_t StackSizeOfThisThread() {
+  pthread_attr_t attr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    pthread_attr_getstacksize(&attr, &size);
+    pthread_attr_destroy(&attr);
+  }
+  return size;
+}
+
+struct ReuseCase {
+  const char* name;
+  sys::ThreadReuse reuse;
+  bool oneThread;  // every body runs on the same OS thread, which ends with the object
+};
+
+class WorkerThreadReuse : public ::testing::TestWithParam<ReuseCase> {};
+
+TEST_P(WorkerThreadReuse, EachJoinWaitsForItsBodyAndReleasesWhatItCaptured) {
+  const ReuseCase& c = GetParam();
+  g_threadEnds = 0;
+  auto worker = std::make_unique<sys::CWorkerThread>(c.reuse);
+  std::vector<long> threads;
+  for (int i = 0; i < 3; ++i) {
+    auto captured = std::make_shared<int>(i);
+    std::atomic<long> tid{0};
+    std::atomic<size_t> stack{0};
+    std::atomic<bool> finished{false};
+    ASSERT_TRUE(worker->Start([&, captured] {
+      tid = NoteThread();
+      stack = StackSizeOfThisThread();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      finished = *captured == i;
+    }));
+    EXPECT_FALSE(worker->Start([] {}));  // one body at a time
+    worker->Join();
+    EXPECT_FALSE(worker->Joinable());
+    EXPECT_TRUE(finished) << i;
+    EXPECT_EQ(captured.use_count(), 1) << i;  // the body's copy is gone once Join returns
+    EXPECT_GE(stack, sys::kWorkerStackSize) << i;
+    EXPECT_EQ(g_threadEnds, c.oneThread ? 0 : i + 1) << i;
+    threads.push_back(tid);
+  }
+  if (c.oneThread) {
+    EXPECT_EQ(threads, std::vector<long>(3, threads[0]));
+  }
+  // A body still running when the object goes is waited for, and no thread outlives the object.
+  std::atomic<bool> late{false};
+  ASSERT_TRUE(worker->Start([&] {
+    NoteThread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    late = true;
+  }));
+  worker.reset();
+  EXPECT_TRUE(late);
+  EXPECT_EQ(g_threadEnds, c.oneThread ? 1 : 4);
+}
+
+TEST_P(WorkerThreadReuse, AnotherStackSizeGetsAThreadWithThatStack) {
+  const ReuseCase& c = GetParam();
+  g_threadEnds = 0;
+  sys::CWorkerThread worker(c.reuse);
+  const size_t sizes[] = {256 * 1024, sys::kWorkerStackSize, sys::kWorkerStackSize};
+  for (size_t size : sizes) {
+    std::atomic<size_t> stack{0};
+    ASSERT_TRUE(worker.Start([&] {
+      NoteThread();
+      stack = StackSizeOfThisThread();
+    }, size));
+    worker.Join();
+    EXPECT_GE(stack, size);
+    EXPECT_LT(stack, size + 1024 * 1024);
+  }
+  // The small-stack thread has ended; a kept thread serves both bodies of the same size.
+  EXPECT_EQ(g_threadEnds, c.oneThread ? 1 : 3);
+}
+
+// A body that joins its own thread (as one that ends the process does) does not wait for itself; the object
+// starts the next body on a new thread.
+TEST_P(WorkerThreadReuse, BodyThatJoinsItsOwnThreadLetsItGo) {
+  const ReuseCase& c = GetParam();
+  sys::CWorkerThread worker(c.reuse);
+  std::atomic<bool> started{false};
+  std::atomic<long> first{0};
+  ASSERT_TRUE(worker.Start([&] {
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    worker.Join();
+    first = static_cast<long>(syscall(SYS_gettid));  // the body's last use of this frame
+  }));
+  started = true;
+  while (first == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(worker.Joinable());
+  std::atomic<long> second{0};
+  ASSERT_TRUE(worker.Start([&] { second = static_cast<long>(syscall(SYS_gettid)); }));
+  worker.Join();
+  EXPECT_NE(second, 0);
+  EXPECT_NE(second, first);
+}
+
+const ReuseCase kReuseCases[] = {
+    {"OneBody", sys::ThreadReuse::OneBody, false},
+    {"KeepForNextStart", sys::ThreadReuse::KeepForNextStart, true},
+};
+INSTANTIATE_TEST_SUITE_P(All, WorkerThreadReuse, ::testing::ValuesIn(kReuseCases),
+                         [](const ::testing::TestParamInfo<ReuseCase>& info) { return info.param.name; });
 
 }  // namespace
