@@ -15,6 +15,8 @@ packages+=(nodejs node-acorn)
 # unprivileged user.
 packages+=(qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl1-mesa-dri fonts-dejavu-core
            xvfb xauth util-linux)
+# The preview window's script viewer, and a monospaced face metric-compatible with Courier New.
+packages+=(libqscintilla2-qt6-dev fonts-liberation)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -147,3 +147,17 @@ bool InitializeApplicationSettings(const StartupOptions& options, QString* error
   }
   return true;
 }
+
+bool WriteConfigString(const char* key, const QString& value) {
+  CIniFile file(globals::ConfigFile);
+  if (!file.Load()) return false;
+  file.WriteString(globals::kConfigSection, key, value);
+  return file.Save();
+}
+
+bool WriteConfigInteger(const char* key, int value) {
+  CIniFile file(globals::ConfigFile);
+  if (!file.Load()) return false;
+  file.WriteInteger(globals::kConfigSection, key, value);
+  return file.Save();
+}

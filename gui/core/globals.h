@@ -48,3 +48,8 @@ bool InitializeApplicationSettings(const StartupOptions& options, QString* error
 // Writes LanguageFile = "English.lng", Report View and Scale Mode (the current ReportView and ScaleMode) into
 // section Config of ConfigFile, creating the file. False when the file could not be written.
 bool WriteDefaultConfig();
+
+// Writes one key of section Config into ConfigFile at once, keeping the file's other lines; false when the file
+// could not be read or written.
+bool WriteConfigString(const char* key, const QString& value);
+bool WriteConfigInteger(const char* key, int value);

@@ -3,10 +3,14 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 #include "gui/core/globals.h"
 #include "gui/core/guarded.h"
+#include "gui/engine/flash_main.h"
+#include "gui/forms/frm_main.h"
 #include "gui/forms/frm_splash.h"
+#include "gui/player/ruffle_player.h"
 #include "gui/player/player_scheme.h"
 
 void PrepareApplication() {
@@ -26,8 +30,14 @@ int ProgramMain(int argc, char** argv) {
   PrepareApplication();
   COrvantaApplication application(argc, argv);
   QGuiApplication::setApplicationDisplayName(globals::kProductName);
-  // The main window (which makes the preview window) comes here and is shown when the splash has closed; until
-  // it exists the program ends with the splash.
-  ShowSplashScreen([] { QCoreApplication::quit(); });
-  return application.exec();
+  // The engine binding outlives the windows: the main window closes the movie when it is destroyed, and the binding
+  // then disconnects from the engine and releases it.
+  TFlashMain engine;
+  MainFormOptions windows;
+  windows.makePlayer = [](QWidget* parent) -> MoviePlayer* { return new CRufflePlayer(parent); };
+  auto mainForm = std::make_unique<TMainForm>(engine, windows);
+  ShowSplashScreen([form = mainForm.get()] { form->show(); });
+  const int code = application.exec();
+  mainForm.reset();
+  return code;
 }

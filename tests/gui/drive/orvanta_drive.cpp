@@ -1,17 +1,26 @@
 // orvanta-drive: opens one of the program's windows by name, runs a short step script on it and writes
 // screenshots, so every window can be looked at under Xvfb or the offscreen platform.
 //
-//   orvanta-drive [--app-dir DIR] --window splash|about|player [--movie FILE] [--steps "STEP; STEP ..."]
-//                 [--shot FILE.png]
+//   orvanta-drive [--app-dir DIR] --window splash|about|player|main [--movie FILE] [--folder DIR]
+//                 [--engine fake|real] [--steps "STEP; STEP ..."] [--shot FILE.png]
 //
-// Steps: "wait MS", "shot FILE.png", "click OBJECTNAME", "play", "pause", "expect-playing yes|no",
-// "expect-hidden". The player window loads --movie and waits until the player has it before the steps run.
+// Steps: "wait MS", "shot FILE.png", "screen FILE.png" (the whole screen), "click OBJECTNAME", "trigger ACTION",
+// "play", "pause", "expect-playing yes|no", "expect-hidden", "expect-docked".
+// The player window loads --movie and waits until the player has it before the steps run. The main window starts
+// its file browser in --folder and runs over the engine (--engine real, the default: the registered engine,
+// reached through COM) or over a fake engine that takes every .swf and .exe file for a movie; the preview window is
+// shown docked beside it, with --movie in its player when one is given.
 // Exit code 0 when every step passed, 1 when one failed (the reason on stderr), 2 for a wrong command line.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -27,15 +36,21 @@
 #include "gui/core/globals.h"
 #include "gui/core/guarded.h"
 #include "gui/core/program_main.h"
+#include "gui/engine/flash_main.h"
+#include "gui/forms/frm_main.h"
 #include "gui/forms/frm_about.h"
 #include "gui/forms/frm_splash.h"
+#include "gui/player/movie_stream.h"
 #include "gui/player/ruffle_player.h"
+#include "tests/gui/fakes/fake_engine.h"
 
 namespace {
 
 struct Options {
   QString window;
   QString movie;
+  QString folder;
+  QString engine = "real";
   QString steps;
   QString shot;
 };
@@ -68,10 +83,78 @@ void Shot(QWidget* window, const QString& file) {
   std::printf("wrote %s\n", qUtf8Printable(file));
 }
 
+void ScreenShot(const QString& file) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr || !screen->grabWindow(0).save(file, "PNG")) Fail("cannot take the screen into " + file);
+  std::printf("wrote %s\n", qUtf8Printable(file));
+}
+
 struct Target {
   QPointer<QWidget> window;
   CRufflePlayer* player = nullptr;
+  std::unique_ptr<IEngine> engine;
+  TMainForm* main = nullptr;
 };
+
+// Loads `file` into `player` and waits until the player shows it.
+void LoadMovie(CRufflePlayer* player, const QString& file) {
+  QFile movie(file);
+  if (!movie.open(QIODevice::ReadOnly)) Fail("cannot read " + file);
+  QString error;
+  if (!player->LoadMovieFromStream(movie.readAll(), 0, &error)) Fail("the player refused the movie: " + error);
+  QString failure;
+  QObject::connect(player, &MoviePlayer::MovieFailed, [&failure](const QString& why) { failure = why; });
+  if (!WaitFor([&] { return player->Loaded() || !failure.isEmpty(); }, 60000)) Fail("the movie never loaded");
+  if (!failure.isEmpty()) Fail("the player could not show the movie: " + failure);
+  Wait(500);  // a few frames drawn
+}
+
+void OpenMainWindow(const Options& options, Target& target) {
+  if (options.engine == "fake") {
+    auto fake = std::make_unique<CFakeEngine>();
+    const QString folder = options.folder.isEmpty() ? QDir::homePath() : options.folder;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({"*.swf", "*.exe", "*.SWF", "*.EXE"}, QDir::Files)) {
+      fake->movies.insert(file.absoluteFilePath());
+    }
+    target.engine = std::move(fake);
+  } else if (options.engine == "real") {
+    target.engine = std::make_unique<TFlashMain>();
+  } else {
+    Fail("unknown engine '" + options.engine + "' (fake, real)");
+  }
+  MainFormOptions windows;
+  windows.startFolder = options.folder;
+  windows.makePlayer = [&target](QWidget* parent) -> MoviePlayer* {
+    target.player = new CRufflePlayer(parent, QStringLiteral(ORVANTA_PLAYER_DIR));
+    return target.player;
+  };
+  target.main = new TMainForm(*target.engine, windows);
+  target.window = target.main;
+  target.main->show();
+  TPreSwfForm& preview = *target.main->PreSwfForm;
+  preview.show();
+  target.main->WMMove();
+  if (!options.movie.isEmpty()) {
+    LoadMovie(target.player, options.movie);
+    preview.lblSwfName->setText(options.movie);
+    QFile movie(options.movie);
+    if (movie.open(QIODevice::ReadOnly)) {
+      if (auto plain = PrepareMovie(movie.readAll(), 0, nullptr)) {
+        if (auto header = ReadMovieHeader(*plain)) preview.SetFrameCount(header->frameCount);
+      }
+    }
+    preview.ShowPlayButton(false);
+    preview.TimerPlay.start();
+  }
+  Wait(300);  // the file list read its folder
+}
+
+// The widget named `name` in the window or, for the main window, in its preview window.
+QWidget* FindWidget(const Target& target, const QString& name) {
+  QWidget* found = target.window ? target.window->findChild<QWidget*>(name) : nullptr;
+  if (found == nullptr && target.main != nullptr) found = target.main->PreSwfForm->findChild<QWidget*>(name);
+  return found;
+}
 
 Target OpenWindow(const Options& options) {
   Target target;
@@ -82,10 +165,10 @@ Target OpenWindow(const Options& options) {
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->show();
     target.window = about;
+  } else if (options.window == "main") {
+    OpenMainWindow(options, target);
   } else if (options.window == "player") {
     if (options.movie.isEmpty()) Fail("the player window needs --movie FILE");
-    QFile file(options.movie);
-    if (!file.open(QIODevice::ReadOnly)) Fail("cannot read " + options.movie);
     auto* host = new QWidget();
     host->setObjectName(QStringLiteral("PlayerWindow"));
     host->setWindowTitle(QStringLiteral("Orvanta player: ") + options.movie);
@@ -97,15 +180,9 @@ Target OpenWindow(const Options& options) {
     target.player->SetScaleMode(globals::ScaleMode);
     target.window = host;
     host->show();
-    QString error;
-    if (!target.player->LoadMovieFromStream(file.readAll(), 0, &error)) Fail("the player refused the movie: " + error);
-    QString failure;
-    QObject::connect(target.player, &MoviePlayer::MovieFailed, [&failure](const QString& why) { failure = why; });
-    if (!WaitFor([&] { return target.player->Loaded() || !failure.isEmpty(); }, 60000)) Fail("the movie never loaded");
-    if (!failure.isEmpty()) Fail("the player could not show the movie: " + failure);
-    Wait(500);  // a few frames drawn
+    LoadMovie(target.player, options.movie);
   } else {
-    Fail("unknown window '" + options.window + "' (splash, about, player)");
+    Fail("unknown window '" + options.window + "' (splash, about, player, main)");
   }
   return target;
 }
@@ -119,8 +196,22 @@ void RunStep(Target& target, const QString& step) {
     Wait(argument.toInt());
   } else if (verb == "shot") {
     Shot(target.window, argument);
+  } else if (verb == "screen") {
+    ScreenShot(argument);
+  } else if (verb == "trigger") {
+    QAction* action = target.window ? target.window->findChild<QAction*>(argument) : nullptr;
+    if (action == nullptr) Fail("no action named " + argument);
+    action->trigger();
+  } else if (verb == "expect-docked") {
+    if (target.main == nullptr) Fail("expect-docked needs the main window");
+    const QRect frame = target.main->frameGeometry();
+    const QPoint expected(frame.x() + frame.width(), frame.y());
+    if (!WaitFor([&] { return target.main->PreSwfForm->pos() == expected; }, 5000)) {
+      Fail(QStringLiteral("the preview window is at %1,%2, not at the main window's right edge %3,%4")
+               .arg(target.main->PreSwfForm->x()).arg(target.main->PreSwfForm->y()).arg(expected.x()).arg(expected.y()));
+    }
   } else if (verb == "click") {
-    QWidget* found = target.window ? target.window->findChild<QWidget*>(argument) : nullptr;
+    QWidget* found = FindWidget(target, argument);
     if (auto* own = qobject_cast<TVyrCustomButton*>(found)) own->Click();
     else if (auto* button = qobject_cast<QAbstractButton*>(found)) button->click();
     else Fail("no button named " + argument);
@@ -151,10 +242,12 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--movie") == 0 && hasValue) options.movie = argv[++i];
     else if (std::strcmp(argv[i], "--steps") == 0 && hasValue) options.steps = argv[++i];
     else if (std::strcmp(argv[i], "--shot") == 0 && hasValue) options.shot = argv[++i];
+    else if (std::strcmp(argv[i], "--folder") == 0 && hasValue) options.folder = argv[++i];
+    else if (std::strcmp(argv[i], "--engine") == 0 && hasValue) options.engine = argv[++i];
     else if (std::strcmp(argv[i], "--app-dir") == 0 && hasValue) ++i;
     else {
-      std::fprintf(stderr, "usage: orvanta-drive [--app-dir DIR] --window splash|about|player [--movie FILE] "
-                           "[--steps \"STEP; ...\"] [--shot FILE.png]\n");
+      std::fprintf(stderr, "usage: orvanta-drive [--app-dir DIR] --window splash|about|player|main [--movie FILE] "
+                           "[--folder DIR] [--engine fake|real] [--steps \"STEP; ...\"] [--shot FILE.png]\n");
       return 2;
     }
   }
@@ -173,5 +266,6 @@ int main(int argc, char** argv) {
   for (const QString& step : options.steps.split(';', Qt::SkipEmptyParts)) RunStep(target, step.trimmed());
   if (!options.shot.isEmpty()) Shot(target.window, options.shot);
   delete target.window;
+  target.engine.reset();
   return 0;
 }

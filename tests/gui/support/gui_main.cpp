@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   PrepareApplication();
   COrvantaApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);  // a test that closes a window goes on
   return RUN_ALL_TESTS();
 }

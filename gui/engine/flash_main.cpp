@@ -1,0 +1,364 @@
+#include "gui/engine/flash_main.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "gui/core/guarded.h"
+#include "platform/com/dispatch_stub.h"
+#include "platform/com/hresult.h"
+#include "platform/com/object.h"
+
+// The sink of _IFlashMainEvents. It runs on the GUI thread while the apartment is pumped and hands each event to
+// its binding until the binding disconnects it.
+class CFlashMainEventSink final : public comrt::ComObject<CFlashMainEventSink, comrt::DispatchStub<IDispatch>> {
+ public:
+  explicit CFlashMainEventSink(TFlashMain* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
+    if (dispid != DISPID_OnParseProcess && dispid != DISPID_OnExportProcess && dispid != DISPID_OnErrorEvents) {
+      return DISP_E_MEMBERNOTFOUND;
+    }
+    if (params == nullptr || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+    const VARIANT& arg = params->rgvarg[0];
+    uint32_t value = 0;
+    switch (arg.vt) {
+      case VT_UI1: value = arg.bVal; break;
+      case VT_UI4: value = arg.ulVal; break;
+      case VT_I4: value = static_cast<uint32_t>(arg.lVal); break;
+      default: return DISP_E_TYPEMISMATCH;
+    }
+    // A handler's exception must not unwind through the runtime's pump.
+    if (m_owner != nullptr) Guarded(nullptr, [&] { m_owner->Deliver(dispid, value); });
+    return S_OK;
+  }
+
+ private:
+  TFlashMain* m_owner;
+};
+
+namespace {
+
+comrt::Bstr ToBstr(const QString& text) {
+  return comrt::Bstr(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                         static_cast<size_t>(text.size())));
+}
+
+// Takes the BSTR a getter returned.
+QString TakeBstr(comrt::Bstr& text) {
+  const std::u16string_view view = text.View();
+  return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+std::string ResultCode(HRESULT hr) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+  return code;
+}
+
+}  // namespace
+
+void CheckEngineResult(const char* member, HRESULT hr) {
+  if (SUCCEEDED(hr)) return;
+  throw EngineCallError("The engine's " + std::string(member) + " failed: " + comrt::HResultMessage(hr) + " (" +
+                        ResultCode(hr) + ").",
+                    hr);
+}
+
+TFlashMain::TFlashMain(QObject* parent) : IEngine(parent) {
+  m_apartment = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  const int fd = CoGetApartmentEventFd();
+  if (fd >= 0) {
+    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &TFlashMain::PumpEvents);
+  }
+}
+
+TFlashMain::~TFlashMain() {
+  Disconnect();
+  m_notifier.reset();
+  if (m_apartment) CoUninitialize();
+}
+
+void TFlashMain::PumpEvents() { CoPumpApartment(0, nullptr); }
+
+void TFlashMain::Deliver(DISPID event, uint32_t value) {
+  switch (event) {
+    case DISPID_OnParseProcess: Q_EMIT ParseProcess(static_cast<int>(value)); break;
+    case DISPID_OnExportProcess: Q_EMIT ExportProcess(static_cast<int>(value)); break;
+    default: Q_EMIT ErrorEvents(value); break;
+  }
+}
+
+void TFlashMain::Activate() {
+  if (!m_apartment) {
+    throw EngineCallError("The engine cannot be started: this thread has no COM apartment.", CO_E_NOTINITIALIZED);
+  }
+  comrt::ComPtr<IFlashMain> main;
+  comrt::ComPtr<IUnknown> running;
+  HRESULT hr = GetActiveObject(CLSID_FlashMain, nullptr, running.Put());
+  if (SUCCEEDED(hr) && running) hr = running.As(main);
+  if (FAILED(hr) || !main) {
+    hr = CoCreateInstance(CLSID_FlashMain, nullptr, CLSCTX_INPROC_SERVER, IID_IFlashMain, main.PutVoid());
+  }
+  if (FAILED(hr) || !main) {
+    throw EngineCallError("The engine cannot be started: " + comrt::HResultMessage(hr) + " (" + ResultCode(hr) +
+                          "). Register libtarnwick.so with regsvr first.",
+                      FAILED(hr) ? hr : E_POINTER);
+  }
+  comrt::ComPtr<IConnectionPointContainer> container;
+  comrt::ComPtr<IConnectionPoint> point;
+  hr = main.As(container);
+  if (SUCCEEDED(hr)) hr = container->FindConnectionPoint(DIID__IFlashMainEvents, point.Put());
+  auto* sinkObject = new CFlashMainEventSink(this);
+  comrt::ComPtr<IDispatch> sink(sinkObject);
+  DWORD cookie = 0;
+  if (SUCCEEDED(hr)) hr = point->Advise(sink.Get(), &cookie);
+  if (FAILED(hr)) {
+    sinkObject->Detach();
+    throw EngineCallError("The engine's events cannot be connected: " + comrt::HResultMessage(hr) + " (" +
+                          ResultCode(hr) + ").",
+                      hr);
+  }
+  m_main = std::move(main);
+  m_point = std::move(point);
+  m_sink = std::move(sink);
+  m_sinkObject = sinkObject;
+  m_cookie = cookie;
+}
+
+void TFlashMain::Disconnect() {
+  if (m_point && m_cookie != 0) m_point->Unadvise(m_cookie);
+  if (m_sinkObject != nullptr) m_sinkObject->Detach();
+  m_sinkObject = nullptr;
+  m_cookie = 0;
+  m_point.Reset();
+  m_main.Reset();
+  m_sink.Reset();
+}
+
+IFlashMain& TFlashMain::Main() {
+  if (!m_main) Activate();
+  return *m_main.Get();
+}
+
+bool TFlashMain::IsFlashFile(const QString& path) {
+  BOOL value = FALSE;
+  CheckEngineResult("IsFlashFile", Main().get_IsFlashFile(ToBstr(path).Get(), &value));
+  return value != FALSE;
+}
+
+QString TFlashMain::FileName() {
+  comrt::Bstr name;
+  CheckEngineResult("FileName", Main().get_FileName(name.Put()));
+  return TakeBstr(name);
+}
+
+bool TFlashMain::IsModified() {
+  BOOL value = FALSE;
+  CheckEngineResult("IsModified", Main().get_IsModified(&value));
+  return value != FALSE;
+}
+
+bool TFlashMain::IsReady() {
+  BOOL value = FALSE;
+  CheckEngineResult("IsReady", Main().get_IsReady(&value));
+  return value != FALSE;
+}
+
+void TFlashMain::OpenFileFromSWF(const QString& path) {
+  CheckEngineResult("OpenFileFromSWF", Main().OpenFileFromSWF(ToBstr(path).Get()));
+}
+
+void TFlashMain::OpenFileFromEXE(const QString& path) {
+  CheckEngineResult("OpenFileFromEXE", Main().OpenFileFromEXE(ToBstr(path).Get()));
+}
+
+void TFlashMain::ParseSWF() { CheckEngineResult("ParseSWF", Main().ParseSWF()); }
+
+void TFlashMain::CloseFile() {
+  // Closing needs no engine: without one there is nothing open.
+  if (m_main) CheckEngineResult("CloseFile", m_main->CloseFile());
+}
+
+void TFlashMain::SaveFile() { CheckEngineResult("SaveFile", Main().SaveFile()); }
+
+void TFlashMain::SaveFileAsSWF(const QString& path, int level) {
+  CheckEngineResult("SaveFileAsSWF", Main().SaveFileAsSWF(ToBstr(path).Get(), static_cast<BYTE>(level)));
+}
+
+void TFlashMain::SaveFileAsEXE(const QString& path, int level) {
+  CheckEngineResult("SaveFileAsEXE", Main().SaveFileAsEXE(ToBstr(path).Get(), static_cast<BYTE>(level)));
+}
+
+void TFlashMain::ReadHeaderInfo(const QString& path) {
+  CheckEngineResult("ReadHeaderInfo", Main().ReadHeaderInfo(ToBstr(path).Get()));
+}
+
+HeaderInfo TFlashMain::Header() {
+  IFlashMain& main = Main();
+  HeaderInfo header;
+  ULONG size = 0, width = 0, height = 0;
+  BYTE version = 0;
+  BOOL compressed = FALSE;
+  USHORT frames = 0;
+  FLOAT rate = 0;
+  OLE_COLOR color = 0;
+  CheckEngineResult("SWFDataSize", main.get_SWFDataSize(&size));
+  CheckEngineResult("SWFVersion", main.get_SWFVersion(&version));
+  CheckEngineResult("IsCompressed", main.get_IsCompressed(&compressed));
+  CheckEngineResult("FrameCount", main.get_FrameCount(&frames));
+  CheckEngineResult("FrameRateOrg", main.get_FrameRateOrg(&rate));
+  CheckEngineResult("MovieWidth", main.get_MovieWidth(&width));
+  CheckEngineResult("MovieHeight", main.get_MovieHeight(&height));
+  CheckEngineResult("BackgroundColor", main.get_BackgroundColor(&color));
+  header.dataSize = size;
+  header.version = version;
+  header.compressed = compressed != FALSE;
+  header.frameCount = frames;
+  header.frameRate = rate;
+  header.width = width;
+  header.height = height;
+  header.backgroundColor = color;
+  return header;
+}
+
+uint32_t TFlashMain::BackgroundColor() {
+  OLE_COLOR color = 0;
+  CheckEngineResult("BackgroundColor", Main().get_BackgroundColor(&color));
+  return color;
+}
+
+void TFlashMain::SetBackgroundColor(uint32_t color) {
+  CheckEngineResult("BackgroundColor", Main().put_BackgroundColor(color));
+}
+
+void TFlashMain::SetExportFormat(ResKind kind, int format) {
+  comrt::ComPtr<IConfig> config;
+  CheckEngineResult("Config", Main().get_Config(config.Put()));
+  if (!config) throw EngineCallError("The engine has no export configuration.", E_POINTER);
+  const BYTE code = static_cast<BYTE>(format);
+  switch (kind) {
+    case rkImage: CheckEngineResult("ImageCurExportType", config->put_ImageCurExportType(code)); break;
+    case rkShape: CheckEngineResult("ShapeCurExportType", config->put_ShapeCurExportType(code)); break;
+    case rkMorph: CheckEngineResult("MorphCurExportType", config->put_MorphCurExportType(code)); break;
+    case rkSound: CheckEngineResult("SoundCurExportType", config->put_SoundCurExportType(code)); break;
+    case rkVideo: CheckEngineResult("VideoCurExportType", config->put_VideoCurExportType(code)); break;
+    case rkFont: CheckEngineResult("FontCurExportType", config->put_FontCurExportType(code)); break;
+    case rkText: CheckEngineResult("TextCurExportType", config->put_TextCurExportType(code)); break;
+    case rkButton: CheckEngineResult("ButtonCurExportType", config->put_ButtonCurExportType(code)); break;
+    case rkSprite: CheckEngineResult("SpriteCurExportType", config->put_SpriteCurExportType(code)); break;
+    case rkScript:
+    case rkAS3Script: CheckEngineResult("ScriptCurExportType", config->put_ScriptCurExportType(code)); break;
+    case rkFrame: CheckEngineResult("FrameCurExportType", config->put_FrameCurExportType(code)); break;
+    case rkOther: break;  // other items are always exported as SWF
+  }
+}
+
+void TFlashMain::AddExport(uint32_t characterId, int kind) {
+  CheckEngineResult("AddExport", Main().AddExport(characterId, static_cast<BYTE>(kind)));
+}
+
+void TFlashMain::ExportBatch(const QString& folder) {
+  CheckEngineResult("ExportBatch", Main().ExportBatch(ToBstr(folder).Get()));
+}
+
+void TFlashMain::ExportAllRes(const QString& folder) {
+  CheckEngineResult("ExportAllRes", Main().ExportAllRes(ToBstr(folder).Get()));
+}
+
+void TFlashMain::ExportFLA(const QString& folder, int level) {
+  CheckEngineResult("ExportFLA", Main().ExportFLA(ToBstr(folder).Get(), static_cast<BYTE>(level)));
+}
+
+void TFlashMain::EXE2SWF(const QString& exePath, const QString& swfPath) {
+  CheckEngineResult("EXE2SWF", Main().EXE2SWF(ToBstr(exePath).Get(), ToBstr(swfPath).Get()));
+}
+
+void TFlashMain::SWF2EXE(const QString& swfPath, const QString& exePath) {
+  CheckEngineResult("SWF2EXE", Main().SWF2EXE(ToBstr(swfPath).Get(), ToBstr(exePath).Get()));
+}
+
+int TFlashMain::ItemCount(ResKind kind) {
+  IFlashMain& main = Main();
+  ULONG count = 0;
+  HRESULT hr = S_OK;
+  switch (kind) {
+    case rkImage: hr = main.get_FlashImageCount(&count); break;
+    case rkShape: hr = main.get_FlashShapeCount(&count); break;
+    case rkMorph: hr = main.get_FlashMorphCount(&count); break;
+    case rkSound: hr = main.get_FlashSoundCount(&count); break;
+    case rkVideo: hr = main.get_FlashVideoCount(&count); break;
+    case rkFont: hr = main.get_FlashFontCount(&count); break;
+    case rkText: hr = main.get_FlashTextCount(&count); break;
+    case rkButton: hr = main.get_FlashButtonCount(&count); break;
+    case rkSprite: hr = main.get_FlashSpriteCount(&count); break;
+    case rkScript:
+    case rkAS3Script: hr = main.get_FlashScriptCount(&count); break;
+    case rkFrame: hr = main.get_FlashFrameCount(&count); break;
+    case rkOther: hr = main.get_FlashOtherCount(&count); break;
+  }
+  CheckEngineResult("item count", hr);
+  return static_cast<int>(std::min<ULONG>(count, 0x7FFFFFFF));
+}
+
+namespace {
+
+// Reads the item at `index` through `getter` into a pointer to its character part.
+template <class Item>
+comrt::ComPtr<IFlashCharacter> FetchCharacter(IFlashMain& main, HRESULT (STDMETHODCALLTYPE IFlashMain::*getter)(LONG, Item**),
+                                              int index) {
+  comrt::ComPtr<Item> item;
+  CheckEngineResult("item", (main.*getter)(index, item.Put()));
+  return comrt::ComPtr<IFlashCharacter>(item.Get());
+}
+
+}  // namespace
+
+comrt::ComPtr<IFlashCharacter> TFlashMain::CharacterItem(ResKind kind, int index) {
+  IFlashMain& main = Main();
+  switch (kind) {
+    case rkImage: return FetchCharacter(main, &IFlashMain::get_FlashImageItem, index);
+    case rkShape: return FetchCharacter(main, &IFlashMain::get_FlashShapeItem, index);
+    case rkMorph: return FetchCharacter(main, &IFlashMain::get_FlashMorphItem, index);
+    case rkSound: return FetchCharacter(main, &IFlashMain::get_FlashSoundItem, index);
+    case rkVideo: return FetchCharacter(main, &IFlashMain::get_FlashVideoItem, index);
+    case rkFont: return FetchCharacter(main, &IFlashMain::get_FlashFontItem, index);
+    case rkText: return FetchCharacter(main, &IFlashMain::get_FlashTextItem, index);
+    case rkButton: return FetchCharacter(main, &IFlashMain::get_FlashButtonItem, index);
+    case rkSprite: return FetchCharacter(main, &IFlashMain::get_FlashSpriteItem, index);
+    case rkOther: return FetchCharacter(main, &IFlashMain::get_FlashOtherItem, index);
+    default: return {};  // scripts and frames have no character part
+  }
+}
+
+std::optional<CharacterInfo> TFlashMain::Character(ResKind kind, int index) {
+  comrt::ComPtr<IFlashCharacter> item = CharacterItem(kind, index);
+  if (!item) return std::nullopt;
+  CharacterInfo info;
+  comrt::Bstr name;
+  USHORT tag = 0;
+  ULONG id = 0, offset = 0, size = 0;
+  LONG xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  CheckEngineResult("TagTypeName", item->get_TagTypeName(name.Put()));
+  CheckEngineResult("TagTypeID", item->get_TagTypeID(&tag));
+  CheckEngineResult("CharacterID", item->get_CharacterID(&id));
+  CheckEngineResult("DataOffset", item->get_DataOffset(&offset));
+  CheckEngineResult("DataSize", item->get_DataSize(&size));
+  CheckEngineResult("BoundXmin", item->get_BoundXmin(&xmin));
+  CheckEngineResult("BoundXmax", item->get_BoundXmax(&xmax));
+  CheckEngineResult("BoundYmin", item->get_BoundYmin(&ymin));
+  CheckEngineResult("BoundYmax", item->get_BoundYmax(&ymax));
+  info.tagTypeName = TakeBstr(name);
+  info.tagTypeId = tag;
+  info.characterId = id;
+  info.dataOffset = offset;
+  info.dataSize = size;
+  info.boundXmin = xmin;
+  info.boundXmax = xmax;
+  info.boundYmin = ymin;
+  info.boundYmax = ymax;
+  return info;
+}
