@@ -151,14 +151,16 @@ bool TFlashMain::IsFlashFile(const QString& path) {
 }
 
 QString TFlashMain::FileName() {
+  if (!m_main) return {};  // nothing can be open before the engine is
   comrt::Bstr name;
-  CheckEngineResult("FileName", Main().get_FileName(name.Put()));
+  CheckEngineResult("FileName", m_main->get_FileName(name.Put()));
   return TakeBstr(name);
 }
 
 bool TFlashMain::IsModified() {
+  if (!m_main) return false;
   BOOL value = FALSE;
-  CheckEngineResult("IsModified", Main().get_IsModified(&value));
+  CheckEngineResult("IsModified", m_main->get_IsModified(&value));
   return value != FALSE;
 }
 
@@ -179,7 +181,6 @@ void TFlashMain::OpenFileFromEXE(const QString& path) {
 void TFlashMain::ParseSWF() { CheckEngineResult("ParseSWF", Main().ParseSWF()); }
 
 void TFlashMain::CloseFile() {
-  // Closing needs no engine: without one there is nothing open.
   if (m_main) CheckEngineResult("CloseFile", m_main->CloseFile());
 }
 

@@ -27,6 +27,7 @@ class TFlashMain final : public IEngine {
   bool Connected() const { return static_cast<bool>(m_main); }
 
   bool IsFlashFile(const QString& path) override;
+  // FileName, IsModified and CloseFile start no engine: before it runs nothing is open.
   QString FileName() override;
   bool IsModified() override;
   bool IsReady() override;
