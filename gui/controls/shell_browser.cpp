@@ -70,7 +70,8 @@ TShellListView::TShellListView(TMovieFileFilter::MovieTest isMovie, QWidget* par
   m_report->setSelectionModel(m_list->selectionModel());
   m_report->setSortingEnabled(true);
   m_report->sortByColumn(0, Qt::AscendingOrder);
-  m_report->header()->resizeSection(0, 150);
+  m_report->header()->resizeSection(0, 130);
+  m_report->header()->resizeSection(1, 70);
   m_filter->sort(0);
   addWidget(m_list);
   addWidget(m_report);

@@ -214,11 +214,13 @@ TVyrButton* TMainForm::MakeLargeButton(const char* name, QWidget* parent) {
   button->setObjectName(name);
   button->setFixedSize(kLargeButton);
   ApplyButtonFaces(button);
-  button->SetFontDisabled([&] {
-    TVyrFont disabled = button->FontDisabled();
-    disabled.color = QColor(150, 150, 150);
-    return disabled;
-  }());
+  // A smaller face than the window's, so the longest captions fit the button.
+  QFont face = button->font();
+  face.setPointSizeF(face.pointSizeF() * 0.88);
+  button->setFont(face);
+  button->SetFontMouseHover({face, button->FontColor()});
+  button->SetFontMouseDown({face, button->FontColor()});
+  button->SetFontDisabled({face, QColor(150, 150, 150)});
   return button;
 }
 

@@ -5,7 +5,8 @@
 //                 [--engine fake|real] [--steps "STEP; STEP ..."] [--shot FILE.png]
 //
 // Steps: "wait MS", "shot FILE.png", "screen FILE.png" (the whole screen), "click OBJECTNAME", "trigger ACTION",
-// "play", "pause", "expect-playing yes|no", "expect-hidden", "expect-docked".
+// "ribbon-groups" (the main window's ribbon shows its groups), "play", "pause", "expect-playing yes|no",
+// "expect-hidden", "expect-docked".
 // The player window loads --movie and waits until the player has it before the steps run. The main window starts
 // its file browser in --folder and runs over the engine (--engine real, the default: the registered engine,
 // reached through COM) or over a fake engine that takes every .swf and .exe file for a movie; the preview window is
@@ -32,6 +33,7 @@
 #include <functional>
 #include <memory>
 
+#include "gui/controls/ribbon_bar.h"
 #include "gui/controls/vyr_custom_button.h"
 #include "gui/core/globals.h"
 #include "gui/core/guarded.h"
@@ -130,6 +132,7 @@ void OpenMainWindow(const Options& options, Target& target) {
   };
   target.main = new TMainForm(*target.engine, windows);
   target.window = target.main;
+  target.main->move(10, 10);  // room on the screen for the preview window at its right
   target.main->show();
   TPreSwfForm& preview = *target.main->PreSwfForm;
   preview.show();
@@ -202,6 +205,9 @@ void RunStep(Target& target, const QString& step) {
     QAction* action = target.window ? target.window->findChild<QAction*>(argument) : nullptr;
     if (action == nullptr) Fail("no action named " + argument);
     action->trigger();
+  } else if (verb == "ribbon-groups") {
+    if (target.main == nullptr) Fail("ribbon-groups needs the main window");
+    target.main->Ribbon->SetGroupsVisible(true);
   } else if (verb == "expect-docked") {
     if (target.main == nullptr) Fail("expect-docked needs the main window");
     const QRect frame = target.main->frameGeometry();
