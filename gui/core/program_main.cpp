@@ -1,8 +1,10 @@
 #include "gui/core/program_main.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "gui/core/globals.h"
@@ -12,6 +14,17 @@
 #include "gui/forms/frm_splash.h"
 #include "gui/player/ruffle_player.h"
 #include "gui/player/player_scheme.h"
+
+namespace {
+
+bool HasOption(int argc, char** argv, const char* option) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], option) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void PrepareApplication() {
   RegisterPlayerScheme();
@@ -36,7 +49,11 @@ int ProgramMain(int argc, char** argv) {
   MainFormOptions windows;
   windows.makePlayer = [](QWidget* parent) -> MoviePlayer* { return new CRufflePlayer(parent); };
   auto mainForm = std::make_unique<TMainForm>(engine, windows);
-  ShowSplashScreen([form = mainForm.get()] { form->show(); });
+  const bool exitAfterStartup = HasOption(argc, argv, "--exit-after-startup");
+  ShowSplashScreen([form = mainForm.get(), exitAfterStartup] {
+    form->show();
+    if (exitAfterStartup) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  });
   const int code = application.exec();
   mainForm.reset();
   return code;

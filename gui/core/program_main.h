@@ -2,7 +2,8 @@
 #pragma once
 
 // Runs the program; returns its exit code. When the settings cannot be kept or read, the reason goes to stderr
-// and the exit code is 1. Options: --app-dir DIR (or ORVANTA_APP_DIR) names the program folder.
+// and the exit code is 1. Options: --app-dir DIR (or ORVANTA_APP_DIR) names the program folder;
+// --exit-after-startup ends the program once its main window has been shown after the splash.
 int ProgramMain(int argc, char** argv);
 
 // What every Qt program of ours sets before its application object exists: the player's URL scheme and the

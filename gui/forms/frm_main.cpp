@@ -124,8 +124,10 @@ TMainForm::TMainForm(IEngine& engine, const MainFormOptions& options, QWidget* p
   PageControl = new QStackedWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
   BuildBrowserPage();
-  BuildExportPage();
-  BuildTextPage();
+  TabSheet2 = BuildPage("TabSheet2", "pnlExportPage", pnlExportPage, {btnBackTo, "btnBackTo", ActBackTo},
+                        {btnExportResTo, "btnExportResTo", ActExportResTo});
+  TabSheet3 = BuildPage("TabSheet3", "pnlTextPage", pnlTextPage, {btnBack2, "btnBack2", ActBack2},
+                        {btnSave2, "btnSave2", ActSave});
   setCentralWidget(PageControl);
 
   // FormCreate: the ribbon shows only its tab headers, page 0 shows.
@@ -172,6 +174,13 @@ TMainForm::~TMainForm() {
   DeleteFileIfExists(globals::TempSwfFile);
 }
 
+template <class Button>
+void TMainForm::Carry(Button* button, QAction* action) {
+  connect(button, &Button::clicked, action, &QAction::trigger);
+  button->setEnabled(action->isEnabled());
+  connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+}
+
 void TMainForm::CreateActions() {
 #define ORVANTA_CREATE_ACTION(name)          \
   name = new QAction(this);                  \
@@ -195,18 +204,6 @@ void TMainForm::CreateActions() {
   for (const auto& [action, handler] : handlers) {
     connect(action, &QAction::triggered, this, [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
   }
-}
-
-void TMainForm::Carry(QToolButton* button, QAction* action) {
-  connect(button, &QToolButton::clicked, action, &QAction::trigger);
-  button->setEnabled(action->isEnabled());
-  connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
-}
-
-void TMainForm::Carry(TVyrButton* button, QAction* action) {
-  connect(button, &TVyrButton::clicked, action, &QAction::trigger);
-  button->setEnabled(action->isEnabled());
-  connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
 }
 
 TVyrButton* TMainForm::MakeLargeButton(const char* name, QWidget* parent) {
@@ -392,49 +389,29 @@ void TMainForm::BuildBrowserPage() {
   PageControl->addWidget(TabSheet1);
 }
 
-// The foot of a page: its two large buttons at the right.
-static QFrame* PageFoot(QWidget* page, TVyrButton* left, TVyrButton* right) {
+QWidget* TMainForm::BuildPage(const char* name, const char* contentName, QWidget*& content, PageButton left,
+                              PageButton right) {
+  auto* page = new QWidget(PageControl);
+  page->setObjectName(name);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  content = new QWidget(page);
+  content->setObjectName(contentName);
+  column->addWidget(content, 1);
   auto* foot = new QFrame(page);
   foot->setFixedHeight(41);
   foot->setFrameShape(QFrame::StyledPanel);
   auto* row = new QHBoxLayout(foot);
   row->setContentsMargins(6, 0, 6, 0);
   row->addStretch(1);
-  row->addWidget(left);
-  row->addWidget(right);
-  return foot;
-}
-
-void TMainForm::BuildExportPage() {
-  TabSheet2 = new QWidget(PageControl);
-  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-  auto* column = new QVBoxLayout(TabSheet2);
-  column->setContentsMargins(0, 0, 0, 0);
-  pnlExportPage = new QWidget(TabSheet2);
-  pnlExportPage->setObjectName(QStringLiteral("pnlExportPage"));
-  column->addWidget(pnlExportPage, 1);
-  btnBackTo = MakeLargeButton("btnBackTo", TabSheet2);
-  btnExportResTo = MakeLargeButton("btnExportResTo", TabSheet2);
-  Carry(btnBackTo, ActBackTo);
-  Carry(btnExportResTo, ActExportResTo);
-  column->addWidget(PageFoot(TabSheet2, btnBackTo, btnExportResTo));
-  PageControl->addWidget(TabSheet2);
-}
-
-void TMainForm::BuildTextPage() {
-  TabSheet3 = new QWidget(PageControl);
-  TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-  auto* column = new QVBoxLayout(TabSheet3);
-  column->setContentsMargins(0, 0, 0, 0);
-  pnlTextPage = new QWidget(TabSheet3);
-  pnlTextPage->setObjectName(QStringLiteral("pnlTextPage"));
-  column->addWidget(pnlTextPage, 1);
-  btnBack2 = MakeLargeButton("btnBack2", TabSheet3);
-  btnSave2 = MakeLargeButton("btnSave2", TabSheet3);
-  Carry(btnBack2, ActBack2);
-  Carry(btnSave2, ActSave);
-  column->addWidget(PageFoot(TabSheet3, btnBack2, btnSave2));
-  PageControl->addWidget(TabSheet3);
+  for (const PageButton& button : {left, right}) {
+    button.field = MakeLargeButton(button.name, foot);
+    Carry(button.field, button.action);
+    row->addWidget(button.field);
+  }
+  column->addWidget(foot);
+  PageControl->addWidget(page);
+  return page;
 }
 
 void TMainForm::ApplyLanguage() {

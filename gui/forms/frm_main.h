@@ -184,12 +184,18 @@ class TMainForm : public QMainWindow {
   void BuildRibbon();
   void BuildStatusBar();
   void BuildBrowserPage();
-  void BuildExportPage();
-  void BuildTextPage();
+  // One of the two large buttons at the foot of a page, and the action it carries.
+  struct PageButton {
+    TVyrButton*& field;
+    const char* name;
+    QAction* action;
+  };
+  // A page of PageControl: its content area above a foot with two large buttons at the right.
+  QWidget* BuildPage(const char* name, const char* contentName, QWidget*& content, PageButton left, PageButton right);
   TVyrButton* MakeLargeButton(const char* name, QWidget* parent);
   // Clicks on `button` trigger `action`; the button is enabled while the action is.
-  void Carry(QToolButton* button, QAction* action);
-  void Carry(TVyrButton* button, QAction* action);
+  template <class Button>
+  void Carry(Button* button, QAction* action);
   // The file list's question: is `path` a movie? An engine that cannot be started is reported once.
   bool IsMovieFile(const QString& path);
 

@@ -236,7 +236,7 @@ class ProgramStart : public testing::Test {
     environment.insert("TMPDIR", "/tmp");
     environment.remove("ORVANTA_APP_DIR");
     process.setProcessEnvironment(environment);
-    QStringList arguments{ORVANTA_PROGRAM, "--app-dir", appDir};
+    QStringList arguments{ORVANTA_PROGRAM, "--app-dir", appDir, "--exit-after-startup"};
     if (geteuid() == 0) arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
     process.start(geteuid() == 0 ? "setpriv" : ORVANTA_PROGRAM, geteuid() == 0 ? arguments : arguments.mid(1));
     if (!process.waitForFinished(60000)) {
