@@ -235,6 +235,11 @@ class ProgramStart : public testing::Test {
     environment.insert("XDG_CONFIG_HOME", configHome);
     environment.insert("TMPDIR", "/tmp");
     environment.remove("ORVANTA_APP_DIR");
+#ifdef ORVANTA_SANITIZED
+    // The program's main window holds the movie player, whose WebEngine aborts an AddressSanitizer build with
+    // new-delete-type-mismatch inside libQt6WebEngineCore and leaks at exit; the start-up is what is tested here.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":new_delete_type_mismatch=0:detect_leaks=0");
+#endif
     process.setProcessEnvironment(environment);
     QStringList arguments{ORVANTA_PROGRAM, "--app-dir", appDir, "--exit-after-startup"};
     if (geteuid() == 0) arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
