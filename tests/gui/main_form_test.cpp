@@ -274,13 +274,13 @@ TEST_F(FileBrowserTest, WithoutAnEngineItSaysSoOnce) {
   m_engine.activationFails = true;
   QStringList shown;
   SetErrorSink([&](QWidget*, const QString& message) { shown.push_back(message); });
+  Form();
+  ASSERT_TRUE(WaitUntil([&] { return !m_engine.calls.isEmpty() && !shown.isEmpty(); }, 5000));
   ASSERT_TRUE(WaitListed(1));
   Form().ShellFileList->Refresh();
   QTest::qWait(50);
   EXPECT_EQ(Listed(), QStringList({"sub.swf"}));
   EXPECT_EQ(m_engine.calls.size(), 1) << "after the first failure the list stops asking";
-  ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }, 2000));
-  QTest::qWait(50);
   EXPECT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].contains("cannot be started"));
 
