@@ -13,7 +13,12 @@ int NodeCheckState(const QTreeWidgetItem* node) {
 }
 
 void SetNodeCheckState(QTreeWidgetItem* node, int state) {
-  if (node != nullptr) node->setData(0, kCheckStateRole, state);
+  if (node == nullptr) return;
+  node->setData(0, kCheckStateRole, state);
+  const Qt::CheckState shown = state == ncsChecked         ? Qt::Checked
+                               : state == ncsPartlyChecked ? Qt::PartiallyChecked
+                                                           : Qt::Unchecked;
+  node->setData(0, Qt::CheckStateRole, shown);
 }
 
 void ToggleNodeCheckState(QTreeWidgetItem* node) {

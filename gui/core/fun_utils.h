@@ -9,7 +9,8 @@
 
 class QTreeWidgetItem;
 
-// The check state of a resource-tree node, kept in the node's data under kCheckStateRole of column 0.
+// The check state of a resource-tree node, kept in the node's data under kCheckStateRole of column 0 and shown
+// as the node's check box (Qt's check state role, for drawing only).
 enum NodeCheckState : int { ncsUnchecked = 1, ncsChecked = 2, ncsPartlyChecked = 3 };
 inline constexpr int kCheckStateRole = 0x0100 + 17;  // Qt::UserRole + 17
 

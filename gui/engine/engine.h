@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // The resource kinds of the engine's interface (the kind argument of AddExport, the tree's categories).
 enum ResKind : int {
@@ -54,6 +55,82 @@ struct CharacterInfo {
   int32_t boundXmax = 0;
   int32_t boundYmin = 0;
   int32_t boundYmax = 0;
+};
+
+// The members of an image item after the common ones.
+struct ImageInfo {
+  int format = 0;  // 0 BMP, 1 JPEG, 2 PNG, 3 PCX
+};
+
+struct SoundInfo {
+  int format = 0;      // 0 uncompressed, 1 ADPCM, 2 MP3, 6 Nellymoser ...
+  int sampleRate = 0;  // 0 5.5 kHz, 1 11 kHz, 2 22 kHz, 3 44 kHz
+  int sampleSize = 0;  // 0 8 bits, 1 16 bits
+  int sampleType = 0;  // 0 mono, 1 stereo
+  uint32_t sampleCount = 0;
+  bool isStreamSound = false;
+};
+
+struct FontInfo {
+  QString fontName;
+  int encoding = 0;  // 1 ANSI, 2 Shift-JIS, 0 neither
+  int languageCode = 0;
+  bool isItalic = false;
+  bool isBold = false;
+};
+
+// A text item. The members of an edit text (tag 37) are left at their defaults for a static text, which the
+// engine does not answer them for.
+struct TextInfo {
+  QString usingFontName;
+  uint32_t usingFontId = 0;
+  QString textString;
+  int colorR = 0;
+  int colorG = 0;
+  int colorB = 0;
+  int colorA = 0;
+  QString variableName;
+  int usingFontHeight = 0;
+  int leftMargin = 0;
+  int rightMargin = 0;
+  int indent = 0;
+  int leading = 0;  // signed
+  bool isWordWrap = false;
+  bool isMultiline = false;
+  bool isPassword = false;
+  bool isReadOnly = false;
+  bool isAutoSize = false;
+};
+
+// One object a frame places.
+struct Placement {
+  int depth = 0;
+  int characterType = 0;  // a resource kind
+  uint32_t characterId = 0;
+  QString characterName;
+  int32_t translateX = 0;  // twips
+  int32_t translateY = 0;
+  double scaleX = 0;
+  double scaleY = 0;
+  double rotateSkew1 = 0;
+  double rotateSkew2 = 0;
+  QString colorTransform;
+};
+
+struct ScriptInfo {
+  int ownerType = 0;  // the kind of what holds the script; 13 for ActionScript 3
+  uint32_t ownerId = 0;
+  uint32_t lineCount = 0;
+  QString scriptName;
+};
+
+// An item of the parsed movie by its position in its kind's collection. A frame of a sprite is the sprite's item
+// with the frame's position in `subFrame`.
+struct ItemRef {
+  ResKind kind = rkImage;
+  int index = 0;
+  int subFrame = -1;
+  bool IsSpriteFrame() const { return kind == rkSprite && subFrame >= 0; }
 };
 
 // A failed engine call, or an engine that cannot be started. what() is the text shown to the user.
@@ -111,6 +188,23 @@ class IEngine : public QObject {
   virtual int ItemCount(ResKind kind) = 0;
   // The common members of the character item at `index` (kinds 1 to 9 and 12); nullopt when there is none.
   virtual std::optional<CharacterInfo> Character(ResKind kind, int index) = 0;
+  // The members of one kind after the common ones; nullopt when the collection has no item at `index`.
+  virtual std::optional<ImageInfo> Image(int index) = 0;
+  virtual std::optional<SoundInfo> Sound(int index) = 0;
+  virtual std::optional<FontInfo> Font(int index) = 0;
+  virtual std::optional<TextInfo> Text(int index) = 0;
+  virtual std::optional<ScriptInfo> Script(int index) = 0;
+  // The script's source text, decompiled by the engine when first asked; nullopt when there is no such script.
+  virtual std::optional<QString> ScriptText(int index) = 0;
+  // The number of frames of the sprite at `spriteIndex` (0 when there is no such sprite).
+  virtual int SubFrameCount(int spriteIndex) = 0;
+  // A frame (`frame` is a main-timeline frame, kind rkFrame, or a sprite's frame): its one-based index, and the
+  // objects it places. nullopt when there is no such frame.
+  virtual std::optional<uint32_t> FrameIndex(const ItemRef& frame) = 0;
+  virtual std::optional<std::vector<Placement>> Placements(const ItemRef& frame) = 0;
+  // Has the item (kinds 1 to 9, a frame or a sprite's frame) write itself as a standalone movie to `path`. False
+  // when there is no such item; whether a file was written the caller sees on the disk.
+  virtual bool ExportSWF(const ItemRef& item, const QString& path) = 0;
 
  Q_SIGNALS:
   void ParseProcess(int percent);

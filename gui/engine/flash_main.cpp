@@ -307,12 +307,44 @@ int TFlashMain::ItemCount(ResKind kind) {
 
 namespace {
 
-// Reads the item at `index` through `getter` into a pointer to its character part.
+// The item at `index` of a collection through its Item property; null when the engine has none there.
 template <class Item>
-comrt::ComPtr<IFlashCharacter> FetchCharacter(IFlashMain& main, HRESULT (STDMETHODCALLTYPE IFlashMain::*getter)(LONG, Item**),
-                                              int index) {
+comrt::ComPtr<Item> FetchItem(IFlashMain& main, HRESULT (STDMETHODCALLTYPE IFlashMain::*getter)(LONG, Item**),
+                              int index) {
   comrt::ComPtr<Item> item;
   CheckEngineResult("item", (main.*getter)(index, item.Put()));
+  return item;
+}
+
+// One property of an item. The value starts at its default, so a member the engine answers with S_FALSE without
+// writing its result reads as 0, false or empty.
+template <class Value, class Object, class Owner>
+Value Get(Object* object, HRESULT (STDMETHODCALLTYPE Owner::*getter)(Value*), const char* member) {
+  Value value{};
+  CheckEngineResult(member, (object->*getter)(&value));
+  return value;
+}
+
+template <class Object, class Owner>
+QString GetText(Object* object, HRESULT (STDMETHODCALLTYPE Owner::*getter)(BSTR*), const char* member) {
+  comrt::Bstr text;
+  CheckEngineResult(member, (object->*getter)(text.Put()));
+  return TakeBstr(text);
+}
+
+template <class Value>
+Value GetAt(IFlashFrame* frame, HRESULT (STDMETHODCALLTYPE IFlashFrame::*getter)(LONG, Value*), LONG index,
+            const char* member) {
+  Value value{};
+  CheckEngineResult(member, (frame->*getter)(index, &value));
+  return value;
+}
+
+bool Flag(BOOL value) { return value != FALSE; }
+
+// A character item through the members all character kinds begin with.
+template <class Item>
+comrt::ComPtr<IFlashCharacter> Base(const comrt::ComPtr<Item>& item) {
   return comrt::ComPtr<IFlashCharacter>(item.Get());
 }
 
@@ -321,16 +353,16 @@ comrt::ComPtr<IFlashCharacter> FetchCharacter(IFlashMain& main, HRESULT (STDMETH
 comrt::ComPtr<IFlashCharacter> TFlashMain::CharacterItem(ResKind kind, int index) {
   IFlashMain& main = Main();
   switch (kind) {
-    case rkImage: return FetchCharacter(main, &IFlashMain::get_FlashImageItem, index);
-    case rkShape: return FetchCharacter(main, &IFlashMain::get_FlashShapeItem, index);
-    case rkMorph: return FetchCharacter(main, &IFlashMain::get_FlashMorphItem, index);
-    case rkSound: return FetchCharacter(main, &IFlashMain::get_FlashSoundItem, index);
-    case rkVideo: return FetchCharacter(main, &IFlashMain::get_FlashVideoItem, index);
-    case rkFont: return FetchCharacter(main, &IFlashMain::get_FlashFontItem, index);
-    case rkText: return FetchCharacter(main, &IFlashMain::get_FlashTextItem, index);
-    case rkButton: return FetchCharacter(main, &IFlashMain::get_FlashButtonItem, index);
-    case rkSprite: return FetchCharacter(main, &IFlashMain::get_FlashSpriteItem, index);
-    case rkOther: return FetchCharacter(main, &IFlashMain::get_FlashOtherItem, index);
+    case rkImage: return Base(FetchItem(main, &IFlashMain::get_FlashImageItem, index));
+    case rkShape: return Base(FetchItem(main, &IFlashMain::get_FlashShapeItem, index));
+    case rkMorph: return Base(FetchItem(main, &IFlashMain::get_FlashMorphItem, index));
+    case rkSound: return Base(FetchItem(main, &IFlashMain::get_FlashSoundItem, index));
+    case rkVideo: return Base(FetchItem(main, &IFlashMain::get_FlashVideoItem, index));
+    case rkFont: return Base(FetchItem(main, &IFlashMain::get_FlashFontItem, index));
+    case rkText: return Base(FetchItem(main, &IFlashMain::get_FlashTextItem, index));
+    case rkButton: return Base(FetchItem(main, &IFlashMain::get_FlashButtonItem, index));
+    case rkSprite: return Base(FetchItem(main, &IFlashMain::get_FlashSpriteItem, index));
+    case rkOther: return Base(FetchItem(main, &IFlashMain::get_FlashOtherItem, index));
     default: return {};  // scripts and frames have no character part
   }
 }
@@ -338,28 +370,176 @@ comrt::ComPtr<IFlashCharacter> TFlashMain::CharacterItem(ResKind kind, int index
 std::optional<CharacterInfo> TFlashMain::Character(ResKind kind, int index) {
   comrt::ComPtr<IFlashCharacter> item = CharacterItem(kind, index);
   if (!item) return std::nullopt;
+  IFlashCharacter* c = item.Get();
   CharacterInfo info;
-  comrt::Bstr name;
-  USHORT tag = 0;
-  ULONG id = 0, offset = 0, size = 0;
-  LONG xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-  CheckEngineResult("TagTypeName", item->get_TagTypeName(name.Put()));
-  CheckEngineResult("TagTypeID", item->get_TagTypeID(&tag));
-  CheckEngineResult("CharacterID", item->get_CharacterID(&id));
-  CheckEngineResult("DataOffset", item->get_DataOffset(&offset));
-  CheckEngineResult("DataSize", item->get_DataSize(&size));
-  CheckEngineResult("BoundXmin", item->get_BoundXmin(&xmin));
-  CheckEngineResult("BoundXmax", item->get_BoundXmax(&xmax));
-  CheckEngineResult("BoundYmin", item->get_BoundYmin(&ymin));
-  CheckEngineResult("BoundYmax", item->get_BoundYmax(&ymax));
-  info.tagTypeName = TakeBstr(name);
-  info.tagTypeId = tag;
-  info.characterId = id;
-  info.dataOffset = offset;
-  info.dataSize = size;
-  info.boundXmin = xmin;
-  info.boundXmax = xmax;
-  info.boundYmin = ymin;
-  info.boundYmax = ymax;
+  info.tagTypeName = GetText(c, &IFlashCharacter::get_TagTypeName, "TagTypeName");
+  info.tagTypeId = Get(c, &IFlashCharacter::get_TagTypeID, "TagTypeID");
+  info.characterId = Get(c, &IFlashCharacter::get_CharacterID, "CharacterID");
+  info.dataOffset = Get(c, &IFlashCharacter::get_DataOffset, "DataOffset");
+  info.dataSize = Get(c, &IFlashCharacter::get_DataSize, "DataSize");
+  info.boundXmin = Get(c, &IFlashCharacter::get_BoundXmin, "BoundXmin");
+  info.boundXmax = Get(c, &IFlashCharacter::get_BoundXmax, "BoundXmax");
+  info.boundYmin = Get(c, &IFlashCharacter::get_BoundYmin, "BoundYmin");
+  info.boundYmax = Get(c, &IFlashCharacter::get_BoundYmax, "BoundYmax");
   return info;
+}
+
+std::optional<ImageInfo> TFlashMain::Image(int index) {
+  comrt::ComPtr<IFlashImage> item = FetchItem(Main(), &IFlashMain::get_FlashImageItem, index);
+  if (!item) return std::nullopt;
+  ImageInfo info;
+  info.format = Get(item.Get(), &IFlashImage::get_Format, "Format");
+  return info;
+}
+
+std::optional<SoundInfo> TFlashMain::Sound(int index) {
+  comrt::ComPtr<IFlashSound> item = FetchItem(Main(), &IFlashMain::get_FlashSoundItem, index);
+  if (!item) return std::nullopt;
+  IFlashSound* s = item.Get();
+  SoundInfo info;
+  info.format = Get(s, &IFlashSound::get_Format, "Format");
+  info.sampleRate = Get(s, &IFlashSound::get_SampleRate, "SampleRate");
+  info.sampleSize = Get(s, &IFlashSound::get_SampleSize, "SampleSize");
+  info.sampleType = Get(s, &IFlashSound::get_SampleType, "SampleType");
+  info.sampleCount = Get(s, &IFlashSound::get_SampleCount, "SampleCount");
+  info.isStreamSound = Flag(Get(s, &IFlashSound::get_IsStreamSound, "IsStreamSound"));
+  return info;
+}
+
+std::optional<FontInfo> TFlashMain::Font(int index) {
+  comrt::ComPtr<IFlashFont> item = FetchItem(Main(), &IFlashMain::get_FlashFontItem, index);
+  if (!item) return std::nullopt;
+  IFlashFont* f = item.Get();
+  FontInfo info;
+  info.fontName = GetText(f, &IFlashFont::get_FontName, "FontName");
+  info.encoding = Get(f, &IFlashFont::get_Encoding, "Encoding");
+  info.languageCode = Get(f, &IFlashFont::get_LanguageCode, "LanguageCode");
+  info.isItalic = Flag(Get(f, &IFlashFont::get_IsItalic, "IsItalic"));
+  info.isBold = Flag(Get(f, &IFlashFont::get_IsBold, "IsBold"));
+  return info;
+}
+
+std::optional<TextInfo> TFlashMain::Text(int index) {
+  comrt::ComPtr<IFlashText> item = FetchItem(Main(), &IFlashMain::get_FlashTextItem, index);
+  if (!item) return std::nullopt;
+  IFlashText* t = item.Get();
+  TextInfo info;
+  info.usingFontName = GetText(t, &IFlashText::get_UsingFontName, "UsingFontName");
+  info.usingFontId = Get(t, &IFlashText::get_UsingFontID, "UsingFontID");
+  info.textString = GetText(t, &IFlashText::get_TextString, "TextString");
+  info.colorR = Get(t, &IFlashText::get_ColorR, "ColorR");
+  info.colorG = Get(t, &IFlashText::get_ColorG, "ColorG");
+  info.colorB = Get(t, &IFlashText::get_ColorB, "ColorB");
+  info.colorA = Get(t, &IFlashText::get_ColorA, "ColorA");
+  info.variableName = GetText(t, &IFlashText::get_VariableName, "VariableName");
+  info.usingFontHeight = Get(t, &IFlashText::get_UsingFontHeight, "UsingFontHeight");
+  info.leftMargin = Get(t, &IFlashText::get_LeftMargin, "LeftMargin");
+  info.rightMargin = Get(t, &IFlashText::get_RightMargin, "RightMargin");
+  info.indent = Get(t, &IFlashText::get_Indent, "Indent");
+  info.leading = Get(t, &IFlashText::get_Leading, "Leading");
+  info.isWordWrap = Flag(Get(t, &IFlashText::get_IsWordWrap, "IsWordWrap"));
+  info.isMultiline = Flag(Get(t, &IFlashText::get_IsMultiline, "IsMultiline"));
+  info.isPassword = Flag(Get(t, &IFlashText::get_IsPassword, "IsPassword"));
+  info.isReadOnly = Flag(Get(t, &IFlashText::get_IsReadOnly, "IsReadOnly"));
+  info.isAutoSize = Flag(Get(t, &IFlashText::get_IsAutoSize, "IsAutoSize"));
+  return info;
+}
+
+std::optional<ScriptInfo> TFlashMain::Script(int index) {
+  comrt::ComPtr<IFlashScript> item = FetchItem(Main(), &IFlashMain::get_FlashScriptItem, index);
+  if (!item) return std::nullopt;
+  IFlashScript* s = item.Get();
+  ScriptInfo info;
+  info.ownerType = Get(s, &IFlashScript::get_OwnerType, "OwnerType");
+  info.ownerId = Get(s, &IFlashScript::get_OwnerID, "OwnerID");
+  info.lineCount = Get(s, &IFlashScript::get_LineCount, "LineCount");
+  info.scriptName = GetText(s, &IFlashScript::get_ScriptName, "ScriptName");
+  return info;
+}
+
+std::optional<QString> TFlashMain::ScriptText(int index) {
+  comrt::ComPtr<IFlashScript> item = FetchItem(Main(), &IFlashMain::get_FlashScriptItem, index);
+  if (!item) return std::nullopt;
+  return GetText(item.Get(), &IFlashScript::get_ScriptText, "ScriptText");
+}
+
+int TFlashMain::SubFrameCount(int spriteIndex) {
+  comrt::ComPtr<IFlashSprite> sprite = FetchItem(Main(), &IFlashMain::get_FlashSpriteItem, spriteIndex);
+  if (!sprite) return 0;
+  const ULONG count = Get(sprite.Get(), &IFlashSprite::get_SubFrameCount, "SubFrameCount");
+  return static_cast<int>(std::min<ULONG>(count, 0x7FFFFFFF));
+}
+
+comrt::ComPtr<IFlashFrame> TFlashMain::FrameItem(const ItemRef& frame) {
+  if (frame.kind == rkFrame) return FetchItem(Main(), &IFlashMain::get_FlashFrameItem, frame.index);
+  if (!frame.IsSpriteFrame()) return {};
+  comrt::ComPtr<IFlashSprite> sprite = FetchItem(Main(), &IFlashMain::get_FlashSpriteItem, frame.index);
+  if (!sprite) return {};
+  comrt::ComPtr<IFlashFrame> item;
+  CheckEngineResult("SubFrameItem", sprite->get_SubFrameItem(frame.subFrame, item.Put()));
+  return item;
+}
+
+std::optional<uint32_t> TFlashMain::FrameIndex(const ItemRef& frame) {
+  comrt::ComPtr<IFlashFrame> item = FrameItem(frame);
+  if (!item) return std::nullopt;
+  return Get(item.Get(), &IFlashFrame::get_FrameIndex, "FrameIndex");
+}
+
+std::optional<std::vector<Placement>> TFlashMain::Placements(const ItemRef& frame) {
+  comrt::ComPtr<IFlashFrame> item = FrameItem(frame);
+  if (!item) return std::nullopt;
+  IFlashFrame* f = item.Get();
+  const ULONG count = Get(f, &IFlashFrame::get_ItemCount, "ItemCount");
+  std::vector<Placement> placements;
+  for (ULONG k = 0; k < count && k < 0x7FFFFFFF; ++k) {
+    const auto at = static_cast<LONG>(k);
+    Placement p;
+    p.depth = GetAt(f, &IFlashFrame::get_Depth, at, "Depth");
+    p.characterType = GetAt(f, &IFlashFrame::get_CharacterType, at, "CharacterType");
+    p.characterId = GetAt(f, &IFlashFrame::get_CharacterID, at, "CharacterID");
+    comrt::Bstr name;
+    CheckEngineResult("CharacterName", f->get_CharacterName(at, name.Put()));
+    p.characterName = TakeBstr(name);
+    p.translateX = GetAt(f, &IFlashFrame::get_TranslateX, at, "TranslateX");
+    p.translateY = GetAt(f, &IFlashFrame::get_TranslateY, at, "TranslateY");
+    p.scaleX = GetAt(f, &IFlashFrame::get_ScaleX, at, "ScaleX");
+    p.scaleY = GetAt(f, &IFlashFrame::get_ScaleY, at, "ScaleY");
+    p.rotateSkew1 = GetAt(f, &IFlashFrame::get_RotateSkew1th, at, "RotateSkew1th");
+    p.rotateSkew2 = GetAt(f, &IFlashFrame::get_RotateSkew2nd, at, "RotateSkew2nd");
+    comrt::Bstr transform;
+    CheckEngineResult("ColorTransform", f->get_ColorTransform(at, transform.Put()));
+    p.colorTransform = TakeBstr(transform);
+    placements.push_back(std::move(p));
+  }
+  return placements;
+}
+
+namespace {
+
+// Calls the ExportSWF member of an item that may be null; false when it is.
+template <class Item>
+bool CallExportSWF(const comrt::ComPtr<Item>& item, const QString& path) {
+  if (!item) return false;
+  CheckEngineResult("ExportSWF", item->ExportSWF(ToBstr(path).Get()));
+  return true;
+}
+
+}  // namespace
+
+bool TFlashMain::ExportSWF(const ItemRef& item, const QString& path) {
+  IFlashMain& main = Main();
+  if (item.kind == rkFrame || item.IsSpriteFrame()) return CallExportSWF(FrameItem(item), path);
+  switch (item.kind) {
+    case rkImage: return CallExportSWF(FetchItem(main, &IFlashMain::get_FlashImageItem, item.index), path);
+    case rkShape: return CallExportSWF(FetchItem(main, &IFlashMain::get_FlashShapeItem, item.index), path);
+    case rkMorph: return CallExportSWF(FetchItem(main, &IFlashMain::get_FlashMorphItem, item.index), path);
+    case rkSound: return CallExportSWF(FetchItem(main, &IFlashMain::get_FlashSoundItem, item.index), path);
+    case rkVideo: return CallExportSWF(FetchItem(main, &IFlashMain::get_FlashVideoItem, item.index), path);
+    case rkFont: return CallExportSWF(FetchItem(main, &IFlashMain::get_FlashFontItem, item.index), path);
+    case rkText: return CallExportSWF(FetchItem(main, &IFlashMain::get_FlashTextItem, item.index), path);
+    case rkButton: return CallExportSWF(FetchItem(main, &IFlashMain::get_FlashButtonItem, item.index), path);
+    case rkSprite: return CallExportSWF(FetchItem(main, &IFlashMain::get_FlashSpriteItem, item.index), path);
+    default: return false;  // scripts and other items export no movie
+  }
 }

@@ -53,6 +53,16 @@ class TFlashMain final : public IEngine {
 
   int ItemCount(ResKind kind) override;
   std::optional<CharacterInfo> Character(ResKind kind, int index) override;
+  std::optional<ImageInfo> Image(int index) override;
+  std::optional<SoundInfo> Sound(int index) override;
+  std::optional<FontInfo> Font(int index) override;
+  std::optional<TextInfo> Text(int index) override;
+  std::optional<ScriptInfo> Script(int index) override;
+  std::optional<QString> ScriptText(int index) override;
+  int SubFrameCount(int spriteIndex) override;
+  std::optional<uint32_t> FrameIndex(const ItemRef& frame) override;
+  std::optional<std::vector<Placement>> Placements(const ItemRef& frame) override;
+  bool ExportSWF(const ItemRef& item, const QString& path) override;
 
  private:
   friend class CFlashMainEventSink;
@@ -65,6 +75,8 @@ class TFlashMain final : public IEngine {
   void Deliver(DISPID event, uint32_t value);
   // The character item of a kind at an index, or null.
   comrt::ComPtr<IFlashCharacter> CharacterItem(ResKind kind, int index);
+  // A main-timeline frame or a sprite's frame, or null.
+  comrt::ComPtr<IFlashFrame> FrameItem(const ItemRef& frame);
 
   bool m_apartment = false;  // this object's CoInitializeEx succeeded
   comrt::ComPtr<IFlashMain> m_main;

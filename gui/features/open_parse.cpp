@@ -1,10 +1,311 @@
 #include "gui/features/open_parse.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
 
+#include "engine/document/engine_error.h"
+#include "gui/controls/color_edit.h"
+#include "gui/controls/ribbon_bar.h"
+#include "gui/controls/shell_browser.h"
+#include "gui/controls/vyr_button.h"
+#include "gui/core/file_dialog.h"
+#include "gui/core/fun_utils.h"
+#include "gui/core/globals.h"
+#include "gui/core/guarded.h"
+#include "gui/core/message_box.h"
+#include "gui/core/multi_langs.h"
+#include "gui/core/shell_opener.h"
+#include "gui/engine/engine.h"
+#include "gui/features/resource_views.h"
 #include "gui/forms/frm_main.h"
+#include "gui/player/movie_player.h"
+
+namespace {
+
+QString Extension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+
+QColor FromColorRef(uint32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+
+}  // namespace
 
 COpenParseFeature::COpenParseFeature(TMainForm& form) : CMainFeature(form) {
-  // Not built yet: the commands stay disabled, so their step buttons show disabled.
-  for (QAction* action : {form.ActOpen, form.ActPreview}) action->setEnabled(false);
+  const auto guarded = [this](void (COpenParseFeature::*handler)()) {
+    return [this, handler] { Guarded(&m_form, [&] { (this->*handler)(); }); };
+  };
+  connect(form.ActOpen, &QAction::triggered, this, guarded(&COpenParseFeature::ActOpenExecute));
+  connect(form.ActPreview, &QAction::triggered, this, guarded(&COpenParseFeature::ActPreviewExecute));
+  connect(form.ShellFileList, &TShellListView::Change, this, guarded(&COpenParseFeature::ShellFileListChange));
+  connect(form.ShellFileList, &TShellListView::Click, this, guarded(&COpenParseFeature::ShellFileListClick));
+  connect(form.ShellFileList, &TShellListView::DblClick, this, guarded(&COpenParseFeature::ShellFileListDblClick));
+  connect(&form.SWFCom, &IEngine::ParseProcess, this,
+          [this](int percent) { Guarded(&m_form, [&] { SWFComParseProcess(percent); }); });
+  connect(&form.SWFCom, &IEngine::ExportProcess, this,
+          [this](int percent) { Guarded(&m_form, [&] { SWFComExportProcess(percent); }); });
+  connect(&form.SWFCom, &IEngine::ErrorEvents, this,
+          [this](uint32_t code) { Guarded(&m_form, [&] { SWFComErrorEvents(code); }); });
+}
+
+QString COpenParseFeature::ChooseFile() {
+  TShellListView& list = *m_form.ShellFileList;
+  const QString selected = list.SelectedPath();
+  if (!selected.isEmpty() && !list.SelectedIsFolder() && QFileInfo(selected).isFile()) return selected;
+  return GetOpenFileName(&m_form, Lang(lang::IDS_Dialog_FlashFilter) + "(*.swf;*.exe)|*.swf;*.exe");
+}
+
+void COpenParseFeature::ActOpenExecute() {
+  const QString path = ChooseFile();
+  if (!path.isEmpty()) OpenAndParseFile(path);
+}
+
+void COpenParseFeature::ActPreviewExecute() {
+  const QString path = ChooseFile();
+  if (path.isEmpty()) return;
+  PreviewFile(path);
+  if (m_form.SWFCom.IsFlashFile(path)) m_form.EnterStep(TMainForm::Step::Preview);
+}
+
+void COpenParseFeature::ShellFileListChange() {
+  if (m_form.ShellFileList->SelectedPath().isEmpty()) return;
+  if (m_form.State.CurrentFile.isEmpty() || m_form.Ribbon->IsTabVisible(m_form.TabConvert)) return;
+  m_form.EnterStep(TMainForm::Step::Browser);
+}
+
+void COpenParseFeature::ShellFileListClick() {
+  const QString selected = m_form.ShellFileList->SelectedPath();
+  if (selected.isEmpty() || !QFileInfo(selected).isFile()) return;
+  m_form.edtFlashFile->SetText(selected);
+}
+
+void COpenParseFeature::ShellFileListDblClick() {
+  const QString selected = m_form.ShellFileList->SelectedPath();
+  if (!selected.isEmpty()) OpenAndParseFile(selected);
+}
+
+void COpenParseFeature::OpenAndParseFile(const QString& path) {
+  IEngine& engine = m_form.SWFCom;
+  CMainState& state = m_form.State;
+  try {
+    if (!engine.IsFlashFile(path)) {
+      ShowMessage(&m_form, Lang(lang::IDS_MessageBox_CorruptedFile));
+      return;
+    }
+    const QString extension = Extension(path);
+    if (extension != "swf" && extension != "exe") {
+      // A movie under another name is neither opened nor played: the open movie stays.
+      ShowMessage(&m_form, Lang(lang::IDS_MessageBox_CorruptedFile));
+      return;
+    }
+    if (!engine.FileName().isEmpty() && engine.IsModified() &&
+        AskYesNo(&m_form, FormatText(Lang(lang::IDS_MessageBox_SaveFiles), {state.MovieShortName}))) {
+      engine.SaveFile();
+    }
+    m_parsing = false;
+    if (extension == "swf") engine.OpenFileFromSWF(path);
+    else engine.OpenFileFromEXE(path);
+    // The engine has closed the movie that was open: nothing of it is shown any more.
+    state.CurrentFile.clear();
+    m_form.ResourceViews->ClearViews();
+    m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Parsing));
+    if (!PreviewFile(path)) {
+      m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));
+      return;
+    }
+    m_form.PreSwfForm->lsvTagInfo->setRowCount(0);
+    DeleteFolder(globals::TempImageDir);
+    state.HasDynamicText = false;
+    state.SelectedTextIndex = 0;
+    state.LastImageNodeIndex = 0;
+    state.SelectedImageIndex = 0;
+    state.SelectedImageFile.clear();
+    m_form.ProgressBar->setValue(0);
+    m_form.ProgressBar->show();
+    m_form.Ribbon->SetTabVisible(m_form.TabExport, false);
+    engine.ParseSWF();
+    m_parsing = true;
+    state.CurrentFile = path;
+  } catch (...) {
+    // A failing engine call ends the command; the engine reports its own problems as events.
+  }
+}
+
+bool COpenParseFeature::LoadIntoPlayer(const QString& path) {
+  QString movie = path;
+  const QString extension = Extension(path);
+  if (extension == "exe") {
+    // Only a movie this cut wrote may be played.
+    DeleteFileIfExists(globals::TempSwfFile);
+    m_form.SWFCom.EXE2SWF(path, globals::TempSwfFile);
+    movie = globals::TempSwfFile;
+  } else if (extension != "swf") {
+    return false;
+  }
+  QFile file(movie);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QString error;
+  return m_form.PreSwfForm->Player()->LoadMovieFromStream(file.readAll(), 0, &error);
+}
+
+bool COpenParseFeature::PreviewFile(const QString& path) {
+  IEngine& engine = m_form.SWFCom;
+  if (!QFileInfo::exists(path)) {
+    ShowMessage(&m_form, Lang(lang::IDS_MessageBox_FileNotExists));
+    return false;
+  }
+  if (!engine.IsFlashFile(path)) {
+    ShowMessage(&m_form, Lang(lang::IDS_MessageBox_CorruptedFile));
+    return false;
+  }
+  TPreSwfForm& preview = *m_form.PreSwfForm;
+  m_form.WMMove();
+  preview.show();
+  preview.ShowPlayer();
+  preview.ShowFrameInfo(false);
+  preview.TrackBarControl->setValue(0);
+  MoviePlayer& player = *preview.Player();
+  try {
+    if (!LoadIntoPlayer(path)) {
+      preview.TimerPlay.stop();
+      return false;
+    }
+    player.Play();
+  } catch (...) {
+    preview.TimerPlay.stop();
+    return false;
+  }
+  m_form.State.PreviewedFile = path;
+  engine.ReadHeaderInfo(path);
+  m_form.ResourceViews->ShowMovieInfo();
+  const uint32_t background = engine.BackgroundColor();
+  preview.ColorEditBG->SetColor(FromColorRef(background));
+  player.SetBackgroundColor(ColorToRgbValue(background));
+  player.SetLoop(false);
+  preview.ShowPlayButton(false);
+  preview.lblSwfName->setText(path);
+  if (preview.btnAutoFit->isEnabled()) preview.btnExactFit->setEnabled(false);
+  preview.TimerPlay.start();
+  preview.SetFrameCount(engine.Header().frameCount);
+  m_form.raise();
+  m_form.activateWindow();
+  return true;
+}
+
+bool COpenParseFeature::PreviewFromMemory(const QString& path) {
+  if (!m_form.SWFCom.IsFlashFile(path)) {
+    ShowMessage(&m_form, Lang(lang::IDS_MessageBox_CorruptedFile));
+    return false;
+  }
+  TPreSwfForm& preview = *m_form.PreSwfForm;
+  preview.ShowPlayer();
+  preview.TrackBarControl->setValue(0);
+  if (preview.btnAutoFit->isEnabled()) preview.btnExactFit->setEnabled(false);
+  MoviePlayer& player = *preview.Player();
+  try {
+    if (!LoadIntoPlayer(path)) {
+      preview.TimerPlay.stop();
+      return false;
+    }
+    player.Play();
+    player.SetLoop(false);
+    preview.ShowPlayButton(false);
+    preview.TimerPlay.start();
+    preview.SetFrameCount(player.TotalFrames());
+    // The player's own count comes with the movie; the timer keeps going whatever it is.
+    preview.TimerPlay.start();
+  } catch (...) {
+    preview.TimerPlay.stop();
+    return false;
+  }
+  return true;
+}
+
+void COpenParseFeature::ParseFailed(const QString& message) {
+  m_parsing = false;
+  m_form.State.CurrentFile.clear();
+  m_form.ProgressBar->hide();
+  m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));
+  // Said after this event: a message box's own event loop would deliver the engine's next events inside it.
+  QTimer::singleShot(0, &m_form, [form = &m_form, message] { ShowMessage(form, message); });
+}
+
+void COpenParseFeature::SWFComParseProcess(int percent) {
+  m_form.ProgressBar->setValue(percent);
+  if (percent != 100 || !m_parsing) return;
+  IEngine& engine = m_form.SWFCom;
+  if (!engine.IsReady()) {
+    ParseFailed(Lang(lang::IDS_MessageBox_CorruptedFile));
+    return;
+  }
+  m_parsing = false;
+  m_form.ProgressBar->hide();
+  m_form.ShowBrowserPanes(false);
+  m_form.EnterStep(TMainForm::Step::Resource);
+  m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));
+  m_form.PreSwfForm->ColorEditBG->SetColor(FromColorRef(engine.BackgroundColor()));
+  ExportThumbnails();
+  const QString fileName = engine.FileName();
+  const qsizetype dot = fileName.indexOf('.');
+  if (dot >= 0) m_form.State.MovieShortName = fileName.left(dot);
+  m_form.raise();
+  m_form.activateWindow();
+  m_form.ResourceViews->ShowMovieInfo();
+  m_form.ResourceViews->BuildResourceTree();
+}
+
+void COpenParseFeature::ExportThumbnails() {
+  IEngine& engine = m_form.SWFCom;
+  const int count = engine.ItemCount(rkImage);
+  if (count <= 0) return;
+  engine.SetExportFormat(rkImage, 2);
+  for (int i = 0; i < count; ++i) {
+    if (const std::optional<CharacterInfo> image = engine.Character(rkImage, i)) {
+      engine.AddExport(image->characterId, rkImage);
+    }
+  }
+  m_form.State.ThumbnailExportRunning = true;
+  engine.ExportBatch(globals::TempImageDir);
+}
+
+void COpenParseFeature::SWFComExportProcess(int percent) {
+  CMainState& state = m_form.State;
+  m_form.ProgressBar->setValue(percent);
+  if (percent != 100) return;
+  const bool thumbnails = state.ThumbnailExportRunning;
+  state.ThumbnailExportRunning = false;
+  try {
+    if (m_form.SWFCom.IsModified() || (thumbnails && m_form.ResourceViews->ThumbnailsShown())) {
+      m_form.ResourceViews->BuildImageThumbnails();
+    }
+    m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));
+    m_form.ProgressBar->hide();
+    QString folder;
+    if (state.OpenResFolderAfterExport && state.ResExportRunning) {
+      IncludeBackslash(state.ResExportDir, folder);
+      OpenUrl(QUrl::fromLocalFile(folder));
+    }
+    if (state.OpenFlaFolderAfterExport && state.FlaExportRunning) {
+      folder.clear();
+      IncludeBackslash(state.FlaExportDir, folder);
+      OpenUrl(QUrl::fromLocalFile(folder));
+    }
+  } catch (...) {
+    state.FlaExportRunning = false;
+    state.ResExportRunning = false;
+    throw;
+  }
+  state.FlaExportRunning = false;
+  state.ResExportRunning = false;
+}
+
+void COpenParseFeature::SWFComErrorEvents(uint32_t code) {
+  if (!m_parsing) return;
+  // The errors after which the parse posts no progress of 100.
+  if (code == ErrFileMissing) ParseFailed(Lang(lang::IDS_MessageBox_FileNotExists));
+  else if (code == ErrWorkerNoDocument || code == ErrThreadFailed) ParseFailed(Lang(lang::IDS_MessageBox_CorruptedFile));
 }

@@ -146,8 +146,12 @@ TMainForm::TMainForm(IEngine& engine, const MainFormOptions& options, QWidget* p
     });
   });
 
-  m_features.push_back(std::make_unique<COpenParseFeature>(*this));
-  m_features.push_back(std::make_unique<CResourceViewsFeature>(*this));
+  auto openParse = std::make_unique<COpenParseFeature>(*this);
+  auto resourceViews = std::make_unique<CResourceViewsFeature>(*this);
+  OpenParse = openParse.get();
+  ResourceViews = resourceViews.get();
+  m_features.push_back(std::move(openParse));
+  m_features.push_back(std::move(resourceViews));
   m_features.push_back(std::make_unique<CExportFeature>(*this));
   m_features.push_back(std::make_unique<CEditFeature>(*this));
 
@@ -166,6 +170,8 @@ TMainForm::TMainForm(IEngine& engine, const MainFormOptions& options, QWidget* p
 
 TMainForm::~TMainForm() {
   m_destroying = true;
+  OpenParse = nullptr;
+  ResourceViews = nullptr;
   m_features.clear();
   Guarded(nullptr, [&] { SWFCom.CloseFile(); });
   State.ThumbnailNames.clear();

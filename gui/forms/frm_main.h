@@ -16,6 +16,8 @@
 #include "gui/forms/main_state.h"
 
 class CMainFeature;
+class COpenParseFeature;
+class CResourceViewsFeature;
 class IEngine;
 class QAction;
 class QActionGroup;
@@ -116,6 +118,10 @@ class TMainForm : public QMainWindow {
   IEngine& SWFCom;
   CMainState State;
   std::unique_ptr<TPreSwfForm> PreSwfForm;
+  // The features the others call on: previewing a movie, and the views of the parsed movie. Owned with the
+  // other features; null only while the window is made or destroyed.
+  COpenParseFeature* OpenParse = nullptr;
+  CResourceViewsFeature* ResourceViews = nullptr;
 
   // Actions.
 #define ORVANTA_DECLARE_ACTION(name) QAction* name = nullptr;

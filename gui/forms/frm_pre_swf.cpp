@@ -338,6 +338,22 @@ void TPreSwfForm::SetTagInfoRows(const QList<std::pair<QString, QString>>& rows,
   m_tagInfoIsMovieInfo = movieInfo;
 }
 
+void TPreSwfForm::SetFrameInfoRows(const QList<QStringList>& rows) {
+  lsvFrameInfo->setUpdatesEnabled(false);
+  lsvFrameInfo->setRowCount(static_cast<int>(rows.size()));
+  for (int row = 0; row < rows.size(); ++row) {
+    for (int column = 0; column < rows[row].size() && column < lsvFrameInfo->columnCount(); ++column) {
+      lsvFrameInfo->setItem(row, column, new QTableWidgetItem(rows[row][column]));
+    }
+  }
+  lsvFrameInfo->setUpdatesEnabled(true);
+}
+
+void TPreSwfForm::ShowFrameInfo(bool frames) {
+  lsvTagInfo->setVisible(!frames);
+  lsvFrameInfo->setVisible(frames);
+}
+
 void TPreSwfForm::showEvent(QShowEvent* event) {
   ApplyLanguage();
   QWidget::showEvent(event);
@@ -356,27 +372,33 @@ void TPreSwfForm::ShowPlayer() {
   pnlControl->show();
 }
 
-void TPreSwfForm::ShowThumbnails() {
+void TPreSwfForm::HidePlayer() {
   FlashPlayer->StopPlay();
   TimerPlay.stop();
   ShowPlayButton(true);
   FlashPlayer->View()->hide();
   pnlControl->hide();
+}
+
+void TPreSwfForm::ShowThumbnails() {
+  HidePlayer();
   EditScriptText->hide();
   lsvImage->show();
 }
 
 void TPreSwfForm::ShowScript(const QString& text) {
-  FlashPlayer->StopPlay();
-  TimerPlay.stop();
-  ShowPlayButton(true);
-  FlashPlayer->View()->hide();
-  pnlControl->hide();
+  HidePlayer();
   lsvImage->hide();
   EditScriptText->setReadOnly(false);
   EditScriptText->setText(text);
   EditScriptText->setReadOnly(true);
   EditScriptText->show();
+}
+
+void TPreSwfForm::ShowNoPreview() {
+  HidePlayer();
+  lsvImage->hide();
+  EditScriptText->hide();
 }
 
 void TPreSwfForm::ShowPlayButton(bool play) {

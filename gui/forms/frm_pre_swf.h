@@ -62,6 +62,9 @@ class TPreSwfForm : public QWidget {
   void ShowPlayer();      // the player and its panel
   void ShowThumbnails();  // the thumbnail list; the player stopped and hidden with its panel
   void ShowScript(const QString& text);  // the script viewer; the player stopped and hidden with its panel
+  void ShowNoPreview();  // nothing: the player stopped and hidden with its panel (an item that has no movie)
+  // The frame list (frames true) or the property list in the information group.
+  void ShowFrameInfo(bool frames);
 
   // The frame controls for a movie of `frameCount` frames: below 2 frames the play, pause and frame buttons and
   // the slider are disabled and the timer stopped; otherwise they are enabled as far as the player has them, and
@@ -76,6 +79,8 @@ class TPreSwfForm : public QWidget {
   // language table gives.
   void SetTagInfoRows(const QList<std::pair<QString, QString>>& rows, bool movieInfo);
   bool TagInfoIsMovieInfo() const { return m_tagInfoIsMovieInfo; }
+  // The rows of the frame list, seven columns each.
+  void SetFrameInfoRows(const QList<QStringList>& rows);
 
   bool FullWindow() const { return m_fullWindow; }
 
@@ -140,6 +145,8 @@ class TPreSwfForm : public QWidget {
   void BuildPlayerPanel();
   void BuildInfoGroup();
   void SetFullWindow(bool full);
+  // Stops the player and hides it with its panel.
+  void HidePlayer();
   TVyrButton* MakeGlyphButton(const char* name, QWidget* parent, int size);
 
   bool m_sliderUpdate = false;  // set while the timer moves the slider

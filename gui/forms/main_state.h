@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 struct CMainState {
@@ -10,6 +11,8 @@ struct CMainState {
   QString PreviewedFile;   // the movie last previewed from its path
   QString MovieShortName;  // the engine's file name up to its first '.'
   QStringList ThumbnailNames;  // the thumbnail files' names, in thumbnail order
+  QList<int> ThumbnailPositions;  // the image position (in the engine's collection) of each thumbnail
+  bool ThumbnailExportRunning = false;  // the window's own export of the thumbnails has not ended
   bool HasDynamicText = false;
   bool ResExportRunning = false;
   bool FlaExportRunning = false;
@@ -17,8 +20,9 @@ struct CMainState {
   bool OpenFlaFolderAfterExport = true;
   QString ResExportDir;
   QString FlaExportDir;
-  int SelectedTextIndex = 0;
-  int LastImageNodeIndex = 0;
+  // Written by the resource tree for the editing steps; reset when another movie is opened.
+  int SelectedTextIndex = 0;   // position of the selected edit text
+  int LastImageNodeIndex = 0;  // position of the selected image node
   int SelectedImageIndex = 0;
   QString SelectedImageFile;
 };

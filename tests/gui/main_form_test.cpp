@@ -18,6 +18,7 @@
 #include "gui/core/ini_file.h"
 #include "gui/core/message_box.h"
 #include "tests/gui/support/main_form_fixture.h"
+#include "tests/gui/support/qt_print.h"
 #include "tests/gui/support/wait.h"
 
 namespace {
@@ -127,8 +128,8 @@ QStringList StepButtons(TMainForm& form) {
 
 TEST_F(MainFormTest, StepButtonsFollowTheSteps) {
   using Step = TMainForm::Step;
-  // The commands the later steps bring are not built yet: their buttons show disabled ("!").
-  const QStringList browser = {"ActHelpContent:Help Content", "ActPreview:Preview!", "ActOpen:Analyse!",
+  // The export and editing commands are not built yet: their buttons show disabled ("!").
+  const QStringList browser = {"ActHelpContent:Help Content", "ActPreview:Preview", "ActOpen:Analyse",
                                "ActConvertPanel:Convert File!"};
   const QStringList resource = {"ActBackTo2:Back", "ActEditSwf:Edit Swf!", "ActExportRes:Export Resources!",
                                 "ActExportFLAPanel:Export Data!"};
@@ -140,7 +141,7 @@ TEST_F(MainFormTest, StepButtonsFollowTheSteps) {
   const Case kCases[] = {
       {"start", [](TMainForm&) {}, browser},
       {"preview", [](TMainForm& f) { f.EnterStep(Step::Preview); },
-       {"ActHelpContent:Help Content", "-", "ActBackTo1:Back", "ActOpen:Analyse!"}},
+       {"ActHelpContent:Help Content", "-", "ActBackTo1:Back", "ActOpen:Analyse"}},
       {"preview, back", [](TMainForm& f) { f.EnterStep(Step::Preview); f.ActBackTo1->trigger(); }, browser},
       {"convert", [](TMainForm& f) { f.EnterStep(Step::Convert); }, {"-", "-", "-", "ActBackTo6:Back"}},
       {"convert, back", [](TMainForm& f) { f.EnterStep(Step::Convert); f.ActBackTo6->trigger(); }, browser},

@@ -6,7 +6,11 @@
 //
 // Steps: "wait MS", "shot FILE.png", "screen FILE.png" (the whole screen), "click OBJECTNAME", "trigger ACTION",
 // "ribbon-groups" (the main window's ribbon shows its groups), "play", "pause", "expect-playing yes|no",
-// "expect-hidden", "expect-docked".
+// "expect-hidden", "expect-docked"; for the main window also "open FILE" (Analyse on FILE), "wait-parse" (until
+// the parse and the thumbnail export have ended, and the resource step shows), "select PATH" (selects the tree
+// node whose texts from the root's child down are PATH's parts, as in "Image/Image 1"; a part matches a node's
+// text or its text up to the count in brackets, so "Image" picks "Image(3)"), "check PATH" (toggles its check
+// box) and "expand PATH".
 // The player window loads --movie and waits until the player has it before the steps run. The main window starts
 // its file browser in --folder and runs over the engine (--engine real, the default: the registered engine,
 // reached through COM) or over a fake engine that takes every .swf and .exe file for a movie; the preview window is
@@ -19,10 +23,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -39,6 +45,8 @@
 #include "gui/core/guarded.h"
 #include "gui/core/program_main.h"
 #include "gui/engine/flash_main.h"
+#include "gui/features/open_parse.h"
+#include "gui/features/resource_views.h"
 #include "gui/forms/frm_main.h"
 #include "gui/forms/frm_about.h"
 #include "gui/forms/frm_splash.h"
@@ -152,6 +160,27 @@ void OpenMainWindow(const Options& options, Target& target) {
   Wait(300);  // the file list read its folder
 }
 
+// The tree node at `path` (parts joined by '/', from the root's children down); fails when there is none.
+QTreeWidgetItem* FindNode(const Target& target, const QString& path) {
+  if (target.main == nullptr) Fail("tree steps need the main window");
+  QTreeWidgetItem* node = target.main->tvSwfRes->topLevelItem(0);
+  if (node == nullptr) Fail("the resource tree is empty");
+  for (const QString& part : path.split('/', Qt::SkipEmptyParts)) {
+    QTreeWidgetItem* next = nullptr;
+    // A category shows all its items once it is filled.
+    if (CResourceViewsFeature::Level(node) == CResourceViewsFeature::nlCategory) {
+      target.main->ResourceViews->FillCategoryItems(node);
+    }
+    for (int i = 0; i < node->childCount() && next == nullptr; ++i) {
+      const QString text = node->child(i)->text(0);
+      if (text == part || text.section('(', 0, 0) == part) next = node->child(i);
+    }
+    if (next == nullptr) Fail("no node '" + part + "' under '" + node->text(0) + "'");
+    node = next;
+  }
+  return node;
+}
+
 // The widget named `name` in the window or, for the main window, in its preview window.
 QWidget* FindWidget(const Target& target, const QString& name) {
   QWidget* found = target.window ? target.window->findChild<QWidget*>(name) : nullptr;
@@ -205,6 +234,24 @@ void RunStep(Target& target, const QString& step) {
     QAction* action = target.window ? target.window->findChild<QAction*>(argument) : nullptr;
     if (action == nullptr) Fail("no action named " + argument);
     action->trigger();
+  } else if (verb == "open") {
+    if (target.main == nullptr) Fail("open needs the main window");
+    target.main->OpenParse->OpenAndParseFile(QFileInfo(argument).absoluteFilePath());
+  } else if (verb == "wait-parse") {
+    if (target.main == nullptr) Fail("wait-parse needs the main window");
+    TMainForm& main = *target.main;
+    if (!WaitFor([&] { return !main.OpenParse->Parsing() && !main.State.ThumbnailExportRunning; }, 120000)) {
+      Fail("the parse did not end");
+    }
+    if (main.tvSwfRes->topLevelItemCount() == 0) Fail("the parse ended without a resource tree");
+  } else if (verb == "select") {
+    QTreeWidgetItem* node = FindNode(target, argument);
+    target.main->tvSwfRes->setCurrentItem(node);
+    Wait(300);  // the preview takes the item's movie
+  } else if (verb == "expand") {
+    FindNode(target, argument)->setExpanded(true);
+  } else if (verb == "check") {
+    target.main->ResourceViews->ToggleNodeChecked(FindNode(target, argument));
   } else if (verb == "ribbon-groups") {
     if (target.main == nullptr) Fail("ribbon-groups needs the main window");
     target.main->Ribbon->SetGroupsVisible(true);

@@ -1,5 +1,8 @@
 #include "tests/gui/fakes/fake_engine.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 void CFakeEngine::Record(const QString& call) {
@@ -85,9 +88,26 @@ void CFakeEngine::SetExportFormat(ResKind kind, int format) {
 
 void CFakeEngine::AddExport(uint32_t characterId, int kind) {
   Record(QStringLiteral("AddExport(%1,%2)").arg(characterId).arg(kind));
+  if (kind == rkImage) m_queuedImages.push_back(characterId);
 }
 
-void CFakeEngine::ExportBatch(const QString& folder) { Record("ExportBatch(" + folder + ")"); }
+void CFakeEngine::ExportBatch(const QString& folder) {
+  Record("ExportBatch(" + folder + ")");
+  static const char* const kExtensions[] = {"bmp", "jpg", "png"};
+  for (uint32_t id : m_queuedImages) {
+    const auto picture = pictures.find(id);
+    if (picture == pictures.end()) continue;
+    int format = 0;
+    const auto& list = items[rkImage];
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].characterId == id && i < images.size()) format = images[i].format;
+    }
+    if (format < 0 || format > 2) continue;
+    QDir().mkpath(folder + "image");
+    picture->second.save(QStringLiteral("%1image/image%2.%3").arg(folder).arg(id).arg(kExtensions[format]));
+  }
+  m_queuedImages.clear();
+}
 void CFakeEngine::ExportAllRes(const QString& folder) { Record("ExportAllRes(" + folder + ")"); }
 
 void CFakeEngine::ExportFLA(const QString& folder, int level) {
@@ -96,6 +116,14 @@ void CFakeEngine::ExportFLA(const QString& folder, int level) {
 
 void CFakeEngine::EXE2SWF(const QString& exePath, const QString& swfPath) {
   Record("EXE2SWF(" + exePath + "," + swfPath + ")");
+  if (!exportSwfWritesNothing) WriteMovie(swfPath, exePath);
+}
+
+void CFakeEngine::WriteMovie(const QString& path, const QString& what) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  file.write("FWS\x0a" + what.toUtf8());
+  movies.insert(path);
 }
 
 void CFakeEngine::SWF2EXE(const QString& swfPath, const QString& exePath) {
@@ -104,6 +132,8 @@ void CFakeEngine::SWF2EXE(const QString& swfPath, const QString& exePath) {
 
 int CFakeEngine::ItemCount(ResKind kind) {
   Record(QStringLiteral("ItemCount(%1)").arg(static_cast<int>(kind)));
+  if (kind == rkScript || kind == rkAS3Script) return static_cast<int>(scripts.size());
+  if (kind == rkFrame) return static_cast<int>(frames.size());
   const auto found = items.find(kind);
   return found == items.end() ? 0 : static_cast<int>(found->second.size());
 }
@@ -113,4 +143,88 @@ std::optional<CharacterInfo> CFakeEngine::Character(ResKind kind, int index) {
   const auto found = items.find(kind);
   if (found == items.end() || index < 0 || index >= static_cast<int>(found->second.size())) return std::nullopt;
   return found->second[static_cast<size_t>(index)];
+}
+
+namespace {
+
+template <class Info>
+std::optional<Info> At(const std::vector<Info>& list, int index) {
+  if (index < 0 || index >= static_cast<int>(list.size())) return std::nullopt;
+  return list[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+std::optional<ImageInfo> CFakeEngine::Image(int index) {
+  Record(QStringLiteral("Image(%1)").arg(index));
+  if (!At(items[rkImage], index)) return std::nullopt;
+  return At(images, index).value_or(ImageInfo{});
+}
+
+std::optional<SoundInfo> CFakeEngine::Sound(int index) {
+  Record(QStringLiteral("Sound(%1)").arg(index));
+  return At(sounds, index);
+}
+
+std::optional<FontInfo> CFakeEngine::Font(int index) {
+  Record(QStringLiteral("Font(%1)").arg(index));
+  return At(fonts, index);
+}
+
+std::optional<TextInfo> CFakeEngine::Text(int index) {
+  Record(QStringLiteral("Text(%1)").arg(index));
+  return At(texts, index);
+}
+
+std::optional<ScriptInfo> CFakeEngine::Script(int index) {
+  Record(QStringLiteral("Script(%1)").arg(index));
+  return At(scripts, index);
+}
+
+std::optional<QString> CFakeEngine::ScriptText(int index) {
+  Record(QStringLiteral("ScriptText(%1)").arg(index));
+  if (index < 0 || index >= scriptTexts.size()) return std::nullopt;
+  return scriptTexts[index];
+}
+
+int CFakeEngine::SubFrameCount(int spriteIndex) {
+  Record(QStringLiteral("SubFrameCount(%1)").arg(spriteIndex));
+  if (spriteIndex < 0 || spriteIndex >= static_cast<int>(spriteFrames.size())) return 0;
+  return static_cast<int>(spriteFrames[static_cast<size_t>(spriteIndex)].size());
+}
+
+const CFakeEngine::Frame* CFakeEngine::FindFrame(const ItemRef& frame) const {
+  const std::vector<Frame>* list = nullptr;
+  if (frame.kind == rkFrame) list = &frames;
+  else if (frame.IsSpriteFrame() && frame.index >= 0 && frame.index < static_cast<int>(spriteFrames.size())) {
+    list = &spriteFrames[static_cast<size_t>(frame.index)];
+  }
+  const int at = frame.kind == rkFrame ? frame.index : frame.subFrame;
+  if (list == nullptr || at < 0 || at >= static_cast<int>(list->size())) return nullptr;
+  return &(*list)[static_cast<size_t>(at)];
+}
+
+std::optional<uint32_t> CFakeEngine::FrameIndex(const ItemRef& frame) {
+  Record(QStringLiteral("FrameIndex(%1,%2,%3)").arg(frame.kind).arg(frame.index).arg(frame.subFrame));
+  const Frame* found = FindFrame(frame);
+  if (found == nullptr) return std::nullopt;
+  return found->frameIndex;
+}
+
+std::optional<std::vector<Placement>> CFakeEngine::Placements(const ItemRef& frame) {
+  Record(QStringLiteral("Placements(%1,%2,%3)").arg(frame.kind).arg(frame.index).arg(frame.subFrame));
+  const Frame* found = FindFrame(frame);
+  if (found == nullptr) return std::nullopt;
+  return found->placements;
+}
+
+bool CFakeEngine::ExportSWF(const ItemRef& item, const QString& path) {
+  Record(QStringLiteral("ExportSWF(%1,%2,%3,%4)").arg(item.kind).arg(item.index).arg(item.subFrame).arg(path));
+  const bool exists = item.kind == rkFrame || item.IsSpriteFrame() ? FindFrame(item) != nullptr
+                                                                   : At(items[item.kind], item.index).has_value();
+  if (!exists) return false;
+  if (!exportSwfWritesNothing) {
+    WriteMovie(path, QStringLiteral("%1/%2/%3").arg(item.kind).arg(item.index).arg(item.subFrame));
+  }
+  return true;
 }

@@ -2,6 +2,7 @@
 // loop, as the real binding raises them. It holds no window logic.
 #pragma once
 
+#include <QImage>
 #include <QSet>
 #include <QStringList>
 
@@ -23,7 +24,23 @@ class CFakeEngine : public IEngine {
   bool ready = false;           // IsReady
   HeaderInfo header;            // Header, after ReadHeaderInfo
   uint32_t backgroundColor = 0;
-  std::map<ResKind, std::vector<CharacterInfo>> items;
+  std::map<ResKind, std::vector<CharacterInfo>> items;  // the character kinds' common members
+  std::vector<ImageInfo> images;  // by position; an image without one answers format 0
+  std::vector<SoundInfo> sounds;
+  std::vector<FontInfo> fonts;
+  std::vector<TextInfo> texts;
+  std::vector<ScriptInfo> scripts;  // the script collection (kinds 10 and 13)
+  QStringList scriptTexts;
+  struct Frame {
+    uint32_t frameIndex = 1;
+    std::vector<Placement> placements;
+  };
+  std::vector<Frame> frames;                     // the main timeline
+  std::vector<std::vector<Frame>> spriteFrames;  // by sprite position
+  // Pictures an image export writes, by character id: ExportBatch writes image/image<id>.<ext> for each image
+  // queued with AddExport(id, 1) that has one (no PCX).
+  std::map<uint32_t, QImage> pictures;
+  bool exportSwfWritesNothing = false;  // ExportSWF and EXE2SWF write no file
 
   // ---- what was asked ----
   QStringList calls;  // "Member" or "Member(arguments)", in call order
@@ -58,8 +75,24 @@ class CFakeEngine : public IEngine {
   void SWF2EXE(const QString& swfPath, const QString& exePath) override;
   int ItemCount(ResKind kind) override;
   std::optional<CharacterInfo> Character(ResKind kind, int index) override;
+  std::optional<ImageInfo> Image(int index) override;
+  std::optional<SoundInfo> Sound(int index) override;
+  std::optional<FontInfo> Font(int index) override;
+  std::optional<TextInfo> Text(int index) override;
+  std::optional<ScriptInfo> Script(int index) override;
+  std::optional<QString> ScriptText(int index) override;
+  int SubFrameCount(int spriteIndex) override;
+  std::optional<uint32_t> FrameIndex(const ItemRef& frame) override;
+  std::optional<std::vector<Placement>> Placements(const ItemRef& frame) override;
+  bool ExportSWF(const ItemRef& item, const QString& path) override;
+
+  // What ExportSWF and EXE2SWF write: a small movie that names the item, and that IsFlashFile then recognises.
+  void WriteMovie(const QString& path, const QString& what);
 
  private:
   // Logs the call and throws when activation is scripted to fail.
   void Record(const QString& call);
+  const Frame* FindFrame(const ItemRef& frame) const;
+
+  std::vector<uint32_t> m_queuedImages;  // AddExport(id, 1) since the last batch
 };

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "gui/core/file_dialog.h"
 #include "gui/core/globals.h"
 #include "gui/core/multi_langs.h"
 #include "gui/forms/frm_main.h"
@@ -20,9 +21,12 @@ class MainFormTest : public testing::Test {
     options.appDir = m_app.Path();
     options.configHome = m_home.Path();
     ASSERT_TRUE(InitializeApplicationSettings(options, nullptr));
+    // No test waits on a real dialog: the open dialog is cancelled unless a test answers it.
+    SetFileDialogHandler([](FileDialogKind, const QString&) { return QString(); });
   }
   void TearDown() override {
     m_form.reset();
+    SetFileDialogHandler({});
     LanguageTable().ResetToEnglish();
   }
 

@@ -1,0 +1,38 @@
+#include "gui/core/file_dialog.h"
+
+#include <QFileDialog>
+
+#include "gui/core/globals.h"
+
+namespace {
+
+FileDialogHandler& Handler() {
+  static FileDialogHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+void SetFileDialogHandler(FileDialogHandler handler) { Handler() = std::move(handler); }
+
+QStringList NameFilters(const QString& filter) {
+  const QStringList parts = filter.split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) pattern = pattern.trimmed();
+    filters.push_back(parts[i] + " (" + patterns.join(' ') + ")");
+  }
+  return filters;
+}
+
+QString GetOpenFileName(QWidget* parent, const QString& filter) {
+  if (Handler()) return Handler()(FileDialogKind::OpenExisting, filter);
+  QFileDialog dialog(parent, globals::kProductName);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilters(NameFilters(filter));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
