@@ -334,6 +334,9 @@ void TPreSwfForm::SetTagInfoRows(const QList<std::pair<QString, QString>>& rows,
     lsvTagInfo->setItem(row, 0, new QTableWidgetItem(rows[row].first));
     lsvTagInfo->setItem(row, 1, new QTableWidgetItem(rows[row].second));
   }
+  // The captions are read whole: the column widens beyond its 120 pixels for a long one.
+  lsvTagInfo->resizeColumnToContents(0);
+  lsvTagInfo->setColumnWidth(0, std::max(lsvTagInfo->columnWidth(0), 120));
   lsvTagInfo->setUpdatesEnabled(true);
   m_tagInfoIsMovieInfo = movieInfo;
 }

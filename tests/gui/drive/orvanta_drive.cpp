@@ -10,7 +10,7 @@
 // the parse and the thumbnail export have ended, and the resource step shows), "select PATH" (selects the tree
 // node whose texts from the root's child down are PATH's parts, as in "Image/Image 1"; a part matches a node's
 // text or its text up to the count in brackets, so "Image" picks "Image(3)"), "check PATH" (toggles its check
-// box) and "expand PATH".
+// box), "expand PATH" and "dump-tree" (prints every node's text, indented, every category filled first).
 // The player window loads --movie and waits until the player has it before the steps run. The main window starts
 // its file browser in --folder and runs over the engine (--engine real, the default: the registered engine,
 // reached through COM) or over a fake engine that takes every .swf and .exe file for a movie; the preview window is
@@ -181,6 +181,11 @@ QTreeWidgetItem* FindNode(const Target& target, const QString& path) {
   return node;
 }
 
+void PrintNode(QTreeWidgetItem* node, int depth) {
+  std::printf("%s%s\n", QString(depth * 2, ' ').toUtf8().constData(), node->text(0).toUtf8().constData());
+  for (int i = 0; i < node->childCount(); ++i) PrintNode(node->child(i), depth + 1);
+}
+
 // The widget named `name` in the window or, for the main window, in its preview window.
 QWidget* FindWidget(const Target& target, const QString& name) {
   QWidget* found = target.window ? target.window->findChild<QWidget*>(name) : nullptr;
@@ -248,6 +253,10 @@ void RunStep(Target& target, const QString& step) {
     QTreeWidgetItem* node = FindNode(target, argument);
     target.main->tvSwfRes->setCurrentItem(node);
     Wait(300);  // the preview takes the item's movie
+  } else if (verb == "dump-tree") {
+    QTreeWidgetItem* root = FindNode(target, QString());
+    for (int i = 0; i < root->childCount(); ++i) target.main->ResourceViews->FillCategoryItems(root->child(i));
+    PrintNode(root, 0);
   } else if (verb == "expand") {
     FindNode(target, argument)->setExpanded(true);
   } else if (verb == "check") {
