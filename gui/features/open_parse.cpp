@@ -135,21 +135,30 @@ void COpenParseFeature::OpenAndParseFile(const QString& path) {
   }
 }
 
-bool COpenParseFeature::LoadIntoPlayer(const QString& path) {
-  QString movie = path;
-  const QString extension = Extension(path);
-  if (extension == "exe") {
-    // Only a movie this cut wrote may be played.
-    DeleteFileIfExists(globals::TempSwfFile);
-    m_form.SWFCom.EXE2SWF(path, globals::TempSwfFile);
-    movie = globals::TempSwfFile;
-  } else if (extension != "swf") {
+bool COpenParseFeature::PlayMovie(const QString& path) {
+  TPreSwfForm& preview = *m_form.PreSwfForm;
+  try {
+    QString movie = path;
+    const QString extension = Extension(path);
+    if (extension == "exe") {
+      // Only a movie this cut wrote may be played.
+      DeleteFileIfExists(globals::TempSwfFile);
+      m_form.SWFCom.EXE2SWF(path, globals::TempSwfFile);
+      movie = globals::TempSwfFile;
+    }
+    QFile file(movie);
+    QString error;
+    if ((extension != "swf" && extension != "exe") || !file.open(QIODevice::ReadOnly) ||
+        !preview.Player()->LoadMovieFromStream(file.readAll(), 0, &error)) {
+      preview.TimerPlay.stop();
+      return false;
+    }
+    preview.Player()->Play();
+    return true;
+  } catch (...) {
+    preview.TimerPlay.stop();
     return false;
   }
-  QFile file(movie);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  QString error;
-  return m_form.PreSwfForm->Player()->LoadMovieFromStream(file.readAll(), 0, &error);
 }
 
 bool COpenParseFeature::PreviewFile(const QString& path) {
@@ -168,17 +177,8 @@ bool COpenParseFeature::PreviewFile(const QString& path) {
   preview.ShowPlayer();
   preview.ShowFrameInfo(false);
   preview.TrackBarControl->setValue(0);
+  if (!PlayMovie(path)) return false;
   MoviePlayer& player = *preview.Player();
-  try {
-    if (!LoadIntoPlayer(path)) {
-      preview.TimerPlay.stop();
-      return false;
-    }
-    player.Play();
-  } catch (...) {
-    preview.TimerPlay.stop();
-    return false;
-  }
   m_form.State.PreviewedFile = path;
   engine.ReadHeaderInfo(path);
   m_form.ResourceViews->ShowMovieInfo();
@@ -205,23 +205,13 @@ bool COpenParseFeature::PreviewFromMemory(const QString& path) {
   preview.ShowPlayer();
   preview.TrackBarControl->setValue(0);
   if (preview.btnAutoFit->isEnabled()) preview.btnExactFit->setEnabled(false);
+  if (!PlayMovie(path)) return false;
   MoviePlayer& player = *preview.Player();
-  try {
-    if (!LoadIntoPlayer(path)) {
-      preview.TimerPlay.stop();
-      return false;
-    }
-    player.Play();
-    player.SetLoop(false);
-    preview.ShowPlayButton(false);
-    preview.TimerPlay.start();
-    preview.SetFrameCount(player.TotalFrames());
-    // The player's own count comes with the movie; the timer keeps going whatever it is.
-    preview.TimerPlay.start();
-  } catch (...) {
-    preview.TimerPlay.stop();
-    return false;
-  }
+  player.SetLoop(false);
+  preview.ShowPlayButton(false);
+  preview.SetFrameCount(player.TotalFrames());
+  // The player's own count comes with the movie; the timer keeps going whatever it is.
+  preview.TimerPlay.start();
   return true;
 }
 

@@ -45,9 +45,10 @@ class COpenParseFeature : public CMainFeature {
   // The file a command works on: the selected file of the list, else one chosen in the open dialog; empty when
   // the dialog was cancelled.
   QString ChooseFile();
-  // Reads the movie at `path` into the player: a .swf as it is, a projector cut into the preview movie first.
-  // False when nothing was loaded (another extension, or no movie came out).
-  bool LoadIntoPlayer(const QString& path);
+  // Loads the movie at `path` into the player and plays it: a .swf as it is, a projector cut into the preview
+  // movie first. False, with the preview timer stopped, when nothing was loaded (another extension, no movie came
+  // out, or an engine call failed).
+  bool PlayMovie(const QString& path);
   // The parse ended without a parsed movie: the gauge goes, the status is ready again, and `message` is said once
   // the event that brought the news has been handled.
   void ParseFailed(const QString& message);

@@ -71,6 +71,19 @@ TEST_F(OpenParseTest, CommandsTakeTheSelectedFileElseAskForOne) {
   EXPECT_EQ(form.BoundAction(form.btnConvertFile), form.ActOpen);
 }
 
+TEST_F(OpenParseTest, FileListClicks) {
+  TMainForm& form = Form();
+  const QString movie = AddMovie("a.swf");
+  ASSERT_TRUE(WaitUntil([&] { return form.ShellFileList->ListedPaths().size() == 1; }, 5000));
+  form.ShellFileList->Select(movie);
+  Q_EMIT form.ShellFileList->Click();
+  EXPECT_EQ(form.edtFlashFile->Text(), movie) << "a click puts the file into the conversion tab";
+  EXPECT_EQ(OpenCalls(m_engine.calls), QStringList());
+  Q_EMIT form.ShellFileList->DblClick();
+  EXPECT_EQ(OpenCalls(m_engine.calls),
+            QStringList({"OpenFileFromSWF(" + movie + ")", "ReadHeaderInfo(" + movie + ")", "ParseSWF"}));
+}
+
 TEST_F(OpenParseTest, OpenEndsEarlyForWhatCannotBeParsed) {
   TMainForm& form = Form();
   const QString gone = m_files.Path() + "gone.swf";
