@@ -294,6 +294,18 @@ void COpenParseFeature::SWFComExportProcess(int percent) {
 }
 
 void COpenParseFeature::SWFComErrorEvents(uint32_t code) {
+  // A batch export the engine refuses posts no progress of 100: the thumbnail export has ended then too.
+  switch (code) {
+    case ErrFolderMissing:
+    case ErrExportListEmpty:
+    case ErrExportListMismatch:
+    case ErrBatchBusy:
+    case ErrWorkerNoDocument:
+    case ErrThreadFailed:
+      m_form.State.ThumbnailExportRunning = false;
+      break;
+    default: break;
+  }
   if (!m_parsing) return;
   // The errors after which the parse posts no progress of 100.
   if (code == ErrFileMissing) ParseFailed(Lang(lang::IDS_MessageBox_FileNotExists));

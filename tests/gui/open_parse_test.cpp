@@ -238,6 +238,16 @@ TEST_F(OpenParseTest, ParseProgressAndItsEnd) {
   EXPECT_EQ(opened, QStringList({"/out/movie/"}));
 }
 
+TEST_F(OpenParseTest, AThumbnailExportTheEngineRefusesHasEnded) {
+  TMainForm& form = Form();
+  m_engine.items[rkImage] = {{"DefineBits", 6, 1}};
+  ASSERT_TRUE(OpenParsed(AddMovie("refused.swf")));
+  ASSERT_TRUE(form.State.ThumbnailExportRunning);
+  m_engine.PostError(18);  // a batch export was asked while an export runs
+  ASSERT_TRUE(WaitUntil([&] { return !form.State.ThumbnailExportRunning; }, 5000));
+  EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(OpenParseTest, AMovieWithoutImagesStartsNoThumbnailExport) {
   TMainForm& form = Form();
   m_engine.items[rkShape] = {{"DefineShape", 2, 3}};

@@ -289,6 +289,22 @@ TEST_F(ResourceViewsTest, AnItemWhoseExportWritesNothingShowsNoMovie) {
   EXPECT_EQ(TagRows().size(), 5) << "the rows are still shown";
 }
 
+TEST_F(ResourceViewsTest, AnItemTheEngineNoLongerHasShowsNothing) {
+  m_engine.items[rkShape] = {{"DefineShape", 2, 1}, {"DefineShape", 2, 2}};
+  m_engine.counts[rkShape] = 5;  // the collection says more than it gives
+  ASSERT_TRUE(OpenParsed(AddMovie("gone.swf")));
+  QTreeWidgetItem* shapes = Category("Shape");
+  EXPECT_EQ(shapes->text(0), "Shape(5)");
+  Views().FillCategoryItems(shapes);
+  EXPECT_EQ(shapes->childCount(), 2) << "the fill stops at the first item that is not there";
+  Select(shapes->child(1));
+  m_engine.items[rkShape].pop_back();  // gone while its node is shown
+  Select(shapes->child(0));
+  Select(shapes->child(1));
+  EXPECT_TRUE(TagRows().isEmpty());
+  EXPECT_FALSE(Preview().FlashPlayer->View()->isVisibleTo(&Preview()));
+}
+
 TEST_F(ResourceViewsTest, TheRootShowsTheMovieAgain) {
   m_engine.items[rkShape] = {{"DefineShape", 2, 1}};
   m_engine.header.frameRate = 29.96875;

@@ -132,6 +132,7 @@ void CFakeEngine::SWF2EXE(const QString& swfPath, const QString& exePath) {
 
 int CFakeEngine::ItemCount(ResKind kind) {
   Record(QStringLiteral("ItemCount(%1)").arg(static_cast<int>(kind)));
+  if (const auto count = counts.find(kind); count != counts.end()) return count->second;
   if (kind == rkScript || kind == rkAS3Script) return static_cast<int>(scripts.size());
   if (kind == rkFrame) return static_cast<int>(frames.size());
   const auto found = items.find(kind);

@@ -25,6 +25,7 @@ class CFakeEngine : public IEngine {
   HeaderInfo header;            // Header, after ReadHeaderInfo
   uint32_t backgroundColor = 0;
   std::map<ResKind, std::vector<CharacterInfo>> items;  // the character kinds' common members
+  std::map<ResKind, int> counts;  // ItemCount's answer where it is not the scripted items' number
   std::vector<ImageInfo> images;  // by position; an image without one answers format 0
   std::vector<SoundInfo> sounds;
   std::vector<FontInfo> fonts;
