@@ -77,6 +77,11 @@ uint32_t ColorToRgbValue(uint32_t color) {
   return (color & 0xFF00FF00u) | ((color & 0xFFu) << 16) | ((color >> 16) & 0xFFu);
 }
 
+QColor ColorRefToColor(uint32_t color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
 QString GetTempDirectory() { return QString::fromStdString(sys::PrivateTempFolder()); }
 
 void IncludeBackslash(const QString& path, QString& out) {

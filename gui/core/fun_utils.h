@@ -3,6 +3,7 @@
 // language files.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <cstdint>
@@ -34,6 +35,8 @@ void DeleteFileIfExists(const QString& path);
 
 // A COLORREF (0x00BBGGRR) with red and blue exchanged: the 0x00RRGGBB form the player takes.
 uint32_t ColorToRgbValue(uint32_t color);
+// The colour of a COLORREF.
+QColor ColorRefToColor(uint32_t color);
 
 // The temporary folder of this process (private, mode 0700, removed at exit), with its trailing '/'. Throws
 // std::runtime_error when it cannot be made.

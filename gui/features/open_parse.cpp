@@ -31,8 +31,6 @@ namespace {
 
 QString Extension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
 
-QColor FromColorRef(uint32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-
 }  // namespace
 
 COpenParseFeature::COpenParseFeature(TMainForm& form) : CMainFeature(form) {
@@ -183,7 +181,7 @@ bool COpenParseFeature::PreviewFile(const QString& path) {
   engine.ReadHeaderInfo(path);
   m_form.ResourceViews->ShowMovieInfo();
   const uint32_t background = engine.BackgroundColor();
-  preview.ColorEditBG->SetColor(FromColorRef(background));
+  preview.ColorEditBG->SetColor(ColorRefToColor(background));
   player.SetBackgroundColor(ColorToRgbValue(background));
   player.SetLoop(false);
   preview.ShowPlayButton(false);
@@ -237,7 +235,7 @@ void COpenParseFeature::SWFComParseProcess(int percent) {
   m_form.ShowBrowserPanes(false);
   m_form.EnterStep(TMainForm::Step::Resource);
   m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));
-  m_form.PreSwfForm->ColorEditBG->SetColor(FromColorRef(engine.BackgroundColor()));
+  m_form.PreSwfForm->ColorEditBG->SetColor(ColorRefToColor(engine.BackgroundColor()));
   ExportThumbnails();
   const QString fileName = engine.FileName();
   const qsizetype dot = fileName.indexOf('.');

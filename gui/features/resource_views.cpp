@@ -29,8 +29,6 @@ constexpr QSize kThumbnailBox(95, 95);
 constexpr ResKind kCategories[] = {rkImage, rkShape, rkMorph, rkSound,  rkVideo, rkFont,
                                    rkText,  rkButton, rkSprite, rkScript, rkFrame, rkOther};
 
-QColor FromColorRef(uint32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-
 QString Numbered(const QString& name, int64_t number) { return name + " " + QString::number(number); }
 
 }  // namespace
@@ -359,7 +357,7 @@ void CResourceViewsFeature::BuildImageThumbnails() {
   QProgressBar* gauge = m_form.ProgressBar;
   gauge->setMaximum(std::max(count, 1));
   gauge->show();
-  const QColor background = FromColorRef(engine.BackgroundColor());
+  const QColor background = ColorRefToColor(engine.BackgroundColor());
   for (int i = 0; i < count; ++i) {
     gauge->setValue(i);
     const std::optional<CharacterInfo> item = engine.Character(rkImage, i);
