@@ -67,6 +67,9 @@ struct ActionValue {
   uint32_t m_nSerial = 0;
   // The text has the form of a call but only reads (a cast).
   bool m_bReadOnly = false;
+  // The value is a number or a boolean whatever its operands were: what arithmetic, a comparison or a
+  // conversion to a number makes.
+  bool m_bNumeric = false;
   // A binary operation "(left op right)": its operator and the text of its left operand, so that storing it
   // into that same left operand prints the compound assignment ("x += y"). Empty for any other value; a text
   // changed since no longer has that form and is printed as it stands.

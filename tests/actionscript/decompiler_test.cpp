@@ -503,7 +503,7 @@ const ExactCase kExact[] = {
            .Str("x").Dbl(-0.0).Op(0x1D).Str("x").Int(1).Flt(-0.0f).Op(0x0D).Op(0x1D).Str("x").Dbl(0.0).Op(0x1D)
            .Build();
      },
-     "x = 0 + o;\nx = 0 + o;\nx = -o;\nx = -0;\nx = 1 / -0;\nx = 0;\n"},
+     "x = 0 + o;\nx = 0 + Number(o);\nx = -o;\nx = -0;\nx = 1 / -0;\nx = 0;\n"},
     // A Play or Stop that a branch goes to runs on every path there: it is no part of the goto before it.
     {"goto_before_a_play_a_branch_goes_to",
      [] {
@@ -538,6 +538,37 @@ const ExactCase kExact[] = {
      },
      "eval(\"f\" add \"1\")();\nx = new (eval(\"F\" + n))();\neval(o.m)();\neval(\"@estr\")();\nx = f(7);\n"
      "x = new Array();\n"},
+    // Flash 4's Add, Equals and Less convert their operands to numbers, and its And and Or test the numbers and
+    // evaluate both operands: + == < would join or compare texts, && || would leave the second operand out.
+    {"flash4_operators_on_numbers",
+     [] {
+       return CAsm().Str("x").Var("a").Var("b").Op(0x0A).Op(0x1D)                        // "5" + "3" is 8
+           .Str("x").Var("a").Int(1).Op(0x0A).Op(0x1D)
+           .Str("x").Var("a").Int(0).Op(0x0E).Op(0x1D)                                  // undefined is 0
+           .Str("x").Var("a").Str("7").Op(0x0E).Op(0x1D)                                // a text spelling 7
+           .Str("x").Var("a").Var("b").Op(0x0F).Op(0x1D)                                // "10" < "9" is false
+           .Str("x").Var("a").Int(9).Op(0x0F).Op(0x1D)                                  // 9 makes it numeric
+           .Str("x").Var("a").Int(1).Op(0x0A).Var("b").Op(0x0F).Op(0x1D)
+           .Str("x").Var("a").Var("b").Op(0x10).Op(0x1D)                                // a boolean
+           .Str("x").Var("a").Var("b").Op(0x11).Op(0x12).Op(0x1D)
+           .Str("x").Var("a").Int(0).Str("f").Op(0x3D).Op(0x11).Op(0x1D)                // f() runs whatever a is
+           .Var("a").Int(1).Op(0x0E).Var("b").Int(2).Op(0x0F).Op(0x10).Op(0x12).If("skip")  // if (a == 1 and b < 2)
+           .Trace("t").Label("skip")
+           .Build();
+     },
+     "x = Number(a) + Number(b);\nx = Number(a) + 1;\nx = Number(a) == 0;\nx = Number(a) == 7;\n"
+     "x = Number(a) < Number(b);\nx = a < 9;\nx = Number(a) + 1 < b;\nx = Boolean(Number(a) && Number(b));\n"
+     "x = !(Number(a) || Number(b));\nvar _tmp1 = f();\nx = Boolean(Number(a) || Number(_tmp1));\n"
+     "if(Number(a) == 1 && b < 2)\n{\n\ttrace(\"t\");\n} // end if\n"},
+    // StackSwap uses two values the other way round: when one does something, the one evaluated first stays first.
+    {"swapped_values_keep_their_order",
+     [] {
+       return CAsm().Int(0).Str("f").Op(0x3D).Var("g").Op(0x4D).Op(0x0B).Op(0x26)       // f(), then g read
+           .Var("g").Int(0).Str("f").Op(0x3D).Op(0x4D).Op(0x0B).Op(0x26)                // g read, then f()
+           .Var("a").Int(1).Op(0x4D).Op(0x0B).Op(0x26)                                  // nothing to keep
+           .Build();
+     },
+     "var _tmp1 = f();\ntrace(g - _tmp1);\nvar _tmp2 = f();\ntrace(_tmp2 - g);\ntrace(1 - a);\n"},
     {"no_blank_line_before_a_closing_brace",
      [] { return CAsm().Function("f", {}, "end").Trace("in").Label("end").Var("a").If("skip").Trace("b")
               .Label("skip").Build(); },
@@ -568,7 +599,8 @@ const ExactCase kParentheses[] = {
            .Str("x").Var("a").Var("b").Op(0x49).Int(1).Op(0x47).Op(0x1D)            // (a == b) + 1
            .Build();
      },
-     "x = a add (b + c);\nx = a add b + c;\nx = a + (b + c);\nx = a add (b + c) * c;\nx = a + 1 < b == c;\n"
+     "x = a add (b + c);\nx = a add b + c;\nx = Number(a) + (Number(b) + Number(c));\nx = a add (b + c) * c;\n"
+     "x = a + 1 < b == c;\n"
      "x = (a == b) + 1;\n"},
     {"unary_operators",
      [] {
@@ -584,7 +616,7 @@ const ExactCase kParentheses[] = {
            .Str("x").Int(0).Var("a").Op(0x0B).Str("y").Op(0x4E).Op(0x1D)              // (0 - a).y
            .Build();
      },
-     "x = -(a + b);\nx = -(-a);\nx = -(-5);\nx = -a * b;\nx = b - -a;\nx = !(a < b) && c;\n"
+     "x = -(a + b);\nx = -(-a);\nx = -(-5);\nx = -a * b;\nx = b - -a;\nx = Boolean(!(a < b) && Number(c));\n"
      "x = typeof(a + b) + 1;\nx = ~(a + b);\nx = (!a).y;\nx = (-a).y;\n"},
     {"logical_and_bitwise",
      [] {
@@ -596,7 +628,8 @@ const ExactCase kParentheses[] = {
            .Str("x").Var("a").Var("b").Op(0x47).Int(1).Op(0x63).Op(0x1D)              // (a + b) << 1
            .Build();
      },
-     "x = a || b && c;\nx = (a || b) && c;\nx = 1 | 2 | 4;\nx = a & (b | c);\nx = (a << 1) + b;\n"
+     "x = Boolean(Number(a) || Number(b) && Number(c));\nx = Boolean((Number(a) || Number(b)) && Number(c));\n"
+     "x = 1 | 2 | 4;\nx = a & (b | c);\nx = (a << 1) + b;\n"
      "x = a + b << 1;\n"},
     {"instanceof_ternary_and_assignment",
      [] {

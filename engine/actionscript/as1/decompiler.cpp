@@ -246,7 +246,7 @@ void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
 std::string CAs1Decompiler::Condition(uint32_t branch) {
   (void)branch;
   ActionValue value = Pop();
-  std::string text = OperandText(value);
+  std::string text = TruthText(value);
   // a branch tests only whether its value is true: !!x tests as x does
   while (text.size() > 2 && text[0] == '!' && text[1] == '!' && IsPrimary(std::string_view(text).substr(2)))
     text.erase(0, 2);
@@ -282,6 +282,9 @@ void CAs1Decompiler::PushBinary(const ActionValue& left, const std::string& op, 
   }
   PushOperation("(" + Operand(left, known->LeftPrec()) + " " + op + " " + Operand(right, known->RightPrec()) + ")",
                 known->m_nPrec);
+  // an operation on values that only read (a cast, a conversion) only reads
+  if (left.m_bReadOnly || right.m_bReadOnly)
+    m_ctx.Top().m_bReadOnly = !ChangesWhenRepeated(left) && !ChangesWhenRepeated(right);
 }
 
 int CAs1Decompiler::PrecOf(const ActionValue& value) {
@@ -295,6 +298,21 @@ std::string CAs1Decompiler::Operand(const ActionValue& value, int minPrec) {
   if (prec != 0 && prec >= minPrec) StripParens(text);
   return text;
 }
+
+ActionValue CAs1Decompiler::TruthValue(const ActionValue& value) {
+  static constexpr std::string_view kBoolean = "Boolean(";
+  const std::string& text = value.m_strText;
+  if ((value.m_strOperator != "&&" && value.m_strOperator != "||") || !text.starts_with(kBoolean)) return value;
+  std::string inner = text.substr(kBoolean.size() - 1);
+  if (!StripParens(inner)) return value;
+  ActionValue test = value;
+  test.m_strText = "(" + inner + ")";
+  test.m_nPrec = value.m_strOperator == "&&" ? flow::prec::kPrecAnd : flow::prec::kPrecOr;
+  test.m_nPrecLength = test.m_strText.size();
+  return test;
+}
+
+std::string CAs1Decompiler::TruthText(const ActionValue& value) { return OperandText(TruthValue(value)); }
 
 std::string CAs1Decompiler::Whole(const ActionValue& value) {
   std::string text = OperandText(value);

@@ -78,6 +78,19 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   static std::string Operand(const ActionValue& value, int minPrec);
   // The text of value where any expression stands whole (an argument, the value of a statement).
   static std::string Whole(const ActionValue& value);
+  // value where only whether it is true counts (a condition, the operand of a Not or of Flash 4's And and Or):
+  // the boolean those make is the test inside it.
+  static ActionValue TruthValue(const ActionValue& value);
+  static std::string TruthText(const ActionValue& value);
+  // Whether value is a literal the byte code pushed.
+  static bool IsConstant(const ActionValue& value);
+  // Whether value is a number or a boolean whatever the variables in it hold.
+  static bool IsNumeric(const ActionValue& value);
+  // value as a number: itself when it is one, the number a literal spells, else Number(value) (*converted
+  // then set).
+  static ActionValue AsNumber(const ActionValue& value, bool* converted = nullptr);
+  // Pushes the Flash 4 arithmetic, comparison or logical operation `code` on left and right.
+  void PushNumberOperation(uint8_t code, ActionValue left, ActionValue right, int depth);
   // Prints a statement at depth, after what the values waiting on the stack do (Settle).
   void Statement(int depth, const std::string& text);
   // Writes a line as it stands.

@@ -134,6 +134,7 @@ void CAs1Decompiler::Spill(int depth, const ActionValue& value) {
     while (bytes.find(m_strTempPrefix) != std::string_view::npos) m_strTempPrefix.insert(0, "_");
   }
   const uint32_t serial = value.m_nSerial;
+  const bool numeric = value.m_bNumeric;  // value may be one of the copies replaced
   std::string text = value.m_strText;
   StripParens(text);
   const std::string name = m_strTempPrefix + std::to_string(++m_nTemps);
@@ -142,6 +143,7 @@ void CAs1Decompiler::Spill(int depth, const ActionValue& value) {
   auto replace = [&](ActionValue& v) {
     v = ReadOf(name);
     v.m_nSerial = serial;
+    v.m_bNumeric = numeric;
   };
   for (size_t k = m_nFloor; k < m_ctx.Depth(); ++k) {
     if (m_ctx.At(k).m_nSerial == serial) replace(m_ctx.At(k));

@@ -174,6 +174,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
   if (const char* op = BinaryOperator(code)) {
     ActionValue right = Pop();
     ActionValue left = Pop();
+    if (code == 0x0A || (code >= 0x0E && code <= 0x11)) {
+      PushNumberOperation(code, std::move(left), std::move(right), depth);
+      return i + 1;
+    }
     const std::string opText = op;
     // Flash compiles -x as 0 - x. 0 + x stays as it is: it makes a number (or a string) of x, and x alone
     // would not.
@@ -181,18 +185,21 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       std::string r = Operand(right, flow::prec::kPrecUnary);
       if (!r.empty() && (r[0] == '-' || r[0] == '+')) r = "(" + r + ")";  // - -x, never --x
       PushOperation("(-" + r + ")", flow::prec::kPrecUnary);
+      m_ctx.Top().m_bNumeric = true;
       return i + 1;
     }
     if (code == 0x62 && !right.IsLiteralString() && (right.m_strText == "4294967295" || right.m_strText == "-1") &&
         !flow::CRawForms::On()) {
       Push("~" + Operand(left, flow::prec::kPrecUnary));  // how ~x compiles
+      m_ctx.Top().m_bNumeric = true;
       return i + 1;
     }
     if (code == 0x66) m_lastStrictEquals = {OperandText(left), OperandText(right)};  // a switch case test
     PushBinary(left, opText, right);
-    if (!m_ctx.Empty() && code != 0x10 && code != 0x11) {
+    if (!m_ctx.Empty()) {
       m_ctx.Top().m_strOperator = opText;
       m_ctx.Top().m_strLeft = OperandText(left);
+      m_ctx.Top().m_bNumeric = code != 0x47;  // only the add of two texts makes a text
     }
     return i + 1;
   }
@@ -200,7 +207,11 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     ActionValue a = Pop();
     std::string text = OperandText(a);
     StripParens(text);
+    const bool readOnly = code != 0x30 && !ChangesWhenRepeated(a);  // random(n) gives another number each time
     Push(std::string(fn) + "(" + text + ")");
+    // chr, mbchr, typeof, targetPath and String make texts; the others numbers
+    m_ctx.Top().m_bNumeric = code != 0x33 && code != 0x37 && code != 0x44 && code != 0x45 && code != 0x4B;
+    m_ctx.Top().m_bReadOnly = readOnly;
     return i + 1;
   }
 
@@ -215,7 +226,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x09: Statement(depth, "stopAllSounds();"); return i + 1;
     case 0x12: {  // not
       ActionValue a = Pop();
-      std::string text = OperandText(a);
+      std::string text = TruthText(a);
       // !!x is the boolean of x (how Boolean(x) compiles): the pair goes only where x is a boolean already (a
       // condition drops it anyway). A negation of anything else is marked so that the next Not keeps it.
       const bool negation = text.size() > 1 && text[0] == '!';
@@ -224,9 +235,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         return i + 1;
       }
       const bool boolean = negation || a.m_nKind == kValueBoolean || PrecOf(a) == flow::prec::kPrecEquality ||
-                           PrecOf(a) == flow::prec::kPrecRelational;
+                           PrecOf(a) == flow::prec::kPrecRelational || text != OperandText(a);
       NegateCondition(text);
       Push(text);
+      m_ctx.Top().m_bNumeric = true;
       if (!boolean) m_ctx.Top().m_strOperator = "!";
       return i + 1;
     }
@@ -363,7 +375,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       Statement(depth, type.m_strText + " implements " + Arguments(count, false) + ";");
       return i + 1;
     }
-    case 0x34: Push("getTimer()"); return i + 1;
+    case 0x34:
+      Push("getTimer()");
+      m_ctx.Top().m_bNumeric = true;
+      return i + 1;
     case 0x3A: {  // delete
       ActionValue name = Pop(), object = Pop();
       Push("delete " + MemberText(object.m_strText, name));
@@ -468,6 +483,14 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       return i + 1;
     }
     case 0x4D: {  // stackSwap
+      // The lower value was evaluated first: when one of the two does something and the other is no constant,
+      // that order holds once they are used the other way round.
+      if (m_ctx.Depth() >= m_nFloor + 2) {
+        const ActionValue& upper = m_ctx.Top();
+        const ActionValue& lower = m_ctx.At(m_ctx.Depth() - 2);
+        if ((ChangesWhenRepeated(upper) && !IsConstant(lower)) || (ChangesWhenRepeated(lower) && !IsConstant(upper)))
+          Settle(depth, "");
+      }
       ActionValue a = Pop(), b = Pop();
       m_ctx.PushValue(std::move(a), true);
       m_ctx.PushValue(std::move(b), true);
@@ -494,6 +517,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       result.m_nPrecLength = result.m_strText.size();
       result.m_nStep = code == 0x50 ? 1 : -1;
       result.m_strStepped = text;
+      result.m_bNumeric = true;
       m_ctx.PushValue(std::move(result), false);
       return i + 1;
     }
@@ -514,6 +538,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue type = Pop(), object = Pop();
       PushOperation("(" + Operand(object, flow::prec::kPrecRelational) + " instanceof " + type.m_strText + ")",
                     flow::prec::kPrecRelational);
+      m_ctx.Top().m_bNumeric = true;
       return i + 1;
     }
     case 0x69: {  // extends
@@ -643,6 +668,76 @@ uint32_t CAs1Decompiler::ShortCircuit(uint32_t i, int depth) {
   ActionValue right = Pop();
   PushBinary(left, conjunction ? "&&" : "||", right);
   return join;
+}
+
+bool CAs1Decompiler::IsConstant(const ActionValue& value) {
+  return value.IsLiteralString() || value.m_nKind == kValueFloat || value.m_nKind == kValueDouble ||
+         value.m_nKind == kValueInteger || value.m_nKind == kValueBoolean || value.m_nKind == kValueNull ||
+         value.m_nKind == kValueUndefined;
+}
+
+bool CAs1Decompiler::IsNumeric(const ActionValue& value) {
+  return value.m_bNumeric || value.m_nKind == kValueFloat || value.m_nKind == kValueDouble ||
+         value.m_nKind == kValueInteger || value.m_nKind == kValueBoolean;
+}
+
+ActionValue CAs1Decompiler::AsNumber(const ActionValue& value, bool* converted) {
+  if (IsNumeric(value) || flow::CRawForms::On()) return value;
+  ActionValue number;
+  number.m_nKind = kValueExpression;
+  number.m_bNumeric = true;
+  // a text that spells a number as the language writes it is that number
+  if (value.IsLiteralString() && !value.m_strText.empty()) {
+    const char* start = value.m_strText.c_str();
+    char* end = nullptr;
+    const double d = std::strtod(start, &end);
+    if (end == start + value.m_strText.size() && FormatDouble(d) == value.m_strText) {
+      number.m_strText = value.m_strText;
+      return number;
+    }
+  }
+  number.m_strText = "Number(" + Whole(value) + ")";
+  if (converted) *converted = true;
+  number.m_bReadOnly = !ChangesWhenRepeated(value);  // the conversion the operator made anyway
+  return number;
+}
+
+// Flash 4's Add, Equals and Less convert both operands to numbers, and its And and Or test the numbers and
+// evaluate both operands. The language's + == < join or compare texts, and its && || leave out the second
+// operand once the first decides: each operand that may be no number goes through Number(), a second operand
+// that does something is evaluated before the test, and And and Or make the boolean of the test (a condition
+// tests what is inside, see TruthText).
+void CAs1Decompiler::PushNumberOperation(uint8_t code, ActionValue left, ActionValue right, int depth) {
+  const bool logical = code == 0x10 || code == 0x11;
+  if (logical && ChangesWhenRepeated(right)) {
+    m_ctx.PushValue(std::move(left), true);
+    m_ctx.PushValue(std::move(right), true);
+    Settle(depth, "");
+    right = Pop();
+    left = Pop();
+  }
+  const std::string op = code == 0x0A ? "+" : code == 0x0E ? "==" : code == 0x0F ? "<" : code == 0x10 ? "&&" : "||";
+  if (logical) {
+    PushBinary(AsNumber(TruthValue(left)), op, AsNumber(TruthValue(right)));
+  } else {
+    bool leftConverted = false, rightConverted = false;
+    ActionValue l = AsNumber(left, &leftConverted), r = AsNumber(right, &rightConverted);
+    // < compares texts only when neither operand is a number
+    if (code == 0x0F && !leftConverted) r = right;
+    else if (code == 0x0F && !rightConverted) l = left;
+    PushBinary(l, op, r);
+  }
+  ActionValue& top = m_ctx.Top();
+  top.m_bReadOnly = !ChangesWhenRepeated(left) && !ChangesWhenRepeated(right);
+  if (logical && !flow::CRawForms::On()) {
+    std::string test = top.m_strText;
+    StripParens(test);
+    top.m_strText = "Boolean(" + test + ")";
+    top.m_nPrec = 0;
+  }
+  top.m_strOperator = op;
+  top.m_strLeft = OperandText(left);
+  top.m_bNumeric = true;
 }
 
 void CAs1Decompiler::ExecPush(const CAction& action) {
