@@ -228,6 +228,13 @@ const DecompileCase kCases[] = {
      },
      {"1..1 ^for\\(k in o\\)$", "1..1 ^\\tfor\\(j in o\\[k\\]\\)$", "1..1 ^\\t\\ttrace\\(j\\);$", "0..0 while",
       "0..0 null"}},
+    // A body that reads the key where it stands, with no variable assigned first: the loop names it.
+    {"for_in_reading_its_key_in_place",
+     [] {
+       return CAsm().Var("o").Op(0x55).Label("top").Store(0).Null().Op(0x49).If("end").Var("t").Reg(0).Var("o")
+           .Reg(0).Op(0x4E).Op(0x4F).Jump("top").Label("end").Build();
+     },
+     {"1..1 ^for\\(var _tmp1 in o\\)$", "1..1 ^\\tt\\[_tmp1\\] = o\\[_tmp1\\];$", "0..0 __for_in"}},
     // Tests first, then the else part, then the bodies: if / else if / else.
     {"if_chain_with_the_tests_first",
      [] {

@@ -17,8 +17,8 @@ constexpr uint8_t kDefineFunction = 0x9B, kDefineFunction2 = 0x8E, kWith = 0x94,
 constexpr uint8_t kWaitForFrame = 0x8A, kWaitForFrame2 = 0x8D, kStrictEquals = 0x66, kPush = 0x96;
 constexpr uint8_t kStoreRegister = 0x87, kEquals2 = 0x49, kEnumerate = 0x46, kEnumerate2 = 0x55;
 
-// The placeholder a for-in loop's key takes while its body is printed.
-constexpr const char* kForInKey = "__for_in_key__";
+// The placeholder a for-in loop's key takes while its body is printed, followed by the loop's depth.
+constexpr std::string_view kForInKey = "__for_in_key_";
 
 }  // namespace
 
@@ -620,9 +620,11 @@ bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFl
   const uint8_t keyRegister = m_program.Data(store)[0];
   const ActionValue saved = m_ctx.Register(keyRegister);
   ActionValue marker = Pop();
+  // a placeholder of this loop's own: a loop inside may read this key too
+  const std::string placeholder = std::string(kForInKey) + std::to_string(m_nForIn) + "__";
   ActionValue key;
   key.m_nKind = kValueExpression;
-  key.m_strText = kForInKey;
+  key.m_strText = placeholder;
   m_ctx.SetRegister(keyRegister, key);
   ++m_nForIn;
   std::string body = printer.LoopBody(node, depth + 1, nullptr);
@@ -636,18 +638,26 @@ bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFl
     after.m_nSerial = m_ctx.NewSerial();
   }
   m_ctx.SetRegister(keyRegister, after);
-  // the first line assigns the key: "k = __for_in_key__;" or "var k = ..."
-  std::string head = "for(" + std::string(kForInKey) + " in " + marker.m_strText + ")";
-  const size_t lineEnd = body.find('\n');
+  // The first line assigns the key: "k = <key>;" or "var k = ...". Otherwise the body reads the key where it
+  // stands: a named register keeps its name, any other takes a temporary's.
+  std::string target;
+  const size_t lineEnd = std::min(body.find('\n'), body.size());
   const std::string first = body.substr(0, lineEnd);
-  const std::string suffix = std::string(" = ") + kForInKey + ";";
+  const std::string suffix = " = " + placeholder + ";";
   const size_t start = first.find_first_not_of('\t');
-  if (start != std::string::npos && first.size() > suffix.size() &&
-      first.compare(first.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    const std::string target = first.substr(start, first.size() - suffix.size() - start);
-    head = "for(" + target + " in " + marker.m_strText + ")";
-    body.erase(0, lineEnd == std::string::npos ? body.size() : lineEnd + 1);
+  if (start != std::string::npos && first.size() > suffix.size() + start &&
+      first.compare(first.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+      body.find(placeholder, lineEnd) == std::string::npos) {
+    target = first.substr(start, first.size() - suffix.size() - start);
+    body.erase(0, std::min(lineEnd + 1, body.size()));
+  } else {
+    const bool named = keyRegister != 0 && saved.m_bDeclared;
+    const std::string name = named ? saved.m_strText : NewTemporary(true);
+    for (size_t at = body.find(placeholder); at != std::string::npos; at = body.find(placeholder, at + name.size()))
+      body.replace(at, placeholder.size(), name);
+    target = named ? name : "var " + name;
   }
+  const std::string head = "for(" + target + " in " + marker.m_strText + ")";
   printer.Line(depth, head);
   printer.Line(depth, "{");
   m_out += body;

@@ -107,6 +107,8 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void Settle(int depth, const std::string& writes, uint32_t exempt = 0);
   // The statement `text` assigning value to target (a variable, a member, a register name).
   void Assign(int depth, const std::string& target, const ActionValue& value, const std::string& text);
+  // The name of a new temporary, one the movie does not use; `used`: no value needs to read it to keep it.
+  std::string NewTemporary(bool used);
   // Prints "var _tmpN = <value>;" and makes every copy of value read _tmpN.
   void Spill(int depth, const ActionValue& value);
   // Whether evaluating the text of value a second time would do more than read the same value again: it calls
