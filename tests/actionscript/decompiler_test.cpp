@@ -576,6 +576,18 @@ const ExactCase kExact[] = {
            .Build();
      },
      "var _tmp1 = f();\ntrace(g - _tmp1);\nvar _tmp2 = f();\ntrace(_tmp2 - g);\ntrace(1 - a);\n"},
+    // The second operand of && runs only when the first is true: nothing of it becomes a statement before the if.
+    {"second_operand_of_a_short_circuit_stays_in_it",
+     [] {
+       return CAsm().Function2("f", 0, {}, "end")                                          // (r = g()) > 0
+           .Var("a").Op(0x4C).Op(0x12).If("j").Op(0x17).Int(0).Str("g").Op(0x3D).Store(4).Int(0).Op(0x67)
+           .Label("j").Op(0x12).If("skip").Trace("t").Label("skip").Label("end")
+           .Var("b").Op(0x4C).If("k").Op(0x17).Int(0).Str("h").Op(0x3D).Op(0x4C).Op(0x0C)    // h() twice, once
+           .Label("k").Op(0x26)
+           .Build();
+     },
+     "function f()\n{\n\tvar _local4;\n\tif(a && (_local4 = g()) > 0)\n\t{\n\t\ttrace(\"t\");\n\t} // end if\n}\n"
+     "var _tmp1;\ntrace(b || (_tmp1 = h()) * _tmp1);\n"},
     {"no_blank_line_before_a_closing_brace",
      [] { return CAsm().Function("f", {}, "end").Trace("in").Label("end").Var("a").If("skip").Trace("b")
               .Label("skip").Build(); },

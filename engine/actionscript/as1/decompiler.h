@@ -157,6 +157,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   std::set<uint32_t> m_setLabels;
   int m_nFunctionDepth = 0;
   int m_nForIn = 0;  // for-in bodies being printed
+  int m_nShortCircuits = 0;  // second operands of && and || being executed
   uint32_t m_nCurrent = 0;  // the action being executed
   size_t m_nTemps = 0;      // temporaries made so far
   std::string m_strTempPrefix;

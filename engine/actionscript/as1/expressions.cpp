@@ -475,9 +475,25 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
           m_ctx.PushValue(ReadOf(copy.m_strAssigned), false);
           return i + 1;
         }
-        // what the value does happens once: both copies read a temporary
-        Spill(depth, copy);
-        copy = m_ctx.Top();
+        if (m_nShortCircuits > 0) {
+          // a statement here would run whatever the test before it gives: the first copy evaluated assigns the
+          // temporary that the other reads
+          const std::string name = NewTemporary(true);
+          Emit(depth, "var " + name + ";");
+          ActionValue& first = m_ctx.Top();
+          std::string text = copy.m_strText;
+          StripParens(text);
+          first = ReadOf("(" + name + " = " + text + ")");
+          first.m_strAssigned = name;
+          first.m_nSerial = copy.m_nSerial;
+          copy = ReadOf(name);
+          copy.m_nSerial = first.m_nSerial;
+          copy.m_bNumeric = first.m_bNumeric = m_ctx.Top().m_bNumeric;
+        } else {
+          // what the value does happens once: both copies read a temporary
+          Spill(depth, copy);
+          copy = m_ctx.Top();
+        }
       }
       m_ctx.PushValue(copy, true);
       return i + 1;
@@ -485,7 +501,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x4D: {  // stackSwap
       // The lower value was evaluated first: when one of the two does something and the other is no constant,
       // that order holds once they are used the other way round.
-      if (m_ctx.Depth() >= m_nFloor + 2) {
+      if (m_ctx.Depth() >= m_nFloor + 2 && m_nShortCircuits == 0) {  // (a statement there would always run)
         const ActionValue& upper = m_ctx.Top();
         const ActionValue& lower = m_ctx.At(m_ctx.Depth() - 2);
         if ((ChangesWhenRepeated(upper) && !IsConstant(lower)) || (ChangesWhenRepeated(lower) && !IsConstant(upper)))
@@ -599,6 +615,16 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         m_ctx.PushValue(std::move(assignment), true);
         return i + 1;
       }
+      if (m_nShortCircuits > 0) {
+        // a statement here would run whatever the test before it gives: the register is declared first and
+        // assigned where the value is used
+        Emit(depth, "var " + stored.m_strAssigned + ";");
+        ActionValue assignment = ReadOf("(" + stored.m_strText.substr(4) + ")");
+        assignment.m_strAssigned = stored.m_strAssigned;
+        assignment.m_nSerial = value.m_nSerial;
+        m_ctx.PushValue(std::move(assignment), true);
+        return i + 1;
+      }
       // a declaration is made first; the value is the register
       Assign(depth, stored.m_strAssigned, stored, stored.m_strText);
       m_ctx.PushValue(ReadOf(m_ctx.Register(r).m_strText), false);
@@ -664,7 +690,9 @@ uint32_t CAs1Decompiler::ShortCircuit(uint32_t i, int depth) {
   const bool conjunction = m_actions[i - 1].m_nCode == 0x12;
   Pop();                      // the tested copy
   ActionValue left = Pop();   // the value itself (the Pop after the If)
+  ++m_nShortCircuits;
   Exec(i + 2, join, depth);
+  --m_nShortCircuits;
   ActionValue right = Pop();
   PushBinary(left, conjunction ? "&&" : "||", right);
   return join;
@@ -709,7 +737,7 @@ ActionValue CAs1Decompiler::AsNumber(const ActionValue& value, bool* converted) 
 // tests what is inside, see TruthText).
 void CAs1Decompiler::PushNumberOperation(uint8_t code, ActionValue left, ActionValue right, int depth) {
   const bool logical = code == 0x10 || code == 0x11;
-  if (logical && ChangesWhenRepeated(right)) {
+  if (logical && ChangesWhenRepeated(right) && m_nShortCircuits == 0) {
     m_ctx.PushValue(std::move(left), true);
     m_ctx.PushValue(std::move(right), true);
     Settle(depth, "");
