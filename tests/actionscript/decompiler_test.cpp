@@ -588,6 +588,10 @@ const ExactCase kExact[] = {
      },
      "function f()\n{\n\tvar _local4;\n\tif(a && (_local4 = g()) > 0)\n\t{\n\t\ttrace(\"t\");\n\t} // end if\n}\n"
      "var _tmp1;\ntrace(b || (_tmp1 = h()) * _tmp1);\n"},
+    // GotoFrame2's scene bias is added to the frame's number: + would join it to a frame held as a text.
+    {"scene_bias_adds_to_the_frame_number",
+     [] { return CAsm().Var("n").Act(0x9F, {3, 5, 0}).Str("4").Act(0x9F, {2, 5, 0}).Build(); },
+     "gotoAndPlay(Number(n) + 5);\ngotoAndStop(4 + 5);\n"},
     {"no_blank_line_before_a_closing_brace",
      [] { return CAsm().Function("f", {}, "end").Trace("in").Label("end").Var("a").If("skip").Trace("b")
               .Label("skip").Build(); },

@@ -670,7 +670,8 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       const uint8_t flags = in.U8();
       ActionValue frame = Pop();
       std::string text = std::string((flags & 1) ? "gotoAndPlay(" : "gotoAndStop(");
-      if (flags & 2) text += Operand(frame, flow::prec::kPrecAdditive) + " + " + std::to_string(in.U16());
+      // the bias counts the frames of the scenes before: added to the number of the frame (+ would join a text)
+      if (flags & 2) text += Operand(AsNumber(frame), flow::prec::kPrecAdditive) + " + " + std::to_string(in.U16());
       else text += Whole(frame);
       Statement(depth, text + ");");
       return i + 1;
