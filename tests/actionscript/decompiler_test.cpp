@@ -674,6 +674,17 @@ const ExactCase kParentheses[] = {
            .Build();
      },
      "x = new (f().C)();\nx = new a.b.C(1);\nx = (a + b).length;\nx = (a + b).m();\n"},
+    // A member of a string pushed is a member of the literal, not of a variable the text names; the dot after a
+    // number would be its decimal point.
+    {"members_of_literals",
+     [] {
+       return CAsm().Str("x").Str("abc").Str("length").Op(0x4E).Op(0x1D)                 // "abc".length
+           .Str("x").Str(",").Int(1).Str("a,b").Str("split").Op(0x52).Op(0x1D)           // "a,b".split(",")
+           .Str("x").Int(0).Int(5).Str("toString").Op(0x52).Op(0x1D)                      // (5).toString()
+           .Str("x").Dbl(1.5).Str("y").Op(0x4E).Op(0x1D)
+           .Build();
+     },
+     "x = \"abc\".length;\nx = \"a,b\".split(\",\");\nx = (5).toString();\nx = (1.5).y;\n"},
     {"statement_operands_stand_whole",
      [] {
        return CAsm().Var("_currentframe").Int(1).Op(0x47).Act(0x9F, {0})                // gotoAndStop

@@ -409,12 +409,15 @@ std::string CAs1Decompiler::NameText(const ActionValue& value) {
   }
 }
 
-std::string CAs1Decompiler::MemberText(const std::string& object, const ActionValue& name) {
-  // A prefix operator binds less tightly than the member access: (!a).b, (-a).b, (typeof a).b.
+std::string CAs1Decompiler::MemberText(const ActionValue& value, const ActionValue& name) {
+  // A string pushed is a literal ("abc".length); a prefix operator binds less tightly than the member access
+  // ((!a).b, (-a).b, (typeof a).b), and the dot after a number would be its decimal point ((5).x).
+  const std::string object = OperandText(value);
   const bool prefixed = !object.empty() && (object[0] == '!' || object[0] == '~' || object[0] == '-' ||
                                             object.starts_with("typeof(") || object.starts_with("typeof ") ||
                                             object.starts_with("void "));
-  const std::string owner = prefixed ? "(" + object + ")" : object;
+  const bool number = !value.IsLiteralString() && !object.empty() && object[0] >= '0' && object[0] <= '9';
+  const std::string owner = prefixed || number ? "(" + object + ")" : object;
   if (name.IsLiteralString() && IsIdentifier(name.m_strText)) return owner + "." + name.m_strText;
   std::string index = OperandText(name);
   StripParens(index);

@@ -132,7 +132,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   std::string Arguments(size_t count, bool quote);
   // The name in a name position: a literal as it stands, anything else through eval.
   static std::string NameText(const ActionValue& value);
-  static std::string MemberText(const std::string& object, const ActionValue& name);
+  static std::string MemberText(const ActionValue& object, const ActionValue& name);
   // The value of an assignment to target, or the increment / decrement form when it is one.
   // "target = value", or the compound form ("target += y") of a binary operation on target itself, unless
   // `compound` is false (a declaration).

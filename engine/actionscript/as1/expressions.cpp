@@ -381,7 +381,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       return i + 1;
     case 0x3A: {  // delete
       ActionValue name = Pop(), object = Pop();
-      Push("delete " + MemberText(object.m_strText, name));
+      Push("delete " + MemberText(object, name));
       return i + 1;
     }
     case 0x3B: {  // delete2
@@ -514,12 +514,12 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x4E: {  // getMember
       ActionValue name = Pop(), object = Pop();
-      Push(MemberText(object.m_strText, name));
+      Push(MemberText(object, name));
       return i + 1;
     }
     case 0x4F: {  // setMember
       ActionValue value = Pop(), name = Pop(), object = Pop();
-      const std::string target = MemberText(object.m_strText, name);
+      const std::string target = MemberText(object, name);
       Assign(depth, target, value, AssignText(target, value));
       return i + 1;
     }
@@ -545,7 +545,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       if (name.m_nKind == kValueUndefined || (name.IsLiteralString() && name.m_strText.empty()))
         callee = object.m_strText;
       else
-        callee = MemberText(object.m_strText, name);
+        callee = MemberText(object, name);
       if (code == 0x53 && CallsOutsideBrackets(callee)) callee = "(" + callee + ")";
       Push((code == 0x53 ? "new " : "") + callee + "(" + args + ")");
       return i + 1;
