@@ -365,14 +365,14 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue object = Pop(), type = Pop();
       std::string o = OperandText(object);
       StripParens(o);
-      Push(type.m_strText + "(" + o + ")");
+      Push(OperandText(type) + "(" + o + ")");
       m_ctx.Top().m_bReadOnly = true;  // the object when it is one of the type, else null
       return i + 1;
     }
     case 0x2C: {  // implementsOp
       ActionValue type = Pop();
       const size_t count = PopCount();
-      Statement(depth, type.m_strText + " implements " + Arguments(count, false) + ";");
+      Statement(depth, OperandText(type) + " implements " + Arguments(count, false) + ";");
       return i + 1;
     }
     case 0x34:
@@ -458,7 +458,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       }
       ActionValue marker;
       marker.m_nKind = kValueExpression;
-      marker.m_strText = code == 0x46 ? NameText(object) : object.m_strText;
+      marker.m_strText = code == 0x46 ? NameText(object) : OperandText(object);
       marker.m_bEnumeration = true;
       m_ctx.Push(marker);
       return i + 1;
@@ -552,14 +552,14 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x54: {  // instanceOf
       ActionValue type = Pop(), object = Pop();
-      PushOperation("(" + Operand(object, flow::prec::kPrecRelational) + " instanceof " + type.m_strText + ")",
+      PushOperation("(" + Operand(object, flow::prec::kPrecRelational) + " instanceof " + OperandText(type) + ")",
                     flow::prec::kPrecRelational);
       m_ctx.Top().m_bNumeric = true;
       return i + 1;
     }
     case 0x69: {  // extends
       ActionValue super = Pop(), sub = Pop();
-      Statement(depth, sub.m_strText + " extends " + super.m_strText + ";");
+      Statement(depth, OperandText(sub) + " extends " + OperandText(super) + ";");
       return i + 1;
     }
     case 0x81: {  // gotoFrame
