@@ -485,12 +485,13 @@ const ExactCase kExact[] = {
      [] {
        const Bytes mc = {'m', 'c', 0}, none = {0};
        return CAsm().Act(0x8B, mc).Op(0x06).Act(0x8B, none).Trace("after")                  // a statement follows
+           .Act(0x8B, mc).Op(0x06).Act(0x8B, none)                                           // an if follows
            .Var("a").Op(0x12).If("skip").Act(0x8B, mc).Op(0x07).Act(0x8B, none).Label("skip")  // the if closes
            .Function("f", {}, "end").Act(0x8B, mc).Op(0x07).Act(0x8B, none).Label("end")       // the function closes
            .Act(0x8B, mc).Op(0x06).Act(0x8B, none)                                           // the script ends
            .Build();
      },
-     "tellTarget(\"mc\")\n{\n\tplay();\n}\n\ntrace(\"after\");\nif(a)\n{\n\ttellTarget(\"mc\")\n\t{\n\t\tstop();\n\t}\n"
+     "tellTarget(\"mc\")\n{\n\tplay();\n}\n\ntrace(\"after\");\ntellTarget(\"mc\")\n{\n\tplay();\n}\n\nif(a)\n{\n\ttellTarget(\"mc\")\n\t{\n\t\tstop();\n\t}\n"
      "} // end if\nfunction f()\n{\n\ttellTarget(\"mc\")\n\t{\n\t\tstop();\n\t}\n}\ntellTarget(\"mc\")\n{\n\tplay();\n}\n\n"},
     // The string actions compare and join the texts of their operands, numbers too: == < > + would not.
     {"string_operators",

@@ -245,6 +245,7 @@ void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
 
 std::string CAs1Decompiler::Condition(uint32_t branch) {
   (void)branch;
+  BlankLineIfPending();  // the head of an if or a loop follows
   ActionValue value = Pop();
   std::string text = TruthText(value);
   // a branch tests only whether its value is true: !!x tests as x does
@@ -255,6 +256,7 @@ std::string CAs1Decompiler::Condition(uint32_t branch) {
 
 void CAs1Decompiler::CaseTest(uint32_t branch, std::string& subject, std::string& value) {
   (void)branch;
+  BlankLineIfPending();  // the head of a switch follows
   Pop();
   subject = m_lastStrictEquals.first;
   value = m_lastStrictEquals.second;
@@ -354,7 +356,8 @@ void CAs1Decompiler::Statement(int depth, const std::string& text) {
 }
 
 void CAs1Decompiler::BlankLineIfPending() {
-  if (m_nBlankAt != std::string::npos && m_nBlankAt == m_out.size()) m_out += '\n';
+  // (the text written since may be another one, the body of a loop printed on its own: it ends elsewhere)
+  if (m_nBlankAt != std::string::npos && m_nBlankAt == m_out.size() && m_out.ends_with("}\n")) m_out += '\n';
   m_nBlankAt = std::string::npos;
 }
 
