@@ -593,6 +593,14 @@ const ExactCase kExact[] = {
     {"scene_bias_adds_to_the_frame_number",
      [] { return CAsm().Var("n").Act(0x9F, {3, 5, 0}).Str("4").Act(0x9F, {2, 5, 0}).Build(); },
      "gotoAndPlay(Number(n) + 5);\ngotoAndStop(4 + 5);\n"},
+    // A variable or a key spelt as a word of the language is looked up by its text: true, new, and read as the
+    // language's own. After a dot the compilers take such words as names.
+    {"names_spelt_as_words_of_the_language",
+     [] {
+       return CAsm().Str("true").Op(0x1C).Op(0x26).Str("for").Int(1).Op(0x1D).Str("x").Str("new").Int(1).Int(1)
+           .Op(0x43).Op(0x1D).Var("o").Str("add").Op(0x4E).Op(0x26).Str("undefined").Op(0x1C).Op(0x26).Build();
+     },
+     "trace(eval(\"true\"));\nset(\"for\", 1);\nx = {\"new\":1};\ntrace(o.add);\ntrace(undefined);\n"},
     {"no_blank_line_before_a_closing_brace",
      [] { return CAsm().Function("f", {}, "end").Trace("in").Label("end").Var("a").If("skip").Trace("b")
               .Label("skip").Build(); },

@@ -20,7 +20,24 @@ constexpr uint8_t kStoreRegister = 0x87, kEquals2 = 0x49, kEnumerate = 0x46, kEn
 // The placeholder a for-in loop's key takes while its body is printed, followed by the loop's depth.
 constexpr std::string_view kForInKey = "__for_in_key_";
 
+// The words the language reads as its own (statements, operators, literals): a variable or a key spelt so is
+// no name in the text. (A variable undefined reads as the literal does.)
+bool IsReservedWord(std::string_view word) {
+  static constexpr std::string_view kWords[] = {
+      "add",      "and",       "break",  "case",       "catch",      "class",    "continue", "default",
+      "delete",   "do",        "dynamic", "else",      "eq",         "extends",  "false",    "finally",
+      "for",      "function",  "ge",     "gt",         "if",         "implements", "import", "in",
+      "instanceof", "interface", "intrinsic", "le",    "lt",         "ne",       "new",      "newline",
+      "not",      "null",      "on",     "onClipEvent", "or",        "private",  "public",   "return",
+      "static",   "switch",    "throw",  "true",       "try",        "typeof",   "var",
+      "void",     "while",     "with",
+  };
+  return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
 }  // namespace
+
+bool CAs1Decompiler::IsName(std::string_view text) { return IsIdentifier(text) && !IsReservedWord(text); }
 
 std::string DecompileActionBytes(std::span<const uint8_t> bytes, int depth, CTextBudget* budget) {
   const CActionProgram program = DecodeActions(bytes);
@@ -405,7 +422,7 @@ std::string CAs1Decompiler::NameText(const ActionValue& value) {
   size_t start = 0;
   for (;;) {
     const size_t dot = name.find('.', start);
-    if (!IsIdentifier(std::string_view(name).substr(start, dot == std::string::npos ? std::string::npos : dot - start)))
+    if (!IsName(std::string_view(name).substr(start, dot == std::string::npos ? std::string::npos : dot - start)))
       return "eval(" + QuoteString(name) + ")";
     if (dot == std::string::npos) return name;
     start = dot + 1;
@@ -421,6 +438,7 @@ std::string CAs1Decompiler::MemberText(const ActionValue& value, const ActionVal
                                             object.starts_with("void "));
   const bool number = !value.IsLiteralString() && !object.empty() && object[0] >= '0' && object[0] <= '9';
   const std::string owner = prefixed || number ? "(" + object + ")" : object;
+  // (after a dot the compilers read the language's words as names too: o.add(1), o.default)
   if (name.IsLiteralString() && IsIdentifier(name.m_strText)) return owner + "." + name.m_strText;
   std::string index = OperandText(name);
   StripParens(index);

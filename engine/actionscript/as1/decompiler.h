@@ -130,6 +130,8 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // A count popped from the stack, bounded by what the stack holds.
   size_t PopCount();
   std::string Arguments(size_t count, bool quote);
+  // An identifier that is no word of the language's own ("new", "true", "and"...).
+  static bool IsName(std::string_view text);
   // The name in a name position: a literal as it stands, anything else through eval.
   static std::string NameText(const ActionValue& value);
   static std::string MemberText(const ActionValue& object, const ActionValue& name);

@@ -440,7 +440,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         ActionValue value = Pop(), name = Pop();
         std::string v = OperandText(value);
         if (!value.IsLiteralString()) StripParens(v);
-        properties.push_back((IsIdentifier(name.m_strText) ? name.m_strText : QuoteString(name.m_strText)) + ":" + v);
+        properties.push_back((IsName(name.m_strText) ? name.m_strText : QuoteString(name.m_strText)) + ":" + v);
       }
       std::string text;
       for (size_t k = properties.size(); k-- > 0;) text += properties[k] + (k ? "," : "");
