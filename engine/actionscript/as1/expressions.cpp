@@ -486,9 +486,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
           first = ReadOf("(" + name + " = " + text + ")");
           first.m_strAssigned = name;
           first.m_nSerial = copy.m_nSerial;
+          first.m_bNumeric = copy.m_bNumeric;
           copy = ReadOf(name);
           copy.m_nSerial = first.m_nSerial;
-          copy.m_bNumeric = first.m_bNumeric = m_ctx.Top().m_bNumeric;
+          copy.m_bNumeric = first.m_bNumeric;
         } else {
           // what the value does happens once: both copies read a temporary
           Spill(depth, copy);
