@@ -18,14 +18,12 @@ const char* const kPropertyNames[] = {
     "_soundbuftime", "_quality", "_xmouse",  "_ymouse",
 };
 
-// The number as ECMAScript writes it: the fewest significant digits that read back to value (to a float's
-// precision when single), in plain notation from 1e-6 up to below 1e21 and with an exponent outside.
-std::string Shortest(double value, bool single) {
+// The number as ECMAScript writes it: the fewest significant digits that read back to value, in plain notation
+// from 1e-6 up to below 1e21 and with an exponent outside.
+std::string Shortest(double value) {
   // to_chars gives the shortest digits that read back, in the C locale whatever the process's locale is
   char buffer[64];
-  const auto result = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value),
-                                             std::chars_format::scientific)
-                             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   const std::string text(buffer, result.ptr);
   // text is [-]d[.ddd]e(+|-)xx
   const bool negative = text[0] == '-';
@@ -249,13 +247,7 @@ double DecodeFloat64(uint32_t high, uint32_t low) {
 std::string FormatDouble(double value) {
   if (!std::isfinite(value)) return NonFinite(value);
   if (value == 0) return "0";
-  return Shortest(value, false);
-}
-
-std::string FormatFloat(float value) {
-  if (!std::isfinite(value)) return NonFinite(value);
-  if (value == 0) return "0";
-  return Shortest(value, true);
+  return Shortest(value);
 }
 
 int GetPropertyName(uint32_t index, std::string& out) {
@@ -282,7 +274,8 @@ void FormatPushValue(ActionValue& value, bool propertyMode, const ActionContext*
     }
   }
   switch (value.m_nKind) {
-    case kValueFloat: value.m_strText = FormatFloat(static_cast<float>(DecodeFloat32(value.m_nWord1))); break;
+    // the number the player computes with: the float's value, written as the double it becomes
+    case kValueFloat: value.m_strText = FormatDouble(DecodeFloat32(value.m_nWord1)); break;
     case kValueNull: case kValueNull3: value.m_strText = "null"; break;
     case kValueUndefined: value.m_strText = "undefined"; break;
     case kValueRegister:

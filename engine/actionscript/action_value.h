@@ -67,6 +67,9 @@ struct ActionValue {
   uint32_t m_nSerial = 0;
   // The text has the form of a call but only reads (a cast).
   bool m_bReadOnly = false;
+  // The value is a number or a boolean whatever its operands were: what arithmetic, a comparison or a
+  // conversion to a number makes.
+  bool m_bNumeric = false;
   // A binary operation "(left op right)": its operator and the text of its left operand, so that storing it
   // into that same left operand prints the compound assignment ("x += y"). Empty for any other value; a text
   // changed since no longer has that form and is printed as it stands.
@@ -163,10 +166,10 @@ void FormatPushValue(ActionValue& value, bool propertyMode, const ActionContext*
 int GetPropertyName(uint32_t index, std::string& out);
 double DecodeFloat32(uint32_t bits);
 double DecodeFloat64(uint32_t high, uint32_t low);
-// Number texts, in the C locale: the shortest text that reads back to the same double (or float), written as
-// the language writes numbers (0.5, 3.141592653589793, 100, 1e+21, 1e-7); "NaN", "Infinity", "-Infinity".
+// Number texts, in the C locale: the shortest text that reads back to the same double, written as the language
+// writes numbers (0.5, 3.141592653589793, 100, 1e+21, 1e-7); "NaN", "Infinity", "-Infinity". A float pushed
+// is the double of its value (0.1f is 0.10000000149011612).
 std::string FormatDouble(double value);
-std::string FormatFloat(float value);
 // The string literal of both languages: between double quotes, with \\ \" \n \r \t escaped and the other
 // control characters (DEL too) as \xHH.
 std::string QuoteString(std::string_view text);

@@ -146,7 +146,7 @@ TEST(BoundedWork, ClassesNamedInStaticTraitsAreWrittenOnce) {
 
 TEST(BoundedWork, FloatPropertyIndexesNameNoProperty) {
   const std::string text = MainTimelineText(HostileMovieBytes("as1_float_property_index"));
-  EXPECT_EQ(Count(text, "trace(1e+21);\n"), 1u) << text;  // the float nearest 1e21, to a float's precision
+  EXPECT_EQ(Count(text, "trace(1.0000000200408773e+21);\n"), 1u) << text;  // the float nearest 1e21
   EXPECT_EQ(Count(text, "trace(Infinity);\n"), 1u) << text;
   EXPECT_EQ(Count(text, "trace(NaN);\n"), 1u) << text;
 }

@@ -228,6 +228,13 @@ const DecompileCase kCases[] = {
      },
      {"1..1 ^for\\(k in o\\)$", "1..1 ^\\tfor\\(j in o\\[k\\]\\)$", "1..1 ^\\t\\ttrace\\(j\\);$", "0..0 while",
       "0..0 null"}},
+    // A body that reads the key where it stands, with no variable assigned first: the loop names it.
+    {"for_in_reading_its_key_in_place",
+     [] {
+       return CAsm().Var("o").Op(0x55).Label("top").Store(0).Null().Op(0x49).If("end").Var("t").Reg(0).Var("o")
+           .Reg(0).Op(0x4E).Op(0x4F).Jump("top").Label("end").Build();
+     },
+     {"1..1 ^for\\(var _tmp1 in o\\)$", "1..1 ^\\tt\\[_tmp1\\] = o\\[_tmp1\\];$", "0..0 __for_in"}},
     // Tests first, then the else part, then the bodies: if / else if / else.
     {"if_chain_with_the_tests_first",
      [] {
@@ -478,12 +485,13 @@ const ExactCase kExact[] = {
      [] {
        const Bytes mc = {'m', 'c', 0}, none = {0};
        return CAsm().Act(0x8B, mc).Op(0x06).Act(0x8B, none).Trace("after")                  // a statement follows
+           .Act(0x8B, mc).Op(0x06).Act(0x8B, none)                                           // an if follows
            .Var("a").Op(0x12).If("skip").Act(0x8B, mc).Op(0x07).Act(0x8B, none).Label("skip")  // the if closes
            .Function("f", {}, "end").Act(0x8B, mc).Op(0x07).Act(0x8B, none).Label("end")       // the function closes
            .Act(0x8B, mc).Op(0x06).Act(0x8B, none)                                           // the script ends
            .Build();
      },
-     "tellTarget(\"mc\")\n{\n\tplay();\n}\n\ntrace(\"after\");\nif(a)\n{\n\ttellTarget(\"mc\")\n\t{\n\t\tstop();\n\t}\n"
+     "tellTarget(\"mc\")\n{\n\tplay();\n}\n\ntrace(\"after\");\ntellTarget(\"mc\")\n{\n\tplay();\n}\n\nif(a)\n{\n\ttellTarget(\"mc\")\n\t{\n\t\tstop();\n\t}\n"
      "} // end if\nfunction f()\n{\n\ttellTarget(\"mc\")\n\t{\n\t\tstop();\n\t}\n}\ntellTarget(\"mc\")\n{\n\tplay();\n}\n\n"},
     // The string actions compare and join the texts of their operands, numbers too: == < > + would not.
     {"string_operators",
@@ -503,7 +511,7 @@ const ExactCase kExact[] = {
            .Str("x").Dbl(-0.0).Op(0x1D).Str("x").Int(1).Flt(-0.0f).Op(0x0D).Op(0x1D).Str("x").Dbl(0.0).Op(0x1D)
            .Build();
      },
-     "x = 0 + o;\nx = 0 + o;\nx = -o;\nx = -0;\nx = 1 / -0;\nx = 0;\n"},
+     "x = 0 + o;\nx = 0 + Number(o);\nx = -o;\nx = -0;\nx = 1 / -0;\nx = 0;\n"},
     // A Play or Stop that a branch goes to runs on every path there: it is no part of the goto before it.
     {"goto_before_a_play_a_branch_goes_to",
      [] {
@@ -538,6 +546,61 @@ const ExactCase kExact[] = {
      },
      "eval(\"f\" add \"1\")();\nx = new (eval(\"F\" + n))();\neval(o.m)();\neval(\"@estr\")();\nx = f(7);\n"
      "x = new Array();\n"},
+    // Flash 4's Add, Equals and Less convert their operands to numbers, and its And and Or test the numbers and
+    // evaluate both operands: + == < would join or compare texts, && || would leave the second operand out.
+    {"flash4_operators_on_numbers",
+     [] {
+       return CAsm().Str("x").Var("a").Var("b").Op(0x0A).Op(0x1D)                        // "5" + "3" is 8
+           .Str("x").Var("a").Int(1).Op(0x0A).Op(0x1D)
+           .Str("x").Var("a").Int(0).Op(0x0E).Op(0x1D)                                  // undefined is 0
+           .Str("x").Var("a").Str("7").Op(0x0E).Op(0x1D)                                // a text spelling 7
+           .Str("x").Var("a").Var("b").Op(0x0F).Op(0x1D)                                // "10" < "9" is false
+           .Str("x").Var("a").Int(9).Op(0x0F).Op(0x1D)                                  // 9 makes it numeric
+           .Str("x").Var("a").Int(1).Op(0x0A).Var("b").Op(0x0F).Op(0x1D)
+           .Str("x").Var("a").Var("b").Op(0x10).Op(0x1D)                                // a boolean
+           .Str("x").Var("a").Var("b").Op(0x11).Op(0x12).Op(0x1D)
+           .Str("x").Var("a").Int(0).Str("f").Op(0x3D).Op(0x11).Op(0x1D)                // f() runs whatever a is
+           .Var("a").Int(1).Op(0x0E).Var("b").Int(2).Op(0x0F).Op(0x10).Op(0x12).If("skip")  // if (a == 1 and b < 2)
+           .Trace("t").Label("skip")
+           .Build();
+     },
+     "x = Number(a) + Number(b);\nx = Number(a) + 1;\nx = Number(a) == 0;\nx = Number(a) == 7;\n"
+     "x = Number(a) < Number(b);\nx = a < 9;\nx = Number(a) + 1 < b;\nx = Boolean(Number(a) && Number(b));\n"
+     "x = !(Number(a) || Number(b));\nvar _tmp1 = f();\nx = Boolean(Number(a) || Number(_tmp1));\n"
+     "if(Number(a) == 1 && b < 2)\n{\n\ttrace(\"t\");\n} // end if\n"},
+    // StackSwap uses two values the other way round: when one does something, the one evaluated first stays first.
+    {"swapped_values_keep_their_order",
+     [] {
+       return CAsm().Int(0).Str("f").Op(0x3D).Var("g").Op(0x4D).Op(0x0B).Op(0x26)       // f(), then g read
+           .Var("g").Int(0).Str("f").Op(0x3D).Op(0x4D).Op(0x0B).Op(0x26)                // g read, then f()
+           .Var("a").Int(1).Op(0x4D).Op(0x0B).Op(0x26)                                  // nothing to keep
+           .Build();
+     },
+     "var _tmp1 = f();\ntrace(g - _tmp1);\nvar _tmp2 = f();\ntrace(_tmp2 - g);\ntrace(1 - a);\n"},
+    // The second operand of && runs only when the first is true: nothing of it becomes a statement before the if.
+    {"second_operand_of_a_short_circuit_stays_in_it",
+     [] {
+       return CAsm().Function2("f", 0, {}, "end")                                          // (r = g()) > 0
+           .Var("a").Op(0x4C).Op(0x12).If("j").Op(0x17).Int(0).Str("g").Op(0x3D).Store(4).Int(0).Op(0x67)
+           .Label("j").Op(0x12).If("skip").Trace("t").Label("skip").Label("end")
+           .Var("b").Op(0x4C).If("k").Op(0x17).Int(0).Str("h").Op(0x3D).Op(0x4C).Op(0x0C)    // h() twice, once
+           .Label("k").Op(0x26)
+           .Build();
+     },
+     "function f()\n{\n\tvar _local4;\n\tif(a && (_local4 = g()) > 0)\n\t{\n\t\ttrace(\"t\");\n\t} // end if\n}\n"
+     "var _tmp1;\ntrace(b || (_tmp1 = h()) * _tmp1);\n"},
+    // GotoFrame2's scene bias is added to the frame's number: + would join it to a frame held as a text.
+    {"scene_bias_adds_to_the_frame_number",
+     [] { return CAsm().Var("n").Act(0x9F, {3, 5, 0}).Str("4").Act(0x9F, {2, 5, 0}).Build(); },
+     "gotoAndPlay(Number(n) + 5);\ngotoAndStop(4 + 5);\n"},
+    // A variable or a key spelt as a word of the language is looked up by its text: true, new, and read as the
+    // language's own. After a dot the compilers take such words as names.
+    {"names_spelt_as_words_of_the_language",
+     [] {
+       return CAsm().Str("true").Op(0x1C).Op(0x26).Str("for").Int(1).Op(0x1D).Str("x").Str("new").Int(1).Int(1)
+           .Op(0x43).Op(0x1D).Var("o").Str("add").Op(0x4E).Op(0x26).Str("undefined").Op(0x1C).Op(0x26).Build();
+     },
+     "trace(eval(\"true\"));\nset(\"for\", 1);\nx = {\"new\":1};\ntrace(o.add);\ntrace(undefined);\n"},
     {"no_blank_line_before_a_closing_brace",
      [] { return CAsm().Function("f", {}, "end").Trace("in").Label("end").Var("a").If("skip").Trace("b")
               .Label("skip").Build(); },
@@ -568,7 +631,8 @@ const ExactCase kParentheses[] = {
            .Str("x").Var("a").Var("b").Op(0x49).Int(1).Op(0x47).Op(0x1D)            // (a == b) + 1
            .Build();
      },
-     "x = a add (b + c);\nx = a add b + c;\nx = a + (b + c);\nx = a add (b + c) * c;\nx = a + 1 < b == c;\n"
+     "x = a add (b + c);\nx = a add b + c;\nx = Number(a) + (Number(b) + Number(c));\nx = a add (b + c) * c;\n"
+     "x = a + 1 < b == c;\n"
      "x = (a == b) + 1;\n"},
     {"unary_operators",
      [] {
@@ -584,7 +648,7 @@ const ExactCase kParentheses[] = {
            .Str("x").Int(0).Var("a").Op(0x0B).Str("y").Op(0x4E).Op(0x1D)              // (0 - a).y
            .Build();
      },
-     "x = -(a + b);\nx = -(-a);\nx = -(-5);\nx = -a * b;\nx = b - -a;\nx = !(a < b) && c;\n"
+     "x = -(a + b);\nx = -(-a);\nx = -(-5);\nx = -a * b;\nx = b - -a;\nx = Boolean(!(a < b) && Number(c));\n"
      "x = typeof(a + b) + 1;\nx = ~(a + b);\nx = (!a).y;\nx = (-a).y;\n"},
     {"logical_and_bitwise",
      [] {
@@ -596,7 +660,8 @@ const ExactCase kParentheses[] = {
            .Str("x").Var("a").Var("b").Op(0x47).Int(1).Op(0x63).Op(0x1D)              // (a + b) << 1
            .Build();
      },
-     "x = a || b && c;\nx = (a || b) && c;\nx = 1 | 2 | 4;\nx = a & (b | c);\nx = (a << 1) + b;\n"
+     "x = Boolean(Number(a) || Number(b) && Number(c));\nx = Boolean((Number(a) || Number(b)) && Number(c));\n"
+     "x = 1 | 2 | 4;\nx = a & (b | c);\nx = (a << 1) + b;\n"
      "x = a + b << 1;\n"},
     {"instanceof_ternary_and_assignment",
      [] {
@@ -618,6 +683,17 @@ const ExactCase kParentheses[] = {
            .Build();
      },
      "x = new (f().C)();\nx = new a.b.C(1);\nx = (a + b).length;\nx = (a + b).m();\n"},
+    // A member of a string pushed is a member of the literal, not of a variable the text names; the dot after a
+    // number would be its decimal point.
+    {"members_of_literals",
+     [] {
+       return CAsm().Str("x").Str("abc").Str("length").Op(0x4E).Op(0x1D)                 // "abc".length
+           .Str("x").Str(",").Int(1).Str("a,b").Str("split").Op(0x52).Op(0x1D)           // "a,b".split(",")
+           .Str("x").Int(0).Int(5).Str("toString").Op(0x52).Op(0x1D)                      // (5).toString()
+           .Str("x").Dbl(1.5).Str("y").Op(0x4E).Op(0x1D)
+           .Build();
+     },
+     "x = \"abc\".length;\nx = \"a,b\".split(\",\");\nx = (5).toString();\nx = (1.5).y;\n"},
     {"statement_operands_stand_whole",
      [] {
        return CAsm().Var("_currentframe").Int(1).Op(0x47).Act(0x9F, {0})                // gotoAndStop

@@ -62,7 +62,8 @@ const FormatCase kFormats[] = {
     {"double_negative_infinity", Double(-INFINITY), false, "-Infinity"},
     {"float_whole", Float(3.0f), false, "3"},
     {"float_keeps_its_fraction", Float(2.75f), false, "2.75"},
-    {"float_to_its_own_precision", Float(0.1f), false, "0.1"},
+    // the player computes with the float's own value: 0.1 would be another number
+    {"float_as_the_number_it_is", Float(0.1f), false, "0.10000000149011612"},
     {"boolean", [] { ActionValue v = Value(kValueBoolean); v.m_bFlag = 1; return v; }(), false, "true"},
     {"null", Value(kValueNull), false, "null"},
     {"undefined", Value(kValueUndefined), false, "undefined"},

@@ -17,10 +17,27 @@ constexpr uint8_t kDefineFunction = 0x9B, kDefineFunction2 = 0x8E, kWith = 0x94,
 constexpr uint8_t kWaitForFrame = 0x8A, kWaitForFrame2 = 0x8D, kStrictEquals = 0x66, kPush = 0x96;
 constexpr uint8_t kStoreRegister = 0x87, kEquals2 = 0x49, kEnumerate = 0x46, kEnumerate2 = 0x55;
 
-// The placeholder a for-in loop's key takes while its body is printed.
-constexpr const char* kForInKey = "__for_in_key__";
+// The placeholder a for-in loop's key takes while its body is printed, followed by the loop's depth.
+constexpr std::string_view kForInKey = "__for_in_key_";
+
+// The words the language reads as its own (statements, operators, literals): a variable or a key spelt so is
+// no name in the text. (A variable undefined reads as the literal does.)
+bool IsReservedWord(std::string_view word) {
+  static constexpr std::string_view kWords[] = {
+      "add",      "and",       "break",  "case",       "catch",      "class",    "continue", "default",
+      "delete",   "do",        "dynamic", "else",      "eq",         "extends",  "false",    "finally",
+      "for",      "function",  "ge",     "gt",         "if",         "implements", "import", "in",
+      "instanceof", "interface", "intrinsic", "le",    "lt",         "ne",       "new",      "newline",
+      "not",      "null",      "on",     "onClipEvent", "or",        "private",  "public",   "return",
+      "static",   "switch",    "throw",  "true",       "try",        "typeof",   "var",
+      "void",     "while",     "with",
+  };
+  return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
 
 }  // namespace
+
+bool CAs1Decompiler::IsName(std::string_view text) { return IsIdentifier(text) && !IsReservedWord(text); }
 
 std::string DecompileActionBytes(std::span<const uint8_t> bytes, int depth, CTextBudget* budget) {
   const CActionProgram program = DecodeActions(bytes);
@@ -245,8 +262,9 @@ void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
 
 std::string CAs1Decompiler::Condition(uint32_t branch) {
   (void)branch;
+  BlankLineIfPending();  // the head of an if or a loop follows
   ActionValue value = Pop();
-  std::string text = OperandText(value);
+  std::string text = TruthText(value);
   // a branch tests only whether its value is true: !!x tests as x does
   while (text.size() > 2 && text[0] == '!' && text[1] == '!' && IsPrimary(std::string_view(text).substr(2)))
     text.erase(0, 2);
@@ -255,6 +273,7 @@ std::string CAs1Decompiler::Condition(uint32_t branch) {
 
 void CAs1Decompiler::CaseTest(uint32_t branch, std::string& subject, std::string& value) {
   (void)branch;
+  BlankLineIfPending();  // the head of a switch follows
   Pop();
   subject = m_lastStrictEquals.first;
   value = m_lastStrictEquals.second;
@@ -282,6 +301,9 @@ void CAs1Decompiler::PushBinary(const ActionValue& left, const std::string& op, 
   }
   PushOperation("(" + Operand(left, known->LeftPrec()) + " " + op + " " + Operand(right, known->RightPrec()) + ")",
                 known->m_nPrec);
+  // an operation on values that only read (a cast, a conversion) only reads
+  if (left.m_bReadOnly || right.m_bReadOnly)
+    m_ctx.Top().m_bReadOnly = !ChangesWhenRepeated(left) && !ChangesWhenRepeated(right);
 }
 
 int CAs1Decompiler::PrecOf(const ActionValue& value) {
@@ -295,6 +317,21 @@ std::string CAs1Decompiler::Operand(const ActionValue& value, int minPrec) {
   if (prec != 0 && prec >= minPrec) StripParens(text);
   return text;
 }
+
+ActionValue CAs1Decompiler::TruthValue(const ActionValue& value) {
+  static constexpr std::string_view kBoolean = "Boolean(";
+  const std::string& text = value.m_strText;
+  if ((value.m_strOperator != "&&" && value.m_strOperator != "||") || !text.starts_with(kBoolean)) return value;
+  std::string inner = text.substr(kBoolean.size() - 1);
+  if (!StripParens(inner)) return value;
+  ActionValue test = value;
+  test.m_strText = "(" + inner + ")";
+  test.m_nPrec = value.m_strOperator == "&&" ? flow::prec::kPrecAnd : flow::prec::kPrecOr;
+  test.m_nPrecLength = test.m_strText.size();
+  return test;
+}
+
+std::string CAs1Decompiler::TruthText(const ActionValue& value) { return OperandText(TruthValue(value)); }
 
 std::string CAs1Decompiler::Whole(const ActionValue& value) {
   std::string text = OperandText(value);
@@ -336,7 +373,8 @@ void CAs1Decompiler::Statement(int depth, const std::string& text) {
 }
 
 void CAs1Decompiler::BlankLineIfPending() {
-  if (m_nBlankAt != std::string::npos && m_nBlankAt == m_out.size()) m_out += '\n';
+  // (the text written since may be another one, the body of a loop printed on its own: it ends elsewhere)
+  if (m_nBlankAt != std::string::npos && m_nBlankAt == m_out.size() && m_out.ends_with("}\n")) m_out += '\n';
   m_nBlankAt = std::string::npos;
 }
 
@@ -384,19 +422,23 @@ std::string CAs1Decompiler::NameText(const ActionValue& value) {
   size_t start = 0;
   for (;;) {
     const size_t dot = name.find('.', start);
-    if (!IsIdentifier(std::string_view(name).substr(start, dot == std::string::npos ? std::string::npos : dot - start)))
+    if (!IsName(std::string_view(name).substr(start, dot == std::string::npos ? std::string::npos : dot - start)))
       return "eval(" + QuoteString(name) + ")";
     if (dot == std::string::npos) return name;
     start = dot + 1;
   }
 }
 
-std::string CAs1Decompiler::MemberText(const std::string& object, const ActionValue& name) {
-  // A prefix operator binds less tightly than the member access: (!a).b, (-a).b, (typeof a).b.
+std::string CAs1Decompiler::MemberText(const ActionValue& value, const ActionValue& name) {
+  // A string pushed is a literal ("abc".length); a prefix operator binds less tightly than the member access
+  // ((!a).b, (-a).b, (typeof a).b), and the dot after a number would be its decimal point ((5).x).
+  const std::string object = OperandText(value);
   const bool prefixed = !object.empty() && (object[0] == '!' || object[0] == '~' || object[0] == '-' ||
                                             object.starts_with("typeof(") || object.starts_with("typeof ") ||
                                             object.starts_with("void "));
-  const std::string owner = prefixed ? "(" + object + ")" : object;
+  const bool number = !value.IsLiteralString() && !object.empty() && object[0] >= '0' && object[0] <= '9';
+  const std::string owner = prefixed || number ? "(" + object + ")" : object;
+  // (after a dot the compilers read the language's words as names too: o.add(1), o.default)
   if (name.IsLiteralString() && IsIdentifier(name.m_strText)) return owner + "." + name.m_strText;
   std::string index = OperandText(name);
   StripParens(index);
@@ -602,9 +644,11 @@ bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFl
   const uint8_t keyRegister = m_program.Data(store)[0];
   const ActionValue saved = m_ctx.Register(keyRegister);
   ActionValue marker = Pop();
+  // a placeholder of this loop's own: a loop inside may read this key too
+  const std::string placeholder = std::string(kForInKey) + std::to_string(m_nForIn) + "__";
   ActionValue key;
   key.m_nKind = kValueExpression;
-  key.m_strText = kForInKey;
+  key.m_strText = placeholder;
   m_ctx.SetRegister(keyRegister, key);
   ++m_nForIn;
   std::string body = printer.LoopBody(node, depth + 1, nullptr);
@@ -618,18 +662,26 @@ bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFl
     after.m_nSerial = m_ctx.NewSerial();
   }
   m_ctx.SetRegister(keyRegister, after);
-  // the first line assigns the key: "k = __for_in_key__;" or "var k = ..."
-  std::string head = "for(" + std::string(kForInKey) + " in " + marker.m_strText + ")";
-  const size_t lineEnd = body.find('\n');
+  // The first line assigns the key: "k = <key>;" or "var k = ...". Otherwise the body reads the key where it
+  // stands: a named register keeps its name, any other takes a temporary's.
+  std::string target;
+  const size_t lineEnd = std::min(body.find('\n'), body.size());
   const std::string first = body.substr(0, lineEnd);
-  const std::string suffix = std::string(" = ") + kForInKey + ";";
+  const std::string suffix = " = " + placeholder + ";";
   const size_t start = first.find_first_not_of('\t');
-  if (start != std::string::npos && first.size() > suffix.size() &&
-      first.compare(first.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    const std::string target = first.substr(start, first.size() - suffix.size() - start);
-    head = "for(" + target + " in " + marker.m_strText + ")";
-    body.erase(0, lineEnd == std::string::npos ? body.size() : lineEnd + 1);
+  if (start != std::string::npos && first.size() > suffix.size() + start &&
+      first.compare(first.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+      body.find(placeholder, lineEnd) == std::string::npos) {
+    target = first.substr(start, first.size() - suffix.size() - start);
+    body.erase(0, std::min(lineEnd + 1, body.size()));
+  } else {
+    const bool named = keyRegister != 0 && saved.m_bDeclared;
+    const std::string name = named ? saved.m_strText : NewTemporary(true);
+    for (size_t at = body.find(placeholder); at != std::string::npos; at = body.find(placeholder, at + name.size()))
+      body.replace(at, placeholder.size(), name);
+    target = named ? name : "var " + name;
   }
+  const std::string head = "for(" + target + " in " + marker.m_strText + ")";
   printer.Line(depth, head);
   printer.Line(depth, "{");
   m_out += body;

@@ -78,6 +78,19 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   static std::string Operand(const ActionValue& value, int minPrec);
   // The text of value where any expression stands whole (an argument, the value of a statement).
   static std::string Whole(const ActionValue& value);
+  // value where only whether it is true counts (a condition, the operand of a Not or of Flash 4's And and Or):
+  // the boolean those make is the test inside it.
+  static ActionValue TruthValue(const ActionValue& value);
+  static std::string TruthText(const ActionValue& value);
+  // Whether value is a literal the byte code pushed.
+  static bool IsConstant(const ActionValue& value);
+  // Whether value is a number or a boolean whatever the variables in it hold.
+  static bool IsNumeric(const ActionValue& value);
+  // value as a number: itself when it is one, the number a literal spells, else Number(value) (*converted
+  // then set).
+  static ActionValue AsNumber(const ActionValue& value, bool* converted = nullptr);
+  // Pushes the Flash 4 arithmetic, comparison or logical operation `code` on left and right.
+  void PushNumberOperation(uint8_t code, ActionValue left, ActionValue right, int depth);
   // Prints a statement at depth, after what the values waiting on the stack do (Settle).
   void Statement(int depth, const std::string& text);
   // Writes a line as it stands.
@@ -94,6 +107,8 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void Settle(int depth, const std::string& writes, uint32_t exempt = 0);
   // The statement `text` assigning value to target (a variable, a member, a register name).
   void Assign(int depth, const std::string& target, const ActionValue& value, const std::string& text);
+  // The name of a new temporary, one the movie does not use; `used`: no value needs to read it to keep it.
+  std::string NewTemporary(bool used);
   // Prints "var _tmpN = <value>;" and makes every copy of value read _tmpN.
   void Spill(int depth, const ActionValue& value);
   // Whether evaluating the text of value a second time would do more than read the same value again: it calls
@@ -115,9 +130,11 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // A count popped from the stack, bounded by what the stack holds.
   size_t PopCount();
   std::string Arguments(size_t count, bool quote);
+  // An identifier that is no word of the language's own ("new", "true", "and"...).
+  static bool IsName(std::string_view text);
   // The name in a name position: a literal as it stands, anything else through eval.
   static std::string NameText(const ActionValue& value);
-  static std::string MemberText(const std::string& object, const ActionValue& name);
+  static std::string MemberText(const ActionValue& object, const ActionValue& name);
   // The value of an assignment to target, or the increment / decrement form when it is one.
   // "target = value", or the compound form ("target += y") of a binary operation on target itself, unless
   // `compound` is false (a declaration).
@@ -142,6 +159,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   std::set<uint32_t> m_setLabels;
   int m_nFunctionDepth = 0;
   int m_nForIn = 0;  // for-in bodies being printed
+  int m_nShortCircuits = 0;  // second operands of && and || being executed
   uint32_t m_nCurrent = 0;  // the action being executed
   size_t m_nTemps = 0;      // temporaries made so far
   std::string m_strTempPrefix;

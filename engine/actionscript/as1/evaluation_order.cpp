@@ -126,22 +126,28 @@ ActionValue CAs1Decompiler::ReadOf(const std::string& target) {
   return read;
 }
 
-void CAs1Decompiler::Spill(int depth, const ActionValue& value) {
+std::string CAs1Decompiler::NewTemporary(bool used) {
   if (m_strTempPrefix.empty()) {
     // a name the movie does not use
     const std::string_view bytes(reinterpret_cast<const char*>(m_program.m_pBytes), m_program.m_nEndOffset);
     m_strTempPrefix = "_tmp";
     while (bytes.find(m_strTempPrefix) != std::string_view::npos) m_strTempPrefix.insert(0, "_");
   }
+  m_vecTempUsed.push_back(used);
+  return m_strTempPrefix + std::to_string(++m_nTemps);
+}
+
+void CAs1Decompiler::Spill(int depth, const ActionValue& value) {
   const uint32_t serial = value.m_nSerial;
+  const bool numeric = value.m_bNumeric;  // value may be one of the copies replaced
   std::string text = value.m_strText;
   StripParens(text);
-  const std::string name = m_strTempPrefix + std::to_string(++m_nTemps);
-  m_vecTempUsed.push_back(false);
+  const std::string name = NewTemporary(false);
   Emit(depth, "var " + name + " = " + text + ";");
   auto replace = [&](ActionValue& v) {
     v = ReadOf(name);
     v.m_nSerial = serial;
+    v.m_bNumeric = numeric;
   };
   for (size_t k = m_nFloor; k < m_ctx.Depth(); ++k) {
     if (m_ctx.At(k).m_nSerial == serial) replace(m_ctx.At(k));

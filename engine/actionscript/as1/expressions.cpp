@@ -174,6 +174,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
   if (const char* op = BinaryOperator(code)) {
     ActionValue right = Pop();
     ActionValue left = Pop();
+    if (code == 0x0A || (code >= 0x0E && code <= 0x11)) {
+      PushNumberOperation(code, std::move(left), std::move(right), depth);
+      return i + 1;
+    }
     const std::string opText = op;
     // Flash compiles -x as 0 - x. 0 + x stays as it is: it makes a number (or a string) of x, and x alone
     // would not.
@@ -181,18 +185,21 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       std::string r = Operand(right, flow::prec::kPrecUnary);
       if (!r.empty() && (r[0] == '-' || r[0] == '+')) r = "(" + r + ")";  // - -x, never --x
       PushOperation("(-" + r + ")", flow::prec::kPrecUnary);
+      m_ctx.Top().m_bNumeric = true;
       return i + 1;
     }
     if (code == 0x62 && !right.IsLiteralString() && (right.m_strText == "4294967295" || right.m_strText == "-1") &&
         !flow::CRawForms::On()) {
       Push("~" + Operand(left, flow::prec::kPrecUnary));  // how ~x compiles
+      m_ctx.Top().m_bNumeric = true;
       return i + 1;
     }
     if (code == 0x66) m_lastStrictEquals = {OperandText(left), OperandText(right)};  // a switch case test
     PushBinary(left, opText, right);
-    if (!m_ctx.Empty() && code != 0x10 && code != 0x11) {
+    if (!m_ctx.Empty()) {
       m_ctx.Top().m_strOperator = opText;
       m_ctx.Top().m_strLeft = OperandText(left);
+      m_ctx.Top().m_bNumeric = code != 0x47;  // only the add of two texts makes a text
     }
     return i + 1;
   }
@@ -200,7 +207,11 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     ActionValue a = Pop();
     std::string text = OperandText(a);
     StripParens(text);
+    const bool readOnly = code != 0x30 && !ChangesWhenRepeated(a);  // random(n) gives another number each time
     Push(std::string(fn) + "(" + text + ")");
+    // chr, mbchr, typeof, targetPath and String make texts; the others numbers
+    m_ctx.Top().m_bNumeric = code != 0x33 && code != 0x37 && code != 0x44 && code != 0x45 && code != 0x4B;
+    m_ctx.Top().m_bReadOnly = readOnly;
     return i + 1;
   }
 
@@ -215,7 +226,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x09: Statement(depth, "stopAllSounds();"); return i + 1;
     case 0x12: {  // not
       ActionValue a = Pop();
-      std::string text = OperandText(a);
+      std::string text = TruthText(a);
       // !!x is the boolean of x (how Boolean(x) compiles): the pair goes only where x is a boolean already (a
       // condition drops it anyway). A negation of anything else is marked so that the next Not keeps it.
       const bool negation = text.size() > 1 && text[0] == '!';
@@ -224,9 +235,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         return i + 1;
       }
       const bool boolean = negation || a.m_nKind == kValueBoolean || PrecOf(a) == flow::prec::kPrecEquality ||
-                           PrecOf(a) == flow::prec::kPrecRelational;
+                           PrecOf(a) == flow::prec::kPrecRelational || text != OperandText(a);
       NegateCondition(text);
       Push(text);
+      m_ctx.Top().m_bNumeric = true;
       if (!boolean) m_ctx.Top().m_strOperator = "!";
       return i + 1;
     }
@@ -353,20 +365,23 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       ActionValue object = Pop(), type = Pop();
       std::string o = OperandText(object);
       StripParens(o);
-      Push(type.m_strText + "(" + o + ")");
+      Push(OperandText(type) + "(" + o + ")");
       m_ctx.Top().m_bReadOnly = true;  // the object when it is one of the type, else null
       return i + 1;
     }
     case 0x2C: {  // implementsOp
       ActionValue type = Pop();
       const size_t count = PopCount();
-      Statement(depth, type.m_strText + " implements " + Arguments(count, false) + ";");
+      Statement(depth, OperandText(type) + " implements " + Arguments(count, false) + ";");
       return i + 1;
     }
-    case 0x34: Push("getTimer()"); return i + 1;
+    case 0x34:
+      Push("getTimer()");
+      m_ctx.Top().m_bNumeric = true;
+      return i + 1;
     case 0x3A: {  // delete
       ActionValue name = Pop(), object = Pop();
-      Push("delete " + MemberText(object.m_strText, name));
+      Push("delete " + MemberText(object, name));
       return i + 1;
     }
     case 0x3B: {  // delete2
@@ -425,7 +440,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         ActionValue value = Pop(), name = Pop();
         std::string v = OperandText(value);
         if (!value.IsLiteralString()) StripParens(v);
-        properties.push_back((IsIdentifier(name.m_strText) ? name.m_strText : QuoteString(name.m_strText)) + ":" + v);
+        properties.push_back((IsName(name.m_strText) ? name.m_strText : QuoteString(name.m_strText)) + ":" + v);
       }
       std::string text;
       for (size_t k = properties.size(); k-- > 0;) text += properties[k] + (k ? "," : "");
@@ -443,7 +458,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       }
       ActionValue marker;
       marker.m_nKind = kValueExpression;
-      marker.m_strText = code == 0x46 ? NameText(object) : object.m_strText;
+      marker.m_strText = code == 0x46 ? NameText(object) : OperandText(object);
       marker.m_bEnumeration = true;
       m_ctx.Push(marker);
       return i + 1;
@@ -460,14 +475,39 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
           m_ctx.PushValue(ReadOf(copy.m_strAssigned), false);
           return i + 1;
         }
-        // what the value does happens once: both copies read a temporary
-        Spill(depth, copy);
-        copy = m_ctx.Top();
+        if (m_nShortCircuits > 0) {
+          // a statement here would run whatever the test before it gives: the first copy evaluated assigns the
+          // temporary that the other reads
+          const std::string name = NewTemporary(true);
+          Emit(depth, "var " + name + ";");
+          ActionValue& first = m_ctx.Top();
+          std::string text = copy.m_strText;
+          StripParens(text);
+          first = ReadOf("(" + name + " = " + text + ")");
+          first.m_strAssigned = name;
+          first.m_nSerial = copy.m_nSerial;
+          first.m_bNumeric = copy.m_bNumeric;
+          copy = ReadOf(name);
+          copy.m_nSerial = first.m_nSerial;
+          copy.m_bNumeric = first.m_bNumeric;
+        } else {
+          // what the value does happens once: both copies read a temporary
+          Spill(depth, copy);
+          copy = m_ctx.Top();
+        }
       }
       m_ctx.PushValue(copy, true);
       return i + 1;
     }
     case 0x4D: {  // stackSwap
+      // The lower value was evaluated first: when one of the two does something and the other is no constant,
+      // that order holds once they are used the other way round.
+      if (m_ctx.Depth() >= m_nFloor + 2 && m_nShortCircuits == 0) {  // (a statement there would always run)
+        const ActionValue& upper = m_ctx.Top();
+        const ActionValue& lower = m_ctx.At(m_ctx.Depth() - 2);
+        if ((ChangesWhenRepeated(upper) && !IsConstant(lower)) || (ChangesWhenRepeated(lower) && !IsConstant(upper)))
+          Settle(depth, "");
+      }
       ActionValue a = Pop(), b = Pop();
       m_ctx.PushValue(std::move(a), true);
       m_ctx.PushValue(std::move(b), true);
@@ -475,12 +515,12 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     }
     case 0x4E: {  // getMember
       ActionValue name = Pop(), object = Pop();
-      Push(MemberText(object.m_strText, name));
+      Push(MemberText(object, name));
       return i + 1;
     }
     case 0x4F: {  // setMember
       ActionValue value = Pop(), name = Pop(), object = Pop();
-      const std::string target = MemberText(object.m_strText, name);
+      const std::string target = MemberText(object, name);
       Assign(depth, target, value, AssignText(target, value));
       return i + 1;
     }
@@ -494,6 +534,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       result.m_nPrecLength = result.m_strText.size();
       result.m_nStep = code == 0x50 ? 1 : -1;
       result.m_strStepped = text;
+      result.m_bNumeric = true;
       m_ctx.PushValue(std::move(result), false);
       return i + 1;
     }
@@ -505,20 +546,21 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       if (name.m_nKind == kValueUndefined || (name.IsLiteralString() && name.m_strText.empty()))
         callee = object.m_strText;
       else
-        callee = MemberText(object.m_strText, name);
+        callee = MemberText(object, name);
       if (code == 0x53 && CallsOutsideBrackets(callee)) callee = "(" + callee + ")";
       Push((code == 0x53 ? "new " : "") + callee + "(" + args + ")");
       return i + 1;
     }
     case 0x54: {  // instanceOf
       ActionValue type = Pop(), object = Pop();
-      PushOperation("(" + Operand(object, flow::prec::kPrecRelational) + " instanceof " + type.m_strText + ")",
+      PushOperation("(" + Operand(object, flow::prec::kPrecRelational) + " instanceof " + OperandText(type) + ")",
                     flow::prec::kPrecRelational);
+      m_ctx.Top().m_bNumeric = true;
       return i + 1;
     }
     case 0x69: {  // extends
       ActionValue super = Pop(), sub = Pop();
-      Statement(depth, sub.m_strText + " extends " + super.m_strText + ";");
+      Statement(depth, OperandText(sub) + " extends " + OperandText(super) + ";");
       return i + 1;
     }
     case 0x81: {  // gotoFrame
@@ -574,6 +616,16 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         m_ctx.PushValue(std::move(assignment), true);
         return i + 1;
       }
+      if (m_nShortCircuits > 0) {
+        // a statement here would run whatever the test before it gives: the register is declared first and
+        // assigned where the value is used
+        Emit(depth, "var " + stored.m_strAssigned + ";");
+        ActionValue assignment = ReadOf("(" + stored.m_strText.substr(4) + ")");
+        assignment.m_strAssigned = stored.m_strAssigned;
+        assignment.m_nSerial = value.m_nSerial;
+        m_ctx.PushValue(std::move(assignment), true);
+        return i + 1;
+      }
       // a declaration is made first; the value is the register
       Assign(depth, stored.m_strAssigned, stored, stored.m_strText);
       m_ctx.PushValue(ReadOf(m_ctx.Register(r).m_strText), false);
@@ -619,7 +671,8 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       const uint8_t flags = in.U8();
       ActionValue frame = Pop();
       std::string text = std::string((flags & 1) ? "gotoAndPlay(" : "gotoAndStop(");
-      if (flags & 2) text += Operand(frame, flow::prec::kPrecAdditive) + " + " + std::to_string(in.U16());
+      // the bias counts the frames of the scenes before: added to the number of the frame (+ would join a text)
+      if (flags & 2) text += Operand(AsNumber(frame), flow::prec::kPrecAdditive) + " + " + std::to_string(in.U16());
       else text += Whole(frame);
       Statement(depth, text + ");");
       return i + 1;
@@ -639,10 +692,82 @@ uint32_t CAs1Decompiler::ShortCircuit(uint32_t i, int depth) {
   const bool conjunction = m_actions[i - 1].m_nCode == 0x12;
   Pop();                      // the tested copy
   ActionValue left = Pop();   // the value itself (the Pop after the If)
+  ++m_nShortCircuits;
   Exec(i + 2, join, depth);
+  --m_nShortCircuits;
   ActionValue right = Pop();
   PushBinary(left, conjunction ? "&&" : "||", right);
   return join;
+}
+
+bool CAs1Decompiler::IsConstant(const ActionValue& value) {
+  return value.IsLiteralString() || value.m_nKind == kValueFloat || value.m_nKind == kValueDouble ||
+         value.m_nKind == kValueInteger || value.m_nKind == kValueBoolean || value.m_nKind == kValueNull ||
+         value.m_nKind == kValueUndefined;
+}
+
+bool CAs1Decompiler::IsNumeric(const ActionValue& value) {
+  return value.m_bNumeric || value.m_nKind == kValueFloat || value.m_nKind == kValueDouble ||
+         value.m_nKind == kValueInteger || value.m_nKind == kValueBoolean;
+}
+
+ActionValue CAs1Decompiler::AsNumber(const ActionValue& value, bool* converted) {
+  if (IsNumeric(value) || flow::CRawForms::On()) return value;
+  ActionValue number;
+  number.m_nKind = kValueExpression;
+  number.m_bNumeric = true;
+  // a text that spells a number as the language writes it is that number
+  if (value.IsLiteralString() && !value.m_strText.empty()) {
+    const char* start = value.m_strText.c_str();
+    char* end = nullptr;
+    const double d = std::strtod(start, &end);
+    if (end == start + value.m_strText.size() && FormatDouble(d) == value.m_strText) {
+      number.m_strText = value.m_strText;
+      return number;
+    }
+  }
+  number.m_strText = "Number(" + Whole(value) + ")";
+  if (converted) *converted = true;
+  number.m_bReadOnly = !ChangesWhenRepeated(value);  // the conversion the operator made anyway
+  return number;
+}
+
+// Flash 4's Add, Equals and Less convert both operands to numbers, and its And and Or test the numbers and
+// evaluate both operands. The language's + == < join or compare texts, and its && || leave out the second
+// operand once the first decides: each operand that may be no number goes through Number(), a second operand
+// that does something is evaluated before the test, and And and Or make the boolean of the test (a condition
+// tests what is inside, see TruthText).
+void CAs1Decompiler::PushNumberOperation(uint8_t code, ActionValue left, ActionValue right, int depth) {
+  const bool logical = code == 0x10 || code == 0x11;
+  if (logical && ChangesWhenRepeated(right) && m_nShortCircuits == 0) {
+    m_ctx.PushValue(std::move(left), true);
+    m_ctx.PushValue(std::move(right), true);
+    Settle(depth, "");
+    right = Pop();
+    left = Pop();
+  }
+  const std::string op = code == 0x0A ? "+" : code == 0x0E ? "==" : code == 0x0F ? "<" : code == 0x10 ? "&&" : "||";
+  if (logical) {
+    PushBinary(AsNumber(TruthValue(left)), op, AsNumber(TruthValue(right)));
+  } else {
+    bool leftConverted = false, rightConverted = false;
+    ActionValue l = AsNumber(left, &leftConverted), r = AsNumber(right, &rightConverted);
+    // < compares texts only when neither operand is a number
+    if (code == 0x0F && !leftConverted) r = right;
+    else if (code == 0x0F && !rightConverted) l = left;
+    PushBinary(l, op, r);
+  }
+  ActionValue& top = m_ctx.Top();
+  top.m_bReadOnly = !ChangesWhenRepeated(left) && !ChangesWhenRepeated(right);
+  if (logical && !flow::CRawForms::On()) {
+    std::string test = top.m_strText;
+    StripParens(test);
+    top.m_strText = "Boolean(" + test + ")";
+    top.m_nPrec = 0;
+  }
+  top.m_strOperator = op;
+  top.m_strLeft = OperandText(left);
+  top.m_bNumeric = true;
 }
 
 void CAs1Decompiler::ExecPush(const CAction& action) {
