@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,7 @@ struct AbcClassInfo {
 struct AbcScriptInitText {
   const AbcClassInfo* m_pScript = nullptr;
   std::map<std::string, std::string> m_mapValues;
+  std::set<std::string> m_setFunctions;  // those of m_mapValues that are functions declared as such
   std::string m_strStatements;
   CTextBudget m_Budget;
 };

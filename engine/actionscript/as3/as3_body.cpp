@@ -79,12 +79,79 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
     const int32_t id = trait.m_pSlot->m_nId ? trait.m_pSlot->m_nId : static_cast<int32_t>(k + 1);
     m_slots[id] = {PlainName(trait.m_pSlot->m_pName.get()), PlainName(trait.m_pSlot->m_pType)};
   }
+  FindLocalTypes();
   FindTries();
   BuildItems();
   BuildFlow();
 }
 
 int64_t CAs3Body::IndexOf(int64_t offset) const { return m_code.IndexOf(offset); }
+
+// A compiler converts each value it stores into a typed local variable to the variable's type, unless the value
+// is of that type already: a register that every store gives a value of one type (through a conversion to it,
+// a parameter of it or a constant that fits it) holds a variable of that type. The parameters have theirs in the
+// method's signature.
+void CAs3Body::FindLocalTypes() {
+  const uint32_t named = static_cast<uint32_t>(m_method.m_nParamCount) +
+                         ((m_method.m_nFlags & (kMethodNeedRest | kMethodNeedArguments)) ? 1 : 0);
+  enum Constant : uint8_t { kNumber = 1, kBoolean = 2, kString = 4, kNull = 8, kUndefined = 16 };
+  struct Stores {
+    std::string type;      // the conversions' type
+    uint8_t constants = 0; // the kinds of constant stored without one
+    bool mixed = false;    // conversions to two types, or a store of another value without one
+  };
+  std::map<uint32_t, Stores> stores;
+  uint8_t before = 0, last = 0;  // the two instructions before this one
+  uint32_t lastName = 0, beforeName = 0;
+  for (size_t i = 0; i < m_code.size(); ++i) {
+    const Avm2Instruction ins = m_code[i];
+    const uint8_t op = ins.m_nOpcode;
+    const int64_t r = op == 0x63 ? static_cast<int64_t>(ins.m_nOperand[0]) : op >= 0xD4 && op <= 0xD7 ? op - 0xD4 : -1;
+    if (r > static_cast<int64_t>(named)) {
+      const bool dup = last == 0x2A;
+      const uint8_t from = dup ? before : last;
+      std::string type;
+      uint8_t constant = 0;
+      switch (from) {
+        case 0x70: case 0x85: type = "String"; break;
+        case 0x73: case 0x83: type = "int"; break;
+        case 0x74: case 0x88: type = "uint"; break;
+        case 0x75: case 0x84: type = "Number"; break;
+        case 0x76: case 0x81: type = "Boolean"; break;
+        case 0x82: type = "*"; break;
+        case 0x80: type = PlainName(Name(dup ? beforeName : lastName)); break;
+        case 0x2E: type = "uint"; break;  // a constant past int's range: no int variable holds it
+        case 0x24: case 0x25: case 0x28: case 0x2D: case 0x2F: constant = kNumber; break;
+        case 0x26: case 0x27: constant = kBoolean; break;
+        case 0x2C: constant = kString; break;
+        case 0x20: constant = kNull; break;
+        case 0x21: constant = kUndefined; break;
+        default: {
+          // a parameter's value is of the parameter's type
+          const uint32_t read = from == 0x62 ? (dup ? beforeName : lastName) : from >= 0xD0 && from <= 0xD3 ? from - 0xD0u : 0;
+          if (read >= 1 && read <= m_method.m_vecParamTypes.size()) type = PlainName(m_method.m_vecParamTypes[read - 1]);
+          break;
+        }
+      }
+      Stores& s = stores[static_cast<uint32_t>(r)];
+      if (!type.empty() && !s.type.empty() && s.type != type) s.mixed = true;
+      if (!type.empty()) s.type = type;
+      if (type.empty() && !constant) s.mixed = true;
+      s.constants |= constant;
+    }
+    before = last;
+    beforeName = lastName;
+    last = op;
+    lastName = ins.m_nOperand[0];
+  }
+  for (const auto& [r, s] : stores) {
+    if (s.mixed || s.type.empty()) continue;
+    const bool number = s.type == "int" || s.type == "uint" || s.type == "Number";
+    const uint8_t fits = number ? kNumber : s.type == "Boolean" ? kBoolean : s.type == "String" ? kString | kNull
+                         : s.type == "*" ? kNull | kUndefined : kNull;
+    if ((s.constants & ~fits) == 0) m_mapLocalTypes.emplace(r, s.type);
+  }
+}
 
 // Compilers leave a jump after a return or a jump that nothing reaches: it may open a switch (a jump to its
 // table), and prints as nothing when it fits no statement.
