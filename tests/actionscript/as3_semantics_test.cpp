@@ -394,6 +394,35 @@ const SemanticsCase kCases[] = {
      },
      {"param2 = this;", "param2.x = 1;"},
      {"this.x"}},
+    // trace(uint(param1 / 2)); var _local_3:Number = int(param1 / 2); param2 = param1 / 2 (an int parameter:
+    // the compiler's conversion); return uint(param1 / 2) * 2;
+    {"conversions_the_source_wrote",
+     [](const Names&) {
+       return Bytes{0x5D, kMnTrace, 0xD1, 0x24, 2, 0xA3, 0x74, 0x4F, kMnTrace, 1,  //
+                    0xD1, 0x24, 2, 0xA3, 0x73, 0x75, 0xD7,                         //
+                    0xD1, 0x24, 2, 0xA3, 0x73, 0xD6,                               //
+                    0xD1, 0x24, 2, 0xA3, 0x74, 0x24, 2, 0xA2, 0x48};
+     },
+     {"trace(uint(param1/2));", "var _local_3:Number = int(param1/2);", "param2 = param1/2;",
+      "return uint(param1/2)*2;"},
+     {"trace(param1/2)", "param2 = int("}},
+    // var i:uint (the compiler's default 0, without a conversion); trace(i++) converting the new value to uint
+    {"uint_counter_postfix",
+     [](const Names&) {
+       return Bytes{0x24, 0, 0xD7, 0x5D, kMnTrace, 0xD3, 0x75, 0x2A, 0x91, 0x74, 0xD7, 0x4F, kMnTrace, 1, 0x47};
+     },
+     {"var _local_3:uint = 0;", "trace(_local_3++);"},
+     {"_temp_", "uint(", "Number("}},
+    // new (f())(), new (f().x)(), (typeof param1).x, super[param1]: what each operator takes as its operand
+    {"operands_bound_as_read",
+     [](const Names& n) {
+       return Bytes{0x5D, n.Mn("f"), 0x46, n.Mn("f"), 0, 0x42, 0, 0x48,
+                    0x5D, n.Mn("f"), 0x46, n.Mn("f"), 0, 0x4A, n.Mn("x"), 0, 0x48,
+                    0xD1, 0x95, 0x66, n.Mn("x"), 0x48,
+                    0xD0, 0xD1, 0x04, n.Runtime(), 0x48};
+     },
+     {"return new (f())();", "return new (f().x)();", "return (typeof(param1)).x;", "return super[param1];"},
+     {"new f()", "super.["}},
 };
 
 class As3Semantics : public ::testing::TestWithParam<SemanticsCase> {};
@@ -736,6 +765,28 @@ const ClassTextCase kClassTexts[] = {
      },
      {"trace(x,Main);"},
      {"_slot"}},
+    // function g() {} and var x:int = g(); as a script's initialiser compiles them: the function stored first
+    {"script_function_declared",
+     [](AbcFixture& f) {
+       f.scriptSlots = {{"x"}, {"g"}};
+       const uint8_t x = static_cast<uint8_t>(ScriptSlotMultiname(f, 0)), g = x + 1;
+       const uint8_t function = static_cast<uint8_t>(f.methods.size() + 3);  // a method of no trait, without body
+       f.scriptInitCode = {0xD0, 0x30, 0x5E, g, 0x40, function, 0x61, g, 0x5E, x, 0x5D, g, 0x46, g, 0, 0x61, x, 0x47};
+     },
+     {"function g(  )", "var x:int=g();"},
+     {"var g", "=function"}},
+    // var x:int = f(); var y:int = f(); with y's value given first: x's stays a statement, after the declarations
+    {"script_values_in_declaration_order",
+     [](AbcFixture& f) {
+       f.extraStrings = {"f"};
+       f.scriptSlots = {{"x"}, {"y"}};
+       const uint8_t call = static_cast<uint8_t>(FirstExtraMultiname(f));
+       const uint8_t x = static_cast<uint8_t>(ScriptSlotMultiname(f, 0)), y = x + 1;
+       f.scriptInitCode = {0xD0, 0x30, 0x5E, y, 0x5D, call, 0x46, call, 0, 0x61, y,
+                           0x5E, x, 0x5D, call, 0x46, call, 0, 0x61, x, 0x47};
+     },
+     {"var y:int=f();", "var x:int;", "x = f();"},
+     {"var x:int=f();"}},
     // myNs function run(...), and a call this.myNs::run() from another method
     {"namespaced_member",
      [](AbcFixture& f) {

@@ -128,8 +128,11 @@ void CAs3Body::FindLocalTypes() {
         case 0x21: constant = kUndefined; break;
         default: {
           // a parameter's value is of the parameter's type
-          const uint32_t read = from == 0x62 ? (dup ? beforeName : lastName) : from >= 0xD0 && from <= 0xD3 ? from - 0xD0u : 0;
-          if (read >= 1 && read <= m_method.m_vecParamTypes.size()) type = PlainName(m_method.m_vecParamTypes[read - 1]);
+          const uint32_t read = from == 0x62                 ? (dup ? beforeName : lastName)
+                                : from >= 0xD0 && from <= 0xD3 ? from - 0xD0u
+                                                               : 0;
+          if (read >= 1 && read <= m_method.m_vecParamTypes.size())
+            type = PlainName(m_method.m_vecParamTypes[read - 1]);
           break;
         }
       }

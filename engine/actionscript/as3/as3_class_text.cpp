@@ -101,10 +101,11 @@ std::string SlotText(const CAbcModel& model, const AbcSlot& slot, const CWriteCo
     const std::string name = PlainName(slot.m_pName.get());
     const auto it = context.initialValues->find(name);
     if (it != context.initialValues->end()) value = it->second;
-    constexpr std::string_view kFunction = "function";
+    constexpr std::string_view kFunction = "function(";  // a function expression's text
     if (it != context.initialValues->end() && context.functions && context.functions->count(name) &&
         value.compare(0, kFunction.size(), kFunction) == 0)
-      return AccessText(model, slot.m_pName.get(), context.fileLevel) + "function " + name + value.substr(kFunction.size());
+      return AccessText(model, slot.m_pName.get(), context.fileLevel) + "function " + name +
+             value.substr(kFunction.size() - 1);
   }
   return Declaration(AccessText(model, slot.m_pName.get(), context.fileLevel), slot, value);
 }
