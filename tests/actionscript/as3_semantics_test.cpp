@@ -78,6 +78,27 @@ Bytes CountedLoop(const std::function<void(Asm&)>& body) {
   return m.Done();
 }
 
+// try { trace("a"); if (param1) return 1; } finally { trace("c"); } as mxmlc writes it: each way into the finally
+// code pushes the number its dispatch goes on by, which the code may keep in register 5 while it runs.
+Body ReturnThroughFinally(const Names& n, bool keptInRegister) {
+  Asm m;
+  m.Place("from").Op(n.Trace("a")).Op({0xD1}).Branch(0x12, "exit");
+  m.Op({0x24, 1, 0x63, 4, 0x24, 1}).Branch(0x10, "finally");
+  m.Place("ret").Op({0x09, 0x62, 4, 0x48});
+  m.Place("exit").Op({0x24, 0xFF}).Place("to").Branch(0x10, "finally");
+  m.Place("all").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0xD6, 0x30, 0x1D, 0x08, 2, 0x82, 0xD7, 0x24, 0});
+  m.Branch(0x10, "finally");
+  m.Place("rethrow").Op({0x09, 0xD3, 0x08, 3, 0x03});
+  m.Place("finally");
+  if (keptInRegister) m.Op({0x82, 0x63, 5});
+  m.Op(n.Trace("c"));
+  if (keptInRegister) m.Op({0x62, 5});
+  m.Switch("after", {"rethrow", "ret"});
+  m.Place("after").Op({0x47});
+  const Bytes code = m.Done();
+  return Body(code, {{m.At("from"), m.At("to"), m.At("all"), 0, 0}});
+}
+
 const SemanticsCase kCases[] = {
     // if ((param1 <= 4 || param2 <= 8) && _local_3 == 7) trace("a"); as mxmlc writes it
     {"and_of_or_in_if",
@@ -350,23 +371,13 @@ const SemanticsCase kCases[] = {
     // try { trace("a"); if (param1) return 1; } finally { trace("c"); } the return goes through the finally
     // code: the value is kept in a register, the dispatch number pushed, and the lookupswitch that ends the
     // finally code goes on to the return right after the jump
-    {"return_through_finally",
-     [](const Names& n) {
-       Asm m;
-       m.Place("from").Op(n.Trace("a")).Op({0xD1}).Branch(0x12, "exit");
-       m.Op({0x24, 1, 0x63, 4, 0x24, 1}).Branch(0x10, "finally");
-       m.Place("ret").Op({0x09, 0x62, 4, 0x48});
-       m.Place("exit").Op({0x24, 0xFF}).Place("to").Branch(0x10, "finally");
-       m.Place("all").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0xD6, 0x30, 0x1D, 0x08, 2, 0x82, 0xD7, 0x24, 0});
-       m.Branch(0x10, "finally");
-       m.Place("rethrow").Op({0x09, 0xD3, 0x08, 3, 0x03});
-       m.Place("finally").Op(n.Trace("c")).Switch("after", {"rethrow", "ret"});
-       m.Place("after").Op({0x47});
-       const Bytes code = m.Done();
-       return Body(code, {{m.At("from"), m.At("to"), m.At("all"), 0, 0}});
-     },
+    {"return_through_finally", [](const Names& n) { return ReturnThroughFinally(n, false); },
      {"try", "finally", "if( param1 )", "return 1;", "trace(\"c\");"},
      {"switch", "goto", "_local_4", "throw"}},
+    // the same with the finally code keeping its way on in a register while it runs (it holds a try itself)
+    {"finally_keeps_its_way_on", [](const Names& n) { return ReturnThroughFinally(n, true); },
+     {"try", "finally", "if( param1 )", "return 1;", "trace(\"c\");"},
+     {"switch", "goto", "_local_4", "_local_5", "throw", "= ;"}},
     // param1[param2++] = _local_3; with the index also kept in a temporary that nothing reads (mxmlc)
     {"postfix_index_kept_in_temporary",
      [](const Names& n) {

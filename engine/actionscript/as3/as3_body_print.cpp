@@ -148,6 +148,9 @@ void CAs3Body::PrintTry(const CFlowNode& node, int level, flow::CFlowPrinter& pr
   }
   if (info.m_bFinally) {
     m_stack = saved;
+    Value dispatch = Text("");  // the compiler may keep it in a register while the block runs
+    dispatch.role = Role::kDispatch;
+    m_stack.Push(std::move(dispatch));
     part(info.m_vecCatches.size() + 2, "finally");
   }
   m_stack = saved;

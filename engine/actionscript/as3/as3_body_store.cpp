@@ -385,8 +385,8 @@ std::string CAs3Body::SlotTarget(const Value& obj, uint32_t slot) const {
 }
 
 void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
-  if (v.role == Role::kScope || v.role == Role::kGlobal || v.role == Role::kFound) {
-    m_aliases[r] = v;  // the compiler keeps a scope object in a register
+  if (v.role == Role::kScope || v.role == Role::kGlobal || v.role == Role::kFound || v.role == Role::kDispatch) {
+    m_aliases[r] = v;  // the compiler keeps a scope object or a finally block's way on in a register
     return;
   }
   // `nextvalue; dup; setlocal T; <store into the loop's variable>; getlocal T; kill T`: the compiler's temporary

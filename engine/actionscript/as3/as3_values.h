@@ -29,6 +29,7 @@ enum class Role : uint8_t {
   kNextName,  // nextname: the key of a for-in
   kNextValue, // nextvalue: the value of a for-each
   kClass,     // newclass: a class being defined
+  kDispatch,  // the number a finally block's code goes on by, which each way into it pushes
 };
 
 // The registers a text reads: bit r for register r, the last bit for every register from 63 on.
