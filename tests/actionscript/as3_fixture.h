@@ -74,6 +74,7 @@ struct AbcFixture {
   std::string methodNamespace;           // a namespace "myNs" with this name: method 0 is declared in it
   bool constructorReturnsInt = false;    // the constructor's method declares a return type
   std::vector<std::string> metadata;     // the names of metadata entries (no items) on method 0's trait
+  uint8_t runAttributes = 0;             // the attributes of method 0's trait: final 0x10, override 0x20
   std::vector<double> doubles;           // the double pool, from index 1
 };
 
@@ -197,7 +198,8 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   for (uint32_t i = 0; i < n; ++i) {
     U30(out, i == 0 && !f.methodNamespace.empty() ? mnHelper + 2 : 8 + i);
     const bool tagged = i == 0 && !f.metadata.empty();
-    out.push_back(tagged ? 0x41 : 0x01);  // method, with metadata
+    // method, with metadata
+    out.push_back(static_cast<uint8_t>((tagged ? 0x41 : 0x01) | (i == 0 ? f.runAttributes : 0)));
     U30(out, 0);
     U30(out, 1 + i);
     if (!tagged) continue;

@@ -742,6 +742,8 @@ const ClassTextCase kClassTexts[] = {
      {"super("}},
     {"constructor_calls_super_with_arguments",
      [](AbcFixture& f) { f.constructorCode = {0xD0, 0x30, 0xD0, 0x24, 5, 0x49, 1, 0x47}; }, {"\t\t\tsuper(5);"}, {}},
+    // override final public function run(): the attributes of its trait
+    {"override_and_final", [](AbcFixture& f) { f.runAttributes = 0x30; }, {"\t\toverride final public function run(  )"}, {}},
     // the compiler's navigation metadata goes; the source's own stays
     {"compiler_metadata",
      [](AbcFixture& f) { f.metadata = {"__go_to_definition_help", "__go_to_ctor_definition_help", "Inspectable"}; },

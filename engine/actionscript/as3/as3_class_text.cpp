@@ -142,6 +142,9 @@ void WriteMethod(const CAbcModel& model, const AbcMethod* method, std::string& o
   if (!constructorOf.empty()) {  // a constructor: public, and it gives back no value
     out += "public function " + constructorOf + FormatMethodParamList(method, &names.Names());
   } else {
+    // a method trait's attributes: final 0x10 (which every static method has), override 0x20
+    if (method->m_pName && (method->m_nKindByte & 0x20)) out += "override ";
+    if (method->m_pName && (method->m_nKindByte & 0x10) && prefix != "static ") out += "final ";
     out += AccessText(model, method->m_pName.get(), context.fileLevel);
     if (method->m_nFlags & kMethodNative) out += "native ";
     if (method->m_pName) out += std::string(TraitKindKeywords(method->m_nKindByte & 0x0F)) + " " + method->m_pName->m_strName;
