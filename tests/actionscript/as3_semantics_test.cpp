@@ -646,6 +646,22 @@ const ExactCase kExact[] = {
      },
      "\t\t\tvar _local_3:int = 0;\n\t\t\twhile( _local_3<10 )\n\t\t\t{\n\t\t\t\tif( param1 )\n\t\t\t\t{\n\t\t\t\t\t// goto L29\n"
      "\t\t\t\t}\n\t\t\t\tif( param2 ) continue;\n\t\t\t\ttrace(\"a\");\n\t\t\t\t// L29:\n\t\t\t\t_local_3++;\n\t\t\t}\n"},
+    // with (param1) { try { trace("a"); } catch (e:Error) { trace("b"); } }: the handler pushes the with's
+    // object again, which opens no with of its own
+    {"with_around_a_try",
+     [](const Names& n) {
+       const uint8_t error = n.Mn("Error"), e = n.Mn("e");
+       Asm m;
+       m.Op({0xD0, 0x30, 0xD1, 0x2A, 0xD7, 0x1C});
+       m.Place("from").Op(n.Trace("a")).Place("to").Branch(0x10, "end");
+       m.Place("catch").Op({0xD0, 0x30, 0xD3, 0x1C, 0x5A, 0, 0x2A, 0x63, 4, 0x2A, 0x30, 0x2B, 0x6D, 1});
+       m.Op(n.Trace("b")).Op({0x1D, 0x08, 4});
+       m.Place("end").Op({0x1D, 0x08, 3, 0x47});
+       const Bytes code = m.Done();
+       return Body(code, {{m.At("from"), m.At("to"), m.At("catch"), error, e}});
+     },
+     "\t\t\twith( param1 )\n\t\t\t{\n\t\t\t\ttry\n\t\t\t\t{\n\t\t\t\t\ttrace(\"a\");\n\t\t\t\t}\n"
+     "\t\t\t\tcatch( e:Error )\n\t\t\t\t{\n\t\t\t\t\ttrace(\"b\");\n\t\t\t\t}\n\t\t\t}\n"},
     // outer: while (param1) { while (param2) { if (_local_3) break outer; trace("a"); } }
     {"break_names_the_outer_loop",
      [](const Names& n) {

@@ -593,12 +593,25 @@ void CAs3Body::ComputeDepths() {
 // with (o) { ... }: pushwith carries the block up to the popscope that matches it.
 void CAs3Body::FindWiths() {
   const size_t n = m_code.size();
+  // A handler starts on an empty scope stack and pushes the scopes of its try statement again (getlocal,
+  // pushscope or pushwith, for each): those pushes restore the with statements around the try, they neither
+  // open one nor add to its depth.
+  std::set<size_t> restores;
+  for (const AbcException& x : m_method.m_vecExceptions) {
+    const int64_t h = IndexOf(x.m_nTarget);
+    for (size_t k = h < 0 ? n : static_cast<size_t>(h); k + 1 < n; k += 2) {
+      const uint8_t get = m_code[k].m_nOpcode, push = m_code[k + 1].m_nOpcode;
+      if (!(get == 0x62 || (get >= 0xD0 && get <= 0xD3)) || (push != kPushScope && push != kPushWith)) break;
+      restores.insert(k + 1);
+    }
+  }
   for (size_t i = 0; i < n; ++i) {
-    if (m_code[i].m_nOpcode != kPushWith) continue;
+    if (m_code[i].m_nOpcode != kPushWith || restores.count(i)) continue;
     int depth = 0;
     size_t p = i + 1;
     for (; p < n; ++p) {
       const uint8_t op = m_code[p].m_nOpcode;
+      if (restores.count(p)) continue;
       if (op == kPushScope || op == kPushWith) ++depth;
       if (op == kPopScope && --depth < 0) break;
     }
