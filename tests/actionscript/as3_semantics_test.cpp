@@ -662,6 +662,23 @@ const ExactCase kExact[] = {
      },
      "\t\t\twith( param1 )\n\t\t\t{\n\t\t\t\ttry\n\t\t\t\t{\n\t\t\t\t\ttrace(\"a\");\n\t\t\t\t}\n"
      "\t\t\t\tcatch( e:Error )\n\t\t\t\t{\n\t\t\t\t\ttrace(\"b\");\n\t\t\t\t}\n\t\t\t}\n"},
+    // switch (param1 - 0) { case 0: trace("a"); break; case 1: trace("b"); break; default: trace("c"); } as the
+    // ES4 compiler writes it: only an integer subject goes through the table, the test and its pop are the table's
+    {"integer_switch",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1, 0x24, 0, 0xA1, 0x2A, 0x73, 0x2A, 0xD7, 0xAB, 0xD3, 0x08, 3, 0x2B}).Branch(0x12, "pop");
+       m.Switch("default", {"c0", "c1"});
+       m.Place("c0").Op(n.Trace("a")).Branch(0x10, "end");
+       m.Place("c1").Op(n.Trace("b")).Branch(0x10, "end");
+       m.Place("pop").Op({0x29});
+       m.Place("default").Op(n.Trace("c"));
+       m.Place("end").Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tswitch( param1-0 )\n\t\t\t{\n\t\t\t\tcase 0:\n\t\t\t\t\ttrace(\"a\");\n\t\t\t\t\tbreak;\n"
+     "\t\t\t\tcase 1:\n\t\t\t\t\ttrace(\"b\");\n\t\t\t\t\tbreak;\n\t\t\t\tdefault:\n\t\t\t\t\ttrace(\"c\");\n"
+     "\t\t\t}\n"},
     // outer: while (param1) { while (param2) { if (_local_3) break outer; trace("a"); } }
     {"break_names_the_outer_loop",
      [](const Names& n) {

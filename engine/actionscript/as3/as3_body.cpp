@@ -407,6 +407,57 @@ int32_t CAs3Body::FlowTarget(int64_t fromOffset, int64_t offset) const {
   return k;
 }
 
+// A switch on cases 0..n-1 as the ES4 compiler writes it: the subject x, then `dup, convert_i, dup, setlocal T,
+// equals, getlocal T, kill T, swap, iffalse L, lookupswitch` and at L `pop` before the default case. Only a
+// subject that is an integer goes through the table; whatever else goes to the default case, as the cases of
+// a switch on x itself compare. The test and the pop are the table's own: the switch takes x.
+void CAs3Body::FindIntegerSwitches() {
+  static const uint8_t kShape[] = {0x2A, 0x73, 0x2A, 0, 0xAB, 0, 0x08, 0x2B, kIfFalse};
+  constexpr size_t kLength = std::size(kShape);
+  auto local = [](const Avm2Instruction& ins, bool set) -> int64_t {
+    const uint8_t op = ins.m_nOpcode, base = set ? 0xD4 : 0xD0, wide = set ? 0x63 : 0x62;
+    if (op == wide) return ins.m_nOperand[0];
+    return op >= base && op <= base + 3 ? op - base : -1;
+  };
+  for (size_t i = kLength; i < m_code.size(); ++i) {
+    const Avm2Instruction sw = m_code[i];
+    if (sw.m_nOpcode != kLookupSwitch || sw.m_vecCaseTargets.empty() || FlowOf(i) != InsFlow(i)) continue;
+    const size_t first = i - kLength;
+    bool shape = true;
+    for (size_t k = 0; k < kLength && shape; ++k) {
+      const Avm2Instruction ins = m_code[first + k];
+      shape = kShape[k] ? ins.m_nOpcode == kShape[k] : local(ins, k == 3) >= 0;
+      // nothing enters the test but its start
+      if (k > 0 && std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins.m_nOffset))
+        shape = false;
+    }
+    if (!shape) continue;
+    const int64_t temp = local(m_code[first + 3], true);
+    if (local(m_code[first + 5], false) != temp || m_code[first + 6].m_nOperand[0] != temp) continue;
+    const int64_t pop = IndexOf(m_code[i - 1].m_nTarget);
+    const int64_t fallback = IndexOf(sw.m_vecCaseTargets[0]);
+    if (pop < 0 || static_cast<size_t>(pop) + 1 >= m_code.size() ||
+        m_code[static_cast<size_t>(pop)].m_nOpcode != kPop || fallback != pop + 1)
+      continue;
+    // the pop only the test reaches
+    const auto reached = std::equal_range(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(),
+                                          m_code.Offset(static_cast<size_t>(pop)));
+    if (reached.first == reached.second) continue;
+    size_t entries = 0;
+    for (size_t j = 0; j < m_code.size() && entries < 2; ++j) {
+      const Avm2Instruction ins = m_code[j];
+      if (ins.IsBranch() && IndexOf(ins.m_nTarget) == pop) ++entries;
+      for (const int64_t t : ins.m_vecCaseTargets) entries += IndexOf(t) == pop ? 1 : 0;
+    }
+    if (entries != 1) continue;
+    flow::CFlowInstr& test = m_flow.m_vecInstrs[static_cast<size_t>(InsFlow(i - 1))];
+    test.m_kind = flow::InstrKind::Plain;
+    test.m_nTarget = -1;
+    for (size_t k = first; k < i; ++k) m_vecSilent.push_back(static_cast<uint32_t>(InsFlow(k)));
+    m_vecSilent.push_back(static_cast<uint32_t>(InsFlow(static_cast<size_t>(pop))));
+  }
+}
+
 void CAs3Body::BuildFlow() {
   const size_t count = ItemCount();
   m_flow.m_vecInstrs.assign(count, {});
@@ -440,6 +491,7 @@ void CAs3Body::BuildFlow() {
       m_flow.SetCases(k, std::move(targets));
     }
   }
+  FindIntegerSwitches();
   // A way out through a finally block is the return or the jump that its dispatch goes on to; that code is
   // printed there and nowhere else.
   std::sort(m_vecFinallyExits.begin(), m_vecFinallyExits.end(),

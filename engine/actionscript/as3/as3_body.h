@@ -105,6 +105,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   int32_t InsFlow(size_t i) const { return m_bPlainItems ? static_cast<int32_t>(i) : m_vecInsFlow[i]; }
   void BuildFlow();
   void FindLocalTypes();
+  void FindIntegerSwitches();
   void FindTries();
   int64_t CatchScopeEnd(int64_t handler) const;
   int64_t ContinuationEnd(int64_t start) const;
