@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/actionscript/action_value.h"
 #include "engine/actionscript/print/operators.h"
 #include "engine/actionscript/print/text_budget.h"
 #include "engine/actionscript/print/text_forms.h"
@@ -121,20 +122,15 @@ inline std::string AfterSign(std::string_view op, std::string text) {
 // A text that `new` would read differently: a call in its chain outside brackets (f(), a.b().C), whose
 // arguments `new` would take for its own. new (f())() is not new f()().
 inline bool CallsInChain(std::string_view text) {
-  int depth = 0;
-  char quote = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (quote) {
-      if (c == '\\') ++i;
-      else if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
+    if (c == '"' || c == '\'') {  // past the literal
+      while (++i < text.size() && text[i] != c) i += text[i] == '\\' ? 1 : 0;
+    } else if (c == '(' && i > 0) {
+      return true;
     } else if (c == '(' || c == '[' || c == '{') {
-      if (c == '(' && depth == 0 && i > 0) return true;
-      ++depth;
-    } else if (c == ')' || c == ']' || c == '}') {
-      --depth;
+      i = MatchingParen(text, i);
+      if (i == std::string_view::npos) return false;
     }
   }
   return false;
