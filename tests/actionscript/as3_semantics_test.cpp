@@ -424,6 +424,12 @@ const SemanticsCase kCases[] = {
      },
      {"var _local_3:uint = 0;", "trace(_local_3++);"},
      {"_temp_", "uint(", "Number("}},
+    // the escapes of the values in an XML literal change the text: trace(esc_xelem(param1)), esc_xattr
+    {"xml_escapes",
+     [](const Names&) {
+       return Bytes{0x5D, kMnTrace, 0xD1, 0x71, 0x4F, kMnTrace, 1, 0x5D, kMnTrace, 0xD2, 0x72, 0x4F, kMnTrace, 1, 0x47};
+     },
+     {"trace(esc_xelem(param1));", "trace(esc_xattr(param2));"}},
     // new (f())(), new (f().x)(), (typeof param1).x, super[param1]: what each operator takes as its operand
     {"operands_bound_as_read",
      [](const Names& n) {

@@ -788,7 +788,13 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(std::move(v));
       break;
     }
-    case 0x78: case 0x71: case 0x72: break;  // checkfilter, escapes: the text stays
+    case 0x78: break;  // checkfilter: the text stays
+    case 0x71: case 0x72: {  // what an XML literal does to the values inside it: no function of the language
+      Value v = Text((ins.m_nOpcode == 0x71 ? "esc_xelem(" : "esc_xattr(") + take().text + ")");
+      v.type = "String";
+      stack.Push(std::move(v));
+      break;
+    }
     case 0x86: {
       Value v = take();
       stack.Push(Text(Wrap(v, kPrecRelational) + " as " + PlainName(Name(a)), kPrecRelational));
