@@ -424,6 +424,14 @@ const SemanticsCase kCases[] = {
      },
      {"var _local_3:uint = 0;", "trace(_local_3++);"},
      {"_temp_", "uint(", "Number("}},
+    // param1.*.length(), param1..@*: any name
+    {"any_name",
+     [](const Names& n) {
+       const uint8_t any = static_cast<uint8_t>(AnyNameMultiname(n.probe)), attribute = any + 1;
+       return Bytes{0xD1, 0x66, any, 0x46, n.Mn("x"), 0, 0x48, 0xD1, 0x59, attribute, 0x48};
+     },
+     {"return param1.*.x();", "return param1..@*;"},
+     {"param1..x", "param1..*"}},
     // the escapes of the values in an XML literal change the text: trace(esc_xelem(param1)), esc_xattr
     {"xml_escapes",
      [](const Names&) {

@@ -83,6 +83,7 @@ struct AbcMultiname {
   uint8_t m_nKind = 0;
   std::unique_ptr<AbcNsSet> m_pNsList;  // QName forms: one namespace; Multiname forms: a copy of the set
   std::string m_strName;                // a TypeName: "Base.<P1,P2>"
+  bool m_bAnyName = false;              // name 0 of the string pool: any name (x.*, x.@*)
   uint32_t m_nBaseIndex = 0;            // a TypeName: the generic type
   std::vector<uint32_t> m_vecParams;    // a TypeName: the type parameters
 

@@ -161,6 +161,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
     bool attribute = false;
     uint32_t runtimeId = 0;  // the id of the runtime name's value
     std::string ns;          // the namespace it is qualified with (ns::name), "" for none
+    bool any = false;        // any name: o.*, o.@*
   };
   PropName PopName(uint32_t index, Stack& stack, int level);
   std::string Member(const Value& obj, const PropName& p) const;

@@ -189,7 +189,8 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     if (known == m_shared.namespaceIds.end()) known = m_shared.namespaceIds.emplace(ns, m_model.NamespaceIdentifier(ns)).first;
     p.ns = known->second;
   }
-  p.name = m->m_strName;
+  p.name = m->m_bAnyName ? "*" : m->m_strName;
+  p.any = m->m_bAnyName;
   return p;
 }
 std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
@@ -200,8 +201,8 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
     if (bare) return p.runtime;
     return Wrap(obj, kPrecPrimary) + "[" + p.runtime + "]";
   }
-  if (!p.attribute && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() && obj.role != Role::kFound &&
-      obj.role != Role::kGlobal && obj.role != Role::kScope) {
+  if (!p.attribute && !p.any && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() &&
+      obj.role != Role::kFound && obj.role != Role::kGlobal && obj.role != Role::kScope) {
     // a name no identifier spells (an index, a text with blanks): o[0], o["a b"]
     const bool number = p.name.find_first_not_of("0123456789") == std::string::npos;
     return Wrap(obj, kPrecPrimary) + "[" + (number ? p.name : QuoteString(p.name)) + "]";
@@ -527,7 +528,8 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x59: {
       PropName p = PopName(a, stack, level);
       Value obj = take();
-      heapValue(Wrap(obj, kPrecPrimary) + ".." + (p.isRuntime ? "[" + p.runtime + "]" : p.name));
+      const std::string name = p.isRuntime ? "[" + p.runtime + "]" : (p.attribute ? "@" : "") + p.name;
+      heapValue(Wrap(obj, kPrecPrimary) + ".." + name);
       break;
     }
     case 0x6A: {
