@@ -427,8 +427,9 @@ void CAs3Body::FindIntegerSwitches() {
     for (size_t k = 0; k < kLength && shape; ++k) {
       const Avm2Instruction ins = m_code[first + k];
       shape = kShape[k] ? ins.m_nOpcode == kShape[k] : local(ins, k == 3) >= 0;
-      // nothing enters the test but its start
-      if (k > 0 && std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins.m_nOffset))
+      // nothing enters the test but its start, and no try starts inside it
+      if (k > 0 && (std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins.m_nOffset) ||
+                    FlowOf(first + k) != InsFlow(first + k)))
         shape = false;
     }
     if (!shape) continue;
