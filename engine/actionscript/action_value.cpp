@@ -56,7 +56,8 @@ std::string NonFinite(double value) {
   return value < 0 ? "-Infinity" : "Infinity";
 }
 
-// Index of the parenthesis closing the one at `open`, skipping string literals; npos when unbalanced.
+}  // namespace
+
 size_t MatchingParen(std::string_view text, size_t open) {
   int depth = 0;
   char quote = 0;
@@ -75,6 +76,8 @@ size_t MatchingParen(std::string_view text, size_t open) {
   }
   return std::string_view::npos;
 }
+
+namespace {
 
 // The property a number names: its whole part, or -1 (none) for a number no integer holds.
 int64_t PropertyIndex(double d) {

@@ -186,6 +186,9 @@ int NegateCondition(std::string& text);
 bool HasSideEffect(std::string_view text);
 // True when text is an identifier (letters, digits, '_', '$', not starting with a digit).
 bool IsIdentifier(std::string_view text);
+// Index of the parenthesis (or bracket or brace) closing the one at `open`, skipping string literals; npos when
+// unbalanced.
+size_t MatchingParen(std::string_view text, size_t open);
 // True when text needs no parentheses as an operand: a name, a number, a literal, a call or member chain, or
 // a text wrapped in one pair of parentheses.
 bool IsPrimary(std::string_view text);

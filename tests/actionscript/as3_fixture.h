@@ -74,6 +74,7 @@ struct AbcFixture {
   std::string methodNamespace;           // a namespace "myNs" with this name: method 0 is declared in it
   bool constructorReturnsInt = false;    // the constructor's method declares a return type
   std::vector<std::string> metadata;     // the names of metadata entries (no items) on method 0's trait
+  uint8_t runAttributes = 0;             // the attributes of method 0's trait: final 0x10, override 0x20
   std::vector<double> doubles;           // the double pool, from index 1
 };
 
@@ -98,6 +99,8 @@ inline uint32_t ScriptSlotMultiname(const AbcFixture& f, size_t i) {
 }
 // "run" in the namespace of methodNamespace.
 inline uint32_t NamespacedRunMultiname(const AbcFixture& f) { return ScriptSlotMultiname(f, f.scriptSlots.size()) + 2; }
+// Any name (o.*), then any attribute (o.@*).
+inline uint32_t AnyNameMultiname(const AbcFixture& f) { return NamespacedRunMultiname(f) + 1; }
 
 inline Bytes BuildAbc(const AbcFixture& f) {
   Bytes out = {0x10, 0x00, 0x2E, 0x00};  // minor 16, major 46
@@ -142,7 +145,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   out.push_back(0x08); U30(out, strHelper + 2);
   out.push_back(2);  // one ns set: the public namespace
   out.push_back(1); U30(out, 3);
-  const uint32_t later = static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size()) + 3;
+  const uint32_t later = static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size()) + 5;
   const uint32_t multinames = 8 + static_cast<uint32_t>(f.methods.size() + f.extraStrings.size()) + later;
   U30(out, multinames + 1);
   auto qname = [&](uint32_t ns, uint32_t name) { out.push_back(0x07); U30(out, ns); U30(out, name); };
@@ -163,6 +166,8 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   qname(5, strHelper);      // Helper, private to the script
   qname(3, strHelper + 3);  // myNs
   qname(6, strHelper + 4);  // run in myNs
+  qname(3, 0);              // any name: o.*
+  out.push_back(0x0D); U30(out, 3); U30(out, 0);  // any attribute: o.@*
   const uint32_t mnHelper = mnFirstLater + static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size());  // Methods: 0 the constructor, 1..n the instance methods, n+1 the class init, n+2 the script init, n+3 and n+4
   // Helper's constructor and class init.
   const uint32_t n = static_cast<uint32_t>(f.methods.size());
@@ -197,7 +202,8 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   for (uint32_t i = 0; i < n; ++i) {
     U30(out, i == 0 && !f.methodNamespace.empty() ? mnHelper + 2 : 8 + i);
     const bool tagged = i == 0 && !f.metadata.empty();
-    out.push_back(tagged ? 0x41 : 0x01);  // method, with metadata
+    // method, with metadata
+    out.push_back(static_cast<uint8_t>((tagged ? 0x41 : 0x01) | (i == 0 ? f.runAttributes : 0)));
     U30(out, 0);
     U30(out, 1 + i);
     if (!tagged) continue;

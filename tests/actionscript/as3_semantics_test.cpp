@@ -78,6 +78,27 @@ Bytes CountedLoop(const std::function<void(Asm&)>& body) {
   return m.Done();
 }
 
+// try { trace("a"); if (param1) return 1; } finally { trace("c"); } as mxmlc writes it: each way into the finally
+// code pushes the number its dispatch goes on by, which the code may keep in register 5 while it runs.
+Body ReturnThroughFinally(const Names& n, bool keptInRegister) {
+  Asm m;
+  m.Place("from").Op(n.Trace("a")).Op({0xD1}).Branch(0x12, "exit");
+  m.Op({0x24, 1, 0x63, 4, 0x24, 1}).Branch(0x10, "finally");
+  m.Place("ret").Op({0x09, 0x62, 4, 0x48});
+  m.Place("exit").Op({0x24, 0xFF}).Place("to").Branch(0x10, "finally");
+  m.Place("all").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0xD6, 0x30, 0x1D, 0x08, 2, 0x82, 0xD7, 0x24, 0});
+  m.Branch(0x10, "finally");
+  m.Place("rethrow").Op({0x09, 0xD3, 0x08, 3, 0x03});
+  m.Place("finally");
+  if (keptInRegister) m.Op({0x82, 0x63, 5});
+  m.Op(n.Trace("c"));
+  if (keptInRegister) m.Op({0x62, 5});
+  m.Switch("after", {"rethrow", "ret"});
+  m.Place("after").Op({0x47});
+  const Bytes code = m.Done();
+  return Body(code, {{m.At("from"), m.At("to"), m.At("all"), 0, 0}});
+}
+
 const SemanticsCase kCases[] = {
     // if ((param1 <= 4 || param2 <= 8) && _local_3 == 7) trace("a"); as mxmlc writes it
     {"and_of_or_in_if",
@@ -350,23 +371,13 @@ const SemanticsCase kCases[] = {
     // try { trace("a"); if (param1) return 1; } finally { trace("c"); } the return goes through the finally
     // code: the value is kept in a register, the dispatch number pushed, and the lookupswitch that ends the
     // finally code goes on to the return right after the jump
-    {"return_through_finally",
-     [](const Names& n) {
-       Asm m;
-       m.Place("from").Op(n.Trace("a")).Op({0xD1}).Branch(0x12, "exit");
-       m.Op({0x24, 1, 0x63, 4, 0x24, 1}).Branch(0x10, "finally");
-       m.Place("ret").Op({0x09, 0x62, 4, 0x48});
-       m.Place("exit").Op({0x24, 0xFF}).Place("to").Branch(0x10, "finally");
-       m.Place("all").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0xD6, 0x30, 0x1D, 0x08, 2, 0x82, 0xD7, 0x24, 0});
-       m.Branch(0x10, "finally");
-       m.Place("rethrow").Op({0x09, 0xD3, 0x08, 3, 0x03});
-       m.Place("finally").Op(n.Trace("c")).Switch("after", {"rethrow", "ret"});
-       m.Place("after").Op({0x47});
-       const Bytes code = m.Done();
-       return Body(code, {{m.At("from"), m.At("to"), m.At("all"), 0, 0}});
-     },
+    {"return_through_finally", [](const Names& n) { return ReturnThroughFinally(n, false); },
      {"try", "finally", "if( param1 )", "return 1;", "trace(\"c\");"},
      {"switch", "goto", "_local_4", "throw"}},
+    // the same with the finally code keeping its way on in a register while it runs (it holds a try itself)
+    {"finally_keeps_its_way_on", [](const Names& n) { return ReturnThroughFinally(n, true); },
+     {"try", "finally", "if( param1 )", "return 1;", "trace(\"c\");"},
+     {"switch", "goto", "_local_4", "_local_5", "throw", "= ;"}},
     // param1[param2++] = _local_3; with the index also kept in a temporary that nothing reads (mxmlc)
     {"postfix_index_kept_in_temporary",
      [](const Names& n) {
@@ -394,6 +405,49 @@ const SemanticsCase kCases[] = {
      },
      {"param2 = this;", "param2.x = 1;"},
      {"this.x"}},
+    // trace(uint(param1 / 2)); var _local_3:Number = int(param1 / 2); param2 = param1 / 2 (an int parameter:
+    // the compiler's conversion); return uint(param1 / 2) * 2;
+    {"conversions_the_source_wrote",
+     [](const Names&) {
+       return Bytes{0x5D, kMnTrace, 0xD1, 0x24, 2, 0xA3, 0x74, 0x4F, kMnTrace, 1,  //
+                    0xD1, 0x24, 2, 0xA3, 0x73, 0x75, 0xD7,                         //
+                    0xD1, 0x24, 2, 0xA3, 0x73, 0xD6,                               //
+                    0xD1, 0x24, 2, 0xA3, 0x74, 0x24, 2, 0xA2, 0x48};
+     },
+     {"trace(uint(param1/2));", "var _local_3:Number = int(param1/2);", "param2 = param1/2;",
+      "return uint(param1/2)*2;"},
+     {"trace(param1/2)", "param2 = int("}},
+    // var i:uint (the compiler's default 0, without a conversion); trace(i++) converting the new value to uint
+    {"uint_counter_postfix",
+     [](const Names&) {
+       return Bytes{0x24, 0, 0xD7, 0x5D, kMnTrace, 0xD3, 0x75, 0x2A, 0x91, 0x74, 0xD7, 0x4F, kMnTrace, 1, 0x47};
+     },
+     {"var _local_3:uint = 0;", "trace(_local_3++);"},
+     {"_temp_", "uint(", "Number("}},
+    // param1.*.length(), param1..@*: any name
+    {"any_name",
+     [](const Names& n) {
+       const uint8_t any = static_cast<uint8_t>(AnyNameMultiname(n.probe)), attribute = any + 1;
+       return Bytes{0xD1, 0x66, any, 0x46, n.Mn("x"), 0, 0x48, 0xD1, 0x59, attribute, 0x48};
+     },
+     {"return param1.*.x();", "return param1..@*;"},
+     {"param1..x", "param1..*"}},
+    // the escapes of the values in an XML literal change the text: trace(esc_xelem(param1)), esc_xattr
+    {"xml_escapes",
+     [](const Names&) {
+       return Bytes{0x5D, kMnTrace, 0xD1, 0x71, 0x4F, kMnTrace, 1, 0x5D, kMnTrace, 0xD2, 0x72, 0x4F, kMnTrace, 1, 0x47};
+     },
+     {"trace(esc_xelem(param1));", "trace(esc_xattr(param2));"}},
+    // new (f())(), new (f().x)(), (typeof param1).x, super[param1]: what each operator takes as its operand
+    {"operands_bound_as_read",
+     [](const Names& n) {
+       return Bytes{0x5D, n.Mn("f"), 0x46, n.Mn("f"), 0, 0x42, 0, 0x48,
+                    0x5D, n.Mn("f"), 0x46, n.Mn("f"), 0, 0x4A, n.Mn("x"), 0, 0x48,
+                    0xD1, 0x95, 0x66, n.Mn("x"), 0x48,
+                    0xD0, 0xD1, 0x04, n.Runtime(), 0x48};
+     },
+     {"return new (f())();", "return new (f().x)();", "return (typeof(param1)).x;", "return super[param1];"},
+     {"new f()", "super.["}},
 };
 
 class As3Semantics : public ::testing::TestWithParam<SemanticsCase> {};
@@ -606,6 +660,39 @@ const ExactCase kExact[] = {
      },
      "\t\t\tvar _local_3:int = 0;\n\t\t\twhile( _local_3<10 )\n\t\t\t{\n\t\t\t\tif( param1 )\n\t\t\t\t{\n\t\t\t\t\t// goto L29\n"
      "\t\t\t\t}\n\t\t\t\tif( param2 ) continue;\n\t\t\t\ttrace(\"a\");\n\t\t\t\t// L29:\n\t\t\t\t_local_3++;\n\t\t\t}\n"},
+    // with (param1) { try { trace("a"); } catch (e:Error) { trace("b"); } }: the handler pushes the with's
+    // object again, which opens no with of its own
+    {"with_around_a_try",
+     [](const Names& n) {
+       const uint8_t error = n.Mn("Error"), e = n.Mn("e");
+       Asm m;
+       m.Op({0xD0, 0x30, 0xD1, 0x2A, 0xD7, 0x1C});
+       m.Place("from").Op(n.Trace("a")).Place("to").Branch(0x10, "end");
+       m.Place("catch").Op({0xD0, 0x30, 0xD3, 0x1C, 0x5A, 0, 0x2A, 0x63, 4, 0x2A, 0x30, 0x2B, 0x6D, 1});
+       m.Op(n.Trace("b")).Op({0x1D, 0x08, 4});
+       m.Place("end").Op({0x1D, 0x08, 3, 0x47});
+       const Bytes code = m.Done();
+       return Body(code, {{m.At("from"), m.At("to"), m.At("catch"), error, e}});
+     },
+     "\t\t\twith( param1 )\n\t\t\t{\n\t\t\t\ttry\n\t\t\t\t{\n\t\t\t\t\ttrace(\"a\");\n\t\t\t\t}\n"
+     "\t\t\t\tcatch( e:Error )\n\t\t\t\t{\n\t\t\t\t\ttrace(\"b\");\n\t\t\t\t}\n\t\t\t}\n"},
+    // switch (param1 - 0) { case 0: trace("a"); break; case 1: trace("b"); break; default: trace("c"); } as the
+    // ES4 compiler writes it: only an integer subject goes through the table, the test and its pop are the table's
+    {"integer_switch",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1, 0x24, 0, 0xA1, 0x2A, 0x73, 0x2A, 0xD7, 0xAB, 0xD3, 0x08, 3, 0x2B}).Branch(0x12, "pop");
+       m.Switch("default", {"c0", "c1"});
+       m.Place("c0").Op(n.Trace("a")).Branch(0x10, "end");
+       m.Place("c1").Op(n.Trace("b")).Branch(0x10, "end");
+       m.Place("pop").Op({0x29});
+       m.Place("default").Op(n.Trace("c"));
+       m.Place("end").Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tswitch( param1-0 )\n\t\t\t{\n\t\t\t\tcase 0:\n\t\t\t\t\ttrace(\"a\");\n\t\t\t\t\tbreak;\n"
+     "\t\t\t\tcase 1:\n\t\t\t\t\ttrace(\"b\");\n\t\t\t\t\tbreak;\n\t\t\t\tdefault:\n\t\t\t\t\ttrace(\"c\");\n"
+     "\t\t\t}\n"},
     // outer: while (param1) { while (param2) { if (_local_3) break outer; trace("a"); } }
     {"break_names_the_outer_loop",
      [](const Names& n) {
@@ -702,6 +789,8 @@ const ClassTextCase kClassTexts[] = {
      {"super("}},
     {"constructor_calls_super_with_arguments",
      [](AbcFixture& f) { f.constructorCode = {0xD0, 0x30, 0xD0, 0x24, 5, 0x49, 1, 0x47}; }, {"\t\t\tsuper(5);"}, {}},
+    // override final public function run(): the attributes of its trait
+    {"override_and_final", [](AbcFixture& f) { f.runAttributes = 0x30; }, {"\t\toverride final public function run(  )"}, {}},
     // the compiler's navigation metadata goes; the source's own stays
     {"compiler_metadata",
      [](AbcFixture& f) { f.metadata = {"__go_to_definition_help", "__go_to_ctor_definition_help", "Inspectable"}; },
@@ -736,6 +825,28 @@ const ClassTextCase kClassTexts[] = {
      },
      {"trace(x,Main);"},
      {"_slot"}},
+    // function g() {} and var x:int = g(); as a script's initialiser compiles them: the function stored first
+    {"script_function_declared",
+     [](AbcFixture& f) {
+       f.scriptSlots = {{"x"}, {"g"}};
+       const uint8_t x = static_cast<uint8_t>(ScriptSlotMultiname(f, 0)), g = x + 1;
+       const uint8_t function = static_cast<uint8_t>(f.methods.size() + 3);  // a method of no trait, without body
+       f.scriptInitCode = {0xD0, 0x30, 0x5E, g, 0x40, function, 0x61, g, 0x5E, x, 0x5D, g, 0x46, g, 0, 0x61, x, 0x47};
+     },
+     {"function g(  )", "var x:int=g();"},
+     {"var g", "=function"}},
+    // var x:int = f(); var y:int = f(); with y's value given first: x's stays a statement, after the declarations
+    {"script_values_in_declaration_order",
+     [](AbcFixture& f) {
+       f.extraStrings = {"f"};
+       f.scriptSlots = {{"x"}, {"y"}};
+       const uint8_t call = static_cast<uint8_t>(FirstExtraMultiname(f));
+       const uint8_t x = static_cast<uint8_t>(ScriptSlotMultiname(f, 0)), y = x + 1;
+       f.scriptInitCode = {0xD0, 0x30, 0x5E, y, 0x5D, call, 0x46, call, 0, 0x61, y,
+                           0x5E, x, 0x5D, call, 0x46, call, 0, 0x61, x, 0x47};
+     },
+     {"var y:int=f();", "var x:int;", "x = f();"},
+     {"var x:int=f();"}},
     // myNs function run(...), and a call this.myNs::run() from another method
     {"namespaced_member",
      [](AbcFixture& f) {

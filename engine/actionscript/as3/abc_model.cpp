@@ -38,6 +38,7 @@ std::unique_ptr<AbcMultiname> AbcMultiname::Copy() const {
   auto copy = std::make_unique<AbcMultiname>();
   copy->m_nKind = m_nKind;
   copy->m_strName = m_strName;
+  copy->m_bAnyName = m_bAnyName;
   copy->m_nBaseIndex = m_nBaseIndex;
   copy->m_vecParams = m_vecParams;
   if (m_pNsList) copy->m_pNsList = std::make_unique<AbcNsSet>(*m_pNsList);
@@ -384,24 +385,29 @@ std::unique_ptr<AbcMultiname> CAbcModel::ReadMultiname(bool& ok) {
     list->m_nCount = 1;
     return list;
   };
+  auto readName = [&] {
+    const uint32_t name = ReadU30();
+    m->m_strName = GetString(name);
+    m->m_bAnyName = name == 0;
+  };
   switch (m->m_nKind) {
     case kMnQName:
     case kMnQNameA: {
       const uint32_t ns = ReadU30();
       m->m_pNsList = listOf(GetNamespace(ns));
-      m->m_strName = GetString(ReadU30());
+      readName();
       break;
     }
     case kMnRTQName:
     case kMnRTQNameA:
-      m->m_strName = GetString(ReadU30());
+      readName();
       break;
     case kMnRTQNameL:
     case kMnRTQNameLA:
       break;
     case kMnMultiname:
     case kMnMultinameA: {
-      m->m_strName = GetString(ReadU30());
+      readName();
       if (const AbcNsSet* set = GetNsSet(ReadU30())) m->m_pNsList = std::make_unique<AbcNsSet>(*set);
       break;
     }

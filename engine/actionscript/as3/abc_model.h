@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ struct AbcMultiname {
   uint8_t m_nKind = 0;
   std::unique_ptr<AbcNsSet> m_pNsList;  // QName forms: one namespace; Multiname forms: a copy of the set
   std::string m_strName;                // a TypeName: "Base.<P1,P2>"
+  bool m_bAnyName = false;              // name 0 of the string pool: any name (x.*, x.@*)
   uint32_t m_nBaseIndex = 0;            // a TypeName: the generic type
   std::vector<uint32_t> m_vecParams;    // a TypeName: the type parameters
 
@@ -202,6 +204,7 @@ struct AbcClassInfo {
 struct AbcScriptInitText {
   const AbcClassInfo* m_pScript = nullptr;
   std::map<std::string, std::string> m_mapValues;
+  std::set<std::string> m_setFunctions;  // those of m_mapValues that are functions declared as such
   std::string m_strStatements;
   CTextBudget m_Budget;
 };

@@ -79,12 +79,82 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
     const int32_t id = trait.m_pSlot->m_nId ? trait.m_pSlot->m_nId : static_cast<int32_t>(k + 1);
     m_slots[id] = {PlainName(trait.m_pSlot->m_pName.get()), PlainName(trait.m_pSlot->m_pType)};
   }
+  FindLocalTypes();
   FindTries();
   BuildItems();
   BuildFlow();
 }
 
 int64_t CAs3Body::IndexOf(int64_t offset) const { return m_code.IndexOf(offset); }
+
+// A compiler converts each value it stores into a typed local variable to the variable's type, unless the value
+// is of that type already: a register that every store gives a value of one type (through a conversion to it,
+// a parameter of it or a constant that fits it) holds a variable of that type. The parameters have theirs in the
+// method's signature.
+void CAs3Body::FindLocalTypes() {
+  const uint32_t named = static_cast<uint32_t>(m_method.m_nParamCount) +
+                         ((m_method.m_nFlags & (kMethodNeedRest | kMethodNeedArguments)) ? 1 : 0);
+  enum Constant : uint8_t { kNumber = 1, kBoolean = 2, kString = 4, kNull = 8, kUndefined = 16 };
+  struct Stores {
+    std::string type;      // the conversions' type
+    uint8_t constants = 0; // the kinds of constant stored without one
+    bool mixed = false;    // conversions to two types, or a store of another value without one
+  };
+  std::map<uint32_t, Stores> stores;
+  uint8_t before = 0, last = 0;  // the two instructions before this one
+  uint32_t lastName = 0, beforeName = 0;
+  for (size_t i = 0; i < m_code.size(); ++i) {
+    const Avm2Instruction ins = m_code[i];
+    const uint8_t op = ins.m_nOpcode;
+    const int64_t r = op == 0x63 ? static_cast<int64_t>(ins.m_nOperand[0]) : op >= 0xD4 && op <= 0xD7 ? op - 0xD4 : -1;
+    if (r > static_cast<int64_t>(named)) {
+      const bool dup = last == 0x2A;
+      const uint8_t from = dup ? before : last;
+      std::string type;
+      uint8_t constant = 0;
+      switch (from) {
+        case 0x70: case 0x85: type = "String"; break;
+        case 0x73: case 0x83: type = "int"; break;
+        case 0x74: case 0x88: type = "uint"; break;
+        case 0x75: case 0x84: type = "Number"; break;
+        case 0x76: case 0x81: type = "Boolean"; break;
+        case 0x82: type = "*"; break;
+        case 0x80: type = PlainName(Name(dup ? beforeName : lastName)); break;
+        case 0x2E: type = "uint"; break;  // a constant past int's range: no int variable holds it
+        case 0x24: case 0x25: case 0x28: case 0x2D: case 0x2F: constant = kNumber; break;
+        case 0x26: case 0x27: constant = kBoolean; break;
+        case 0x2C: constant = kString; break;
+        case 0x20: constant = kNull; break;
+        case 0x21: constant = kUndefined; break;
+        default: {
+          // a parameter's value is of the parameter's type
+          const uint32_t read = from == 0x62                 ? (dup ? beforeName : lastName)
+                                : from >= 0xD0 && from <= 0xD3 ? from - 0xD0u
+                                                               : 0;
+          if (read >= 1 && read <= m_method.m_vecParamTypes.size())
+            type = PlainName(m_method.m_vecParamTypes[read - 1]);
+          break;
+        }
+      }
+      Stores& s = stores[static_cast<uint32_t>(r)];
+      if (!type.empty() && !s.type.empty() && s.type != type) s.mixed = true;
+      if (!type.empty()) s.type = type;
+      if (type.empty() && !constant) s.mixed = true;
+      s.constants |= constant;
+    }
+    before = last;
+    beforeName = lastName;
+    last = op;
+    lastName = ins.m_nOperand[0];
+  }
+  for (const auto& [r, s] : stores) {
+    if (s.mixed || s.type.empty()) continue;
+    const bool number = s.type == "int" || s.type == "uint" || s.type == "Number";
+    const uint8_t fits = number ? kNumber : s.type == "Boolean" ? kBoolean : s.type == "String" ? kString | kNull
+                         : s.type == "*" ? kNull | kUndefined : kNull;
+    if ((s.constants & ~fits) == 0) m_mapLocalTypes.emplace(r, s.type);
+  }
+}
 
 // Compilers leave a jump after a return or a jump that nothing reaches: it may open a switch (a jump to its
 // table), and prints as nothing when it fits no statement.
@@ -337,6 +407,58 @@ int32_t CAs3Body::FlowTarget(int64_t fromOffset, int64_t offset) const {
   return k;
 }
 
+// A switch on cases 0..n-1 as the ES4 compiler writes it: the subject x, then `dup, convert_i, dup, setlocal T,
+// equals, getlocal T, kill T, swap, iffalse L, lookupswitch` and at L `pop` before the default case. Only a
+// subject that is an integer goes through the table; whatever else goes to the default case, as the cases of
+// a switch on x itself compare. The test and the pop are the table's own: the switch takes x.
+void CAs3Body::FindIntegerSwitches() {
+  static const uint8_t kShape[] = {0x2A, 0x73, 0x2A, 0, 0xAB, 0, 0x08, 0x2B, kIfFalse};
+  constexpr size_t kLength = std::size(kShape);
+  auto local = [](const Avm2Instruction& ins, bool set) -> int64_t {
+    const uint8_t op = ins.m_nOpcode, base = set ? 0xD4 : 0xD0, wide = set ? 0x63 : 0x62;
+    if (op == wide) return ins.m_nOperand[0];
+    return op >= base && op <= base + 3 ? op - base : -1;
+  };
+  for (size_t i = kLength; i < m_code.size(); ++i) {
+    const Avm2Instruction sw = m_code[i];
+    if (sw.m_nOpcode != kLookupSwitch || sw.m_vecCaseTargets.empty() || FlowOf(i) != InsFlow(i)) continue;
+    const size_t first = i - kLength;
+    bool shape = true;
+    for (size_t k = 0; k < kLength && shape; ++k) {
+      const Avm2Instruction ins = m_code[first + k];
+      shape = kShape[k] ? ins.m_nOpcode == kShape[k] : local(ins, k == 3) >= 0;
+      // nothing enters the test but its start, and no try starts inside it
+      if (k > 0 && (std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins.m_nOffset) ||
+                    FlowOf(first + k) != InsFlow(first + k)))
+        shape = false;
+    }
+    if (!shape) continue;
+    const int64_t temp = local(m_code[first + 3], true);
+    if (local(m_code[first + 5], false) != temp || m_code[first + 6].m_nOperand[0] != temp) continue;
+    const int64_t pop = IndexOf(m_code[i - 1].m_nTarget);
+    const int64_t fallback = IndexOf(sw.m_vecCaseTargets[0]);
+    if (pop < 0 || static_cast<size_t>(pop) + 1 >= m_code.size() ||
+        m_code[static_cast<size_t>(pop)].m_nOpcode != kPop || fallback != pop + 1)
+      continue;
+    // the pop only the test reaches
+    const auto reached = std::equal_range(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(),
+                                          m_code.Offset(static_cast<size_t>(pop)));
+    if (reached.first == reached.second) continue;
+    size_t entries = 0;
+    for (size_t j = 0; j < m_code.size() && entries < 2; ++j) {
+      const Avm2Instruction ins = m_code[j];
+      if (ins.IsBranch() && IndexOf(ins.m_nTarget) == pop) ++entries;
+      for (const int64_t t : ins.m_vecCaseTargets) entries += IndexOf(t) == pop ? 1 : 0;
+    }
+    if (entries != 1) continue;
+    flow::CFlowInstr& test = m_flow.m_vecInstrs[static_cast<size_t>(InsFlow(i - 1))];
+    test.m_kind = flow::InstrKind::Plain;
+    test.m_nTarget = -1;
+    for (size_t k = first; k < i; ++k) m_vecSilent.push_back(static_cast<uint32_t>(InsFlow(k)));
+    m_vecSilent.push_back(static_cast<uint32_t>(InsFlow(static_cast<size_t>(pop))));
+  }
+}
+
 void CAs3Body::BuildFlow() {
   const size_t count = ItemCount();
   m_flow.m_vecInstrs.assign(count, {});
@@ -370,6 +492,7 @@ void CAs3Body::BuildFlow() {
       m_flow.SetCases(k, std::move(targets));
     }
   }
+  FindIntegerSwitches();
   // A way out through a finally block is the return or the jump that its dispatch goes on to; that code is
   // printed there and nowhere else.
   std::sort(m_vecFinallyExits.begin(), m_vecFinallyExits.end(),
@@ -523,12 +646,25 @@ void CAs3Body::ComputeDepths() {
 // with (o) { ... }: pushwith carries the block up to the popscope that matches it.
 void CAs3Body::FindWiths() {
   const size_t n = m_code.size();
+  // A handler starts on an empty scope stack and pushes the scopes of its try statement again (getlocal,
+  // pushscope or pushwith, for each): those pushes restore the with statements around the try, they neither
+  // open one nor add to its depth.
+  std::set<size_t> restores;
+  for (const AbcException& x : m_method.m_vecExceptions) {
+    const int64_t h = IndexOf(x.m_nTarget);
+    for (size_t k = h < 0 ? n : static_cast<size_t>(h); k + 1 < n; k += 2) {
+      const uint8_t get = m_code[k].m_nOpcode, push = m_code[k + 1].m_nOpcode;
+      if (!(get == 0x62 || (get >= 0xD0 && get <= 0xD3)) || (push != kPushScope && push != kPushWith)) break;
+      restores.insert(k + 1);
+    }
+  }
   for (size_t i = 0; i < n; ++i) {
-    if (m_code[i].m_nOpcode != kPushWith) continue;
+    if (m_code[i].m_nOpcode != kPushWith || restores.count(i)) continue;
     int depth = 0;
     size_t p = i + 1;
     for (; p < n; ++p) {
       const uint8_t op = m_code[p].m_nOpcode;
+      if (restores.count(p)) continue;
       if (op == kPushScope || op == kPushWith) ++depth;
       if (op == kPopScope && --depth < 0) break;
     }

@@ -104,6 +104,8 @@ class CAs3Body : public flow::CFlowFrontEnd {
   int32_t FlowOf(size_t i) const { return m_bPlainItems ? static_cast<int32_t>(i) : m_vecFlowOf[i]; }
   int32_t InsFlow(size_t i) const { return m_bPlainItems ? static_cast<int32_t>(i) : m_vecInsFlow[i]; }
   void BuildFlow();
+  void FindLocalTypes();
+  void FindIntegerSwitches();
   void FindTries();
   int64_t CatchScopeEnd(int64_t handler) const;
   int64_t ContinuationEnd(int64_t start) const;
@@ -146,6 +148,12 @@ class CAs3Body : public flow::CFlowFrontEnd {
   std::string RegisterName(uint32_t r) const;
   const AbcMultiname* Name(uint32_t index) const;
   bool IsDeclared(uint32_t r) const;
+  // The type register r was declared with: a parameter's, the one the code converts every value stored into it
+  // to, or the one its declaration printed ("" for none).
+  std::string DeclaredType(uint32_t r) const;
+  // The type a declaration of register r storing v gives it: the one the code's conversions tell, else v's.
+  std::string DeclarationType(uint32_t r, const Value& v) const;
+  static std::string TypeSuffix(const std::string& type) { return type.empty() ? "" : ":" + type; }
   struct PropName {
     std::string name;     // a plain name
     std::string runtime;  // the text of a runtime name: o[runtime]
@@ -153,9 +161,12 @@ class CAs3Body : public flow::CFlowFrontEnd {
     bool attribute = false;
     uint32_t runtimeId = 0;  // the id of the runtime name's value
     std::string ns;          // the namespace it is qualified with (ns::name), "" for none
+    bool any = false;        // any name: o.*, o.@*
   };
   PropName PopName(uint32_t index, Stack& stack, int level);
   std::string Member(const Value& obj, const PropName& p) const;
+  // The same on super: super.name, super[name].
+  std::string SuperMember(const PropName& p) const;
   // The arguments, comma-separated, between `open` and `close`.
   std::string Args(Stack& stack, uint32_t argc, int level, std::string_view open = {}, std::string_view close = {});
   Value LoadLocal(uint32_t r);
@@ -292,7 +303,10 @@ class CAs3Body : public flow::CFlowFrontEnd {
   std::map<uint32_t, std::string> m_mapNamed;  // value id: the variable that holds it
   std::string m_strHoisted;                // declarations of variables first assigned inside an expression
   std::map<int32_t, std::pair<std::string, std::string>> m_slots;  // slot id: name, type
-  std::set<uint32_t> m_declared;
+  std::map<uint32_t, std::string> m_declared;  // register: the type its declaration gave it
+  // register: the type of the local variable it holds, where every conversion of a value stored into it (the
+  // compiler's, for a typed variable) converts to that type
+  std::map<uint32_t, std::string> m_mapLocalTypes;
   std::set<uint32_t> m_setForInObjects, m_setForInIndexes;  // the registers only for-in loops use
   std::set<uint32_t> m_declaredSlots;
   std::map<uint32_t, Value> m_aliases;
@@ -307,8 +321,11 @@ class CAs3Body : public flow::CFlowFrontEnd {
   int m_nBaseLevel = 0;                  // the level of the body's own statements
   int64_t m_nCompletion = -1;            // an initialiser: the register whose value it gives back
   std::set<std::string> m_setNamesRead;  // an initialiser: the variables of its owner read so far
-  // an initialiser: its owner's variables and constants by name, made when the first store asks
-  std::optional<std::unordered_map<std::string, const AbcSlot*>> m_ownerSlots;
+  // an initialiser: its owner's variables and constants by name, with their place among its traits, made when
+  // the first store asks
+  std::optional<std::unordered_map<std::string, std::pair<const AbcSlot*, size_t>>> m_ownerSlots;
+  size_t m_nValuesUpTo = 0;              // an initialiser: one past the last declaration given a first value
+  bool m_bValueRan = false;              // an initialiser: a first value that does or reads something was given
   bool m_bInitPrinted = false;           // an initialiser: a statement was printed
 };
 

@@ -78,9 +78,11 @@ uint32_t CAs3Body::ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int le
   m_stack.BeginOp();
   Value left = m_stack.Pop();
   Resolve(left);
+  DropConversion(left, "Boolean");  // the conversion the test makes
   Exec(std::min<uint32_t>(test + 2, join), join, level);  // past the pop: the right side
   Value right = m_stack.Pop();
   Resolve(right);
+  DropConversion(right, "Boolean");
   m_stack.Push(isAnd ? Binary(left, "&&", right) : Binary(left, "||", right));
   return join;
 }
@@ -109,6 +111,16 @@ bool CAs3Body::IsDeclared(uint32_t r) const {
   return r <= static_cast<uint32_t>(m_method.m_nParamCount) + extra ||
          m_declared.count(r);
 }
+std::string CAs3Body::DeclaredType(uint32_t r) const {
+  if (r >= 1 && r <= m_method.m_vecParamTypes.size()) return PlainName(m_method.m_vecParamTypes[r - 1]);
+  if (const auto it = m_mapLocalTypes.find(r); it != m_mapLocalTypes.end()) return it->second;
+  const auto it = m_declared.find(r);
+  return it != m_declared.end() ? it->second : std::string();
+}
+std::string CAs3Body::DeclarationType(uint32_t r, const Value& v) const {
+  const auto it = m_mapLocalTypes.find(r);
+  return it != m_mapLocalTypes.end() ? it->second : v.type;
+}
 
 bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const Value& v, int level) {
   if (!m_context.initialValues || !m_context.owner || level != m_nBaseLevel) return false;
@@ -116,21 +128,36 @@ bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const
   if (v.role != Role::kPlain || v.temp || v.regs != 0) return false;  // it reads what the declaration cannot see
   if (!m_ownerSlots) {
     m_ownerSlots.emplace();
-    for (const auto& trait : m_context.owner->m_vecTraits) {
+    for (size_t k = 0; k < m_context.owner->m_vecTraits.size(); ++k) {
+      const auto& trait = m_context.owner->m_vecTraits[k];
       if ((trait->Kind() == 0 || trait->Kind() == 6) && trait->m_pSlot)
-        (*m_ownerSlots)[PlainName(trait->m_pName)] = trait->m_pSlot.get();  // a name given twice: the last
+        (*m_ownerSlots)[PlainName(trait->m_pName)] = {trait->m_pSlot.get(), k};  // a name given twice: the last
     }
   }
   const auto found = m_ownerSlots->find(name);
-  const AbcSlot* slot = found == m_ownerSlots->end() ? nullptr : found->second;
-  if (!slot || m_context.initialValues->count(name)) return false;
+  if (found == m_ownerSlots->end() || m_context.initialValues->count(name)) return false;
+  const auto [slot, place] = found->second;
   // A constant value goes to the declaration unless the variable was read before (it would have seen none);
-  // any other value while the initialiser has done nothing else yet, in the order of the declarations. A
-  // constant of the language can only be given its value in its declaration.
+  // any other value while the initialiser has done nothing else yet. The declarations give their values in
+  // their order: a value that does or reads something goes to a declaration after those given one already, and
+  // once one was given, so does every other value (what it ran may have read the variable). A constant of the
+  // language can only be given its value in its declaration.
   const bool constant = !v.sideEffect && !v.heap;
+  if (v.closure && m_context.functions && m_nValuesUpTo == 0 && !m_bInitPrinted) {
+    (*m_context.initialValues)[name] = v.text;
+    m_context.functions->insert(name);
+    return true;
+  }
   const bool isConst = (slot->m_nKindByte & 0x0F) == 6;
-  if (!isConst && (constant ? m_setNamesRead.count(name) != 0 : m_bInitPrinted)) return false;
-  (*m_context.initialValues)[name] = v.text;
+  const bool inOrder = place >= m_nValuesUpTo;
+  if (!isConst && (constant ? m_setNamesRead.count(name) != 0 || (m_bValueRan && !inOrder)
+                            : m_bInitPrinted || !inOrder))
+    return false;
+  Value value = v;
+  DropConversion(value, PlainName(slot->m_pType));  // the declaration's type converts it
+  (*m_context.initialValues)[name] = value.text;
+  m_nValuesUpTo = std::max(m_nValuesUpTo, place + 1);
+  m_bValueRan = m_bValueRan || !constant;
   return true;
 }
 
@@ -162,7 +189,8 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     if (known == m_shared.namespaceIds.end()) known = m_shared.namespaceIds.emplace(ns, m_model.NamespaceIdentifier(ns)).first;
     p.ns = known->second;
   }
-  p.name = m->m_strName;
+  p.name = m->m_bAnyName ? "*" : m->m_strName;
+  p.any = m->m_bAnyName;
   return p;
 }
 std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
@@ -173,8 +201,8 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
     if (bare) return p.runtime;
     return Wrap(obj, kPrecPrimary) + "[" + p.runtime + "]";
   }
-  if (!p.attribute && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() && obj.role != Role::kFound &&
-      obj.role != Role::kGlobal && obj.role != Role::kScope) {
+  if (!p.attribute && !p.any && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() &&
+      obj.role != Role::kFound && obj.role != Role::kGlobal && obj.role != Role::kScope) {
     // a name no identifier spells (an index, a text with blanks): o[0], o["a b"]
     const bool number = p.name.find_first_not_of("0123456789") == std::string::npos;
     return Wrap(obj, kPrecPrimary) + "[" + (number ? p.name : QuoteString(p.name)) + "]";
@@ -184,6 +212,11 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
     return name;
   }
   return Wrap(obj, kPrecPrimary) + "." + name;
+}
+std::string CAs3Body::SuperMember(const PropName& p) const {
+  const std::string qualifier = p.ns.empty() ? "" : p.ns + "::";
+  if (p.isRuntime) return (qualifier.empty() ? "super" : "super." + qualifier) + "[" + p.runtime + "]";
+  return "super." + qualifier + p.name;
 }
 std::string CAs3Body::Args(Stack& stack, uint32_t argc, int level, std::string_view open, std::string_view close) {
   argc = std::min<uint32_t>(argc, 1u << 16);
@@ -267,7 +300,9 @@ void CAs3Body::NestedFunction(uint32_t index, Stack& stack, int level) {
     made = m_shared.functions.emplace(key, "function" + FormatMethodParams(m, &names.Names()) + "\n" + indent + "{\n" + body + indent + "}")
                .first;
   }
-  stack.Push(Text(made->second));
+  Value v = Text(made->second);
+  v.closure = true;
+  stack.Push(std::move(v));
 }
 
 // A call whose value is left on the stack when the function returns still ran: it is a statement.
@@ -277,6 +312,7 @@ void CAs3Body::FlushEffects(Stack& stack, int level) {
   std::set<uint32_t> printed;
   for (Value& v : values) {
     Resolve(v);
+    DropConversion(v);
     if (!v.sideEffect || v.role != Role::kPlain || (v.id != 0 && !printed.insert(v.id).second)) continue;
     Line(level, {v.text, ";"});
   }
@@ -323,8 +359,10 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     return v;
   };
   // increment and decrement: the value plus or minus one, remembering what it was read from
-  auto step = [&](int delta) {
+  // (increment converts to Number, increment_i to int: a conversion to that type before it is its own)
+  auto step = [&](int delta, const char* type) {
     Value x = take();
+    DropConversion(x, type);
     Value v = Binary(x, delta > 0 ? "+" : "-", Text("1"));
     v.type = x.type;
     v.step = delta;
@@ -376,6 +414,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       if (v.role != Role::kPlain || (!v.sideEffect && !v.heap)) break;
       if (CopyExists(v.id)) break;  // a copy of it is still to be used
       Resolve(v);
+      DropConversion(v);
       if (v.sideEffect || v.heap) Effect(level, anything, v.text + ";");
       break;
     }
@@ -475,20 +514,22 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x04: {
       PropName p = PopName(a, stack, level);
       take();
-      heapValue("super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name));
+      heapValue(SuperMember(p));
       break;
     }
     case 0x05: {
       Value v = take();
+      DropConversion(v);
       PropName p = PopName(a, stack, level);
       take();
-      Effect(level, anything, "super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name) + " = " + v.text + ";");
+      Effect(level, anything, SuperMember(p) + " = " + v.text + ";");
       break;
     }
     case 0x59: {
       PropName p = PopName(a, stack, level);
       Value obj = take();
-      heapValue(Wrap(obj, kPrecPrimary) + ".." + (p.isRuntime ? "[" + p.runtime + "]" : p.name));
+      const std::string name = p.isRuntime ? "[" + p.runtime + "]" : (p.attribute ? "@" : "") + p.name;
+      heapValue(Wrap(obj, kPrecPrimary) + ".." + name);
       break;
     }
     case 0x6A: {
@@ -523,6 +564,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x6E: heapValue("_global_slot" + std::to_string(a)); break;
     case 0x6F: {
       Value v = take();
+      DropConversion(v);
       Effect(level, anything, "_global_slot" + std::to_string(a) + " = " + v.text + ";");
       break;
     }
@@ -541,7 +583,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x42: {
       std::string args = Args(stack, a, level);
       Value f = take();
-      Value v = call("new " + Wrap(f, kPrecPrimary) + "(" + args + ")");
+      Value v = call("new " + Constructed(f) + "(" + args + ")");
       // new Vector.<T>(n): the start of a vector literal when its elements follow
       const size_t dot = f.text.find(".<");
       if (dot != std::string::npos && f.text.compare(0, dot, "Vector") == 0 && f.text.back() == '>' && a == 1 &&
@@ -576,7 +618,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       std::string args = Args(stack, b, level);
       PropName p = PopName(a, stack, level);
       take();
-      Value v = call("super." + (p.isRuntime ? "[" + p.runtime + "]" : p.name) + "(" + args + ")");
+      Value v = call(SuperMember(p) + "(" + args + ")");
       if (ins.m_nOpcode == 0x4E) {
         Effect(level, anything, v.text + ";");
       } else {
@@ -600,7 +642,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       std::string args = Args(stack, b, level);
       PropName p = PopName(a, stack, level);
       Value obj = take();
-      Value v = call("new " + Member(obj, p) + "(" + args + ")");
+      Value v = call("new " + Constructed(Text(Member(obj, p))) + "(" + args + ")");
       v.type = p.name;
       if (b == 0 && obj.role == Role::kFound && !p.isRuntime && p.ns.empty()) {  // new Array(), new Object()
         if (p.name == "Array") StartLiteral(v, Value::kArrayLiteral, 0);
@@ -648,6 +690,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       for (uint32_t k = held; k-- > 0;) {
         Value v = take();
         Value key = take();
+        DropConversion(key, "String");  // a key is a name
         std::string kt = key.text;
         // a name an identifier spells stands bare; any other ("a b", "3gp") keeps its quotes
         if (kt.size() >= 2 && kt.front() == '"' && kt.back() == '"') {
@@ -686,6 +729,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       break;
     case 0x48: {
       Value v = take();
+      DropConversion(v, PlainName(m_method.m_pReturnType));  // what the method's return type makes of it
       if (m_bInitializer) {  // what an initialiser gives back goes nowhere: only what it does stays
         stack.Push(std::move(v));
         FlushEffects(stack, level);
@@ -726,11 +770,18 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       break;
     }
     // conversions keep the text and change the type
-    case 0x70: case 0x85: typed("String"); break;
-    case 0x73: case 0x83: typed("int"); break;
-    case 0x74: case 0x88: typed("uint"); break;
-    case 0x75: case 0x84: typed("Number"); break;
-    case 0x76: case 0x81: typed("Boolean"); break;
+    // conversions: int(x), unless a store that converts the same way takes the value (the coercions keep
+    // null and undefined as they are, which no function of the language does: they keep the text)
+    case 0x70: stack.Push(Converted(stack.Pop(), "String")); break;
+    case 0x73: stack.Push(Converted(stack.Pop(), "int")); break;
+    case 0x74: stack.Push(Converted(stack.Pop(), "uint")); break;
+    case 0x75: stack.Push(Converted(stack.Pop(), "Number")); break;
+    case 0x76: stack.Push(Converted(stack.Pop(), "Boolean")); break;
+    case 0x85: typed("String"); break;
+    case 0x83: typed("int"); break;
+    case 0x88: typed("uint"); break;
+    case 0x84: typed("Number"); break;
+    case 0x81: typed("Boolean"); break;
     case 0x77: case 0x89: typed("Object"); break;
     case 0x82: typed("*"); break;
     case 0x80: {
@@ -739,7 +790,13 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(std::move(v));
       break;
     }
-    case 0x78: case 0x71: case 0x72: break;  // checkfilter, escapes: the text stays
+    case 0x78: break;  // checkfilter: the text stays
+    case 0x71: case 0x72: {  // what an XML literal does to the values inside it: no function of the language
+      Value v = Text((ins.m_nOpcode == 0x71 ? "esc_xelem(" : "esc_xattr(") + take().text + ")");
+      v.type = "String";
+      stack.Push(std::move(v));
+      break;
+    }
     case 0x86: {
       Value v = take();
       stack.Push(Text(Wrap(v, kPrecRelational) + " as " + PlainName(Name(a)), kPrecRelational));
@@ -756,11 +813,18 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0xB4: binary(" in "); break;
     // operators
     case 0x90: case 0xC4: stack.Push(Text("-" + AfterSign("-", Wrap(take(), kPrecUnary)), kPrecUnary)); break;
-    case 0x96: stack.Push(Negate(take())); break;
+    case 0x96: {
+      Value v = take();
+      DropConversion(v, "Boolean");
+      stack.Push(Negate(v));
+      break;
+    }
     case 0x97: stack.Push(Text("~" + Wrap(take(), kPrecUnary), kPrecUnary)); break;
-    case 0x95: stack.Push(Text("typeof(" + take().text + ")")); break;
-    case 0x91: case 0xC0: step(1); break;
-    case 0x93: case 0xC1: step(-1); break;
+    case 0x95: stack.Push(Text("typeof(" + take().text + ")", kPrecUnary)); break;  // (typeof(x)).length
+    case 0x91: step(1, "Number"); break;
+    case 0xC0: step(1, "int"); break;
+    case 0x93: step(-1, "Number"); break;
+    case 0xC1: step(-1, "int"); break;
     case 0xA0: case 0xC5: case 0x9B: case 0x9A: binary("+"); break;
     case 0xA1: case 0xC6: binary("-"); break;
     case 0xA2: case 0xC7: binary("*"); break;
@@ -819,6 +883,7 @@ Value CAs3Body::Condition(uint32_t branch, bool taken) {
   Stack& stack = m_stack;
   if (ins.m_nOpcode == 0x11 || ins.m_nOpcode == 0x12) {
     Value v = stack.Pop();
+    DropConversion(v, "Boolean");
     const bool whenTrue = (ins.m_nOpcode == 0x11) == taken;
     return whenTrue ? v : Negate(v);
   }

@@ -90,7 +90,9 @@ std::string CAs3Body::SwitchTable(const CFlowNode& node, int level, std::map<int
     if (!x) continue;
     const uint8_t op = x->m_nOpcode;
     if ((op == 0x63 || (op >= 0xD4 && op <= 0xD7)) && subject.empty()) {
-      subject = table.Pop().text;
+      Value v = table.Pop();
+      DropConversion(v);
+      subject = v.text;
       continue;
     }
     if (op == 0x1A || op == 0x19) {
@@ -146,6 +148,9 @@ void CAs3Body::PrintTry(const CFlowNode& node, int level, flow::CFlowPrinter& pr
   }
   if (info.m_bFinally) {
     m_stack = saved;
+    Value dispatch = Text("");  // the compiler may keep it in a register while the block runs
+    dispatch.role = Role::kDispatch;
+    m_stack.Push(std::move(dispatch));
     part(info.m_vecCatches.size() + 2, "finally");
   }
   m_stack = saved;
@@ -196,7 +201,13 @@ void CAs3Body::SwitchCases(const CFlowNode& node, int depth, std::string& subjec
   }
   // a jump table: case k - 1 goes to target k; the values of the case numbers come from the table, if any
   std::map<int64_t, std::string> numbered;
-  subject = parts.m_bTable ? SwitchTable(node, depth, numbered) : m_stack.Pop().text;
+  if (parts.m_bTable) {
+    subject = SwitchTable(node, depth, numbered);
+  } else {
+    Value v = m_stack.Pop();
+    DropConversion(v);  // the case number a jump table takes
+    subject = v.text;
+  }
   for (size_t k = 1; k < parts.m_vecTargetBody.size(); ++k) {
     const int32_t body = parts.m_vecTargetBody[k];
     const auto value = numbered.find(static_cast<int64_t>(k - 1));
@@ -286,7 +297,10 @@ bool CAs3Body::JoinArms(const flow::CFlowState& startState, flow::CFlowState& fi
   CStackState& first = static_cast<CStackState&>(firstState);
   const size_t base = start.m_stack.values.size();
   if (first.m_stack.values.size() != base + 1 || m_stack.values.size() != base + 1) return false;
-  const Value otherwise = m_stack.Pop(), whenTrue = first.m_stack.Pop();
+  Value otherwise = m_stack.Pop(), whenTrue = first.m_stack.Pop();
+  // the conversions the compiler puts at the end of both arms: the type of the whole
+  DropConversion(otherwise);
+  DropConversion(whenTrue);
   const Value& cond = start.m_cond;
   m_stack = start.m_stack;
   Value v = Text(

@@ -137,7 +137,9 @@ void CAs3Body::Materialize(Value& v, int level) {
   if (IsScopeRole(v)) return;
   if (m_mapNamed.count(v.id)) return;
   const std::string name = "_temp_" + std::to_string(++m_nTemps);
-  Line(level, {"var ", name, v.type.empty() ? "" : ":", v.type, " = ", v.text, ";"});
+  Value shown = v;
+  DropConversion(shown, v.type);  // the variable's type converts it
+  Line(level, {"var ", name, TypeSuffix(v.type), " = ", shown.text, ";"});
   for (size_t k = 0; k < v.vecElements.size(); ++k)  // the elements of a vector stored so far
     Line(level, name + "[" + std::to_string(k) + "] = " + v.vecElements[k] + ";");
   m_mapNamed[v.id] = name;
@@ -177,7 +179,9 @@ bool CAs3Body::VectorElement(Stack& stack, const std::string& index, const Value
       m_mapNamed.count(obj.id))
     return false;
   stack.values.pop_back();
-  copy.vecElements.push_back(Wrap(v, kPrecAssign + 1));
+  Value element = v;
+  DropConversion(element, copy.vecType);  // the vector's element type converts it
+  copy.vecElements.push_back(Wrap(element, kPrecAssign + 1));
   Depend(copy, v);
   if (copy.vecElements.size() == copy.vecLength) {  // all there: a vector literal
     std::string text = "new <" + copy.vecType + ">[";
@@ -381,22 +385,22 @@ std::string CAs3Body::SlotTarget(const Value& obj, uint32_t slot) const {
 }
 
 void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
-  if (v.role == Role::kScope || v.role == Role::kGlobal || v.role == Role::kFound) {
-    m_aliases[r] = v;  // the compiler keeps a scope object in a register
+  if (v.role == Role::kScope || v.role == Role::kGlobal || v.role == Role::kFound || v.role == Role::kDispatch) {
+    m_aliases[r] = v;  // the compiler keeps a scope object or a finally block's way on in a register
     return;
   }
   // `nextvalue; dup; setlocal T; <store into the loop's variable>; getlocal T; kill T`: the compiler's temporary
   // holds the copy an assignment leaves, and the loop's variable is the other store.
   const bool tempCopy = v.id != 0 && CopyExists(v.id) && IsTemporary(r);
   if (!tempCopy &&
-      ForInVariable(v, IsDeclared(r) ? RegisterName(r) : "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type),
+      ForInVariable(v, IsDeclared(r) ? RegisterName(r) : "var " + RegisterName(r) + TypeSuffix(DeclarationType(r, v)),
                     [&] {
                       Value read = Text(RegisterName(r));
                       read.reg = r;
                       read.regs = RegisterBit(r);
                       return read;
                     }())) {
-    m_declared.insert(r);
+    m_declared.emplace(r, DeclarationType(r, v));
     return;
   }
   Resolve(v);
@@ -420,14 +424,16 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
     m_aliases[r] = v;  // the object of a with statement, kept for the handlers that restore the scope
     return;
   }
-  const Change change{RegisterBit(r), false};
   const bool declared = IsDeclared(r);
+  const std::string type = declared ? DeclaredType(r) : DeclarationType(r, v);
+  if (type == v.convType) DropConversion(v);  // the variable's type makes the conversion
+  const Change change{RegisterBit(r), false};
   const bool sameRead = v.step != 0 && v.stepOf && v.stepOf->reg == static_cast<int64_t>(r);
   if (sameRead || (v.id != 0 && !m_pStack->values.empty() && m_pStack->values.back().id == v.id) ||
       TempReadNext(v.id) >= 0) {
     if (!declared && !sameRead) {
-      m_declared.insert(r);
-      m_strHoisted += "var " + RegisterName(r) + (v.type.empty() ? "" : ":" + v.type) + ";\n";
+      m_declared.emplace(r, type);
+      m_strHoisted += "var " + RegisterName(r) + TypeSuffix(type) + ";\n";
     }
     if (StoreInPlace(RegisterName(r), sameRead, v, change, level)) return;
   }
@@ -438,8 +444,8 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
     StoreLine(RegisterName(r), v, v.left && v.left->reg == static_cast<int64_t>(r), level);
     return;
   }
-  m_declared.insert(r);
-  Line(level, {"var ", RegisterName(r), v.type.empty() ? "" : ":", v.type, " = ", v.text, ";"});
+  m_declared.emplace(r, type);
+  Line(level, {"var ", RegisterName(r), TypeSuffix(type), " = ", v.text, ";"});
 }
 
 bool CAs3Body::ForInRegister(uint32_t r, const Value& v) {
@@ -510,6 +516,7 @@ bool CAs3Body::ReplacedDefault(uint32_t r, const Value& v) const {
 
 void CAs3Body::StoreProperty(Value obj, const PropName& p, Value v, int level) {
   Resolve(v);
+  DropConversion(v);  // a conversion before a store is the property's type
   const std::string target = Member(obj, p);
   const std::string key = ObjectKey(obj);
   const Value* read = v.step != 0 ? v.stepOf.get() : nullptr;
@@ -523,6 +530,7 @@ void CAs3Body::StoreProperty(Value obj, const PropName& p, Value v, int level) {
 
 void CAs3Body::StoreSlot(Value obj, uint32_t slot, Value v, int level) {
   Resolve(v);
+  DropConversion(v);  // a conversion before a store is the slot's type
   const std::string target = SlotTarget(obj, slot);
   const Value* read = v.step != 0 ? v.stepOf.get() : nullptr;
   const std::string key = ObjectKey(obj);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
+#include <string_view>
 
 #include "engine/actionscript/action_value.h"
 #include "engine/actionscript/as3/abc_model.h"
@@ -66,6 +68,7 @@ namespace {
 struct CWriteContext {
   bool fileLevel = false;  // declarations of a file outside its package: its own, with no access word
   const std::map<std::string, std::string>* initialValues = nullptr;  // first values an initialiser gives
+  const std::set<std::string>* functions = nullptr;  // those declared as functions
   std::string staticClass;  // static members: the class that `this` is in their code
   As3TextState* state = nullptr;  // that of the script text being written
 };
@@ -95,8 +98,14 @@ std::string AccessText(const CAbcModel& model, const AbcMultiname* name, bool fi
 std::string SlotText(const CAbcModel& model, const AbcSlot& slot, const CWriteContext& context) {
   std::string value = slot.m_pValue ? FormatSlotValue(slot) : std::string();
   if (context.initialValues) {
-    const auto it = context.initialValues->find(PlainName(slot.m_pName.get()));
+    const std::string name = PlainName(slot.m_pName.get());
+    const auto it = context.initialValues->find(name);
     if (it != context.initialValues->end()) value = it->second;
+    constexpr std::string_view kFunction = "function(";  // a function expression's text
+    if (it != context.initialValues->end() && context.functions && context.functions->count(name) &&
+        value.compare(0, kFunction.size(), kFunction) == 0)
+      return AccessText(model, slot.m_pName.get(), context.fileLevel) + "function " + name +
+             value.substr(kFunction.size() - 1);
   }
   return Declaration(AccessText(model, slot.m_pName.get(), context.fileLevel), slot, value);
 }
@@ -133,6 +142,9 @@ void WriteMethod(const CAbcModel& model, const AbcMethod* method, std::string& o
   if (!constructorOf.empty()) {  // a constructor: public, and it gives back no value
     out += "public function " + constructorOf + FormatMethodParamList(method, &names.Names());
   } else {
+    // a method trait's attributes: final 0x10 (which every static method has), override 0x20
+    if (method->m_pName && (method->m_nKindByte & 0x20)) out += "override ";
+    if (method->m_pName && (method->m_nKindByte & 0x10) && prefix != "static ") out += "final ";
     out += AccessText(model, method->m_pName.get(), context.fileLevel);
     if (method->m_nFlags & kMethodNative) out += "native ";
     if (method->m_pName) out += std::string(TraitKindKeywords(method->m_nKindByte & 0x0F)) + " " + method->m_pName->m_strName;
@@ -336,6 +348,7 @@ std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
       As3BodyContext context;
       context.owner = script;
       context.initialValues = &text.m_mapValues;
+      context.functions = &text.m_setFunctions;
       context.budget = &text.m_Budget;
       text.m_strStatements = InitializerText(model, script->m_pInit, 0, context);
     });
@@ -346,6 +359,7 @@ std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
   CWriteContext fileLevel;
   fileLevel.fileLevel = true;
   fileLevel.initialValues = &values;
+  fileLevel.functions = init ? &init->m_setFunctions : nullptr;
   fileLevel.state = &state;
   if (IsFilePrivate(trait.m_pName) && &trait != main) {
     WriteMember(model, &trait, out, 0, "", fileLevel);
@@ -358,6 +372,7 @@ std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
     out += "package " + package + "\n{\n";
     CWriteContext inPackage;
     inPackage.initialValues = &values;
+    inPackage.functions = fileLevel.functions;
     inPackage.state = &state;
     WriteMember(model, &trait, out, 1, "", inPackage);
     out += "}\n";

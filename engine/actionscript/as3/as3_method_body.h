@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 struct AbcClassInfo;
@@ -23,6 +24,10 @@ struct As3BodyContext {
   // their first values: those stores print nowhere, the values go to `initialValues` (name: value text).
   const AbcClassInfo* owner = nullptr;
   std::map<std::string, std::string>* initialValues = nullptr;
+  // A script's initialiser: the names of `initialValues` whose value is a function it stores before anything
+  // else, as a script's function declarations compile. They are declared as functions, which the text reads
+  // as defined before any statement runs.
+  std::set<std::string>* functions = nullptr;
   // A static method or a class initialiser: `this` is the class, by this name.
   std::string staticClass;
   // What the text made counts to; none: a budget of the call's own.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/actionscript/action_value.h"
 #include "engine/actionscript/print/operators.h"
 #include "engine/actionscript/print/text_budget.h"
 #include "engine/actionscript/print/text_forms.h"
@@ -29,6 +30,7 @@ enum class Role : uint8_t {
   kNextName,  // nextname: the key of a for-in
   kNextValue, // nextvalue: the value of a for-each
   kClass,     // newclass: a class being defined
+  kDispatch,  // the number a finally block's code goes on by, which each way into it pushes
 };
 
 // The registers a text reads: bit r for register r, the last bit for every register from 63 on.
@@ -41,6 +43,7 @@ struct Value {
   Role role = Role::kPlain;
   bool sideEffect = false;    // evaluating it does something (a call, an assignment): it is printed once
   bool isNot = false;         // made by not: `inner` is its operand
+  bool closure = false;       // made by newfunction
   std::string inner;
   int innerPrec = kPrecPrimary;
   int scopeKind = 0;          // kScope: 1 activation, 2 catch
@@ -81,6 +84,10 @@ struct Value {
   // assignment, and its negation may flip the operator).
   const flow::COperator* binOp = nullptr;
   std::shared_ptr<const Value> left, right;
+  // A conversion of the code (convert_i: int(x)): the type it converts to, and the value converted. A store
+  // into what converts the same way takes that value itself (var n:int = x, not var n:int = int(x)).
+  std::string convType;
+  std::shared_ptr<const Value> convOf;
 };
 
 inline Value Text(std::string text, int prec = kPrecPrimary) {
@@ -112,6 +119,28 @@ inline std::string AfterSign(std::string_view op, std::string text) {
   return text;
 }
 
+// A text that `new` would read differently: a call in its chain outside brackets (f(), a.b().C), whose
+// arguments `new` would take for its own. new (f())() is not new f()().
+inline bool CallsInChain(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {  // past the literal
+      while (++i < text.size() && text[i] != c) i += text[i] == '\\' ? 1 : 0;
+    } else if (c == '(' && i > 0) {
+      return true;
+    } else if (c == '(' || c == '[' || c == '{') {
+      i = MatchingParen(text, i);
+      if (i == std::string_view::npos) return false;
+    }
+  }
+  return false;
+}
+
+// What `new` constructs, in the parentheses it needs.
+inline std::string Constructed(const Value& f) {
+  return f.prec >= kPrecPrimary && CallsInChain(f.text) ? "(" + f.text + ")" : Wrap(f, kPrecPrimary);
+}
+
 // The value a binary operation makes: its operands in the parentheses the operator asks for.
 inline Value Binary(const Value& l, const char* op, const Value& r) {
   const flow::COperator* known = flow::As3Operators().Find(op);
@@ -129,6 +158,7 @@ inline Value Binary(const Value& l, const char* op, const Value& r) {
       copy.left.reset();
       copy.right.reset();
       copy.stepOf.reset();
+      copy.convOf.reset();
       copy.vecElements.clear();
       return std::make_shared<const Value>(std::move(copy));
     };
@@ -174,6 +204,59 @@ inline Value Negate(const Value& v) {
   }
   Depend(out, v);
   return out;
+}
+
+// The value that converting v to `type` (int, uint, Number, Boolean, String) gives unchanged: v is of that
+// type already (a constant, a comparison, a bitwise operation).
+inline bool AlreadyOfType(const Value& v, std::string_view type) {
+  const bool constant = !v.binOp && !v.sideEffect && !v.heap && v.regs == 0 && !v.temp;
+  const std::string_view op = v.binOp ? v.binOp->m_strText : std::string_view();
+  const bool digits = !v.text.empty() && v.text.find_first_not_of("0123456789") == std::string::npos;
+  if (v.type == type || v.convType == type) return true;
+  if (type == "Boolean") {
+    return v.isNot || op == "==" || op == "!=" || op == "===" || op == "!==" || op == "<" || op == "<=" ||
+           op == ">" || op == ">=" || op == " in " || op == " is " || op == " instanceof ";
+  }
+  if (type == "int") return op == "&" || op == "|" || op == "^" || op == "<<" || op == ">>";
+  if (type == "uint") return op == ">>>" || (constant && v.type == "int" && digits);
+  if (type == "Number") {
+    return v.type == "int" || v.type == "uint" || v.convType == "int" || v.convType == "uint" || op == "-" ||
+           op == "*" || op == "/" || op == "%" || op == "&" || op == "|" || op == "^" || op == "<<" ||
+           op == ">>" || op == ">>>";
+  }
+  return false;
+}
+
+// v converted to `type`: type(v), unless that is v itself.
+inline Value Converted(Value v, const char* type) {
+  if (v.role != Role::kPlain || v.literal != Value::kNoLiteral || v.literalRef || v.vecLength > 0 ||
+      AlreadyOfType(v, type)) {
+    v.type = type;
+    return v;
+  }
+  Value out = Text(std::string(type) + "(" + v.text + ")");
+  out.type = type;
+  out.convType = type;
+  out.id = v.id;
+  Depend(out, v);
+  v.convOf.reset();  // one conversion is taken back at most: a chain of them holds each text once or twice
+  out.convOf = std::make_shared<const Value>(std::move(v));
+  return out;
+}
+
+// A value whose conversion the place it goes to makes itself (a store into a variable of that type): the
+// value converted, as it stands where the conversion is implied.
+inline void DropConversion(Value& v) {
+  if (!v.convOf) return;
+  Value inner = *v.convOf;
+  inner.id = v.id;
+  inner.type = v.type;
+  Depend(inner, v);
+  v = std::move(inner);
+}
+// The same where the place converts to `type` ("" converts to nothing).
+inline void DropConversion(Value& v, std::string_view type) {
+  if (!type.empty() && v.convType == type) DropConversion(v);
 }
 
 struct Stack {
@@ -262,6 +345,7 @@ struct Stack {
     v.binOp = nullptr;
     v.left.reset();
     v.right.reset();
+    v.convOf.reset();
   }
 };
 
