@@ -1,8 +1,9 @@
-// The engine operations against the plain work they wrap: the parse thread (launcher, thread, events and the
-// document lock handed over between tags) against a plain load of the five largest corpus movies, which should
-// cost at most 1.1 times as much (parse-thread/, the thread kept from one parse to the next as the COM object
-// keeps it; parse-new-thread/ makes the thread for each parse, as a new object's first parse does); and the projector conversions of a 64 MB movie against a plain copy of the file,
-// which they should not take more than twice as long as.
+// The engine operations against the plain work they wrap: the parse thread (launcher, thread, events, the
+// document lock handed over between tags, and the free on that thread that closing the document does) against a
+// plain load and free of the five largest corpus movies, which should cost at most 1.1 times as much
+// (parse-thread/, the thread kept from one parse to the next as the COM object keeps it; parse-new-thread/ makes
+// the thread for each parse, as a new object's first parse does); and the projector conversions of a 64 MB movie
+// against a plain copy of the file, which they should not take more than twice as long as.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,12 +32,13 @@ void PlainLoad(benchmark::State& state, const CorpusMovie* movie) {
   }
 }
 
+// A parse and a close as the COM object does them: CloseFile joins the parse thread and frees the document on it.
 void ParseOn(benchmark::State& state, const CorpusMovie* movie, sys::CWorkerThread& thread) {
   CDocumentHandle* handle = CreateDocumentHandle(movie->path.c_str(), OpenSwf, std::make_shared<EngineStatus>());
   if (StartParseThread(handle, thread) != ThreadStart::Started) state.SkipWithError("no thread");
   thread.Join();
   if (!handle->m_bReady) state.SkipWithError("parse failed");
-  FreeDocumentHandle(handle);
+  FreeParsedDocument(handle, thread);
 }
 
 // The parse thread as the COM object keeps it: one thread object for every parse, made before the first.

@@ -119,6 +119,13 @@ void CWorkerThread::Join() {
   }
 }
 
+bool CWorkerThread::RunOnKeptThread(std::function<void()> body) {
+  if (m_reuse != ThreadReuse::KeepForNextStart || !m_pShared || m_bStarted) return false;
+  if (!Start(std::move(body), m_nStackSize)) return false;
+  Join();
+  return true;
+}
+
 void CWorkerThread::EndKeptThread() {
   {
     std::lock_guard lock(m_pShared->mutex);

@@ -37,6 +37,11 @@ class CWorkerThread {
   // the body captured is released on the joining thread.
   void Join();
   bool Joinable() const { return m_bStarted; }
+  // Runs `body` on this object's kept thread and waits for it, as Start and Join would; true when it ran there.
+  // False, and `body` not run, when the object keeps no thread (a OneBody object, none started yet, or one let
+  // go by a body that joined its own thread) or a body started earlier has not been joined (as on the kept
+  // thread itself). An owner uses it to free what bodies made on the thread that made it.
+  bool RunOnKeptThread(std::function<void()> body);
 
  private:
   struct Shared;

@@ -567,7 +567,7 @@ TEST_F(ItemMembers, MembersRunOnAnEngineStackFromASmallClientThread) {
   pthread_attr_destroy(&attr);
   EXPECT_EQ(work.scriptResult, S_OK);
   EXPECT_EQ(work.exportResult, S_OK);
-  EXPECT_EQ(ThreadsNamed("tarnwick-helper"), 0);  // the engine threads were joined
+  EXPECT_TRUE(NoThreadNamed({"tarnwick-helper"}));  // the engine threads were joined
 }
 
 }  // namespace

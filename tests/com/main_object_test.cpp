@@ -209,7 +209,7 @@ TEST_F(Activated, StoppingAtRandomMomentsOfParseAndSaveIsClean) {
       EXPECT_EQ(m->CloseFile(), S_OK);
     }
     a.reset();
-    EXPECT_EQ(ThreadsNamed("tarnwick-parse") + ThreadsNamed("tarnwick-save"), 0);
+    EXPECT_TRUE(NoThreadNamed({"tarnwick-parse", "tarnwick-save"}));
     if (duringSave) {
       const Bytes written = ReadFile(target);
       EXPECT_TRUE(written == old || written == movie);
@@ -318,10 +318,10 @@ TEST_F(Activated, StoppingAtRandomMomentsOfExportsIsClean) {
       EXPECT_EQ(m->OpenFileFromSWF(comrt::Bstr(other).Get()), S_OK);
     }
     if (stopper != 2) {
-      EXPECT_EQ(ThreadsNamed("tarnwick-export"), 0);
+      EXPECT_TRUE(NoThreadNamed({"tarnwick-export"}));
     }
     a.reset();
-    EXPECT_EQ(ThreadsNamed("tarnwick-export") + ThreadsNamed("tarnwick-parse"), 0);
+    EXPECT_TRUE(NoThreadNamed({"tarnwick-export", "tarnwick-parse"}));
     const std::map<std::string, Bytes> written = FilesUnder(out);
     for (const auto& [name, bytes] : written) {
       const auto found = whole[k].find(name);

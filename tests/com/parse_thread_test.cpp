@@ -3,6 +3,8 @@
 #include "engine/com/core/parse_thread.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -116,6 +118,48 @@ TEST(ParseThread, WaitingMembersGetTheDocumentBetweenTags) {
   EXPECT_GE(during, 10);
   EXPECT_EQ(handle->m_bReady, 1);
   FreeDocumentHandle(handle);
+}
+
+// A record that notes the thread that destroys it.
+struct CNotedRecord : TagRecord {
+  std::atomic<long>* freedOn = nullptr;
+  ~CNotedRecord() override { *freedOn = static_cast<long>(syscall(SYS_gettid)); }
+};
+
+// The document goes on the thread that parsed it when that thread is kept; on the caller otherwise. Either way it
+// is gone when FreeParsedDocument returns.
+TEST(ParseThread, DocumentIsFreedOnTheKeptThreadThatParsedIt) {
+  CTempFolder folder;
+  const std::string path = folder.Write("m.swf", ManyTags(50));
+  struct Case {
+    const char* name;
+    sys::ThreadReuse reuse;
+    bool parse;
+    bool onParseThread;
+  };
+  const Case cases[] = {
+      {"parsed on a kept thread", kParseThreadReuse, true, true},
+      {"parsed on a thread of its own", sys::ThreadReuse::OneBody, true, false},
+      {"never parsed", kParseThreadReuse, false, false},
+  };
+  const long caller = static_cast<long>(syscall(SYS_gettid));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys::CWorkerThread thread(c.reuse);
+    CDocumentHandle* handle = CreateDocumentHandle(path.c_str(), OpenSwf, std::make_shared<EngineStatus>());
+    if (c.parse) {
+      ASSERT_EQ(StartParseThread(handle, thread), ThreadStart::Started);
+      thread.Join();
+      ASSERT_EQ(handle->m_bReady, 1);
+    }
+    std::atomic<long> freedOn{0};
+    auto record = std::make_shared<CNotedRecord>();
+    record->freedOn = &freedOn;
+    handle->Document()->m_vecTags.push_back(std::move(record));
+    FreeParsedDocument(handle, thread);
+    ASSERT_NE(freedOn, 0);
+    EXPECT_EQ(freedOn != caller, c.onParseThread);
+  }
 }
 
 // What a close does: asks the parse to stop at some point and waits for it. Whatever the point, the events and

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace testing_support {
 
@@ -55,6 +57,17 @@ int ThreadsNamed(const std::string& name) {
     if (comm == name) ++count;
   }
   return count;
+}
+
+bool NoThreadNamed(const std::vector<std::string>& names) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (;;) {
+    int count = 0;
+    for (const std::string& name : names) count += ThreadsNamed(name);
+    if (count == 0) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace testing_support

@@ -21,5 +21,9 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 
 // The number of threads of this process that carry the name (as pthread_setname_np gave it).
 int ThreadsNamed(const std::string& name);
+// True once no thread of this process carries any of the names; false when some still do after a minute. A thread
+// leaves /proc a moment after its join has returned, so a test that has just joined threads waits for their names
+// to go rather than counting them once.
+bool NoThreadNamed(const std::vector<std::string>& names);
 
 }  // namespace testing_support

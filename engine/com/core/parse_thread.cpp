@@ -75,3 +75,9 @@ ThreadStart StartParseThread(CDocumentHandle* handle, sys::CWorkerThread& thread
   PostNotify(NotifyError, ErrThreadFailed);
   return ThreadStart::Failed;
 }
+
+void FreeParsedDocument(CDocumentHandle* handle, sys::CWorkerThread& thread) {
+  if (!handle) return;
+  thread.Join();
+  if (!thread.RunOnKeptThread([handle] { FreeDocumentHandle(handle); })) FreeDocumentHandle(handle);
+}

@@ -29,3 +29,10 @@ inline constexpr sys::ThreadReuse kParseThreadReuse = sys::ThreadReuse::KeepForN
 // the handle's parse is ended and error 24 is posted (Failed). While a parse started on `thread` still runs,
 // nothing new starts (AlreadyRunning); a thread that has ended is joined first. Null handle: Failed, no event.
 ThreadStart StartParseThread(CDocumentHandle* handle, sys::CWorkerThread& thread);
+
+// Destroys the handle (FreeDocumentHandle) on the parse thread that `thread` keeps, and returns once that is done;
+// here when it keeps none (no parse has run on it). A document holds thousands of small records made on the thread
+// that parsed it: freed there they cost what the free after a plain load costs; freed on another core, each is a
+// cache miss there, and the parse thread's next load gets that memory back cold. A body still running on
+// `thread` is waited for first. Null does nothing.
+void FreeParsedDocument(CDocumentHandle* handle, sys::CWorkerThread& thread);

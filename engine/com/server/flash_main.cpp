@@ -278,8 +278,9 @@ HRESULT CFlashMain::CloseFile() {
     m_hParseThread.Join();
     m_hExportThread.Join();
     m_hSaveThread.Join();
-    // Freeing the handle detaches the items clients still hold.
-    FreeDocumentHandle(m_pDocumentHandle);
+    // Freeing the handle detaches the items clients still hold; it is done on the parse thread, which made the
+    // records, and is over before CloseFile returns.
+    FreeParsedDocument(m_pDocumentHandle, m_hParseThread);
     m_pDocumentHandle = nullptr;
     m_pSwfDataAddr = nullptr;
   }

@@ -136,7 +136,8 @@ class CFlashMain final
   std::vector<uint8_t> m_vecExportKinds;
   std::unique_ptr<SwfInfo> m_pCachedInfo;  // the header ReadHeaderInfo read last
   // The worker threads of the open document, each joined before the next of its kind starts and all joined before
-  // the document is freed. The parse thread is kept for the next parse, of this document or the next one.
+  // the document is freed. The parse thread is kept for the next parse, of this document or the next one, and
+  // frees the document it parsed when it is closed.
   sys::CWorkerThread m_hParseThread{kParseThreadReuse};
   sys::CWorkerThread m_hExportThread;
   sys::CWorkerThread m_hSaveThread;

@@ -162,6 +162,40 @@ TEST_P(WorkerThreadReuse, BodyThatJoinsItsOwnThreadLetsItGo) {
   EXPECT_NE(second, first);
 }
 
+// RunOnKeptThread runs a body on the thread that ran the last one, and only there; it never makes a thread.
+TEST_P(WorkerThreadReuse, RunOnKeptThreadUsesTheThreadOfTheLastBodyOnly) {
+  const ReuseCase& c = GetParam();
+  sys::CWorkerThread worker(c.reuse);
+  std::atomic<int> refusedRuns{0};
+  const auto refused = [&] { ++refusedRuns; };
+  EXPECT_FALSE(worker.RunOnKeptThread(refused));  // no thread yet
+
+  std::atomic<long> bodyThread{0};
+  std::atomic<bool> release{false};
+  ASSERT_TRUE(worker.Start([&] {
+    bodyThread = NoteThread();
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }));
+  EXPECT_FALSE(worker.RunOnKeptThread(refused));  // a body that has not been joined
+  release = true;
+  worker.Join();
+
+  auto captured = std::make_shared<int>(1);
+  long ranOn = 0;
+  EXPECT_EQ(worker.RunOnKeptThread([&ranOn, captured] { ranOn = NoteThread(); }), c.oneThread);
+  EXPECT_EQ(ranOn, c.oneThread ? bodyThread.load() : 0);  // waited for, on the kept thread
+  EXPECT_EQ(captured.use_count(), 1);
+  EXPECT_FALSE(worker.Joinable());
+
+  // A body on the kept thread is refused too, and the object goes on as before.
+  std::atomic<int> inner{-1};
+  ASSERT_TRUE(worker.Start([&] { inner = worker.RunOnKeptThread(refused) ? 1 : 0; }));
+  while (inner < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  worker.Join();
+  EXPECT_EQ(inner, 0);
+  EXPECT_EQ(refusedRuns, 0);
+}
+
 const ReuseCase kReuseCases[] = {
     {"OneBody", sys::ThreadReuse::OneBody, false},
     {"KeepForNextStart", sys::ThreadReuse::KeepForNextStart, true},
