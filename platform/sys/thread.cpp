@@ -6,10 +6,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 namespace sys {
 
-static_assert(sizeof(pthread_t) <= sizeof(unsigned long), "pthread_t must fit the stored handle");
+static_assert(std::is_same_v<pthread_t, unsigned long>, "the stored handle is a pthread_t");
 
 namespace {
 
@@ -46,7 +47,9 @@ bool CWorkerThread::Start(std::function<void()> body, size_t stackSize, const ch
   if (stackSize < minimum) stackSize = minimum;
   if (m_pShared && stackSize != m_nStackSize) EndKeptThread();
   if (m_pShared) {
-    // The kept thread waits for work: hand the body over.
+    // The kept thread waits for work: hand the body over. The object reads as started before the body can run,
+    // so a body that asks this object (RunOnKeptThread, Join) sees its own start.
+    m_bStarted = true;
     {
       std::lock_guard lock(m_pShared->mutex);
       m_pShared->body = std::move(body);
@@ -54,7 +57,6 @@ bool CWorkerThread::Start(std::function<void()> body, size_t stackSize, const ch
       m_pShared->running = true;
     }
     m_pShared->wake.notify_one();
-    m_bStarted = true;
     return true;
   }
 
@@ -71,22 +73,26 @@ bool CWorkerThread::Start(std::function<void()> body, size_t stackSize, const ch
   shared->running = true;
   shared->keep = m_reuse == ThreadReuse::KeepForNextStart;
 
+  // The object's state is written before the thread exists (pthread_create orders it before the body), and the
+  // thread's handle is stored by pthread_create itself before the body runs.
+  m_pShared = shared;
+  m_nStackSize = stackSize;
+  m_bStarted = true;
   pthread_attr_t attr;
   bool ok = pthread_attr_init(&attr) == 0;
-  pthread_t thread{};
   if (ok) {
     ok = pthread_attr_setstacksize(&attr, stackSize) == 0 &&
-         pthread_create(&thread, &attr, &CWorkerThread::Trampoline, threadRef) == 0;
+         pthread_create(&m_hThread, &attr, &CWorkerThread::Trampoline, threadRef) == 0;
     pthread_attr_destroy(&attr);
   }
   if (!ok) {
     delete threadRef;
+    m_pShared.reset();
+    m_hThread = 0;
+    m_nStackSize = 0;
+    m_bStarted = false;
     return false;  // the body goes with `shared`
   }
-  m_pShared = std::move(shared);
-  m_hThread = static_cast<unsigned long>(thread);
-  m_nStackSize = stackSize;
-  m_bStarted = true;
   return true;
 }
 

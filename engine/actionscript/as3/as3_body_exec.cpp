@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/actionscript/action_value.h"
 #include "engine/actionscript/as3/abc_model.h"
@@ -23,6 +25,7 @@ constexpr int kMaxPrintDepth = 400;
 
 void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
   to = std::min<uint32_t>(to, static_cast<uint32_t>(ItemCount()));
+  const bool chain = std::exchange(m_bChainRightSide, false);
   const uint32_t savedEnd = m_nExecEnd;
   m_nExecEnd = to;
   for (uint32_t k = from; k < to;) {
@@ -57,6 +60,10 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
     if (ins->m_nOpcode == 0x2A) {
       const int64_t test = ShortCircuitTest(k);
       if (test >= 0 && static_cast<uint32_t>(test) < to) {
+        if (chain && std::min<int64_t>(ShortCircuitEnd(static_cast<size_t>(test)), to) == to) {
+          m_nChainAt = k;  // the next link of the chain the caller is taking
+          break;
+        }
         k = ShortCircuit(k, static_cast<uint32_t>(test), to, level);
         continue;
       }
@@ -71,19 +78,39 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
 
 // dup, [convert_b], iftrue / iffalse to the join, pop, the right side: left || right, left && right. The
 // conversion tests the copy; the value of the whole is the left side itself or the right side.
+//
+// A right side that is itself such a test ending at the same join (a || (b || (c ...)), as code whose jumps all
+// go to one place has it) is the next link: the lefts are gathered in order, then joined from the right, in the
+// steps and with the run ends the nested calls would have had.
 uint32_t CAs3Body::ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int level) {
   (void)dup;
   const uint32_t join = std::min<uint32_t>(static_cast<uint32_t>(ShortCircuitEnd(test)), to);
-  const bool isAnd = Ins(test)->m_nOpcode == 0x12;
-  m_stack.BeginOp();
-  Value left = m_stack.Pop();
-  Resolve(left);
-  DropConversion(left, "Boolean");  // the conversion the test makes
-  Exec(std::min<uint32_t>(test + 2, join), join, level);  // past the pop: the right side
-  Value right = m_stack.Pop();
-  Resolve(right);
-  DropConversion(right, "Boolean");
-  m_stack.Push(isAnd ? Binary(left, "&&", right) : Binary(left, "||", right));
+  const uint32_t outerEnd = m_nExecEnd;
+  std::vector<std::pair<Value, bool>> lefts;  // each link's left side, and whether it is an &&
+  for (;;) {
+    m_nExecEnd = lefts.empty() ? outerEnd : join;  // an inner link runs inside the right side of the one before
+    const bool isAnd = Ins(test)->m_nOpcode == 0x12;
+    m_stack.BeginOp();
+    Value left = m_stack.Pop();
+    Resolve(left);
+    DropConversion(left, "Boolean");  // the conversion the test makes
+    lefts.emplace_back(std::move(left), isAnd);
+    m_nChainAt = UINT32_MAX;
+    m_bChainRightSide = true;
+    Exec(std::min<uint32_t>(test + 2, join), join, level);  // past the pop: the right side
+    m_bChainRightSide = false;
+    if (m_nChainAt == UINT32_MAX) break;
+    test = static_cast<uint32_t>(ShortCircuitTest(std::exchange(m_nChainAt, UINT32_MAX)));
+  }
+  for (size_t i = lefts.size(); i-- > 0;) {
+    m_nExecEnd = i == 0 ? outerEnd : join;
+    Value right = m_stack.Pop();
+    Resolve(right);
+    DropConversion(right, "Boolean");
+    const Value& left = lefts[i].first;
+    m_stack.Push(lefts[i].second ? Binary(left, "&&", right) : Binary(left, "||", right));
+  }
+  m_nExecEnd = outerEnd;
   return join;
 }
 
