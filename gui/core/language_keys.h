@@ -176,4 +176,5 @@
     false)                                                                                                          \
   X(IDS_ABOUTFORM_BUTTON_Ok, "OK", false)                                                                           \
   X(IDS_SPLASHFORM_LABEL_Copyright,                                                                                 \
-    "Copyright(c) %s\r\nAll rights reserved. Images, sounds and scripts come back out of your movies.", true)
+    "Copyright(c) %s\r\nAll rights reserved. Images, sounds and scripts come back out of your movies.", true)    \
+  X(IDS_MessageBox_WriteFailed, "The file could not be written.", false)

@@ -107,8 +107,12 @@ void COpenParseFeature::OpenAndParseFile(const QString& path) {
     m_parsing = false;
     if (extension == "swf") engine.OpenFileFromSWF(path);
     else engine.OpenFileFromEXE(path);
-    // The engine has closed the movie that was open: nothing of it is shown any more.
+    // The engine has closed the movie that was open: nothing of it is shown any more, and an export of it has
+    // ended without its progress 100.
     state.CurrentFile.clear();
+    state.ResExportRunning = false;
+    state.FlaExportRunning = false;
+    state.ThumbnailExportRunning = false;
     m_form.ResourceViews->ClearViews();
     m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Parsing));
     if (!PreviewFile(path)) {

@@ -152,7 +152,9 @@ TMainForm::TMainForm(IEngine& engine, const MainFormOptions& options, QWidget* p
   ResourceViews = resourceViews.get();
   m_features.push_back(std::move(openParse));
   m_features.push_back(std::move(resourceViews));
-  m_features.push_back(std::make_unique<CExportFeature>(*this));
+  auto exportFlows = std::make_unique<CExportFeature>(*this);
+  Export = exportFlows.get();
+  m_features.push_back(std::move(exportFlows));
   m_features.push_back(std::make_unique<CEditFeature>(*this));
 
   BuildLanguageMenu();
@@ -172,6 +174,7 @@ TMainForm::~TMainForm() {
   m_destroying = true;
   OpenParse = nullptr;
   ResourceViews = nullptr;
+  Export = nullptr;
   m_features.clear();
   Guarded(nullptr, [&] { SWFCom.CloseFile(); });
   State.ThumbnailNames.clear();
@@ -593,12 +596,12 @@ bool TMainForm::IsMovieFile(const QString& path) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  Guarded(this, [&] {
-    if (!SWFCom.FileName().isEmpty() && SWFCom.IsModified() &&
-        AskYesNo(this, FormatText(Lang(lang::IDS_MessageBox_SaveFiles), {State.MovieShortName}))) {
-      SWFCom.SaveFile();
-    }
-  });
+  bool close = true;
+  Guarded(this, [&] { close = Export == nullptr || Export->FormClose(); });
+  if (!close) {
+    event->ignore();  // the movie the user wants kept could not be saved
+    return;
+  }
   PreSwfForm->close();
   event->accept();
 }

@@ -15,6 +15,7 @@
 #include "gui/forms/frm_pre_swf.h"
 #include "gui/forms/main_state.h"
 
+class CExportFeature;
 class CMainFeature;
 class COpenParseFeature;
 class CResourceViewsFeature;
@@ -122,6 +123,7 @@ class TMainForm : public QMainWindow {
   // other features; null only while the window is made or destroyed.
   COpenParseFeature* OpenParse = nullptr;
   CResourceViewsFeature* ResourceViews = nullptr;
+  CExportFeature* Export = nullptr;
 
   // Actions.
 #define ORVANTA_DECLARE_ACTION(name) QAction* name = nullptr;

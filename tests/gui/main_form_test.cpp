@@ -128,11 +128,11 @@ QStringList StepButtons(TMainForm& form) {
 
 TEST_F(MainFormTest, StepButtonsFollowTheSteps) {
   using Step = TMainForm::Step;
-  // The export and editing commands are not built yet: their buttons show disabled ("!").
+  // The editing commands are not built yet: their buttons show disabled ("!").
   const QStringList browser = {"ActHelpContent:Help Content", "ActPreview:Preview", "ActOpen:Analyse",
-                               "ActConvertPanel:Convert File!"};
-  const QStringList resource = {"ActBackTo2:Back", "ActEditSwf:Edit Swf!", "ActExportRes:Export Resources!",
-                                "ActExportFLAPanel:Export Data!"};
+                               "ActConvertPanel:Convert File"};
+  const QStringList resource = {"ActBackTo2:Back", "ActEditSwf:Edit Swf!", "ActExportRes:Export Resources",
+                                "ActExportFLAPanel:Export Data"};
   struct Case {
     const char* name;
     std::function<void(TMainForm&)> steps;
@@ -158,7 +158,7 @@ TEST_F(MainFormTest, StepButtonsFollowTheSteps) {
       {"edit, back", [](TMainForm& f) { f.ActNext->trigger(); f.EnterStep(Step::Edit); f.ActBackTo3->trigger(); },
        resource},
       {"image edit", [](TMainForm& f) { f.ActNext->trigger(); f.EnterStep(Step::Edit); f.EnterStep(Step::ImageEdit); },
-       {"ActHelpContent:Help Content", "ActBackTo7:Back!", "ActReplace:OK!", "ActSave:Save!"}},
+       {"ActHelpContent:Help Content", "ActBackTo7:Back!", "ActReplace:OK!", "ActSave:Save"}},
   };
   for (const Case& c : kCases) {
     m_form.reset();

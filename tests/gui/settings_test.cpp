@@ -121,7 +121,7 @@ TEST_F(Settings, LanguageSwitchKeepsPreviousTextForMissingKeys) {
 }
 
 TEST(LanguageTable, KeysAreUniqueAndCounted) {
-  EXPECT_EQ(lang::kKeyCount, 167);
+  EXPECT_EQ(lang::kKeyCount, 168);
   std::set<std::string> names;
   for (const lang::KeyInfo& key : lang::kKeys) {
     EXPECT_TRUE(names.insert(key.name).second) << key.name;
@@ -130,6 +130,7 @@ TEST(LanguageTable, KeysAreUniqueAndCounted) {
   EXPECT_EQ(lang::kKeys[39].name, std::string("IDS_ShellListView_DoubleC"))
       << "the file list hint sits between the dynamic text list and the group bar keys";
   EXPECT_EQ(lang::kKeys[166].name, std::string("IDS_SPLASHFORM_LABEL_Copyright"));
+  EXPECT_EQ(lang::kKeys[167].name, std::string("IDS_MessageBox_WriteFailed")) << "the program's own key comes last";
 }
 
 TEST(LanguageTable, FormatTextFillsPlaceholders) {
@@ -270,7 +271,7 @@ TEST_F(ProgramStart, FirstStartInEmptyFolder) {
   if (!CanRunUnprivileged()) GTEST_SKIP() << "the build folder is closed to the unprivileged user";
   ASSERT_EQ(Run(m_app.Path(), m_home.Path(), &errors), 0) << errors.toStdString();
   EXPECT_TRUE(ReadWholeFile(m_app.Path() + "Config.ini").contains("LanguageFile=English.lng\nReport View=1\n"));
-  EXPECT_EQ(ReadWholeFile(m_app.Path() + "Langs/English.lng").count("\nIDS_"), 167);
+  EXPECT_EQ(ReadWholeFile(m_app.Path() + "Langs/English.lng").count("\nIDS_"), 168);
   EXPECT_FALSE(QFileInfo::exists(m_home.Path() + "orvanta"));
 }
 
@@ -282,7 +283,7 @@ TEST_F(ProgramStart, ReadOnlyProgramFolderUsesPerUserFolder) {
   ASSERT_EQ(Run(m_app.Path(), m_home.Path(), &errors), 0) << errors.toStdString();
   EXPECT_FALSE(QFileInfo::exists(m_app.Path() + "Config.ini"));
   EXPECT_TRUE(ReadWholeFile(m_home.Path() + "orvanta/Config.ini").contains("Scale Mode=3"));
-  EXPECT_EQ(ReadWholeFile(m_home.Path() + "orvanta/Langs/English.lng").count("\nIDS_"), 167);
+  EXPECT_EQ(ReadWholeFile(m_home.Path() + "orvanta/Langs/English.lng").count("\nIDS_"), 168);
 }
 
 TEST_F(ProgramStart, NoWritableFolderFailsWithReason) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTimer>
 
 void CFakeEngine::Record(const QString& call) {
@@ -53,15 +54,18 @@ void CFakeEngine::CloseFile() { Record("CloseFile"); }
 
 void CFakeEngine::SaveFile() {
   Record("SaveFile");
-  modified = false;
+  if (saveFails) PostError(23);
+  else modified = false;
 }
 
 void CFakeEngine::SaveFileAsSWF(const QString& path, int level) {
   Record(QStringLiteral("SaveFileAsSWF(%1,%2)").arg(path).arg(level));
+  if (saveFails) PostError(23);
 }
 
 void CFakeEngine::SaveFileAsEXE(const QString& path, int level) {
   Record(QStringLiteral("SaveFileAsEXE(%1,%2)").arg(path).arg(level));
+  if (saveFails) PostError(23);
 }
 
 void CFakeEngine::ReadHeaderInfo(const QString& path) { Record("ReadHeaderInfo(" + path + ")"); }
@@ -120,14 +124,16 @@ void CFakeEngine::EXE2SWF(const QString& exePath, const QString& swfPath) {
 }
 
 void CFakeEngine::WriteMovie(const QString& path, const QString& what) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  // A new file renamed over the old one, as the engine writes.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
   file.write("FWS\x0a" + what.toUtf8());
-  movies.insert(path);
+  if (file.commit()) movies.insert(path);
 }
 
 void CFakeEngine::SWF2EXE(const QString& swfPath, const QString& exePath) {
   Record("SWF2EXE(" + swfPath + "," + exePath + ")");
+  if (!exportSwfWritesNothing) WriteMovie(exePath, swfPath);
 }
 
 int CFakeEngine::ItemCount(ResKind kind) {

@@ -41,7 +41,8 @@ class CFakeEngine : public IEngine {
   // Pictures an image export writes, by character id: ExportBatch writes image/image<id>.<ext> for each image
   // queued with AddExport(id, 1) that has one (no PCX).
   std::map<uint32_t, QImage> pictures;
-  bool exportSwfWritesNothing = false;  // ExportSWF and EXE2SWF write no file
+  bool exportSwfWritesNothing = false;  // ExportSWF, EXE2SWF and SWF2EXE write no file
+  bool saveFails = false;  // a save keeps the modified flag and writes nothing, and the engine posts error 23
 
   // ---- what was asked ----
   QStringList calls;  // "Member" or "Member(arguments)", in call order
@@ -87,7 +88,8 @@ class CFakeEngine : public IEngine {
   std::optional<std::vector<Placement>> Placements(const ItemRef& frame) override;
   bool ExportSWF(const ItemRef& item, const QString& path) override;
 
-  // What ExportSWF and EXE2SWF write: a small movie that names the item, and that IsFlashFile then recognises.
+  // What ExportSWF and the conversions write: a small movie that names the item, and that IsFlashFile then
+  // recognises.
   void WriteMovie(const QString& path, const QString& what);
 
  private:

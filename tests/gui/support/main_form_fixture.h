@@ -21,12 +21,14 @@ class MainFormTest : public testing::Test {
     options.appDir = m_app.Path();
     options.configHome = m_home.Path();
     ASSERT_TRUE(InitializeApplicationSettings(options, nullptr));
-    // No test waits on a real dialog: the open dialog is cancelled unless a test answers it.
+    // No test waits on a real dialog: the file dialogs are cancelled unless a test answers them.
     SetFileDialogHandler([](FileDialogKind, const QString&) { return QString(); });
+    SetSaveDialogHandler([](const QString&, const QString&, const QString&) { return SaveFileChoice{}; });
   }
   void TearDown() override {
     m_form.reset();
     SetFileDialogHandler({});
+    SetSaveDialogHandler({});
     LanguageTable().ResetToEnglish();
   }
 

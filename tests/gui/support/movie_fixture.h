@@ -19,7 +19,8 @@ class MovieFormTest : public MainFormTest {
   void SetUp() override {
     MainFormTest::SetUp();
     SetMessageBoxHandler([this](MessageKind kind, const QString& text) {
-      messages.push_back((kind == MessageKind::Question ? "? " : "! ") + text);
+      const char* mark = kind == MessageKind::Question ? "? " : kind == MessageKind::Information ? "i " : "! ";
+      messages.push_back(mark + text);
       return answer;
     });
     SetFileDialogHandler([this](FileDialogKind, const QString& filter) {
@@ -60,7 +61,7 @@ class MovieFormTest : public MainFormTest {
     return WaitUntil([&] { return !Form().OpenParse->Parsing(); }, 5000);
   }
 
-  QStringList messages;  // "! text" for a message, "? text" for a question
+  QStringList messages;  // "! text" for a warning, "i text" for an information, "? text" for a question
   bool answer = false;   // the answer to questions
   QStringList dialogs;   // the filters of the open dialogs shown
   QString dialogAnswer;  // the file chosen in them (empty: cancelled)
