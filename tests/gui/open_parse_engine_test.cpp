@@ -12,18 +12,9 @@
 
 #include "gui/controls/image_list.h"
 #include "gui/controls/qsci.h"
-#include "gui/core/globals.h"
-#include "gui/core/message_box.h"
-#include "gui/core/multi_langs.h"
-#include "gui/engine/flash_main.h"
-#include "gui/features/open_parse.h"
 #include "gui/features/resource_views.h"
-#include "gui/forms/frm_main.h"
-#include "tests/gui/fakes/fake_player.h"
+#include "tests/gui/support/engine_form_fixture.h"
 #include "tests/gui/support/qt_print.h"
-#include "tests/gui/support/scratch_dir.h"
-#include "tests/gui/support/wait.h"
-#include "tests/platform/com/test_support.h"
 
 namespace {
 
@@ -55,36 +46,18 @@ std::map<QString, int> CatalogueCounts(const QString& movie) {
   return counts;
 }
 
-TEST(OpenParseOverTheEngine, ACorpusMovieShowsItsCatalogue) {
+using OpenParseOverTheEngine = EngineFormTest;
+
+TEST_F(OpenParseOverTheEngine, ACorpusMovieShowsItsCatalogue) {
   ASSERT_TRUE(QFileInfo::exists(kMovie)) << kMovie.toStdString();
   const std::map<QString, int> expected = CatalogueCounts(kMovie);
   ASSERT_FALSE(expected.empty()) << "swfprobe items gave nothing";
   ASSERT_GT(expected.count("Image"), 0u);
 
-  comrt_test::ScratchRegistry registry;
-  ASSERT_EQ(comrt_test::RunRegsvr({TARNWICK_LIBRARY}), 0);
-  CScratchDir app, home;
-  LanguageTable().ResetToEnglish();
-  StartupOptions startup;
-  startup.appDir = app.Path();
-  startup.configHome = home.Path();
-  ASSERT_TRUE(InitializeApplicationSettings(startup, nullptr));
-  QStringList messages;
-  SetMessageBoxHandler([&](MessageKind, const QString& text) {
-    messages.push_back(text);
-    return false;
-  });
-
   {
-    TFlashMain engine;
-    MainFormOptions options;
-    options.startFolder = app.Path();
-    options.makePlayer = [](QWidget* parent) { return new CFakePlayer(parent); };
-    TMainForm form(engine, options);
-    form.OpenParse->OpenAndParseFile(kMovie);
-    ASSERT_TRUE(form.OpenParse->Parsing()) << messages.join("; ").toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return !form.OpenParse->Parsing(); }, 60000));
-    ASSERT_TRUE(WaitUntil([&] { return !form.State.ThumbnailExportRunning; }, 60000));
+    TMainForm* opened = OpenParsed(kMovie);
+    ASSERT_NE(opened, nullptr);
+    TMainForm& form = *opened;
     EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
     EXPECT_EQ(form.State.CurrentFile, kMovie);
     EXPECT_EQ(form.State.MovieShortName, "tic_tac2");
@@ -128,7 +101,6 @@ TEST(OpenParseOverTheEngine, ACorpusMovieShowsItsCatalogue) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
     form.close();
   }
-  SetMessageBoxHandler({});
 }
 
 }  // namespace
