@@ -195,8 +195,8 @@ CExportFeature::CExportFeature(TMainForm& form)
 void CExportFeature::BuildExportPage() {
   QWidget* page = m_form.pnlExportPage;
   auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(10, 8, 10, 8);
-  column->setSpacing(8);
+  column->setContentsMargins(10, 6, 10, 6);
+  column->setSpacing(6);
   lblDescription = new QLabel(page);
   lblDescription->setObjectName(QStringLiteral("lblDescription"));
   lblDescription->setWordWrap(true);
@@ -204,25 +204,20 @@ void CExportFeature::BuildExportPage() {
 
   grbFileFormat = new QGroupBox(page);
   grbFileFormat->setObjectName(QStringLiteral("grbFileFormat"));
+  // One row a kind: the longest choices ("Image (*.bmp;*.jpg;*.png;*.pcx)") show whole.
   auto* grid = new QGridLayout(grbFileFormat);
-  grid->setHorizontalSpacing(6);
-  grid->setVerticalSpacing(5);
-  constexpr int kRows = static_cast<int>(kBoxCount) / 2;
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(3);
   for (size_t i = 0; i < kBoxCount; ++i) {
     const FormatBox& spec = kFormatBoxes[i];
-    const int row = static_cast<int>(i) % kRows;
-    const int column0 = static_cast<int>(i) / kRows * 2;
     m_labels[i] = new QLabel(grbFileFormat);
     m_labels[i]->setObjectName(spec.label);
     m_boxes[i] = new QComboBox(grbFileFormat);
     m_boxes[i]->setObjectName(spec.box);
-    m_boxes[i]->setMinimumContentsLength(8);
-    m_boxes[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    grid->addWidget(m_labels[i], row, column0);
-    grid->addWidget(m_boxes[i], row, column0 + 1);
+    grid->addWidget(m_labels[i], static_cast<int>(i), 0);
+    grid->addWidget(m_boxes[i], static_cast<int>(i), 1);
   }
   grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(3, 1);
   column->addWidget(grbFileFormat);
 
   auto* pathRow = new QHBoxLayout;

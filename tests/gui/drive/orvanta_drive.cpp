@@ -10,7 +10,13 @@
 // the parse and the thumbnail export have ended, and the resource step shows), "select PATH" (selects the tree
 // node whose texts from the root's child down are PATH's parts, as in "Image/Image 1"; a part matches a node's
 // text or its text up to the count in brackets, so "Image" picks "Image(3)"), "check PATH" (toggles its check
-// box), "expand PATH" and "dump-tree" (prints every node's text, indented, every category filled first).
+// box), "expand PATH" and "dump-tree" (prints every node's text, indented, every category filled first);
+// "check-root" (checks the root's box, so the whole movie is chosen), "export-res DIR" (Export Resources, then the
+// export page's Export into DIR), "export-fla DIR" (Export Data into DIR), "wait-export" (until the window's
+// exports have ended), "convert IN OUT" (Convert File on IN, saved as OUT) and "save-as OUT" (Save As; an .exe
+// name takes the projector filter); paths without blanks. In the main window message boxes are not shown: each
+// prints as "message: TEXT" (a question is answered No), and a step that brings one fails; a folder opened after
+// an export prints as "open: FOLDER".
 // The player window loads --movie and waits until the player has it before the steps run. The main window starts
 // its file browser in --folder and runs over the engine (--engine real, the default: the registered engine,
 // reached through COM) or over a fake engine that takes every .swf and .exe file for a movie; the preview window is
@@ -26,6 +32,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -41,10 +48,15 @@
 
 #include "gui/controls/ribbon_bar.h"
 #include "gui/controls/vyr_custom_button.h"
+#include "gui/core/file_dialog.h"
+#include "gui/core/fun_utils.h"
 #include "gui/core/globals.h"
 #include "gui/core/guarded.h"
+#include "gui/core/message_box.h"
 #include "gui/core/program_main.h"
+#include "gui/core/shell_opener.h"
 #include "gui/engine/flash_main.h"
+#include "gui/features/export_flows.h"
 #include "gui/features/open_parse.h"
 #include "gui/features/resource_views.h"
 #include "gui/forms/frm_main.h"
@@ -104,6 +116,7 @@ struct Target {
   CRufflePlayer* player = nullptr;
   std::unique_ptr<IEngine> engine;
   TMainForm* main = nullptr;
+  int messages = 0;  // the main window's message boxes so far
 };
 
 // Loads `file` into `player` and waits until the player shows it.
@@ -138,6 +151,15 @@ void OpenMainWindow(const Options& options, Target& target) {
     target.player = new CRufflePlayer(parent, QStringLiteral(ORVANTA_PLAYER_DIR));
     return target.player;
   };
+  SetMessageBoxHandler([&target](MessageKind, const QString& text) {
+    std::printf("message: %s\n", qUtf8Printable(text));
+    ++target.messages;
+    return false;
+  });
+  SetUrlOpener([](const QUrl& url) {
+    std::printf("open: %s\n", qUtf8Printable(url.toLocalFile()));
+    return true;
+  });
   target.main = new TMainForm(*target.engine, windows);
   target.window = target.main;
   target.main->move(10, 10);  // room on the screen for the preview window at its right
@@ -179,6 +201,18 @@ QTreeWidgetItem* FindNode(const Target& target, const QString& path) {
     node = next;
   }
   return node;
+}
+
+TMainForm& MainWindow(const Target& target, const QString& verb) {
+  if (target.main == nullptr) Fail(verb + " needs the main window");
+  return *target.main;
+}
+
+// Runs `step` and fails when it brought a message box.
+void WithoutMessages(Target& target, const QString& verb, const std::function<void()>& step) {
+  const int before = target.messages;
+  step();
+  if (target.messages != before) Fail(verb + " brought a message");
 }
 
 void PrintNode(QTreeWidgetItem* node, int depth) {
@@ -261,6 +295,50 @@ void RunStep(Target& target, const QString& step) {
     FindNode(target, argument)->setExpanded(true);
   } else if (verb == "check") {
     target.main->ResourceViews->ToggleNodeChecked(FindNode(target, argument));
+  } else if (verb == "check-root") {
+    QTreeWidgetItem* root = FindNode(target, QString());
+    if (NodeCheckState(root) != ncsChecked) target.main->ResourceViews->ToggleNodeChecked(root);
+  } else if (verb == "export-res") {
+    TMainForm& main = MainWindow(target, verb);
+    WithoutMessages(target, verb, [&] {
+      main.ActExportRes->trigger();
+      main.Export->txtFilepath->setText(QFileInfo(argument).absoluteFilePath());
+      main.ActExportResTo->trigger();
+    });
+    if (!main.State.ResExportRunning) Fail("the export did not start");
+  } else if (verb == "export-fla") {
+    TMainForm& main = MainWindow(target, verb);
+    WithoutMessages(target, verb, [&] {
+      main.ActExportFLAPanel->trigger();
+      main.edtFLAFile->SetText(QFileInfo(argument).absoluteFilePath());
+      main.ActExporting->trigger();
+    });
+    if (!main.State.FlaExportRunning) Fail("the FLA export did not start");
+  } else if (verb == "wait-export") {
+    TMainForm& main = MainWindow(target, verb);
+    if (!WaitFor([&] { return !main.Export->ExportRunning(); }, 120000)) Fail("the export did not end");
+  } else if (verb == "convert" || verb == "save-as") {
+    TMainForm& main = MainWindow(target, verb);
+    const QStringList paths = argument.split(' ', Qt::SkipEmptyParts);
+    if (paths.size() != (verb == "convert" ? 2 : 1)) Fail(verb + " takes " + (verb == "convert" ? "IN OUT" : "OUT"));
+    const QString out = QFileInfo(paths.back()).absoluteFilePath();
+    SetSaveDialogHandler([out](const QString&, const QString&, const QString&) {
+      return SaveFileChoice{out, out.endsWith(".exe", Qt::CaseInsensitive) ? 2 : 1};
+    });
+    WithoutMessages(target, verb, [&] {
+      if (verb == "convert") {
+        main.edtFlashFile->SetText(QFileInfo(paths.front()).absoluteFilePath());
+        main.ActConvert->trigger();
+      } else {
+        // The save runs on the engine's thread: its file, or the message of its failure, comes later.
+        const int before = target.messages;
+        main.ActSaveAs->trigger();
+        if (!WaitFor([&] { return QFileInfo::exists(out) || target.messages != before; }, 60000)) {
+          Fail("the save wrote nothing");
+        }
+      }
+    });
+    SetSaveDialogHandler({});
   } else if (verb == "ribbon-groups") {
     if (target.main == nullptr) Fail("ribbon-groups needs the main window");
     target.main->Ribbon->SetGroupsVisible(true);
