@@ -116,8 +116,9 @@ struct Target {
   CRufflePlayer* player = nullptr;
   std::unique_ptr<IEngine> engine;
   TMainForm* main = nullptr;
-  int messages = 0;  // the main window's message boxes so far
 };
+
+int g_messages = 0;  // the main window's message boxes so far
 
 // Loads `file` into `player` and waits until the player shows it.
 void LoadMovie(CRufflePlayer* player, const QString& file) {
@@ -151,9 +152,9 @@ void OpenMainWindow(const Options& options, Target& target) {
     target.player = new CRufflePlayer(parent, QStringLiteral(ORVANTA_PLAYER_DIR));
     return target.player;
   };
-  SetMessageBoxHandler([&target](MessageKind, const QString& text) {
+  SetMessageBoxHandler([](MessageKind, const QString& text) {
     std::printf("message: %s\n", qUtf8Printable(text));
-    ++target.messages;
+    ++g_messages;
     return false;
   });
   SetUrlOpener([](const QUrl& url) {
@@ -209,10 +210,10 @@ TMainForm& MainWindow(const Target& target, const QString& verb) {
 }
 
 // Runs `step` and fails when it brought a message box.
-void WithoutMessages(Target& target, const QString& verb, const std::function<void()>& step) {
-  const int before = target.messages;
+void WithoutMessages(const QString& verb, const std::function<void()>& step) {
+  const int before = g_messages;
   step();
-  if (target.messages != before) Fail(verb + " brought a message");
+  if (g_messages != before) Fail(verb + " brought a message");
 }
 
 void PrintNode(QTreeWidgetItem* node, int depth) {
@@ -300,7 +301,7 @@ void RunStep(Target& target, const QString& step) {
     if (NodeCheckState(root) != ncsChecked) target.main->ResourceViews->ToggleNodeChecked(root);
   } else if (verb == "export-res") {
     TMainForm& main = MainWindow(target, verb);
-    WithoutMessages(target, verb, [&] {
+    WithoutMessages(verb, [&] {
       main.ActExportRes->trigger();
       main.Export->txtFilepath->setText(QFileInfo(argument).absoluteFilePath());
       main.ActExportResTo->trigger();
@@ -308,7 +309,7 @@ void RunStep(Target& target, const QString& step) {
     if (!main.State.ResExportRunning) Fail("the export did not start");
   } else if (verb == "export-fla") {
     TMainForm& main = MainWindow(target, verb);
-    WithoutMessages(target, verb, [&] {
+    WithoutMessages(verb, [&] {
       main.ActExportFLAPanel->trigger();
       main.edtFLAFile->SetText(QFileInfo(argument).absoluteFilePath());
       main.ActExporting->trigger();
@@ -325,15 +326,15 @@ void RunStep(Target& target, const QString& step) {
     SetSaveDialogHandler([out](const QString&, const QString&, const QString&) {
       return SaveFileChoice{out, out.endsWith(".exe", Qt::CaseInsensitive) ? 2 : 1};
     });
-    WithoutMessages(target, verb, [&] {
+    WithoutMessages(verb, [&] {
       if (verb == "convert") {
         main.edtFlashFile->SetText(QFileInfo(paths.front()).absoluteFilePath());
         main.ActConvert->trigger();
       } else {
         // The save runs on the engine's thread: its file, or the message of its failure, comes later.
-        const int before = target.messages;
+        const int before = g_messages;
         main.ActSaveAs->trigger();
-        if (!WaitFor([&] { return QFileInfo::exists(out) || target.messages != before; }, 60000)) {
+        if (!WaitFor([&] { return QFileInfo::exists(out) || g_messages != before; }, 60000)) {
           Fail("the save wrote nothing");
         }
       }
