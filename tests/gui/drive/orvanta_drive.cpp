@@ -10,7 +10,11 @@
 // the parse and the thumbnail export have ended, and the resource step shows), "select PATH" (selects the tree
 // node whose texts from the root's child down are PATH's parts, as in "Image/Image 1"; a part matches a node's
 // text or its text up to the count in brackets, so "Image" picks "Image(3)"), "check PATH" (toggles its check
-// box), "expand PATH" and "dump-tree" (prints every node's text, indented, every category filled first).
+// box), "expand PATH" and "dump-tree" (prints every node's text, indented, every category filled first); and for
+// editing "edit-swf" (Edit Swf), "edit-image" (Images), "browse-image FILE" (the image edit step's browse dialog
+// answered with FILE), "replace-image FILE" (browse, then OK, waiting until the thumbnails are exported again),
+// "edit-text [TEXT]" (Dynamic Texts; with TEXT, the shown text replaced by TEXT as a user types it) and
+// "expect-modified yes|no".
 // The player window loads --movie and waits until the player has it before the steps run. The main window starts
 // its file browser in --folder and runs over the engine (--engine real, the default: the registered engine,
 // reached through COM) or over a fake engine that takes every .swf and .exe file for a movie; the preview window is
@@ -26,6 +30,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -40,7 +45,9 @@
 #include <memory>
 
 #include "gui/controls/ribbon_bar.h"
+#include "gui/controls/vyr_button.h"
 #include "gui/controls/vyr_custom_button.h"
+#include "gui/core/file_dialog.h"
 #include "gui/core/globals.h"
 #include "gui/core/guarded.h"
 #include "gui/core/program_main.h"
@@ -186,6 +193,23 @@ void PrintNode(QTreeWidgetItem* node, int depth) {
   for (int i = 0; i < node->childCount(); ++i) PrintNode(node->child(i), depth + 1);
 }
 
+// The main window's action `name`, triggered; fails when it is disabled.
+void TriggerMain(const Target& target, const char* step, QAction* TMainForm::*action) {
+  if (target.main == nullptr) Fail(QString(step) + " needs the main window");
+  QAction* command = target.main->*action;
+  if (!command->isEnabled()) Fail(QString(step) + ": " + command->objectName() + " is disabled");
+  command->trigger();
+}
+
+// The image edit step's browse dialog, answered with `file`.
+void BrowseImage(const Target& target, const QString& file) {
+  if (!QFileInfo(file).isFile()) Fail("no picture " + file);
+  const QString path = QFileInfo(file).absoluteFilePath();
+  SetFileDialogHandler([path](FileDialogKind, const QString&) { return path; });
+  TriggerMain(target, "browse-image", &TMainForm::ActBrowseImage);
+  SetFileDialogHandler({});
+}
+
 // The widget named `name` in the window or, for the main window, in its preview window.
 QWidget* FindWidget(const Target& target, const QString& name) {
   QWidget* found = target.window ? target.window->findChild<QWidget*>(name) : nullptr;
@@ -261,6 +285,35 @@ void RunStep(Target& target, const QString& step) {
     FindNode(target, argument)->setExpanded(true);
   } else if (verb == "check") {
     target.main->ResourceViews->ToggleNodeChecked(FindNode(target, argument));
+  } else if (verb == "edit-swf") {
+    TriggerMain(target, "edit-swf", &TMainForm::ActEditSwf);
+  } else if (verb == "edit-image") {
+    TriggerMain(target, "edit-image", &TMainForm::ActEditImage);
+  } else if (verb == "browse-image") {
+    BrowseImage(target, argument);
+  } else if (verb == "replace-image") {
+    BrowseImage(target, argument);
+    TMainForm& main = *target.main;
+    // OK waits for a running export, as a user would.
+    if (!WaitFor([&] { return main.btnParse->isEnabled() || main.BoundAction(main.btnParse) != main.ActReplace; },
+                 120000)) {
+      Fail("OK stayed disabled");
+    }
+    if (main.BoundAction(main.btnParse) != main.ActReplace) Fail("replace-image needs the image edit step");
+    main.btnParse->Click();
+    if (!WaitFor([&] { return !main.State.ThumbnailExportRunning; }, 120000)) Fail("the thumbnails never came");
+  } else if (verb == "edit-text") {
+    TriggerMain(target, "edit-text", &TMainForm::ActEditText);
+    if (!argument.isEmpty()) {
+      auto* memo = target.main->findChild<QPlainTextEdit*>(QStringLiteral("TextMemo"));
+      QTextCursor typing(memo->document());
+      typing.select(QTextCursor::Document);
+      typing.insertText(argument);
+    }
+  } else if (verb == "expect-modified") {
+    if (target.main == nullptr) Fail("expect-modified needs the main window");
+    const bool modified = target.main->SWFCom.IsModified();
+    if (modified != (argument == "yes")) Fail(QString("the movie is ") + (modified ? "" : "not ") + "modified");
   } else if (verb == "ribbon-groups") {
     if (target.main == nullptr) Fail("ribbon-groups needs the main window");
     target.main->Ribbon->SetGroupsVisible(true);
