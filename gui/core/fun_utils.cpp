@@ -82,6 +82,11 @@ QColor ColorRefToColor(uint32_t color) {
                 static_cast<int>((color >> 16) & 0xFF));
 }
 
+uint32_t ColorToColorRef(const QColor& color) {
+  return static_cast<uint32_t>(color.red()) | static_cast<uint32_t>(color.green()) << 8 |
+         static_cast<uint32_t>(color.blue()) << 16;
+}
+
 QString GetTempDirectory() { return QString::fromStdString(sys::PrivateTempFolder()); }
 
 void IncludeBackslash(const QString& path, QString& out) {

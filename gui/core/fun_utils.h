@@ -37,6 +37,8 @@ void DeleteFileIfExists(const QString& path);
 uint32_t ColorToRgbValue(uint32_t color);
 // The colour of a COLORREF.
 QColor ColorRefToColor(uint32_t color);
+// The COLORREF of a colour.
+uint32_t ColorToColorRef(const QColor& color);
 
 // The temporary folder of this process (private, mode 0700, removed at exit), with its trailing '/'. Throws
 // std::runtime_error when it cannot be made.

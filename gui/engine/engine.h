@@ -57,6 +57,10 @@ struct CharacterInfo {
   int32_t boundYmax = 0;
 };
 
+// A text item of tag 37 (DefineEditText): a dynamic text field, the kind whose text, colour and alpha can be
+// changed.
+inline bool IsEditText(const CharacterInfo& text) { return text.tagTypeId == 37; }
+
 // The members of an image item after the common ones.
 struct ImageInfo {
   int format = 0;  // 0 BMP, 1 JPEG, 2 PNG, 3 PCX
@@ -205,6 +209,14 @@ class IEngine : public QObject {
   // Has the item (kinds 1 to 9, a frame or a sprite's frame) write itself as a standalone movie to `path`. False
   // when there is no such item; whether a file was written the caller sees on the disk.
   virtual bool ExportSWF(const ItemRef& item, const QString& path) = 0;
+
+  // ---- editing ----
+  // Gives the image at `index` the picture of the image file at `picture`; the movie counts as modified then.
+  // False when there is no such image. A picture the engine cannot read changes nothing (ErrorEvents says why).
+  virtual bool ReplaceImage(int index, const QString& picture) = 0;
+  // Gives the edit text at `index` a new text, font, colour (COLORREF) and alpha (0 to 255); the movie counts as
+  // modified then. False when there is no such text; a static text is left as it is.
+  virtual bool ReplaceText(int index, const QString& text, uint32_t fontId, uint32_t color, int alpha) = 0;
 
  Q_SIGNALS:
   void ParseProcess(int percent);

@@ -543,3 +543,18 @@ bool TFlashMain::ExportSWF(const ItemRef& item, const QString& path) {
     default: return false;  // scripts and other items export no movie
   }
 }
+
+bool TFlashMain::ReplaceImage(int index, const QString& picture) {
+  comrt::ComPtr<IFlashImage> item = FetchItem(Main(), &IFlashMain::get_FlashImageItem, index);
+  if (!item) return false;
+  CheckEngineResult("ReplaceImage", item->ReplaceImage(ToBstr(picture).Get()));
+  return true;
+}
+
+bool TFlashMain::ReplaceText(int index, const QString& text, uint32_t fontId, uint32_t color, int alpha) {
+  comrt::ComPtr<IFlashText> item = FetchItem(Main(), &IFlashMain::get_FlashTextItem, index);
+  if (!item) return false;
+  CheckEngineResult("ReplaceText", item->ReplaceText(ToBstr(text).Get(), fontId, color,
+                                                     static_cast<BYTE>(std::clamp(alpha, 0, 255))));
+  return true;
+}

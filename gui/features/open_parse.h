@@ -30,6 +30,8 @@ class COpenParseFeature : public CMainFeature {
 
   // Whether a parse this window started has not ended yet.
   bool Parsing() const { return m_parsing; }
+  // Starts the thumbnail export of every image, into the thumbnail folder.
+  void ExportThumbnails();
 
   // Handlers.
   void ActOpenExecute();
@@ -52,8 +54,6 @@ class COpenParseFeature : public CMainFeature {
   // The parse ended without a parsed movie: the gauge goes, the status is ready again, and `message` is said once
   // the event that brought the news has been handled.
   void ParseFailed(const QString& message);
-  // The thumbnail export of every image, into the thumbnail folder.
-  void ExportThumbnails();
 
   bool m_parsing = false;
 };

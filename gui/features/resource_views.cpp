@@ -155,7 +155,7 @@ bool CResourceViewsFeature::AddCategoryItem(QTreeWidgetItem* category, int posit
         name = Lang(sound && sound->isStreamSound ? lang::IDS_TreeView_Resource_StreamSound
                                                   : lang::IDS_TreeView_Resource_Sound);
       } else if (code == rkText) {
-        name = Lang(item->tagTypeId == 37 ? lang::IDS_TreeView_Resource_DynamicText
+        name = Lang(IsEditText(*item) ? lang::IDS_TreeView_Resource_DynamicText
                                           : lang::IDS_TreeView_Resource_StaticText);
       }
       text = Numbered(name, item->characterId);
@@ -267,7 +267,7 @@ void CResourceViewsFeature::tvSwfResChange(QTreeWidgetItem* node) {
           break;
         case rkText:
           if (const std::optional<CharacterInfo> text = m_form.SWFCom.Character(rkText, position);
-              text && text->tagTypeId == 37) {
+              text && IsEditText(*text)) {
             state.SelectedTextIndex = position;
           }
           break;
@@ -290,24 +290,31 @@ void CResourceViewsFeature::tvSwfResChange(QTreeWidgetItem* node) {
 }
 
 void CResourceViewsFeature::ShowResourceProperties(QTreeWidgetItem* node) {
+  if (const std::optional<ItemRef> item = NodeItem(node)) {
+    ShowItemProperties(*item);
+    return;
+  }
+  m_form.PreSwfForm->SetFrameInfoRows({});
+  m_form.PreSwfForm->SetTagInfoRows({}, false);
+}
+
+void CResourceViewsFeature::ShowItemProperties(const ItemRef& item) {
   IEngine& engine = m_form.SWFCom;
   TPreSwfForm& preview = *m_form.PreSwfForm;
   preview.SetFrameInfoRows({});
   preview.SetTagInfoRows({}, false);
-  const std::optional<ItemRef> item = NodeItem(node);
-  if (!item) return;
-  const int i = item->index;
+  const int i = item.index;
   PropertyRows rows;
   bool found = true;
-  if (item->kind == rkFrame || item->IsSpriteFrame()) {
+  if (item.kind == rkFrame || item.IsSpriteFrame()) {
     QList<QStringList> placements;
-    const auto list = engine.Placements(*item);
+    const auto list = engine.Placements(item);
     found = list.has_value();
     for (const Placement& placement : list.value_or(std::vector<Placement>{})) {
       if (placement.characterId != 0) placements.push_back(PlacementRow(placement));
     }
     preview.SetFrameInfoRows(placements);
-  } else if (item->kind == rkScript || item->kind == rkAS3Script) {
+  } else if (item.kind == rkScript || item.kind == rkAS3Script) {
     const std::optional<ScriptInfo> script = engine.Script(i);
     const std::optional<QString> text = script ? engine.ScriptText(i) : std::nullopt;
     if (!script || !text) {
@@ -318,28 +325,33 @@ void CResourceViewsFeature::ShowResourceProperties(QTreeWidgetItem* node) {
     preview.SetTagInfoRows(ScriptRows(*script), false);
     preview.ShowScript(*text);
     return;
-  } else if (const std::optional<CharacterInfo> character = engine.Character(item->kind, i)) {
-    const std::optional<SoundInfo> sound = item->kind == rkSound ? engine.Sound(i) : std::nullopt;
-    rows = CharacterRows(item->kind, *character, sound && sound->isStreamSound);
-    if (item->kind == rkImage) {
+  } else if (const std::optional<CharacterInfo> character = engine.Character(item.kind, i)) {
+    const std::optional<SoundInfo> sound = item.kind == rkSound ? engine.Sound(i) : std::nullopt;
+    rows = CharacterRows(item.kind, *character, sound && sound->isStreamSound);
+    if (item.kind == rkImage) {
       if (const auto image = engine.Image(i)) rows += ImageRows(*image);
     } else if (sound) {
       rows += SoundRows(*sound);
-    } else if (item->kind == rkFont) {
+    } else if (item.kind == rkFont) {
       if (const auto font = engine.Font(i)) rows += FontRows(*font);
-    } else if (item->kind == rkText) {
+    } else if (item.kind == rkText) {
       if (const auto text = engine.Text(i)) rows += TextRows(*text);
     }
   } else {
     found = false;
   }
   preview.SetTagInfoRows(rows, false);
+  if (found) PreviewItem(item);
+  else preview.ShowNoPreview();
+}
+
+void CResourceViewsFeature::PreviewItem(const ItemRef& item) {
   // Other items have no movie of their own; an item whose export writes nothing shows nothing, rather than the
   // movie of the item shown before.
   DeleteFileIfExists(globals::TempSwfFile);
-  if (!found || item->kind == rkOther || !engine.ExportSWF(*item, globals::TempSwfFile) ||
+  if (item.kind == rkOther || !m_form.SWFCom.ExportSWF(item, globals::TempSwfFile) ||
       !QFileInfo::exists(globals::TempSwfFile) || !m_form.OpenParse->PreviewFromMemory(globals::TempSwfFile)) {
-    preview.ShowNoPreview();
+    m_form.PreSwfForm->ShowNoPreview();
   }
 }
 

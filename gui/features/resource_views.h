@@ -44,6 +44,10 @@ class CResourceViewsFeature : public CMainFeature {
   void FillCategoryItems(QTreeWidgetItem* category);
   // The property or frame rows of an item or sprite frame node, and its preview.
   void ShowResourceProperties(QTreeWidgetItem* node);
+  void ShowItemProperties(const ItemRef& item);
+  // Has the item write itself as a standalone movie and plays that; shows no preview when it has no movie (an
+  // other item, or one whose export wrote nothing).
+  void PreviewItem(const ItemRef& item);
   // The thumbnails of the images the thumbnail export wrote, into ilThumb and the thumbnail names.
   void BuildImageThumbnails();
   // Empties the tree, the lists and the thumbnails (another movie is being opened).

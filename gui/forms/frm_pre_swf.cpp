@@ -504,8 +504,7 @@ void TPreSwfForm::btnExactFitClick() {
 }
 
 void TPreSwfForm::ColorEditBGChange(const QColor& color) {
-  const uint32_t colorRef = static_cast<uint32_t>(color.red()) | static_cast<uint32_t>(color.green()) << 8 |
-                            static_cast<uint32_t>(color.blue()) << 16;
+  const uint32_t colorRef = ColorToColorRef(color);
   FlashPlayer->SetBackgroundColor(ColorToRgbValue(colorRef));
   Q_EMIT BackgroundColorChosen(colorRef);
 }

@@ -52,9 +52,8 @@ TEST_F(ExportOverTheEngine, ExportsRebuildsAndConvertsACorpusMovie) {
   const QString stub = QCoreApplication::applicationDirPath() + "/player.dll";
   ASSERT_TRUE(QFileInfo::exists(stub)) << stub.toStdString();
   CScratchDir out;
-  TMainForm* window = OpenParsed(kMovie);
-  ASSERT_NE(window, nullptr);
-  TMainForm& form = *window;
+  ASSERT_NO_FATAL_FAILURE(OpenParsed(kMovie));
+  TMainForm& form = *m_form;
   ASSERT_TRUE(form.ActExportResTo->isEnabled());
 
   // The whole movie: a folder for every kind the tree shows.

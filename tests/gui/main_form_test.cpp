@@ -128,10 +128,9 @@ QStringList StepButtons(TMainForm& form) {
 
 TEST_F(MainFormTest, StepButtonsFollowTheSteps) {
   using Step = TMainForm::Step;
-  // The editing commands are not built yet: their buttons show disabled ("!").
   const QStringList browser = {"ActHelpContent:Help Content", "ActPreview:Preview", "ActOpen:Analyse",
                                "ActConvertPanel:Convert File"};
-  const QStringList resource = {"ActBackTo2:Back", "ActEditSwf:Edit Swf!", "ActExportRes:Export Resources",
+  const QStringList resource = {"ActBackTo2:Back", "ActEditSwf:Edit Swf", "ActExportRes:Export Resources",
                                 "ActExportFLAPanel:Export Data"};
   struct Case {
     const char* name;
@@ -154,11 +153,11 @@ TEST_F(MainFormTest, StepButtonsFollowTheSteps) {
       {"FLA, back", [](TMainForm& f) { f.ActNext->trigger(); f.EnterStep(Step::Fla); f.ActBackTo4->trigger(); },
        resource},
       {"edit", [](TMainForm& f) { f.ActNext->trigger(); f.EnterStep(Step::Edit); },
-       {"ActHelpContent:Help Content", "ActBackTo3:Back", "ActEditImage:Images!", "ActEditText:Dynamic Texts!"}},
+       {"ActHelpContent:Help Content", "ActBackTo3:Back", "ActEditImage:Images", "ActEditText:Dynamic Texts"}},
       {"edit, back", [](TMainForm& f) { f.ActNext->trigger(); f.EnterStep(Step::Edit); f.ActBackTo3->trigger(); },
        resource},
       {"image edit", [](TMainForm& f) { f.ActNext->trigger(); f.EnterStep(Step::Edit); f.EnterStep(Step::ImageEdit); },
-       {"ActHelpContent:Help Content", "ActBackTo7:Back!", "ActReplace:OK!", "ActSave:Save"}},
+       {"ActHelpContent:Help Content", "ActBackTo7:Back", "ActReplace:OK", "ActSave:Save"}},
   };
   for (const Case& c : kCases) {
     m_form.reset();

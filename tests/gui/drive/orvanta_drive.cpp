@@ -14,9 +14,12 @@
 // "check-root" (checks the root's box, so the whole movie is chosen), "export-res DIR" (Export Resources, then the
 // export page's Export into DIR), "export-fla DIR" (Export Data into DIR), "wait-export" (until the window's
 // exports have ended), "convert IN OUT" (Convert File on IN, saved as OUT) and "save-as OUT" (Save As; an .exe
-// name takes the projector filter); paths without blanks. In the main window message boxes are not shown: each
-// prints as "message: TEXT" (a question is answered No), and a step that brings one fails; a folder opened after
-// an export prints as "open: FOLDER".
+// name takes the projector filter); paths without blanks; and for editing "edit-swf" (Edit Swf), "edit-image"
+// (Images), "browse-image FILE" (the image edit step's browse dialog answered with FILE), "replace-image FILE"
+// (browse, then OK, waiting until the thumbnails are exported again), "edit-text [TEXT]" (Dynamic Texts; with
+// TEXT, the shown text replaced by TEXT as a user types it) and "expect-modified yes|no". In the main window
+// message boxes are not shown: each prints as "message: TEXT" (a question is answered No), and a step that brings
+// one fails; a folder opened after an export prints as "open: FOLDER".
 // The player window loads --movie and waits until the player has it before the steps run. The main window starts
 // its file browser in --folder and runs over the engine (--engine real, the default: the registered engine,
 // reached through COM) or over a fake engine that takes every .swf and .exe file for a movie; the preview window is
@@ -33,6 +36,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -47,6 +51,7 @@
 #include <memory>
 
 #include "gui/controls/ribbon_bar.h"
+#include "gui/controls/vyr_button.h"
 #include "gui/controls/vyr_custom_button.h"
 #include "gui/core/file_dialog.h"
 #include "gui/core/fun_utils.h"
@@ -221,6 +226,23 @@ void PrintNode(QTreeWidgetItem* node, int depth) {
   for (int i = 0; i < node->childCount(); ++i) PrintNode(node->child(i), depth + 1);
 }
 
+// The main window's action `name`, triggered; fails when it is disabled.
+void TriggerMain(const Target& target, const char* step, QAction* TMainForm::*action) {
+  if (target.main == nullptr) Fail(QString(step) + " needs the main window");
+  QAction* command = target.main->*action;
+  if (!command->isEnabled()) Fail(QString(step) + ": " + command->objectName() + " is disabled");
+  command->trigger();
+}
+
+// The image edit step's browse dialog, answered with `file`.
+void BrowseImage(const Target& target, const QString& file) {
+  if (!QFileInfo(file).isFile()) Fail("no picture " + file);
+  const QString path = QFileInfo(file).absoluteFilePath();
+  SetFileDialogHandler([path](FileDialogKind, const QString&) { return path; });
+  TriggerMain(target, "browse-image", &TMainForm::ActBrowseImage);
+  SetFileDialogHandler({});
+}
+
 // The widget named `name` in the window or, for the main window, in its preview window.
 QWidget* FindWidget(const Target& target, const QString& name) {
   QWidget* found = target.window ? target.window->findChild<QWidget*>(name) : nullptr;
@@ -340,6 +362,35 @@ void RunStep(Target& target, const QString& step) {
       }
     });
     SetSaveDialogHandler({});
+  } else if (verb == "edit-swf") {
+    TriggerMain(target, "edit-swf", &TMainForm::ActEditSwf);
+  } else if (verb == "edit-image") {
+    TriggerMain(target, "edit-image", &TMainForm::ActEditImage);
+  } else if (verb == "browse-image") {
+    BrowseImage(target, argument);
+  } else if (verb == "replace-image") {
+    BrowseImage(target, argument);
+    TMainForm& main = *target.main;
+    // OK waits for a running export, as a user would.
+    if (!WaitFor([&] { return main.btnParse->isEnabled() || main.BoundAction(main.btnParse) != main.ActReplace; },
+                 120000)) {
+      Fail("OK stayed disabled");
+    }
+    if (main.BoundAction(main.btnParse) != main.ActReplace) Fail("replace-image needs the image edit step");
+    main.btnParse->Click();
+    if (!WaitFor([&] { return !main.State.ThumbnailExportRunning; }, 120000)) Fail("the thumbnails never came");
+  } else if (verb == "edit-text") {
+    TriggerMain(target, "edit-text", &TMainForm::ActEditText);
+    if (!argument.isEmpty()) {
+      auto* memo = target.main->findChild<QPlainTextEdit*>(QStringLiteral("TextMemo"));
+      QTextCursor typing(memo->document());
+      typing.select(QTextCursor::Document);
+      typing.insertText(argument);
+    }
+  } else if (verb == "expect-modified") {
+    if (target.main == nullptr) Fail("expect-modified needs the main window");
+    const bool modified = target.main->SWFCom.IsModified();
+    if (modified != (argument == "yes")) Fail(QString("the movie is ") + (modified ? "" : "not ") + "modified");
   } else if (verb == "ribbon-groups") {
     if (target.main == nullptr) Fail("ribbon-groups needs the main window");
     target.main->Ribbon->SetGroupsVisible(true);

@@ -235,3 +235,36 @@ bool CFakeEngine::ExportSWF(const ItemRef& item, const QString& path) {
   }
   return true;
 }
+
+bool CFakeEngine::ReplaceImage(int index, const QString& picture) {
+  Record(QStringLiteral("ReplaceImage(%1,%2)").arg(index).arg(picture));
+  const std::optional<CharacterInfo> image = At(items[rkImage], index);
+  if (!image) return false;
+  const QImage replacement(picture);
+  if (replacement.isNull()) return true;  // the engine reports an unreadable picture as an error event
+  pictures[image->characterId] = replacement;
+  if (static_cast<int>(images.size()) <= index) images.resize(static_cast<size_t>(index) + 1);
+  images[static_cast<size_t>(index)].format = 1;
+  modified = true;
+  return true;
+}
+
+bool CFakeEngine::ReplaceText(int index, const QString& text, uint32_t fontId, uint32_t color, int alpha) {
+  Record(QStringLiteral("ReplaceText(%1,%2,%3,%4,%5)")
+             .arg(index)
+             .arg(text)
+             .arg(fontId)
+             .arg(color, 6, 16, QChar('0'))
+             .arg(alpha));
+  const std::optional<CharacterInfo> item = At(items[rkText], index);
+  if (!item) return false;
+  if (!IsEditText(*item) || index >= static_cast<int>(texts.size())) return true;
+  TextInfo& info = texts[static_cast<size_t>(index)];
+  info.textString = text;
+  info.colorR = static_cast<int>(color & 0xFF);
+  info.colorG = static_cast<int>(color >> 8 & 0xFF);
+  info.colorB = static_cast<int>(color >> 16 & 0xFF);
+  info.colorA = alpha;
+  modified = true;
+  return true;
+}

@@ -87,6 +87,10 @@ class CFakeEngine : public IEngine {
   std::optional<uint32_t> FrameIndex(const ItemRef& frame) override;
   std::optional<std::vector<Placement>> Placements(const ItemRef& frame) override;
   bool ExportSWF(const ItemRef& item, const QString& path) override;
+  // A picture that reads becomes the image's picture, and the image a JPEG; an edit text takes what it is given
+  // but keeps its font, as the engine does. Both mark the movie modified.
+  bool ReplaceImage(int index, const QString& picture) override;
+  bool ReplaceText(int index, const QString& text, uint32_t fontId, uint32_t color, int alpha) override;
 
   // What ExportSWF and the conversions write: a small movie that names the item, and that IsFlashFile then
   // recognises.

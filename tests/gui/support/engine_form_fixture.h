@@ -1,9 +1,11 @@
 // A main window over the real engine: the engine registered in a scratch registry and reached through COM, the
-// settings in scratch folders, the message boxes recorded, and a corpus movie opened and parsed in it.
+// window's settings in a scratch program folder, its message boxes recorded, the fake player in its preview.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 
 #include <memory>
@@ -15,9 +17,18 @@
 #include "gui/features/open_parse.h"
 #include "gui/forms/frm_main.h"
 #include "tests/gui/fakes/fake_player.h"
+#include "tests/gui/support/qt_print.h"
 #include "tests/gui/support/scratch_dir.h"
 #include "tests/gui/support/wait.h"
 #include "tests/platform/com/test_support.h"
+
+// What `swfprobe ARGUMENTS` prints; empty when it failed.
+inline QString Probe(const QStringList& arguments) {
+  QProcess probe;
+  probe.start(QStringLiteral(SWFPROBE), arguments);
+  if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return {};
+  return QString::fromUtf8(probe.readAllStandardOutput());
+}
 
 class EngineFormTest : public testing::Test {
  protected:
@@ -32,38 +43,33 @@ class EngineFormTest : public testing::Test {
       messages.push_back(text);
       return false;
     });
-  }
-  void TearDown() override {
-    m_form.reset();
-    m_engine.reset();
-    SetMessageBoxHandler({});
-  }
-
-  // The window with `movie` opened, its parse and its thumbnail export ended; null (after a failure) when they
-  // did not end.
-  TMainForm* OpenParsed(const QString& movie) {
     m_engine = std::make_unique<TFlashMain>();
     MainFormOptions options;
     options.startFolder = m_app.Path();
     options.makePlayer = [](QWidget* parent) { return new CFakePlayer(parent); };
     m_form = std::make_unique<TMainForm>(*m_engine, options);
-    TMainForm& form = *m_form;
-    form.OpenParse->OpenAndParseFile(movie);
-    if (!form.OpenParse->Parsing()) {
-      ADD_FAILURE() << "the parse did not start: " << messages.join("; ").toStdString();
-      return nullptr;
-    }
-    if (!WaitUntil([&] { return !form.OpenParse->Parsing() && !form.State.ThumbnailExportRunning; }, 60000)) {
-      ADD_FAILURE() << "the parse did not end";
-      return nullptr;
-    }
-    return &form;
+  }
+  void TearDown() override {
+    if (m_form) m_form->close();
+    m_form.reset();
+    m_engine.reset();
+    SetMessageBoxHandler({});
   }
 
-  comrt_test::ScratchRegistry m_registry;  // first made, last gone
+  // Opens `movie` in the window and waits until its parse and its thumbnail export have ended.
+  void OpenParsed(const QString& movie) {
+    ASSERT_TRUE(QFileInfo::exists(movie)) << movie.toStdString();
+    m_form->OpenParse->OpenAndParseFile(movie);
+    ASSERT_TRUE(m_form->OpenParse->Parsing()) << messages.join("; ").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !m_form->OpenParse->Parsing(); }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return !m_form->State.ThumbnailExportRunning; }, 60000));
+    ASSERT_EQ(m_form->State.CurrentFile, movie) << messages.join("; ").toStdString();
+  }
+
+  comrt_test::ScratchRegistry m_registry;
   CScratchDir m_app;
   CScratchDir m_home;
+  QStringList messages;
   std::unique_ptr<TFlashMain> m_engine;
   std::unique_ptr<TMainForm> m_form;
-  QStringList messages;
 };
