@@ -17,7 +17,7 @@ namespace {
 using namespace testing_support;
 using namespace dump_compare;
 
-constexpr int kShards = 8;
+constexpr int kShards = 16;  // a shard stays well inside the test timeout under the sanitizers on a loaded machine
 
 struct ProbeOutput {
   std::vector<int> parse;  // parse progress values, in order
