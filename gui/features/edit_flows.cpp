@@ -31,6 +31,7 @@
 #include "gui/core/globals.h"
 #include "gui/core/guarded.h"
 #include "gui/core/multi_langs.h"
+#include "gui/core/picture_file.h"
 #include "gui/engine/engine.h"
 #include "gui/features/open_parse.h"
 #include "gui/features/resource_rows.h"
@@ -45,7 +46,7 @@ constexpr int kMaxAlpha = 255;
 // Shows the picture of `file` in `box`, with its file name and size as `group`'s caption; nothing when the file
 // is missing or no picture this program reads.
 void ShowPicture(TPictureBox* box, QGroupBox* group, const QString& file) {
-  const QImage picture = file.isEmpty() ? QImage() : QImage(file);
+  const QImage picture = ReadPictureFile(file);
   box->SetPicture(picture);
   group->setTitle(picture.isNull() ? QString()
                                    : QStringLiteral("%1(%2 * %3)")

@@ -17,6 +17,7 @@
 #include "gui/core/globals.h"
 #include "gui/core/guarded.h"
 #include "gui/core/multi_langs.h"
+#include "gui/core/picture_file.h"
 #include "gui/features/open_parse.h"
 #include "gui/features/resource_rows.h"
 #include "gui/forms/frm_main.h"
@@ -376,7 +377,7 @@ void CResourceViewsFeature::BuildImageThumbnails() {
     const std::optional<ImageInfo> image = engine.Image(i);
     if (!item || !image) continue;
     const QString name = ThumbnailFileName(image->format, item->characterId);
-    const QImage picture(folder + name);
+    const QImage picture = ReadPictureFile(folder + name);
     if (picture.isNull()) continue;  // missing, or a kind of picture this program cannot read
     state.ThumbnailNames.push_back(name);
     state.ThumbnailPositions.push_back(i);
