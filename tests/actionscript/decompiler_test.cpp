@@ -674,6 +674,18 @@ const ExactCase kParentheses[] = {
            .Build();
      },
      "x = !(o instanceof C);\nx = o instanceof C == false;\nx = (c ? 1 : 2) + 1;\nx = (y = a + b) * 2;\n"},
+    // The test of a conditional expression keeps the parentheses of one that binds less tightly than ||.
+    {"conditional_tests",
+     [] {
+       return CAsm().Str("x").Var("c").If("t1").Var("b").Jump("e1").Label("t1").Var("a").Label("e1")  // c ? a : b
+           .If("t2").Int(2).Jump("e2").Label("t2").Int(1).Label("e2").Op(0x1D)
+           .Str("x").Var("a").Op(0x4C).Str("y").Op(0x4D).Op(0x1D)                                   // y = a
+           .If("t3").Int(2).Jump("e3").Label("t3").Int(1).Label("e3").Op(0x1D)
+           .Str("x").Var("a").Var("b").Op(0x49).If("t4").Int(2).Jump("e4").Label("t4").Int(1).Label("e4")  // a == b
+           .Op(0x1D)
+           .Build();
+     },
+     "x = (c ? a : b) ? 1 : 2;\nx = (y = a) ? 1 : 2;\nx = a == b ? 1 : 2;\n"},
     {"new_and_members",
      [] {
        return CAsm().Str("x").Int(0).Int(0).Str("f").Op(0x3D).Str("C").Op(0x53).Op(0x1D)  // new (f().C)()

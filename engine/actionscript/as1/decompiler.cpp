@@ -268,7 +268,20 @@ std::string CAs1Decompiler::Condition(uint32_t branch) {
   // a branch tests only whether its value is true: !!x tests as x does
   while (text.size() > 2 && text[0] == '!' && text[1] == '!' && IsPrimary(std::string_view(text).substr(2)))
     text.erase(0, 2);
+  // an operation in parentheses that is not known to bind at least as tightly as || (a conditional expression,
+  // an assignment)
+  m_bLooseCondition = text.size() > 1 && text.front() == '(' && text.back() == ')' &&
+                      PrecOf(TruthValue(value)) < flow::prec::kPrecOr;
   return text;
+}
+
+std::string CAs1Decompiler::HeadCondition(uint32_t branch, bool taken, std::string* raw) {
+  std::string head = flow::CFlowFrontEnd::HeadCondition(branch, taken, raw);
+  // The raw condition becomes the test of a conditional expression when both arms only leave a value, and
+  // stands there without one pair of parentheses: one that binds less tightly keeps its own
+  // ((a ? b : c) ? d : e reads otherwise as a ? b : (c ? d : e)).
+  if (raw && m_bLooseCondition) *raw = "(" + *raw + ")";
+  return head;
 }
 
 void CAs1Decompiler::CaseTest(uint32_t branch, std::string& subject, std::string& value) {

@@ -38,6 +38,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // --- flow::CFlowFrontEnd ---------------------------------------------------------------------------------
   void Exec(uint32_t from, uint32_t to, int depth) override;
   std::string Condition(uint32_t branch) override;
+  std::string HeadCondition(uint32_t branch, bool taken, std::string* raw) override;
   void CaseTest(uint32_t branch, std::string& subject, std::string& value) override;
   void PrintNest(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
   bool PrintLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
@@ -155,6 +156,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   size_t m_nBlankAt = std::string::npos;  // where the text ended after a tellTarget block
   size_t m_nFloor = 0;  // stack values below this belong to an enclosing function
   bool m_bUnderflowNoted = false;
+  bool m_bLooseCondition = false;  // the last condition binds less tightly than ||
   std::pair<std::string, std::string> m_lastStrictEquals;
   std::set<uint32_t> m_setLabels;
   int m_nFunctionDepth = 0;
