@@ -546,6 +546,16 @@ const ExactCase kExact[] = {
      },
      "eval(\"f\" add \"1\")();\nx = new (eval(\"F\" + n))();\neval(o.m)();\neval(\"@estr\")();\nx = f(7);\n"
      "x = new Array();\n"},
+    // InitArray makes an array whatever the name Array holds: the literal, never a call of the constructor.
+    {"array_literals",
+     [] {
+       return CAsm().Str("x").Int(0).Op(0x42).Op(0x1D)
+           .Str("x").Int(5).Int(1).Op(0x42).Op(0x1D)
+           .Str("x").Int(2).Int(1).Int(2).Op(0x42).Op(0x1D)
+           .Str("x").Int(2).Int(1).Int(2).Str("Array").Op(0x40).Op(0x1D)
+           .Build();
+     },
+     "x = [];\nx = [5];\nx = [1,2];\nx = new Array(1,2);\n"},
     // Flash 4's Add, Equals and Less convert their operands to numbers, and its And and Or test the numbers and
     // evaluate both operands: + == < would join or compare texts, && || would leave the second operand out.
     {"flash4_operators_on_numbers",

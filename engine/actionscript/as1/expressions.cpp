@@ -426,10 +426,9 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       return i + 1;
     }
     case 0x42: {  // initArray
-      // one element prints as a literal: new Array(n) would make n empty slots
+      // the literal: new Array(...) calls whatever the name Array holds, and new Array(n) makes n empty slots
       const size_t count = PopCount();
-      const std::string elements = Arguments(count, true);
-      Push(count == 1 ? "[" + elements + "]" : "new Array(" + elements + ")");
+      Push("[" + Arguments(count, true) + "]");
       return i + 1;
     }
     case 0x43: {  // initObject: pairs of value and name
