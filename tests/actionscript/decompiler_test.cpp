@@ -466,6 +466,9 @@ const ExactCase kExact[] = {
      },
      "x += y;\no.a *= 2;\nvar _local1 = 0;\n_local1 -= y;\nx = y + x;\nx = x == y;\nx *= y + z;\n"},
     {"bitwise_not", [] { return CAsm().Str("b").Var("a").Dbl(4294967295.0).Op(0x62).Op(0x1D).Build(); }, "b = ~a;\n"},
+    // A try with neither a catch nor a finally block lets what it throws go on, as one with an empty finally does.
+    {"try_alone", [] { return CAsm().Try(0x04, "t", "t", "t", "").Trace("in").Label("t").Trace("after").Build(); },
+     "try\n{\n\ttrace(\"in\");\n}\nfinally\n{\n}\ntrace(\"after\");\n"},
     {"for_loop_from_init_and_last_step", [] { return CountedWhile(false); },
      "for(i = 0; i < 10; i++)\n{\n\ttrace(\"a\");\n} // end for\n"},
     {"a_continue_keeps_the_while", [] { return CountedWhile(true); },

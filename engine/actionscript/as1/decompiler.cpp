@@ -635,9 +635,11 @@ void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlo
     printer.Line(depth, "}");
   };
   part(0, "try");
-  if (hasCatch || (node.m_vecKids.size() > 1 && node.m_vecKids[1].m_nTo > node.m_vecKids[1].m_nFrom))
-    part(1, "catch(" + catchName + ")");
-  if (hasFinally || (node.m_vecKids.size() > 2 && node.m_vecKids[2].m_nTo > node.m_vecKids[2].m_nFrom))
+  const bool catches = hasCatch || (node.m_vecKids.size() > 1 && node.m_vecKids[1].m_nTo > node.m_vecKids[1].m_nFrom);
+  if (catches) part(1, "catch(" + catchName + ")");
+  // A try with neither block runs its own and lets what it throws go on: so does one with an empty finally block
+  // (a try alone is no statement).
+  if (hasFinally || !catches || (node.m_vecKids.size() > 2 && node.m_vecKids[2].m_nTo > node.m_vecKids[2].m_nFrom))
     part(2, "finally");
 }
 
