@@ -326,10 +326,13 @@ const DecompileCase kCases[] = {
      [] {
        return CAsm().Int(1).Int(2).Int(3).Int(4).Int(1).Bool(true).Str("mc").Op(0x27).Var("mc").Str("copy").Int(5)
            .Int(16384).Op(0x47).Op(0x24).Var("mc").Str("copy2").Var("d").Int(1).Op(0x47).Int(16384).Op(0x47)
-           .Op(0x24).Build();
+           .Op(0x24).Var("mc").Str("copy3").Int(16384).Var("d").Int(2).Op(0x47).Op(0x47).Op(0x24)  // base first
+           .Var("mc").Str("copy4").Var("n").Int(16384).Op(0x47).Var("d").Op(0x47).Op(0x24)           // no base
+           .Build();
      },
      {"1..1 ^startDrag\\(\"mc\",true,1,2,3,4\\);$", "1..1 ^duplicateMovieClip\\(mc,\"copy\",5\\);$",
-      "1..1 ^duplicateMovieClip\\(mc,\"copy2\",d \\+ 1\\);$"}},
+      "1..1 ^duplicateMovieClip\\(mc,\"copy2\",d \\+ 1\\);$", "1..1 ^duplicateMovieClip\\(mc,\"copy3\",d \\+ 2\\);$",
+      "1..1 ^duplicateMovieClip\\(mc,\"copy4\",n \\+ 16384 \\+ d\\);$"}},
     // Flash ends the if around a class definition at the Pop of its last call.
     {"call_ending_an_if_stays_inside",
      [] {
