@@ -662,10 +662,20 @@ const ExactCase kParentheses[] = {
            .Str("x").Var("a").Var("b").Op(0x47).Dbl(-1).Op(0x62).Op(0x1D)             // (a + b) ^ -1
            .Str("x").Var("a").Op(0x12).Str("y").Op(0x4E).Op(0x1D)                     // (not a).y
            .Str("x").Int(0).Var("a").Op(0x0B).Str("y").Op(0x4E).Op(0x1D)              // (0 - a).y
+           .Str("x").Var("o").Str("a").Op(0x3A).Str("y").Op(0x4E).Op(0x1D)            // (delete o.a).y
            .Build();
      },
      "x = -(a + b);\nx = -(-a);\nx = -(-5);\nx = -a * b;\nx = b - -a;\nx = Boolean(!(a < b) && Number(c));\n"
-     "x = typeof(a + b) + 1;\nx = ~(a + b);\nx = (!a).y;\nx = (-a).y;\n"},
+     "x = typeof(a + b) + 1;\nx = ~(a + b);\nx = (!a).y;\nx = (-a).y;\nx = (delete o.a).y;\n"},
+    // A statement that starts with an object literal or a function would read as a block or a declaration.
+    {"statements_starting_with_literals",
+     [] {
+       return CAsm().Str("b").Int(1).Int(1).Op(0x43).Str("b").Op(0x4E).Op(0x17)          // {b:1}.b
+           .Int(0).Function("", {}, "e").Label("e").Str("call").Op(0x52).Op(0x17)           // function(){}.call()
+           .Str("b").Int(1).Int(1).Op(0x43).Str("c").Int(2).Op(0x4F)                        // {b:1}.c = 2
+           .Build();
+     },
+     "({b:1}.b);\n(function()\n{\n}.call());\n({b:1}.c = 2);\n"},
     {"logical_and_bitwise",
      [] {
        return CAsm().Str("x").Var("a").Var("b").Var("c").Op(0x10).Op(0x11).Op(0x1D)   // a or (b and c)

@@ -391,16 +391,34 @@ void CAs1Decompiler::BlankLineIfPending() {
   m_nBlankAt = std::string::npos;
 }
 
+bool CAs1Decompiler::ReadsAsBlockOrDeclaration(std::string_view text) {
+  static constexpr std::string_view kFunction = "function";
+  if (text.starts_with('{')) return true;
+  if (!text.starts_with(kFunction) || text.size() == kFunction.size()) return false;
+  const char next = text[kFunction.size()];
+  return !(std::isalnum(static_cast<unsigned char>(next)) || next == '_' || next == '$' ||
+           static_cast<unsigned char>(next) >= 0x80);
+}
+
 void CAs1Decompiler::Emit(int depth, const std::string& text) {
   BlankLineIfPending();
   const size_t indent = static_cast<size_t>(std::max(depth, 0));
-  if (!m_budget.TakeLine(indent + text.size() + 1)) {
+  // a statement of a value that starts with an object literal or a function would read as a block or a
+  // declaration: the value stands in parentheses
+  const bool wrap = ReadsAsBlockOrDeclaration(text) && text.ends_with(';');
+  if (!m_budget.TakeLine(indent + text.size() + (wrap ? 3 : 1))) {
     if (!m_bCutNoted) m_out += std::string(indent, '\t') + CTextBudget::kTruncated + "\n";
     m_bCutNoted = true;
     return;
   }
   m_out.append(indent, '\t');
-  m_out += text;
+  if (wrap) {
+    m_out += '(';
+    m_out.append(text, 0, text.size() - 1);
+    m_out += ");";
+  } else {
+    m_out += text;
+  }
   m_out += '\n';
 }
 
@@ -444,11 +462,11 @@ std::string CAs1Decompiler::NameText(const ActionValue& value) {
 
 std::string CAs1Decompiler::MemberText(const ActionValue& value, const ActionValue& name) {
   // A string pushed is a literal ("abc".length); a prefix operator binds less tightly than the member access
-  // ((!a).b, (-a).b, (typeof a).b), and the dot after a number would be its decimal point ((5).x).
+  // ((!a).b, (-a).b, (typeof a).b, (delete a.b).c), and the dot after a number would be its decimal point ((5).x).
   const std::string object = OperandText(value);
   const bool prefixed = !object.empty() && (object[0] == '!' || object[0] == '~' || object[0] == '-' ||
                                             object.starts_with("typeof(") || object.starts_with("typeof ") ||
-                                            object.starts_with("void "));
+                                            object.starts_with("void ") || object.starts_with("delete "));
   const bool number = !value.IsLiteralString() && !object.empty() && object[0] >= '0' && object[0] <= '9';
   const std::string owner = prefixed || number ? "(" + object + ")" : object;
   // (after a dot the compilers read the language's words as names too: o.add(1), o.default)

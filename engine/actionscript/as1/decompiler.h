@@ -94,8 +94,10 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void PushNumberOperation(uint8_t code, ActionValue left, ActionValue right, int depth);
   // Prints a statement at depth, after what the values waiting on the stack do (Settle).
   void Statement(int depth, const std::string& text);
-  // Writes a line as it stands.
+  // Writes a line as it stands (a statement that would read as a block or a declaration in parentheses).
   void Emit(int depth, const std::string& text);
+  // Whether a statement starting with text reads as a block ("{") or a function declaration.
+  static bool ReadsAsBlockOrDeclaration(std::string_view text);
   // A tellTarget block is followed by a blank line when a statement of its own block follows it; a closing
   // brace does not take one.
   void BlankLineIfPending();

@@ -302,6 +302,8 @@ void CAs1Decompiler::DropUnusedTemporaries() {
     while (end < m_out.size() && m_out[end] >= '0' && m_out[end] <= '9' && n <= m_vecTempUsed.size())
       n = n * 10 + static_cast<size_t>(m_out[end++] - '0');
     if (n == 0 || n > m_vecTempUsed.size() || m_vecTempUsed[n - 1] || m_out.compare(end, 3, " = ") != 0) continue;
+    // (the value alone would read as a block or a declaration)
+    if (ReadsAsBlockOrDeclaration(std::string_view(m_out).substr(end + 3))) continue;
     out.append(m_out, from, at - from);
     from = end + 3;
   }
