@@ -472,6 +472,17 @@ const ExactCase kExact[] = {
     // A try with neither a catch nor a finally block lets what it throws go on, as one with an empty finally does.
     {"try_alone", [] { return CAsm().Try(0x04, "t", "t", "t", "").Trace("in").Label("t").Trace("after").Build(); },
      "try\n{\n\ttrace(\"in\");\n}\nfinally\n{\n}\ntrace(\"after\");\n"},
+    // The player takes a catch or finally block only when its flag is set; the bytes of one whose flag is clear
+    // are the code after the try (and a finally block starts right after the try block).
+    {"try_blocks_by_their_flags",
+     [] {
+       CAsm a;  // blocks of one size each
+       a.Try(0x01, "t1", "c1", "f1", "e").Trace("try").Label("t1").Trace("cat").Label("c1").Trace("fin").Label("f1");
+       return a.Try(0x02, "t2", "c2", "f2", "e").Trace("try").Label("t2").Trace("cat").Label("c2").Trace("fin")
+           .Label("f2").Build();
+     },
+     "try\n{\n\ttrace(\"try\");\n}\ncatch(e)\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"
+     "try\n{\n\ttrace(\"try\");\n}\nfinally\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"},
     {"for_loop_from_init_and_last_step", [] { return CountedWhile(false); },
      "for(i = 0; i < 10; i++)\n{\n\ttrace(\"a\");\n} // end for\n"},
     {"a_continue_keeps_the_while", [] { return CountedWhile(true); },
