@@ -469,20 +469,6 @@ const ExactCase kExact[] = {
      },
      "x += y;\no.a *= 2;\nvar _local1 = 0;\n_local1 -= y;\nx = y + x;\nx = x == y;\nx *= y + z;\n"},
     {"bitwise_not", [] { return CAsm().Str("b").Var("a").Dbl(4294967295.0).Op(0x62).Op(0x1D).Build(); }, "b = ~a;\n"},
-    // A try with neither a catch nor a finally block lets what it throws go on, as one with an empty finally does.
-    {"try_alone", [] { return CAsm().Try(0x04, "t", "t", "t", "").Trace("in").Label("t").Trace("after").Build(); },
-     "try\n{\n\ttrace(\"in\");\n}\nfinally\n{\n}\ntrace(\"after\");\n"},
-    // The player takes a catch or finally block only when its flag is set; the bytes of one whose flag is clear
-    // are the code after the try (and a finally block starts right after the try block).
-    {"try_blocks_by_their_flags",
-     [] {
-       CAsm a;  // blocks of one size each
-       a.Try(0x01, "t1", "c1", "f1", "e").Trace("try").Label("t1").Trace("cat").Label("c1").Trace("fin").Label("f1");
-       return a.Try(0x02, "t2", "c2", "f2", "e").Trace("try").Label("t2").Trace("cat").Label("c2").Trace("fin")
-           .Label("f2").Build();
-     },
-     "try\n{\n\ttrace(\"try\");\n}\ncatch(e)\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"
-     "try\n{\n\ttrace(\"try\");\n}\nfinally\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"},
     {"for_loop_from_init_and_last_step", [] { return CountedWhile(false); },
      "for(i = 0; i < 10; i++)\n{\n\ttrace(\"a\");\n} // end for\n"},
     {"a_continue_keeps_the_while", [] { return CountedWhile(true); },
@@ -632,6 +618,20 @@ const ExactCase kExact[] = {
      [] { return CAsm().Function("f", {}, "end").Trace("in").Label("end").Var("a").If("skip").Trace("b")
               .Label("skip").Build(); },
      "function f()\n{\n\ttrace(\"in\");\n}\nif(!a)\n{\n\ttrace(\"b\");\n} // end if\n"},
+    // A try with neither a catch nor a finally block lets what it throws go on, as one with an empty finally does.
+    {"try_alone", [] { return CAsm().Try(0x04, "t", "t", "t", "").Trace("in").Label("t").Trace("after").Build(); },
+     "try\n{\n\ttrace(\"in\");\n}\nfinally\n{\n}\ntrace(\"after\");\n"},
+    // The player takes a catch or finally block only when its flag is set; the bytes of one whose flag is clear
+    // are the code after the try (and a finally block starts right after the try block).
+    {"try_blocks_by_their_flags",
+     [] {
+       CAsm a;  // blocks of one size each
+       a.Try(0x01, "t1", "c1", "f1", "e").Trace("try").Label("t1").Trace("cat").Label("c1").Trace("fin").Label("f1");
+       return a.Try(0x02, "t2", "c2", "f2", "e").Trace("try").Label("t2").Trace("cat").Label("c2").Trace("fin")
+           .Label("f2").Build();
+     },
+     "try\n{\n\ttrace(\"try\");\n}\ncatch(e)\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"
+     "try\n{\n\ttrace(\"try\");\n}\nfinally\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"},
 };
 
 // Parentheses follow from how tightly each operator binds and which way it groups; the meaning stays the byte
