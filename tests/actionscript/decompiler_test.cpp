@@ -808,6 +808,24 @@ TEST(Decompile, LongListPrintsEveryStatement) {
   EXPECT_NE(text.find("trace(\"line 59999\");"), std::string::npos);
 }
 
+// x = a && (a && (... && z)): each operand of a short circuit is executed inside the one around it. A chain nested
+// past the structurer's depth prints as branches instead, and decompiling stays within the stack however long
+// the chain is (three thousand links overran a 4 MB stack).
+TEST(Decompile, DeeplyNestedShortCircuitsStayBounded) {
+  auto chain = [](int links) {
+    CAsm a;
+    a.Str("x");
+    for (int k = 0; k < links; ++k) a.Var("a").Op(0x4C).Op(0x12).If("join").Op(0x17);
+    return a.Var("z").Label("join").Op(0x1D).Trace("after").Build();
+  };
+  const std::string shallow = DecompileActionBytes(chain(50), 0);
+  EXPECT_EQ(shallow.find("x = a && (a && "), 0u);
+  EXPECT_NE(shallow.find("(a && z)"), std::string::npos);
+  const std::string deep = DecompileActionBytes(chain(3000), 0);
+  EXPECT_NE(deep.find("trace(\"after\");"), std::string::npos);
+  EXPECT_EQ(deep.find("x = a && "), std::string::npos);
+}
+
 TEST(Decompile, StatementsStandAtTheGivenDepth) {
   const std::string text = DecompileActionBytes(CAsm().Set("x", 1).Build(), 2);
   EXPECT_EQ(text, "\t\tx = 1;\n");

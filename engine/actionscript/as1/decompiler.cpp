@@ -204,6 +204,21 @@ void CAs1Decompiler::FindShortCircuits() {
     m_vecShortCircuit[i] = static_cast<int32_t>(join);
     ++accepted[join];
   }
+  // Each operand of a short circuit is executed inside the one around it: one nested deeper than the structurer
+  // nests blocks stays a branch (and so, below, does every one around it), which keeps the recursion bounded
+  // whatever the input. The spans nest: a stack of their joins gives each one's depth.
+  std::vector<size_t> open;
+  for (size_t i = 0; i < n; ++i) {
+    while (!open.empty() && open.back() <= i) open.pop_back();
+    if (m_vecShortCircuit[i] < 0) continue;
+    const size_t join = static_cast<size_t>(m_vecShortCircuit[i]);
+    if (open.size() >= static_cast<size_t>(flow::CStructurer::kMaxNesting)) {
+      m_vecShortCircuit[i] = -1;
+      --accepted[join];
+      continue;
+    }
+    open.push_back(join);
+  }
   // A join some of whose Ifs stay branches keeps them all as branches, and so does every short circuit
   // around them.
   for (bool changed = true; changed;) {
