@@ -826,6 +826,20 @@ TEST(Decompile, DeeplyNestedShortCircuitsStayBounded) {
   EXPECT_EQ(deep.find("x = a && "), std::string::npos);
 }
 
+// A hundred function expressions, each left unused in the body of the one around it: checking the order of the
+// values held across statements runs out of its work on their texts, but what each body left at its end still
+// prints (the bodies printed empty).
+TEST(Decompile, ValuesLeftAtABodysEndPrintPastTheOrderChecks) {
+  constexpr int kFunctions = 100;
+  CAsm a;
+  a.Str("x");
+  for (int k = 0; k < kFunctions; ++k) a.Function("", {}, "end");
+  const std::string text = DecompileActionBytes(a.Label("end").Op(0x1D).Build(), 0);
+  size_t functions = 0;
+  for (size_t at = text.find("function()"); at != std::string::npos; at = text.find("function()", at + 1)) ++functions;
+  EXPECT_EQ(functions, size_t{kFunctions});
+}
+
 TEST(Decompile, StatementsStandAtTheGivenDepth) {
   const std::string text = DecompileActionBytes(CAsm().Set("x", 1).Build(), 2);
   EXPECT_EQ(text, "\t\tx = 1;\n");

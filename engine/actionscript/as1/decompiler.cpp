@@ -71,7 +71,7 @@ std::string CAs1Decompiler::Decompile(int depth) {
   flow::CFlowPrinter printer(*this, flow::As1Forms(), m_setLabels);
   printer.Print(tree, depth);
   printer.EndLine();
-  Settle(depth, "");  // what the values left on the stack did
+  Settle(depth, "", 0, true);  // what the values left on the stack did
   if (depth == 0) BlankLineIfPending();  // a script of its own: nothing of the caller's closes after it
   if (m_program.m_bTruncated) printer.Line(depth, "// the action list ends inside an action");
   DropUnusedTemporaries();
@@ -618,7 +618,7 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
   if (!node.m_vecKids.empty()) body = printer.PrintToText(node.m_vecKids[0], depth + 1);
   body.swap(m_out);
   printer.EndLine();
-  Settle(depth + 1, "");  // what the values the body left on its stack did
+  Settle(depth + 1, "", 0, true);  // what the values the body left on its stack did
   m_nBlankAt = std::string::npos;  // the body closes
   body.swap(m_out);
   --m_nFunctionDepth;

@@ -106,8 +106,9 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // Before a statement that writes `writes` (empty: nothing known) is printed: each value waiting on the stack
   // that does something is evaluated first (an assignment as a statement, anything else into a temporary), and
   // each that reads what the statement writes keeps its value in a temporary, register 0 too when it is read
-  // again. Values of serial `exempt` (the value the statement assigns) are left as they are.
-  void Settle(int depth, const std::string& writes, uint32_t exempt = 0);
+  // again. Values of serial `exempt` (the value the statement assigns) are left as they are. `leftovers`: the
+  // values are what a script or a body left at its end, whose effects print however much checking was done.
+  void Settle(int depth, const std::string& writes, uint32_t exempt = 0, bool leftovers = false);
   // The statement `text` assigning value to target (a variable, a member, a register name).
   void Assign(int depth, const std::string& target, const ActionValue& value, const std::string& text);
   // The name of a new temporary, one the movie does not use; `used`: no value needs to read it to keep it.

@@ -159,13 +159,13 @@ void CAs1Decompiler::Spill(int depth, const ActionValue& value) {
   }
 }
 
-void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exempt) {
+void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exempt, bool leftovers) {
   if (m_ctx.Depth() <= m_nFloor && writes.empty()) return;
   // what the waiting values do happens first, in their order
   for (size_t k = m_nFloor; k < m_ctx.Depth(); ++k) {
     ActionValue& v = m_ctx.At(k);
     if (v.m_bEnumeration || v.IsLiteralString()) continue;
-    if (!Scanned(depth, v.m_strText.size())) return;
+    if (!Scanned(depth, v.m_strText.size()) && !leftovers) return;
     if (!ChangesWhenRepeated(v)) continue;
     if (!v.m_strAssigned.empty() && !v.m_bOldValue && !StartsWith(v.m_strText, "var ")) {
       // an assignment: it is made here, and the value reads what it assigned
