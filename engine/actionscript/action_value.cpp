@@ -352,11 +352,28 @@ int StripParens(std::string& text) {
   return 1;
 }
 
+namespace {
+
+// The UTF-8 bytes at text[i] spell a character the languages read as a blank between words: the no-break and
+// typographic spaces, the line and paragraph separators, the zero-width space and the byte order mark.
+bool IsEncodedBlank(std::string_view text, size_t i) {
+  auto at = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+  if (at(0) == 0xC2) return at(1) == 0xA0;
+  if (at(0) == 0xE1) return at(1) == 0x9A && at(2) == 0x80;
+  if (at(0) == 0xE2 && at(1) == 0x80) return at(2) <= 0x8B || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF;
+  if (at(0) == 0xE2 && at(1) == 0x81) return at(2) == 0x9F;
+  if (at(0) == 0xE3) return at(1) == 0x80 && at(2) == 0x80;
+  return at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
+}
+
+}  // namespace
+
 bool IsIdentifier(std::string_view text) {
   if (text.empty()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool letter = std::isalpha(c) || c == '_' || c == '$' || c >= 0x80;
+    // bytes past ASCII are the letters of other scripts, but for a blank: o.<blank>x would read as o.x
+    const bool letter = std::isalpha(c) || c == '_' || c == '$' || (c >= 0x80 && !IsEncodedBlank(text, i));
     if (!(letter || (i > 0 && std::isdigit(c)))) return false;
   }
   return true;

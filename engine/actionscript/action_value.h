@@ -184,7 +184,8 @@ int StripParens(std::string& text);
 int NegateCondition(std::string& text);
 // True for increments, decrements and compound assignments.
 bool HasSideEffect(std::string_view text);
-// True when text is an identifier (letters, digits, '_', '$', not starting with a digit).
+// True when text is an identifier (letters, digits, '_', '$', not starting with a digit; bytes past ASCII are
+// letters unless they spell a blank in UTF-8).
 bool IsIdentifier(std::string_view text);
 // Index of the parenthesis (or bracket or brace) closing the one at `open`, skipping string literals; npos when
 // unbalanced.

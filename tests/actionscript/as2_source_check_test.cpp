@@ -169,7 +169,7 @@ const KnownException kKnownExceptions[] = {
 
 // The share of the sources' lines that read the same in the decompiled text (source_lines.h), over every movie
 // checked: it may rise, never fall below this.
-constexpr double kLineSharePercent = 78.59;
+constexpr double kLineSharePercent = 79.23;
 
 TEST(As2Sources, TracesNamesAndOperatorsComeBack) {
   size_t checked = 0, passed = 0, excusedOnly = 0;

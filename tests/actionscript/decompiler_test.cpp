@@ -326,10 +326,13 @@ const DecompileCase kCases[] = {
      [] {
        return CAsm().Int(1).Int(2).Int(3).Int(4).Int(1).Bool(true).Str("mc").Op(0x27).Var("mc").Str("copy").Int(5)
            .Int(16384).Op(0x47).Op(0x24).Var("mc").Str("copy2").Var("d").Int(1).Op(0x47).Int(16384).Op(0x47)
-           .Op(0x24).Build();
+           .Op(0x24).Var("mc").Str("copy3").Int(16384).Var("d").Int(2).Op(0x47).Op(0x47).Op(0x24)  // base first
+           .Var("mc").Str("copy4").Var("n").Int(16384).Op(0x47).Var("d").Op(0x47).Op(0x24)           // no base
+           .Build();
      },
      {"1..1 ^startDrag\\(\"mc\",true,1,2,3,4\\);$", "1..1 ^duplicateMovieClip\\(mc,\"copy\",5\\);$",
-      "1..1 ^duplicateMovieClip\\(mc,\"copy2\",d \\+ 1\\);$"}},
+      "1..1 ^duplicateMovieClip\\(mc,\"copy2\",d \\+ 1\\);$", "1..1 ^duplicateMovieClip\\(mc,\"copy3\",d \\+ 2\\);$",
+      "1..1 ^duplicateMovieClip\\(mc,\"copy4\",n \\+ 16384 \\+ d\\);$"}},
     // Flash ends the if around a class definition at the Pop of its last call.
     {"call_ending_an_if_stays_inside",
      [] {
@@ -546,6 +549,16 @@ const ExactCase kExact[] = {
      },
      "eval(\"f\" add \"1\")();\nx = new (eval(\"F\" + n))();\neval(o.m)();\neval(\"@estr\")();\nx = f(7);\n"
      "x = new Array();\n"},
+    // InitArray makes an array whatever the name Array holds: the literal, never a call of the constructor.
+    {"array_literals",
+     [] {
+       return CAsm().Str("x").Int(0).Op(0x42).Op(0x1D)
+           .Str("x").Int(5).Int(1).Op(0x42).Op(0x1D)
+           .Str("x").Int(2).Int(1).Int(2).Op(0x42).Op(0x1D)
+           .Str("x").Int(2).Int(1).Int(2).Str("Array").Op(0x40).Op(0x1D)
+           .Build();
+     },
+     "x = [];\nx = [5];\nx = [1,2];\nx = new Array(1,2);\n"},
     // Flash 4's Add, Equals and Less convert their operands to numbers, and its And and Or test the numbers and
     // evaluate both operands: + == < would join or compare texts, && || would leave the second operand out.
     {"flash4_operators_on_numbers",
@@ -605,6 +618,20 @@ const ExactCase kExact[] = {
      [] { return CAsm().Function("f", {}, "end").Trace("in").Label("end").Var("a").If("skip").Trace("b")
               .Label("skip").Build(); },
      "function f()\n{\n\ttrace(\"in\");\n}\nif(!a)\n{\n\ttrace(\"b\");\n} // end if\n"},
+    // A try with neither a catch nor a finally block lets what it throws go on, as one with an empty finally does.
+    {"try_alone", [] { return CAsm().Try(0x04, "t", "t", "t", "").Trace("in").Label("t").Trace("after").Build(); },
+     "try\n{\n\ttrace(\"in\");\n}\nfinally\n{\n}\ntrace(\"after\");\n"},
+    // The player takes a catch or finally block only when its flag is set; the bytes of one whose flag is clear
+    // are the code after the try (and a finally block starts right after the try block).
+    {"try_blocks_by_their_flags",
+     [] {
+       CAsm a;  // blocks of one size each
+       a.Try(0x01, "t1", "c1", "f1", "e").Trace("try").Label("t1").Trace("cat").Label("c1").Trace("fin").Label("f1");
+       return a.Try(0x02, "t2", "c2", "f2", "e").Trace("try").Label("t2").Trace("cat").Label("c2").Trace("fin")
+           .Label("f2").Build();
+     },
+     "try\n{\n\ttrace(\"try\");\n}\ncatch(e)\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"
+     "try\n{\n\ttrace(\"try\");\n}\nfinally\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"},
 };
 
 // Parentheses follow from how tightly each operator binds and which way it groups; the meaning stays the byte
@@ -646,10 +673,20 @@ const ExactCase kParentheses[] = {
            .Str("x").Var("a").Var("b").Op(0x47).Dbl(-1).Op(0x62).Op(0x1D)             // (a + b) ^ -1
            .Str("x").Var("a").Op(0x12).Str("y").Op(0x4E).Op(0x1D)                     // (not a).y
            .Str("x").Int(0).Var("a").Op(0x0B).Str("y").Op(0x4E).Op(0x1D)              // (0 - a).y
+           .Str("x").Var("o").Str("a").Op(0x3A).Str("y").Op(0x4E).Op(0x1D)            // (delete o.a).y
            .Build();
      },
      "x = -(a + b);\nx = -(-a);\nx = -(-5);\nx = -a * b;\nx = b - -a;\nx = Boolean(!(a < b) && Number(c));\n"
-     "x = typeof(a + b) + 1;\nx = ~(a + b);\nx = (!a).y;\nx = (-a).y;\n"},
+     "x = typeof(a + b) + 1;\nx = ~(a + b);\nx = (!a).y;\nx = (-a).y;\nx = (delete o.a).y;\n"},
+    // A statement that starts with an object literal or a function would read as a block or a declaration.
+    {"statements_starting_with_literals",
+     [] {
+       return CAsm().Str("b").Int(1).Int(1).Op(0x43).Str("b").Op(0x4E).Op(0x17)          // {b:1}.b
+           .Int(0).Function("", {}, "e").Label("e").Str("call").Op(0x52).Op(0x17)           // function(){}.call()
+           .Str("b").Int(1).Int(1).Op(0x43).Str("c").Int(2).Op(0x4F)                        // {b:1}.c = 2
+           .Build();
+     },
+     "({b:1}.b);\n(function()\n{\n}.call());\n({b:1}.c = 2);\n"},
     {"logical_and_bitwise",
      [] {
        return CAsm().Str("x").Var("a").Var("b").Var("c").Op(0x10).Op(0x11).Op(0x1D)   // a or (b and c)
@@ -674,6 +711,18 @@ const ExactCase kParentheses[] = {
            .Build();
      },
      "x = !(o instanceof C);\nx = o instanceof C == false;\nx = (c ? 1 : 2) + 1;\nx = (y = a + b) * 2;\n"},
+    // The test of a conditional expression keeps the parentheses of one that binds less tightly than ||.
+    {"conditional_tests",
+     [] {
+       return CAsm().Str("x").Var("c").If("t1").Var("b").Jump("e1").Label("t1").Var("a").Label("e1")  // c ? a : b
+           .If("t2").Int(2).Jump("e2").Label("t2").Int(1).Label("e2").Op(0x1D)
+           .Str("x").Var("a").Op(0x4C).Str("y").Op(0x4D).Op(0x1D)                                   // y = a
+           .If("t3").Int(2).Jump("e3").Label("t3").Int(1).Label("e3").Op(0x1D)
+           .Str("x").Var("a").Var("b").Op(0x49).If("t4").Int(2).Jump("e4").Label("t4").Int(1).Label("e4")  // a == b
+           .Op(0x1D)
+           .Build();
+     },
+     "x = (c ? a : b) ? 1 : 2;\nx = (y = a) ? 1 : 2;\nx = a == b ? 1 : 2;\n"},
     {"new_and_members",
      [] {
        return CAsm().Str("x").Int(0).Int(0).Str("f").Op(0x3D).Str("C").Op(0x53).Op(0x1D)  // new (f().C)()
@@ -757,6 +806,38 @@ TEST(Decompile, LongListPrintsEveryStatement) {
   for (size_t at = text.find("trace(\"line "); at != std::string::npos; at = text.find("trace(\"line ", at + 1)) ++lines;
   EXPECT_EQ(lines, kTraces);
   EXPECT_NE(text.find("trace(\"line 59999\");"), std::string::npos);
+}
+
+// x = a && (a && (... && z)): each operand of a short circuit is executed inside the one around it. A chain nested
+// past the structurer's depth prints as branches instead, and decompiling stays within the stack however long
+// the chain is (three thousand links overran a 4 MB stack).
+TEST(Decompile, DeeplyNestedShortCircuitsStayBounded) {
+  auto chain = [](int links) {
+    CAsm a;
+    a.Str("x");
+    for (int k = 0; k < links; ++k) a.Var("a").Op(0x4C).Op(0x12).If("join").Op(0x17);
+    return a.Var("z").Label("join").Op(0x1D).Trace("after").Build();
+  };
+  const std::string shallow = DecompileActionBytes(chain(50), 0);
+  EXPECT_EQ(shallow.find("x = a && (a && "), 0u);
+  EXPECT_NE(shallow.find("(a && z)"), std::string::npos);
+  const std::string deep = DecompileActionBytes(chain(3000), 0);
+  EXPECT_NE(deep.find("trace(\"after\");"), std::string::npos);
+  EXPECT_EQ(deep.find("x = a && "), std::string::npos);
+}
+
+// A hundred function expressions, each left unused in the body of the one around it: checking the order of the
+// values held across statements runs out of its work on their texts, but what each body left at its end still
+// prints (the bodies printed empty).
+TEST(Decompile, ValuesLeftAtABodysEndPrintPastTheOrderChecks) {
+  constexpr int kFunctions = 100;
+  CAsm a;
+  a.Str("x");
+  for (int k = 0; k < kFunctions; ++k) a.Function("", {}, "end");
+  const std::string text = DecompileActionBytes(a.Label("end").Op(0x1D).Build(), 0);
+  size_t functions = 0;
+  for (size_t at = text.find("function()"); at != std::string::npos; at = text.find("function()", at + 1)) ++functions;
+  EXPECT_EQ(functions, size_t{kFunctions});
 }
 
 TEST(Decompile, StatementsStandAtTheGivenDepth) {

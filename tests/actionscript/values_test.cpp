@@ -173,6 +173,12 @@ TEST(TextHelpers, Table) {
     EXPECT_EQ(c.helper(text), c.result) << c.input;
     EXPECT_EQ(text, c.output) << c.input;
   }
+  // letters of other scripts make names; a blank spelt in UTF-8 (the byte order mark, a no-break space) does not
+  EXPECT_TRUE(IsIdentifier("caf\xC3\xA9"));
+  EXPECT_TRUE(IsIdentifier("\xE5\x90\x8D"));
+  EXPECT_FALSE(IsIdentifier("\xEF\xBB\xBFud6"));
+  EXPECT_FALSE(IsIdentifier("a\xC2\xA0" "b"));
+  EXPECT_FALSE(IsIdentifier("a\xE2\x80\xA8"));
   EXPECT_TRUE(HasSideEffect("i += 1"));
   EXPECT_FALSE(HasSideEffect("a+b"));
   EXPECT_EQ(QuoteString("a\"b\\\n\x01\x7F~"), "\"a\\\"b\\\\\\n\\x01\\x7F~\"");

@@ -85,10 +85,12 @@ std::vector<uint32_t> BlockSizes(const CActionProgram& program, const CAction& a
       return {size};
     }
     case 0x8F: {  // Try
-      in.U8();
+      // The player takes the catch and finally sizes only when their flags are set: the bytes of a block whose
+      // flag is clear are the code that follows (a finally block starts right after the try block then).
+      const uint8_t flags = in.U8();
       const uint16_t trySize = in.U16(), catchSize = in.U16(), finallySize = in.U16();
       if (in.Overrun()) return {};
-      return {trySize, catchSize, finallySize};
+      return {trySize, flags & 0x01 ? catchSize : 0u, flags & 0x02 ? finallySize : 0u};
     }
     default: return {};
   }

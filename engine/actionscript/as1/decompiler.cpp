@@ -71,7 +71,7 @@ std::string CAs1Decompiler::Decompile(int depth) {
   flow::CFlowPrinter printer(*this, flow::As1Forms(), m_setLabels);
   printer.Print(tree, depth);
   printer.EndLine();
-  Settle(depth, "");  // what the values left on the stack did
+  Settle(depth, "", 0, true);  // what the values left on the stack did
   if (depth == 0) BlankLineIfPending();  // a script of its own: nothing of the caller's closes after it
   if (m_program.m_bTruncated) printer.Line(depth, "// the action list ends inside an action");
   DropUnusedTemporaries();
@@ -204,6 +204,21 @@ void CAs1Decompiler::FindShortCircuits() {
     m_vecShortCircuit[i] = static_cast<int32_t>(join);
     ++accepted[join];
   }
+  // Each operand of a short circuit is executed inside the one around it: one nested deeper than the structurer
+  // nests blocks stays a branch (and so, below, does every one around it), which keeps the recursion bounded
+  // whatever the input. The spans nest: a stack of their joins gives each one's depth.
+  std::vector<size_t> open;
+  for (size_t i = 0; i < n; ++i) {
+    while (!open.empty() && open.back() <= i) open.pop_back();
+    if (m_vecShortCircuit[i] < 0) continue;
+    const size_t join = static_cast<size_t>(m_vecShortCircuit[i]);
+    if (open.size() >= static_cast<size_t>(flow::CStructurer::kMaxNesting)) {
+      m_vecShortCircuit[i] = -1;
+      --accepted[join];
+      continue;
+    }
+    open.push_back(join);
+  }
   // A join some of whose Ifs stay branches keeps them all as branches, and so does every short circuit
   // around them.
   for (bool changed = true; changed;) {
@@ -268,7 +283,20 @@ std::string CAs1Decompiler::Condition(uint32_t branch) {
   // a branch tests only whether its value is true: !!x tests as x does
   while (text.size() > 2 && text[0] == '!' && text[1] == '!' && IsPrimary(std::string_view(text).substr(2)))
     text.erase(0, 2);
+  // an operation in parentheses that is not known to bind at least as tightly as || (a conditional expression,
+  // an assignment)
+  m_bLooseCondition = text.size() > 1 && text.front() == '(' && text.back() == ')' &&
+                      PrecOf(TruthValue(value)) < flow::prec::kPrecOr;
   return text;
+}
+
+std::string CAs1Decompiler::HeadCondition(uint32_t branch, bool taken, std::string* raw) {
+  std::string head = flow::CFlowFrontEnd::HeadCondition(branch, taken, raw);
+  // The raw condition becomes the test of a conditional expression when both arms only leave a value, and
+  // stands there without one pair of parentheses: one that binds less tightly keeps its own
+  // ((a ? b : c) ? d : e reads otherwise as a ? b : (c ? d : e)).
+  if (raw && m_bLooseCondition) *raw = "(" + *raw + ")";
+  return head;
 }
 
 void CAs1Decompiler::CaseTest(uint32_t branch, std::string& subject, std::string& value) {
@@ -378,16 +406,34 @@ void CAs1Decompiler::BlankLineIfPending() {
   m_nBlankAt = std::string::npos;
 }
 
+bool CAs1Decompiler::ReadsAsBlockOrDeclaration(std::string_view text) {
+  static constexpr std::string_view kFunction = "function";
+  if (text.starts_with('{')) return true;
+  if (!text.starts_with(kFunction) || text.size() == kFunction.size()) return false;
+  const char next = text[kFunction.size()];
+  return !(std::isalnum(static_cast<unsigned char>(next)) || next == '_' || next == '$' ||
+           static_cast<unsigned char>(next) >= 0x80);
+}
+
 void CAs1Decompiler::Emit(int depth, const std::string& text) {
   BlankLineIfPending();
   const size_t indent = static_cast<size_t>(std::max(depth, 0));
-  if (!m_budget.TakeLine(indent + text.size() + 1)) {
+  // a statement of a value that starts with an object literal or a function would read as a block or a
+  // declaration: the value stands in parentheses
+  const bool wrap = ReadsAsBlockOrDeclaration(text) && text.ends_with(';');
+  if (!m_budget.TakeLine(indent + text.size() + (wrap ? 3 : 1))) {
     if (!m_bCutNoted) m_out += std::string(indent, '\t') + CTextBudget::kTruncated + "\n";
     m_bCutNoted = true;
     return;
   }
   m_out.append(indent, '\t');
-  m_out += text;
+  if (wrap) {
+    m_out += '(';
+    m_out.append(text, 0, text.size() - 1);
+    m_out += ");";
+  } else {
+    m_out += text;
+  }
   m_out += '\n';
 }
 
@@ -431,11 +477,11 @@ std::string CAs1Decompiler::NameText(const ActionValue& value) {
 
 std::string CAs1Decompiler::MemberText(const ActionValue& value, const ActionValue& name) {
   // A string pushed is a literal ("abc".length); a prefix operator binds less tightly than the member access
-  // ((!a).b, (-a).b, (typeof a).b), and the dot after a number would be its decimal point ((5).x).
+  // ((!a).b, (-a).b, (typeof a).b, (delete a.b).c), and the dot after a number would be its decimal point ((5).x).
   const std::string object = OperandText(value);
   const bool prefixed = !object.empty() && (object[0] == '!' || object[0] == '~' || object[0] == '-' ||
                                             object.starts_with("typeof(") || object.starts_with("typeof ") ||
-                                            object.starts_with("void "));
+                                            object.starts_with("void ") || object.starts_with("delete "));
   const bool number = !value.IsLiteralString() && !object.empty() && object[0] >= '0' && object[0] <= '9';
   const std::string owner = prefixed || number ? "(" + object + ")" : object;
   // (after a dot the compilers read the language's words as names too: o.add(1), o.default)
@@ -572,7 +618,7 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
   if (!node.m_vecKids.empty()) body = printer.PrintToText(node.m_vecKids[0], depth + 1);
   body.swap(m_out);
   printer.EndLine();
-  Settle(depth + 1, "");  // what the values the body left on its stack did
+  Settle(depth + 1, "", 0, true);  // what the values the body left on its stack did
   m_nBlankAt = std::string::npos;  // the body closes
   body.swap(m_out);
   --m_nFunctionDepth;
@@ -622,9 +668,11 @@ void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlo
     printer.Line(depth, "}");
   };
   part(0, "try");
-  if (hasCatch || (node.m_vecKids.size() > 1 && node.m_vecKids[1].m_nTo > node.m_vecKids[1].m_nFrom))
-    part(1, "catch(" + catchName + ")");
-  if (hasFinally || (node.m_vecKids.size() > 2 && node.m_vecKids[2].m_nTo > node.m_vecKids[2].m_nFrom))
+  const bool catches = hasCatch || (node.m_vecKids.size() > 1 && node.m_vecKids[1].m_nTo > node.m_vecKids[1].m_nFrom);
+  if (catches) part(1, "catch(" + catchName + ")");
+  // A try with neither block runs its own and lets what it throws go on: so does one with an empty finally block
+  // (a try alone is no statement).
+  if (hasFinally || !catches || (node.m_vecKids.size() > 2 && node.m_vecKids[2].m_nTo > node.m_vecKids[2].m_nFrom))
     part(2, "finally");
 }
 

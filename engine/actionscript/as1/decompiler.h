@@ -38,6 +38,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // --- flow::CFlowFrontEnd ---------------------------------------------------------------------------------
   void Exec(uint32_t from, uint32_t to, int depth) override;
   std::string Condition(uint32_t branch) override;
+  std::string HeadCondition(uint32_t branch, bool taken, std::string* raw) override;
   void CaseTest(uint32_t branch, std::string& subject, std::string& value) override;
   void PrintNest(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
   bool PrintLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
@@ -93,8 +94,10 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void PushNumberOperation(uint8_t code, ActionValue left, ActionValue right, int depth);
   // Prints a statement at depth, after what the values waiting on the stack do (Settle).
   void Statement(int depth, const std::string& text);
-  // Writes a line as it stands.
+  // Writes a line as it stands (a statement that would read as a block or a declaration in parentheses).
   void Emit(int depth, const std::string& text);
+  // Whether a statement starting with text reads as a block ("{") or a function declaration.
+  static bool ReadsAsBlockOrDeclaration(std::string_view text);
   // A tellTarget block is followed by a blank line when a statement of its own block follows it; a closing
   // brace does not take one.
   void BlankLineIfPending();
@@ -103,8 +106,9 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // Before a statement that writes `writes` (empty: nothing known) is printed: each value waiting on the stack
   // that does something is evaluated first (an assignment as a statement, anything else into a temporary), and
   // each that reads what the statement writes keeps its value in a temporary, register 0 too when it is read
-  // again. Values of serial `exempt` (the value the statement assigns) are left as they are.
-  void Settle(int depth, const std::string& writes, uint32_t exempt = 0);
+  // again. Values of serial `exempt` (the value the statement assigns) are left as they are. `leftovers`: the
+  // values are what a script or a body left at its end, whose effects print however much checking was done.
+  void Settle(int depth, const std::string& writes, uint32_t exempt = 0, bool leftovers = false);
   // The statement `text` assigning value to target (a variable, a member, a register name).
   void Assign(int depth, const std::string& target, const ActionValue& value, const std::string& text);
   // The name of a new temporary, one the movie does not use; `used`: no value needs to read it to keep it.
@@ -155,6 +159,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   size_t m_nBlankAt = std::string::npos;  // where the text ended after a tellTarget block
   size_t m_nFloor = 0;  // stack values below this belong to an enclosing function
   bool m_bUnderflowNoted = false;
+  bool m_bLooseCondition = false;  // the last condition binds less tightly than ||
   std::pair<std::string, std::string> m_lastStrictEquals;
   std::set<uint32_t> m_setLabels;
   int m_nFunctionDepth = 0;

@@ -159,13 +159,13 @@ void CAs1Decompiler::Spill(int depth, const ActionValue& value) {
   }
 }
 
-void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exempt) {
+void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exempt, bool leftovers) {
   if (m_ctx.Depth() <= m_nFloor && writes.empty()) return;
   // what the waiting values do happens first, in their order
   for (size_t k = m_nFloor; k < m_ctx.Depth(); ++k) {
     ActionValue& v = m_ctx.At(k);
     if (v.m_bEnumeration || v.IsLiteralString()) continue;
-    if (!Scanned(depth, v.m_strText.size())) return;
+    if (!Scanned(depth, v.m_strText.size()) && !leftovers) return;
     if (!ChangesWhenRepeated(v)) continue;
     if (!v.m_strAssigned.empty() && !v.m_bOldValue && !StartsWith(v.m_strText, "var ")) {
       // an assignment: it is made here, and the value reads what it assigned
@@ -302,6 +302,8 @@ void CAs1Decompiler::DropUnusedTemporaries() {
     while (end < m_out.size() && m_out[end] >= '0' && m_out[end] <= '9' && n <= m_vecTempUsed.size())
       n = n * 10 + static_cast<size_t>(m_out[end++] - '0');
     if (n == 0 || n > m_vecTempUsed.size() || m_vecTempUsed[n - 1] || m_out.compare(end, 3, " = ") != 0) continue;
+    // (the value alone would read as a block or a declaration)
+    if (ReadsAsBlockOrDeclaration(std::string_view(m_out).substr(end + 3))) continue;
     out.append(m_out, from, at - from);
     from = end + 3;
   }

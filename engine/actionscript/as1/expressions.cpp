@@ -319,12 +319,17 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x24: {  // cloneSprite
       ActionValue depthValue = Pop(), target = Pop(), source = Pop();
       std::string d = OperandText(depthValue);
+      // the compiler adds the base of the depths a script may use, 16384, to the depth the source gave: after it
+      // (push 16384, add) or, in some compilers, before it
+      static const std::string kBase = " + 16384)", kBaseFirst = "(16384 + ";
       if (AddsDepthBase(i)) {
-        // the compiler adds the base of the depths a script may use, 16384, to the depth the source gave
-        static const std::string kBase = " + 16384)";
         if (d == "16384") d = "0";
         else if (d.size() > kBase.size() + 1 && d.compare(d.size() - kBase.size(), kBase.size(), kBase) == 0)
           d = d.substr(1, d.size() - kBase.size() - 1);
+      } else if ((previous == 0x0A || previous == 0x47) && depthValue.m_strOperator == "+" &&
+                 depthValue.m_strLeft == "16384" && d.size() > kBaseFirst.size() + 1 && d.starts_with(kBaseFirst) &&
+                 d.back() == ')') {
+        d = d.substr(kBaseFirst.size(), d.size() - kBaseFirst.size() - 1);
       }
       StripParens(d);
       Statement(depth, "duplicateMovieClip(" + Whole(source) + "," + Whole(target) + "," + d + ");");
@@ -426,10 +431,9 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       return i + 1;
     }
     case 0x42: {  // initArray
-      // one element prints as a literal: new Array(n) would make n empty slots
+      // the literal: new Array(...) calls whatever the name Array holds, and new Array(n) makes n empty slots
       const size_t count = PopCount();
-      const std::string elements = Arguments(count, true);
-      Push(count == 1 ? "[" + elements + "]" : "new Array(" + elements + ")");
+      Push("[" + Arguments(count, true) + "]");
       return i + 1;
     }
     case 0x43: {  // initObject: pairs of value and name
