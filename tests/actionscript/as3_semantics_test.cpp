@@ -781,6 +781,16 @@ const ClassTextCase kClassTexts[] = {
     {"file_private_class", [](AbcFixture& f) { f.privateClass = true; },
      {"class Helper", "\tpublic function Helper(  )", "package game"},
      {"package Main.as$1", "private function Helper", "public class Helper"}},
+    // a member of a file's class in the file's namespace is internal to the file; one in the class's own is private
+    {"file_private_class_members",
+     [](AbcFixture& f) {
+       f.privateClass = true;
+       f.helperSlots = true;
+     },
+     {"var shared:int;", "private var own:int;"},
+     {"private var shared"}},
+    {"internal_class", [](AbcFixture& f) { f.internalClass = true; }, {"\tinternal class Main extends Sprite"},
+     {"public class"}},
     {"constructor", [](AbcFixture& f) { f.constructorReturnsInt = true; },
      {"\t\tpublic function Main(  )"},
      {"function Main(  ):int"}},
