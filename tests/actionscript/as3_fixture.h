@@ -104,6 +104,8 @@ inline uint32_t ScriptSlotMultiname(const AbcFixture& f, size_t i) {
 inline uint32_t NamespacedRunMultiname(const AbcFixture& f) { return ScriptSlotMultiname(f, f.scriptSlots.size()) + 2; }
 // Any name (o.*), then any attribute (o.@*).
 inline uint32_t AnyNameMultiname(const AbcFixture& f) { return NamespacedRunMultiname(f) + 1; }
+// Helper's "shared" and "own", then "run" in a namespace from the stack (ns::run).
+inline uint32_t RuntimeNamespaceMultiname(const AbcFixture& f) { return AnyNameMultiname(f) + 4; }
 
 inline Bytes BuildAbc(const AbcFixture& f) {
   Bytes out = {0x10, 0x00, 0x2E, 0x00};  // minor 16, major 46
@@ -151,7 +153,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   out.push_back(0x05); U30(out, strShared + 2);
   out.push_back(2);  // one ns set: the public namespace
   out.push_back(1); U30(out, 3);
-  const uint32_t later = static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size()) + 7;
+  const uint32_t later = static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size()) + 8;
   const uint32_t multinames = 8 + static_cast<uint32_t>(f.methods.size() + f.extraStrings.size()) + later;
   U30(out, multinames + 1);
   auto qname = [&](uint32_t ns, uint32_t name) { out.push_back(0x07); U30(out, ns); U30(out, name); };
@@ -176,6 +178,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   out.push_back(0x0D); U30(out, 3); U30(out, 0);  // any attribute: o.@*
   qname(5, strShared);      // shared, in the script's private namespace
   qname(7, strShared + 1);  // own, in Helper's
+  out.push_back(0x0F); U30(out, strHelper + 4);  // run, in the namespace on the stack
   const uint32_t mnHelper = mnFirstLater + static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size());  // Methods: 0 the constructor, 1..n the instance methods, n+1 the class init, n+2 the script init, n+3 and n+4
   // Helper's constructor and class init.
   const uint32_t n = static_cast<uint32_t>(f.methods.size());

@@ -21,6 +21,16 @@ constexpr int kMaxNesting = 32;  // nested functions deeper than this print as a
 // structuring and printing of nested code keep to a bounded stack.
 constexpr int kMaxPrintDepth = 400;
 
+// A name, or names joined by dots (a.b.c): a qualifier that stands without brackets.
+bool IsNamePath(std::string_view text) {
+  for (size_t start = 0;;) {
+    const size_t dot = text.find('.', start);
+    if (!IsIdentifier(text.substr(start, dot == std::string_view::npos ? dot : dot - start))) return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
 }  // namespace
 
 void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
@@ -207,7 +217,9 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     p.runtime = std::move(name.text);
   }
   if (m->IsRuntimeNamespace()) {
-    p.ns = Take(stack, level).text;
+    // a qualifier other than a name reads as one in brackets: (new Namespace("u"))::x
+    Value ns = Take(stack, level);
+    p.ns = IsNamePath(ns.text) ? std::move(ns.text) : "(" + ns.text + ")";
   } else if ((m->m_nKind == kMnQName || m->m_nKind == kMnQNameA) && m->m_pNsList &&
              m->m_pNsList->m_vecNamespaces.size() == 1) {
     // a name declared in a namespace
@@ -225,6 +237,8 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
   const std::string qualifier = p.ns.empty() ? "" : p.ns + "::";
   if (p.isRuntime) {
     if (!qualifier.empty()) return (bare ? "" : Wrap(obj, kPrecPrimary) + ".") + qualifier + "[" + p.runtime + "]";
+    // the global object by a computed name: in the script's own code it is `this`, there is no other name for it
+    if (obj.role == Role::kGlobal && m_bInitializer && m_context.functions) return "this[" + p.runtime + "]";
     if (bare) return p.runtime;
     return Wrap(obj, kPrecPrimary) + "[" + p.runtime + "]";
   }
@@ -427,7 +441,12 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x2D: push(std::to_string(m_model.GetInt(a)), "int"); break;
     case 0x2E: push(std::to_string(m_model.GetUInt(a)), "uint"); break;
     case 0x2F: push(FormatAs3Number(m_model.GetDouble(a)), "Number"); break;
-    case 0x31: push(QuoteString(PlainName(m_model.GetNamespace(a))), "Namespace"); break;
+    case 0x31: {  // a namespace value: the name it is declared by, else one made from its URI (a string is none)
+      const AbcNamespace* ns = m_model.GetNamespace(a);
+      const std::string known = m_model.NamespaceIdentifier(ns);
+      push(known.empty() ? "new Namespace(" + QuoteString(PlainName(ns)) + ")" : known, "Namespace");
+      break;
+    }
     case 0x30:  // pushscope
     case 0x1C:  // pushwith
       stack.scopes.push_back(stack.Pop());
@@ -600,8 +619,14 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       std::string args = Args(stack, a, level);
       Value receiver = take();
       Value f = take();
-      Value v = call(Wrap(f, kPrecPrimary) + "(" + args + ")");
-      if (receiver.role == Role::kPlain && !receiver.text.empty() && receiver.text != "null") {
+      // A property read of an object, called as o.f(), takes o for `this`: so it is called when o is the
+      // receiver, and (o.f)() is called on the global object.
+      const bool member = (!f.propName.empty() || f.propRuntime) && f.propObj.rfind("found:", 0) != 0 && f.propObj != "global" &&
+                          f.propObj.rfind("scope", 0) != 0;
+      const bool onItsObject = member && ObjectKey(receiver) == f.propObj;
+      Value v = call(member && !onItsObject ? "(" + f.text + ")(" + args + ")"
+                                            : Wrap(f, kPrecPrimary) + "(" + args + ")");
+      if (!onItsObject && receiver.role == Role::kPlain && !receiver.text.empty() && receiver.text != "null") {
         v.text = Wrap(f, kPrecPrimary) + ".call(" + receiver.text + (args.empty() ? "" : "," + args) + ")";
       }
       stack.Push(std::move(v));
