@@ -427,6 +427,22 @@ TEST(AbcModel, DeeplyNestedConditionsStayBounded) {
   EXPECT_EQ(Count(d.text, R"(return 1;)"), 1);  // printed to its end
 }
 
+TEST(AbcModel, DeeplyNestedShortCircuitsStayBounded) {
+  // return param1 || (param1 && (param1 || (...) + 1) + 1) + 1 five thousand deep: each span ends at a place of
+  // its own, so none is the next link of a chain, and they ran out of stack taken one inside the other.
+  constexpr int kDepth = 5000;
+  Asm m;
+  m.Op({0xD1});
+  for (int k = 0; k < kDepth; ++k) m.Op({0x2A}).Branch(k % 2 ? 0x12 : 0x11, "j" + std::to_string(k)).Op({0x29, 0xD1});
+  for (int k = kDepth; k-- > 0;) m.Place("j" + std::to_string(k)).Op({0x24, 1, 0xA0});
+  m.Op({0x48});
+  const Decompiled d = Decompile(BuildAbc(OneMethod(m.Done(), {}, 1)));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  EXPECT_TRUE(BracesBalance(d.text));
+  // one value, whose text passes what the body may print: the note of what was left out stands for it
+  EXPECT_EQ(Count(d.text, R"(output truncated)"), 1) << d.text;
+}
+
 TEST(AbcModel, DeeplyNestedFunctionsStayBounded) {
   // Forty functions, each creating the next inside three hundred nested ifs: the nesting of functions and of
   // blocks is bounded together, and the text still closes every brace it opens.
