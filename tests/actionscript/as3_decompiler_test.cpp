@@ -404,6 +404,32 @@ TEST(AbcModel, HugeCountsAndBadIndexes) {
   EXPECT_TRUE(BracesBalance(bad.text));
 }
 
+TEST(AbcModel, TypeNamesOfTypeNamesStayBounded) {
+  // Vector.<T2,T2,T2>, T2 = Vector.<T3,T3,T3>, ... seventeen deep: the names spelt out in full would be 3^16
+  // names long. A name of a length no source writes ends in *; a real one reads whole.
+  constexpr uint32_t kLevels = 17, kFan = 3;
+  Bytes abc = {0x10, 0, 0x2E, 0, 0, 0, 0};                         // version, empty int, uint and double pools
+  abc.insert(abc.end(), {3, 6, 'V', 'e', 'c', 't', 'o', 'r', 0});  // strings: "Vector", ""
+  abc.insert(abc.end(), {2, 0x16, 2, 0});                          // namespace 1: package ""; no ns sets
+  U30(abc, 3 + kLevels);
+  abc.insert(abc.end(), {0x07, 1, 1});                             // multiname 1: Vector
+  abc.insert(abc.end(), {0x1D, 1, 1, 1});                          // 2: Vector.<Vector>
+  for (uint32_t k = 0; k < kLevels; ++k) {                          // 3 + k: Vector.<4 + k, ...>, the last of Vector
+    abc.insert(abc.end(), {0x1D, 1, static_cast<uint8_t>(kFan)});
+    for (uint32_t p = 0; p < kFan; ++p) U30(abc, k + 1 < kLevels ? 4 + k : 1);
+  }
+  abc.insert(abc.end(), {0, 0, 0, 0, 0});                          // methods, metadata, classes, scripts, bodies
+  const Decompiled d = Decompile(abc);
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  ASSERT_NE(d.model->GetMultiname(2), nullptr);
+  EXPECT_EQ(d.model->GetMultiname(2)->m_strName, "Vector.<Vector>");
+  ASSERT_NE(d.model->GetMultiname(3), nullptr);
+  const std::string& tower = d.model->GetMultiname(3)->m_strName;
+  EXPECT_LT(tower.size(), 2000u);
+  EXPECT_EQ(tower.compare(0, 16, "Vector.<Vector.<"), 0) << tower;
+  EXPECT_NE(tower.find("*"), std::string::npos) << tower;
+}
+
 TEST(AbcModel, DeeplyNestedConditionsStayBounded) {
   // param1 || param1 || ... three thousand times, all jumping to one place, then a thousand nested ifs.
   constexpr int kChain = 3000, kIfs = 1000;

@@ -433,25 +433,41 @@ std::unique_ptr<AbcMultiname> CAbcModel::ReadMultiname(bool& ok) {
   return m;
 }
 
-std::string CAbcModel::TypeNameText(const AbcMultiname& m, int depth) const {
-  if (m.m_nKind != kMnTypeName) return m.m_strName;
-  if (depth > 16) return "*";  // a type name that names itself, or nests beyond reason
+std::string CAbcModel::TypeNameText(const AbcMultiname& m, int depth, size_t& room) const {
+  if (m.m_nKind != kMnTypeName) {
+    room -= std::min(room, m.m_strName.size());
+    return m.m_strName;
+  }
+  if (depth > 16 || room == 0) return "*";  // a type name that names itself, or nests beyond reason
+  room -= std::min<size_t>(room, 3);         // .<>
   const AbcMultiname* base = GetMultiname(m.m_nBaseIndex);
-  std::string text = base && base != &m ? TypeNameText(*base, depth + 1) : std::string("*");
+  std::string text = base && base != &m ? TypeNameText(*base, depth + 1, room) : std::string("*");
   text += ".<";
   for (size_t i = 0; i < m.m_vecParams.size(); ++i) {
     if (i) text += ",";
+    if (room == 0) {  // the rest would take more than any type name spells
+      text += "*";
+      break;
+    }
     const AbcMultiname* param = GetMultiname(m.m_vecParams[i]);
     // Index 0 as a parameter stands for the any type.
-    text += param && m.m_vecParams[i] != 0 && param != &m ? TypeNameText(*param, depth + 1) : std::string("*");
+    text += param && m.m_vecParams[i] != 0 && param != &m ? TypeNameText(*param, depth + 1, room) : std::string("*");
+    room -= std::min<size_t>(room, 1);
   }
   return text + ">";
 }
 
+namespace {
+constexpr size_t kMaxTypeNameText = 1024;
+}  // namespace
+
 void CAbcModel::ResolveTypeNames() {
   for (auto& m : m_vecMultinames) {
     if (!m || m->m_nKind != kMnTypeName) continue;
-    m->m_strName = TypeNameText(*m, 0);
+    // parameters naming type names with parameters make a text as long as their product: a name of a length no
+    // source writes ends in *
+    size_t room = kMaxTypeNameText;
+    m->m_strName = TypeNameText(*m, 0, room);
     const AbcMultiname* base = GetMultiname(m->m_nBaseIndex);
     if (base && base != m.get() && base->m_pNsList) m->m_pNsList = std::make_unique<AbcNsSet>(*base->m_pNsList);
   }

@@ -294,7 +294,8 @@ class CAbcModel {
   bool ReadConstantPool();
   std::unique_ptr<AbcMultiname> ReadMultiname(bool& ok);
   void ResolveTypeNames();
-  std::string TypeNameText(const AbcMultiname& m, int depth) const;
+  // The text of a type name, taking its length from `room`: what is left when room runs out prints as *.
+  std::string TypeNameText(const AbcMultiname& m, int depth, size_t& room) const;
   bool ReadMethod(uint32_t index);
   bool ReadMetadata();
   bool ReadTrait(std::vector<std::unique_ptr<AbcTrait>>& traits);
