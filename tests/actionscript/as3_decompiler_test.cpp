@@ -430,6 +430,29 @@ TEST(AbcModel, TypeNamesOfTypeNamesStayBounded) {
   EXPECT_NE(tower.find("*"), std::string::npos) << tower;
 }
 
+TEST(AbcModel, NamesOfOneNamespaceSetShareIt) {
+  // A set of two thousand namespaces and two thousand names of it: one set, not one copy per name (a block of a
+  // few megabytes made their product, terabytes).
+  constexpr uint32_t kCount = 2000;
+  Bytes abc = {0x10, 0, 0x2E, 0, 0, 0, 0};  // version, empty int, uint and double pools
+  abc.insert(abc.end(), {2, 1, 'x'});       // strings: "x"
+  abc.insert(abc.end(), {2, 0x16, 1});      // namespace 1: package "x"
+  abc.push_back(2);                         // ns set 1: namespace 1, kCount times
+  U30(abc, kCount);
+  abc.insert(abc.end(), kCount, 1);
+  U30(abc, kCount + 1);  // multinames 1..kCount: x in set 1
+  for (uint32_t k = 0; k < kCount; ++k) abc.insert(abc.end(), {0x09, 1, 1});
+  abc.insert(abc.end(), {0, 0, 0, 0, 0});  // methods, metadata, classes, scripts, bodies
+  const Decompiled d = Decompile(abc);
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  const AbcMultiname* first = d.model->GetMultiname(1);
+  const AbcMultiname* last = d.model->GetMultiname(kCount);
+  ASSERT_TRUE(first && last && first->m_pNsList && last->m_pNsList);
+  EXPECT_EQ(first->m_pNsList->m_vecNamespaces.size(), kCount);
+  EXPECT_EQ(first->m_pNsList.get(), last->m_pNsList.get());
+  EXPECT_EQ(first->m_pNsList.get(), d.model->GetNsSet(1));
+}
+
 TEST(AbcModel, DeeplyNestedConditionsStayBounded) {
   // param1 || param1 || ... three thousand times, all jumping to one place, then a thousand nested ifs.
   constexpr int kChain = 3000, kIfs = 1000;
