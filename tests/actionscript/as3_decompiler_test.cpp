@@ -404,6 +404,55 @@ TEST(AbcModel, HugeCountsAndBadIndexes) {
   EXPECT_TRUE(BracesBalance(bad.text));
 }
 
+TEST(AbcModel, TypeNamesOfTypeNamesStayBounded) {
+  // Vector.<T2,T2,T2>, T2 = Vector.<T3,T3,T3>, ... seventeen deep: the names spelt out in full would be 3^16
+  // names long. A name of a length no source writes ends in *; a real one reads whole.
+  constexpr uint32_t kLevels = 17, kFan = 3;
+  Bytes abc = {0x10, 0, 0x2E, 0, 0, 0, 0};                         // version, empty int, uint and double pools
+  abc.insert(abc.end(), {3, 6, 'V', 'e', 'c', 't', 'o', 'r', 0});  // strings: "Vector", ""
+  abc.insert(abc.end(), {2, 0x16, 2, 0});                          // namespace 1: package ""; no ns sets
+  U30(abc, 3 + kLevels);
+  abc.insert(abc.end(), {0x07, 1, 1});                             // multiname 1: Vector
+  abc.insert(abc.end(), {0x1D, 1, 1, 1});                          // 2: Vector.<Vector>
+  for (uint32_t k = 0; k < kLevels; ++k) {                          // 3 + k: Vector.<4 + k, ...>, the last of Vector
+    abc.insert(abc.end(), {0x1D, 1, static_cast<uint8_t>(kFan)});
+    for (uint32_t p = 0; p < kFan; ++p) U30(abc, k + 1 < kLevels ? 4 + k : 1);
+  }
+  abc.insert(abc.end(), {0, 0, 0, 0, 0});                          // methods, metadata, classes, scripts, bodies
+  const Decompiled d = Decompile(abc);
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  ASSERT_NE(d.model->GetMultiname(2), nullptr);
+  EXPECT_EQ(d.model->GetMultiname(2)->m_strName, "Vector.<Vector>");
+  ASSERT_NE(d.model->GetMultiname(3), nullptr);
+  const std::string& tower = d.model->GetMultiname(3)->m_strName;
+  EXPECT_LT(tower.size(), 2000u);
+  EXPECT_EQ(tower.compare(0, 16, "Vector.<Vector.<"), 0) << tower;
+  EXPECT_NE(tower.find("*"), std::string::npos) << tower;
+}
+
+TEST(AbcModel, NamesOfOneNamespaceSetShareIt) {
+  // A set of two thousand namespaces and two thousand names of it: one set, not one copy per name (a block of a
+  // few megabytes made their product, terabytes).
+  constexpr uint32_t kCount = 2000;
+  Bytes abc = {0x10, 0, 0x2E, 0, 0, 0, 0};  // version, empty int, uint and double pools
+  abc.insert(abc.end(), {2, 1, 'x'});       // strings: "x"
+  abc.insert(abc.end(), {2, 0x16, 1});      // namespace 1: package "x"
+  abc.push_back(2);                         // ns set 1: namespace 1, kCount times
+  U30(abc, kCount);
+  abc.insert(abc.end(), kCount, 1);
+  U30(abc, kCount + 1);  // multinames 1..kCount: x in set 1
+  for (uint32_t k = 0; k < kCount; ++k) abc.insert(abc.end(), {0x09, 1, 1});
+  abc.insert(abc.end(), {0, 0, 0, 0, 0});  // methods, metadata, classes, scripts, bodies
+  const Decompiled d = Decompile(abc);
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  const AbcMultiname* first = d.model->GetMultiname(1);
+  const AbcMultiname* last = d.model->GetMultiname(kCount);
+  ASSERT_TRUE(first && last && first->m_pNsList && last->m_pNsList);
+  EXPECT_EQ(first->m_pNsList->m_vecNamespaces.size(), kCount);
+  EXPECT_EQ(first->m_pNsList.get(), last->m_pNsList.get());
+  EXPECT_EQ(first->m_pNsList.get(), d.model->GetNsSet(1));
+}
+
 TEST(AbcModel, DeeplyNestedConditionsStayBounded) {
   // param1 || param1 || ... three thousand times, all jumping to one place, then a thousand nested ifs.
   constexpr int kChain = 3000, kIfs = 1000;
@@ -425,6 +474,22 @@ TEST(AbcModel, DeeplyNestedConditionsStayBounded) {
   ASSERT_TRUE(d.model->Complete()) << d.model->Error();
   EXPECT_TRUE(BracesBalance(d.text));
   EXPECT_EQ(Count(d.text, R"(return 1;)"), 1);  // printed to its end
+}
+
+TEST(AbcModel, DeeplyNestedShortCircuitsStayBounded) {
+  // return param1 || (param1 && (param1 || (...) + 1) + 1) + 1 five thousand deep: each span ends at a place of
+  // its own, so none is the next link of a chain, and they ran out of stack taken one inside the other.
+  constexpr int kDepth = 5000;
+  Asm m;
+  m.Op({0xD1});
+  for (int k = 0; k < kDepth; ++k) m.Op({0x2A}).Branch(k % 2 ? 0x12 : 0x11, "j" + std::to_string(k)).Op({0x29, 0xD1});
+  for (int k = kDepth; k-- > 0;) m.Place("j" + std::to_string(k)).Op({0x24, 1, 0xA0});
+  m.Op({0x48});
+  const Decompiled d = Decompile(BuildAbc(OneMethod(m.Done(), {}, 1)));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  EXPECT_TRUE(BracesBalance(d.text));
+  // one value, whose text passes what the body may print: the note of what was left out stands for it
+  EXPECT_EQ(Count(d.text, R"(output truncated)"), 1) << d.text;
 }
 
 TEST(AbcModel, DeeplyNestedFunctionsStayBounded) {

@@ -71,6 +71,9 @@ struct AbcFixture {
   std::vector<FixtureSlot> scriptSlots;  // the script's own variables (in its private namespace)
   Bytes scriptInitCode;                  // empty: the script initialiser has no body
   bool privateClass = false;             // a class "Helper" of the script's private namespace
+  // Helper's variables: "shared" in the script's private namespace, "own" in the class's own private one
+  bool helperSlots = false;
+  bool internalClass = false;            // Main is internal to its package
   std::string methodNamespace;           // a namespace "myNs" with this name: method 0 is declared in it
   bool constructorReturnsInt = false;    // the constructor's method declares a return type
   std::vector<std::string> metadata;     // the names of metadata entries (no items) on method 0's trait
@@ -101,6 +104,8 @@ inline uint32_t ScriptSlotMultiname(const AbcFixture& f, size_t i) {
 inline uint32_t NamespacedRunMultiname(const AbcFixture& f) { return ScriptSlotMultiname(f, f.scriptSlots.size()) + 2; }
 // Any name (o.*), then any attribute (o.@*).
 inline uint32_t AnyNameMultiname(const AbcFixture& f) { return NamespacedRunMultiname(f) + 1; }
+// Helper's "shared" and "own", then "run" in a namespace from the stack (ns::run).
+inline uint32_t RuntimeNamespaceMultiname(const AbcFixture& f) { return AnyNameMultiname(f) + 4; }
 
 inline Bytes BuildAbc(const AbcFixture& f) {
   Bytes out = {0x10, 0x00, 0x2E, 0x00};  // minor 16, major 46
@@ -128,6 +133,8 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   for (const auto& slot : f.scriptSlots) strings.push_back(slot.name);
   strings.insert(strings.end(), {"Helper", "Main.as$1", f.methodNamespace, "myNs", "run"});
   strings.insert(strings.end(), f.metadata.begin(), f.metadata.end());
+  const uint32_t strShared = static_cast<uint32_t>(strings.size()) + 1;  // then "own" and Helper's namespace
+  strings.insert(strings.end(), {"shared", "own", "Main.as$1:Helper"});
   const uint32_t strHelper = firstLater + static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size());
   U30(out, static_cast<uint32_t>(strings.size() + 1));
   for (const auto& s : strings) {
@@ -135,17 +142,18 @@ inline Bytes BuildAbc(const AbcFixture& f) {
     out.insert(out.end(), s.begin(), s.end());
   }
   // Namespaces: 1 package (own), 2 flash.display, 3 public "", 4 __AS3__.vec, 5 the script's private one,
-  // 6 the namespace of methodNamespace
-  U30(out, 7);
-  out.push_back(0x16); U30(out, 1);
+  // 6 the namespace of methodNamespace, 7 Helper's private one
+  U30(out, 8);
+  out.push_back(f.internalClass ? 0x17 : 0x16); U30(out, 1);
   out.push_back(0x16); U30(out, 4);
   out.push_back(0x16); U30(out, 0);  // index 0: the empty string
   out.push_back(0x16); U30(out, 7);
   out.push_back(0x05); U30(out, strHelper + 1);
   out.push_back(0x08); U30(out, strHelper + 2);
+  out.push_back(0x05); U30(out, strShared + 2);
   out.push_back(2);  // one ns set: the public namespace
   out.push_back(1); U30(out, 3);
-  const uint32_t later = static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size()) + 5;
+  const uint32_t later = static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size()) + 8;
   const uint32_t multinames = 8 + static_cast<uint32_t>(f.methods.size() + f.extraStrings.size()) + later;
   U30(out, multinames + 1);
   auto qname = [&](uint32_t ns, uint32_t name) { out.push_back(0x07); U30(out, ns); U30(out, name); };
@@ -168,6 +176,9 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   qname(6, strHelper + 4);  // run in myNs
   qname(3, 0);              // any name: o.*
   out.push_back(0x0D); U30(out, 3); U30(out, 0);  // any attribute: o.@*
+  qname(5, strShared);      // shared, in the script's private namespace
+  qname(7, strShared + 1);  // own, in Helper's
+  out.push_back(0x0F); U30(out, strHelper + 4);  // run, in the namespace on the stack
   const uint32_t mnHelper = mnFirstLater + static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size());  // Methods: 0 the constructor, 1..n the instance methods, n+1 the class init, n+2 the script init, n+3 and n+4
   // Helper's constructor and class init.
   const uint32_t n = static_cast<uint32_t>(f.methods.size());
@@ -217,13 +228,20 @@ inline Bytes BuildAbc(const AbcFixture& f) {
     U30(out, 5);  // Vector.<int>
     U30(out, 0);  // no value
   }
-  if (f.privateClass) {  // Helper: sealed, extends Object (multiname 0: any), no traits
+  if (f.privateClass) {  // Helper: sealed, extends Object (multiname 0: any)
     U30(out, mnHelper);
     U30(out, 0);
     out.push_back(0x01);
     out.push_back(0);
     U30(out, n + 3);
-    U30(out, 0);
+    U30(out, f.helperSlots ? 2 : 0);
+    for (uint32_t k = 0; k < (f.helperSlots ? 2u : 0u); ++k) {  // var shared:int, var own:int
+      U30(out, AnyNameMultiname(f) + 2 + k);
+      out.push_back(0x00);
+      U30(out, 0);
+      U30(out, 3);
+      U30(out, 0);
+    }
   }
   auto slots = [&](const std::vector<FixtureSlot>& list, uint32_t firstName, uint32_t firstValue) {
     for (size_t i = 0; i < list.size(); ++i) {

@@ -448,6 +448,14 @@ const SemanticsCase kCases[] = {
      },
      {"return new (f())();", "return new (f().x)();", "return (typeof(param1)).x;", "return super[param1];"},
      {"new f()", "super.["}},
+    // call with a receiver: param1.f called on the global object, on param1 (its copy kept in a register), on param2
+    {"call_takes_its_receiver",
+     [](const Names& n) {
+       return Bytes{0xD1, 0x66, n.Mn("f"), 0x64, 0x41, 0, 0x48,
+                    0xD1, 0x2A, 0xD7, 0x66, n.Mn("f"), 0xD3, 0x41, 0, 0x08, 3, 0x48,
+                    0xD1, 0x66, n.Mn("f"), 0xD2, 0x41, 0, 0x48};
+     },
+     {"return (param1.f)();", "return param1.f();", "return param1.f.call(param2);"}},
 };
 
 class As3Semantics : public ::testing::TestWithParam<SemanticsCase> {};
@@ -781,6 +789,37 @@ const ClassTextCase kClassTexts[] = {
     {"file_private_class", [](AbcFixture& f) { f.privateClass = true; },
      {"class Helper", "\tpublic function Helper(  )", "package game"},
      {"package Main.as$1", "private function Helper", "public class Helper"}},
+    // a member of a file's class in the file's namespace is internal to the file; one in the class's own is private
+    {"file_private_class_members",
+     [](AbcFixture& f) {
+       f.privateClass = true;
+       f.helperSlots = true;
+     },
+     {"var shared:int;", "private var own:int;"},
+     {"private var shared"}},
+    // a namespace value is the constant declaring it, else one made from its URI (not a string); a qualifier
+    // other than a name is bracketed
+    {"namespace_value_named",
+     [](AbcFixture& f) {
+       f.methodNamespace = "http://example.com/ns";
+       f.methods.push_back({"call", {0x5D, kMnTrace, 0x31, 6, 0x4F, kMnTrace, 1, 0x47}});
+     },
+     {"trace(myNs);"}, {"trace(\"http"}},
+    {"namespace_value_made",
+     [](AbcFixture& f) {
+       f.methods[0].code = {0x5D, kMnTrace, 0x31, 6, 0x4F, kMnTrace, 1,
+                            0x5D, kMnTrace, 0xD0, 0x31, 6, 0x66, static_cast<uint8_t>(RuntimeNamespaceMultiname(f)),
+                            0x4F, kMnTrace, 1, 0x47};
+     },
+     {"trace(new Namespace(\"\"));", "trace(this.(new Namespace(\"\"))::run);"}, {}},
+    // this["trace"] = "items"; in the script's own code: the global object by a computed name
+    {"global_object_by_computed_name",
+     [](AbcFixture& f) {
+       f.scriptInitCode = {0xD0, 0x30, 0x64, 0x2C, kStrTrace, 0x2C, 8, 0x61, static_cast<uint8_t>(RuntimeMultiname(f)), 0x47};
+     },
+     {"this[\"trace\"] = \"items\";"}, {}},
+    {"internal_class", [](AbcFixture& f) { f.internalClass = true; }, {"\tinternal class Main extends Sprite"},
+     {"public class"}},
     {"constructor", [](AbcFixture& f) { f.constructorReturnsInt = true; },
      {"\t\tpublic function Main(  )"},
      {"function Main(  ):int"}},

@@ -41,7 +41,7 @@ std::unique_ptr<AbcMultiname> AbcMultiname::Copy() const {
   copy->m_bAnyName = m_bAnyName;
   copy->m_nBaseIndex = m_nBaseIndex;
   copy->m_vecParams = m_vecParams;
-  if (m_pNsList) copy->m_pNsList = std::make_unique<AbcNsSet>(*m_pNsList);
+  copy->m_pNsList = m_pNsList;
   return copy;
 }
 
@@ -303,9 +303,10 @@ bool CAbcModel::ReadConstantPool() {
   m_vecMultinames.clear();
   auto empty = std::make_unique<AbcMultiname>();
   empty->m_nKind = kMnQName;
-  empty->m_pNsList = std::make_unique<AbcNsSet>();
-  empty->m_pNsList->m_vecNamespaces.push_back(EmptyNamespace);
-  empty->m_pNsList->m_nCount = 1;
+  auto emptySet = std::make_shared<AbcNsSet>();
+  emptySet->m_vecNamespaces.push_back(EmptyNamespace);
+  emptySet->m_nCount = 1;
+  empty->m_pNsList = std::move(emptySet);
   m_vecMultinames.push_back(std::move(empty));
   uint32_t n = ReadU30();
   if (CountTooLarge(n)) return Fail("int pool count");
@@ -357,7 +358,7 @@ bool CAbcModel::ReadConstantPool() {
   for (uint32_t i = 1; i < n; ++i) {
     const uint32_t count = ReadU30();
     if (CountTooLarge(count)) return Fail("namespace set");
-    auto set = std::make_unique<AbcNsSet>();
+    auto set = std::make_shared<AbcNsSet>();
     for (uint32_t k = 0; k < count; ++k) set->m_vecNamespaces.push_back(GetNamespace(ReadU30()));
     set->m_nCount = static_cast<int32_t>(count);
     m_vecNsSets.push_back(std::move(set));
@@ -380,7 +381,7 @@ std::unique_ptr<AbcMultiname> CAbcModel::ReadMultiname(bool& ok) {
   auto m = std::make_unique<AbcMultiname>();
   m->m_nKind = m_Stream.ReadU8();
   auto listOf = [](const AbcNamespace* ns) {
-    auto list = std::make_unique<AbcNsSet>();
+    auto list = std::make_shared<AbcNsSet>();
     if (ns) list->m_vecNamespaces.push_back(ns);
     list->m_nCount = 1;
     return list;
@@ -408,12 +409,12 @@ std::unique_ptr<AbcMultiname> CAbcModel::ReadMultiname(bool& ok) {
     case kMnMultiname:
     case kMnMultinameA: {
       readName();
-      if (const AbcNsSet* set = GetNsSet(ReadU30())) m->m_pNsList = std::make_unique<AbcNsSet>(*set);
+      if (const uint32_t set = ReadU30(); GetNsSet(set)) m->m_pNsList = m_vecNsSets[set];
       break;
     }
     case kMnMultinameL:
     case kMnMultinameLA:
-      if (const AbcNsSet* set = GetNsSet(ReadU30())) m->m_pNsList = std::make_unique<AbcNsSet>(*set);
+      if (const uint32_t set = ReadU30(); GetNsSet(set)) m->m_pNsList = m_vecNsSets[set];
       break;
     case kMnTypeName: {
       m->m_nBaseIndex = ReadU30();
@@ -433,27 +434,43 @@ std::unique_ptr<AbcMultiname> CAbcModel::ReadMultiname(bool& ok) {
   return m;
 }
 
-std::string CAbcModel::TypeNameText(const AbcMultiname& m, int depth) const {
-  if (m.m_nKind != kMnTypeName) return m.m_strName;
-  if (depth > 16) return "*";  // a type name that names itself, or nests beyond reason
+std::string CAbcModel::TypeNameText(const AbcMultiname& m, int depth, size_t& room) const {
+  if (m.m_nKind != kMnTypeName) {
+    room -= std::min(room, m.m_strName.size());
+    return m.m_strName;
+  }
+  if (depth > 16 || room == 0) return "*";  // a type name that names itself, or nests beyond reason
+  room -= std::min<size_t>(room, 3);         // .<>
   const AbcMultiname* base = GetMultiname(m.m_nBaseIndex);
-  std::string text = base && base != &m ? TypeNameText(*base, depth + 1) : std::string("*");
+  std::string text = base && base != &m ? TypeNameText(*base, depth + 1, room) : std::string("*");
   text += ".<";
   for (size_t i = 0; i < m.m_vecParams.size(); ++i) {
     if (i) text += ",";
+    if (room == 0) {  // the rest would take more than any type name spells
+      text += "*";
+      break;
+    }
     const AbcMultiname* param = GetMultiname(m.m_vecParams[i]);
     // Index 0 as a parameter stands for the any type.
-    text += param && m.m_vecParams[i] != 0 && param != &m ? TypeNameText(*param, depth + 1) : std::string("*");
+    text += param && m.m_vecParams[i] != 0 && param != &m ? TypeNameText(*param, depth + 1, room) : std::string("*");
+    room -= std::min<size_t>(room, 1);
   }
   return text + ">";
 }
 
+namespace {
+constexpr size_t kMaxTypeNameText = 1024;
+}  // namespace
+
 void CAbcModel::ResolveTypeNames() {
   for (auto& m : m_vecMultinames) {
     if (!m || m->m_nKind != kMnTypeName) continue;
-    m->m_strName = TypeNameText(*m, 0);
+    // parameters naming type names with parameters make a text as long as their product: a name of a length no
+    // source writes ends in *
+    size_t room = kMaxTypeNameText;
+    m->m_strName = TypeNameText(*m, 0, room);
     const AbcMultiname* base = GetMultiname(m->m_nBaseIndex);
-    if (base && base != m.get() && base->m_pNsList) m->m_pNsList = std::make_unique<AbcNsSet>(*base->m_pNsList);
+    if (base && base != m.get() && base->m_pNsList) m->m_pNsList = base->m_pNsList;
   }
 }
 

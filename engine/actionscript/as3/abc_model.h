@@ -81,7 +81,9 @@ struct AbcNsSet {
 
 struct AbcMultiname {
   uint8_t m_nKind = 0;
-  std::unique_ptr<AbcNsSet> m_pNsList;  // QName forms: one namespace; Multiname forms: a copy of the set
+  // QName forms: one namespace; Multiname forms: the set of the pool, shared by every name of it (a set copied
+  // per name would cost their product)
+  std::shared_ptr<const AbcNsSet> m_pNsList;
   std::string m_strName;                // a TypeName: "Base.<P1,P2>"
   bool m_bAnyName = false;              // name 0 of the string pool: any name (x.*, x.@*)
   uint32_t m_nBaseIndex = 0;            // a TypeName: the generic type
@@ -264,7 +266,7 @@ class CAbcModel {
   std::vector<double> m_vecDoubles;
   std::vector<std::string> m_vecStrings;
   std::vector<std::unique_ptr<AbcNamespace>> m_vecNamespaces;
-  std::vector<std::unique_ptr<AbcNsSet>> m_vecNsSets;
+  std::vector<std::shared_ptr<const AbcNsSet>> m_vecNsSets;
   std::vector<std::unique_ptr<AbcMultiname>> m_vecMultinames;  // null for a kind the format does not know
   std::vector<std::unique_ptr<AbcMethod>> m_vecMethods;
   std::vector<std::unique_ptr<AbcMetadata>> m_vecMetadata;
@@ -294,7 +296,8 @@ class CAbcModel {
   bool ReadConstantPool();
   std::unique_ptr<AbcMultiname> ReadMultiname(bool& ok);
   void ResolveTypeNames();
-  std::string TypeNameText(const AbcMultiname& m, int depth) const;
+  // The text of a type name, taking its length from `room`: what is left when room runs out prints as *.
+  std::string TypeNameText(const AbcMultiname& m, int depth, size_t& room) const;
   bool ReadMethod(uint32_t index);
   bool ReadMetadata();
   bool ReadTrait(std::vector<std::unique_ptr<AbcTrait>>& traits);

@@ -725,6 +725,10 @@ void CAs3Body::FindShortCircuits() {
         if (!(s > k && s < p && ShortCircuitEnd(s) == static_cast<int32_t>(p))) ok = false;
       }
       if (m_flow.m_vecInstrs[p].m_kind != flow::InstrKind::Plain || !Ins(static_cast<uint32_t>(p))) ok = false;
+      // a span inside this one was found already, and what lies inside it passed the same tests: on past it
+      // (spans inside spans, as deep as the code makes them, are looked through once)
+      const int32_t inner = ShortCircuitEnd(p);
+      if (inner > static_cast<int32_t>(p) + 1 && static_cast<size_t>(inner) <= join) p = static_cast<size_t>(inner) - 1;
     }
     if (!ok) continue;
     m_mapShortCircuit[static_cast<uint32_t>(k)] = static_cast<int32_t>(join);

@@ -136,7 +136,6 @@ class CAs3Body : public flow::CFlowFrontEnd {
 
   // --- execution (as3_body_exec.cpp) ---
   void Exec(uint32_t from, uint32_t to, int level) override;
-  uint32_t ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int level);
   void Step(const Avm2Instruction& ins, Stack& stack, int level);
   // The condition under which the branch at flow index `branch` is taken (`taken`) or falls through.
   Value Condition(uint32_t branch, bool taken);
@@ -299,10 +298,6 @@ class CAs3Body : public flow::CFlowFrontEnd {
   Stack m_stack;
   uint32_t m_nLastId = 0;                  // the ids of values with copies
   uint32_t m_nExecAt = 0, m_nExecEnd = 0;  // the flow index being executed, and the end of its run
-  // The right side of an && / || that ShortCircuit runs: the next Exec stops at a test that ends where this one
-  // does (a || (b || ...)) and leaves its dup in m_nChainAt, so a long chain is taken in a loop, not a recursion.
-  bool m_bChainRightSide = false;
-  uint32_t m_nChainAt = UINT32_MAX;
   std::map<uint32_t, Temp> m_temps;        // register: the value a compiler's temporary holds
   std::map<uint32_t, std::string> m_mapNamed;  // value id: the variable that holds it
   std::string m_strHoisted;                // declarations of variables first assigned inside an expression

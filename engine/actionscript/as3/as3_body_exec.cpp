@@ -21,14 +21,45 @@ constexpr int kMaxNesting = 32;  // nested functions deeper than this print as a
 // structuring and printing of nested code keep to a bounded stack.
 constexpr int kMaxPrintDepth = 400;
 
+// A name, or names joined by dots (a.b.c): a qualifier that stands without brackets.
+bool IsNamePath(std::string_view text) {
+  for (size_t start = 0;;) {
+    const size_t dot = text.find('.', start);
+    if (!IsIdentifier(text.substr(start, dot == std::string_view::npos ? dot : dot - start))) return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
 }  // namespace
 
+// dup, [convert_b], iftrue / iffalse to the join, pop, the right side: left || right, left && right. The
+// conversion tests the copy; the value of the whole is the left side itself or the right side. The right side
+// runs in the loop below as a run of its own that ends at the join, where the two are joined: spans inside spans
+// (a || (b && c) + d, as deep as the code makes them) keep a frame each on a list, not on the call stack.
 void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
   to = std::min<uint32_t>(to, static_cast<uint32_t>(ItemCount()));
-  const bool chain = std::exchange(m_bChainRightSide, false);
   const uint32_t savedEnd = m_nExecEnd;
   m_nExecEnd = to;
-  for (uint32_t k = from; k < to;) {
+  struct Span {
+    Value left;
+    bool isAnd = false;
+    uint32_t outerTo = 0;  // the end of the run the span is in
+  };
+  std::vector<Span> spans;
+  for (uint32_t k = from;;) {
+    if (k >= to) {
+      if (spans.empty()) break;
+      Span span = std::move(spans.back());  // the right side ran to the join: the two sides make the value
+      spans.pop_back();
+      to = span.outerTo;
+      m_nExecEnd = to;
+      Value right = m_stack.Pop();
+      Resolve(right);
+      DropConversion(right, "Boolean");
+      m_stack.Push(Binary(span.left, span.isAnd ? "&&" : "||", right));
+      continue;
+    }
     const std::optional<Avm2Instruction> ins = Ins(k);
     if (!ins) {  // a try marker
       ++k;
@@ -60,11 +91,18 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
     if (ins->m_nOpcode == 0x2A) {
       const int64_t test = ShortCircuitTest(k);
       if (test >= 0 && static_cast<uint32_t>(test) < to) {
-        if (chain && std::min<int64_t>(ShortCircuitEnd(static_cast<size_t>(test)), to) == to) {
-          m_nChainAt = k;  // the next link of the chain the caller is taking
-          break;
-        }
-        k = ShortCircuit(k, static_cast<uint32_t>(test), to, level);
+        const uint32_t join = std::min<uint32_t>(static_cast<uint32_t>(ShortCircuitEnd(static_cast<size_t>(test))), to);
+        Span span;
+        span.isAnd = Ins(static_cast<uint32_t>(test))->m_nOpcode == 0x12;
+        span.outerTo = to;
+        m_stack.BeginOp();
+        span.left = m_stack.Pop();
+        Resolve(span.left);
+        DropConversion(span.left, "Boolean");  // the conversion the test makes
+        spans.push_back(std::move(span));
+        to = join;
+        m_nExecEnd = to;
+        k = std::min<uint32_t>(static_cast<uint32_t>(test) + 2, join);  // past the pop: the right side
         continue;
       }
     }
@@ -74,44 +112,6 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
     ++k;
   }
   m_nExecEnd = savedEnd;
-}
-
-// dup, [convert_b], iftrue / iffalse to the join, pop, the right side: left || right, left && right. The
-// conversion tests the copy; the value of the whole is the left side itself or the right side.
-//
-// A right side that is itself such a test ending at the same join (a || (b || (c ...)), as code whose jumps all
-// go to one place has it) is the next link: the lefts are gathered in order, then joined from the right, in the
-// steps and with the run ends the nested calls would have had.
-uint32_t CAs3Body::ShortCircuit(uint32_t dup, uint32_t test, uint32_t to, int level) {
-  (void)dup;
-  const uint32_t join = std::min<uint32_t>(static_cast<uint32_t>(ShortCircuitEnd(test)), to);
-  const uint32_t outerEnd = m_nExecEnd;
-  std::vector<std::pair<Value, bool>> lefts;  // each link's left side, and whether it is an &&
-  for (;;) {
-    m_nExecEnd = lefts.empty() ? outerEnd : join;  // an inner link runs inside the right side of the one before
-    const bool isAnd = Ins(test)->m_nOpcode == 0x12;
-    m_stack.BeginOp();
-    Value left = m_stack.Pop();
-    Resolve(left);
-    DropConversion(left, "Boolean");  // the conversion the test makes
-    lefts.emplace_back(std::move(left), isAnd);
-    m_nChainAt = UINT32_MAX;
-    m_bChainRightSide = true;
-    Exec(std::min<uint32_t>(test + 2, join), join, level);  // past the pop: the right side
-    m_bChainRightSide = false;
-    if (m_nChainAt == UINT32_MAX) break;
-    test = static_cast<uint32_t>(ShortCircuitTest(std::exchange(m_nChainAt, UINT32_MAX)));
-  }
-  for (size_t i = lefts.size(); i-- > 0;) {
-    m_nExecEnd = i == 0 ? outerEnd : join;
-    Value right = m_stack.Pop();
-    Resolve(right);
-    DropConversion(right, "Boolean");
-    const Value& left = lefts[i].first;
-    m_stack.Push(lefts[i].second ? Binary(left, "&&", right) : Binary(left, "||", right));
-  }
-  m_nExecEnd = outerEnd;
-  return join;
 }
 
 void CAs3Body::Line(int level, const std::string& text) { Line(level, {std::string_view(text)}); }
@@ -207,7 +207,9 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     p.runtime = std::move(name.text);
   }
   if (m->IsRuntimeNamespace()) {
-    p.ns = Take(stack, level).text;
+    // a qualifier other than a name reads as one in brackets: (new Namespace("u"))::x
+    Value ns = Take(stack, level);
+    p.ns = IsNamePath(ns.text) ? std::move(ns.text) : "(" + ns.text + ")";
   } else if ((m->m_nKind == kMnQName || m->m_nKind == kMnQNameA) && m->m_pNsList &&
              m->m_pNsList->m_vecNamespaces.size() == 1) {
     // a name declared in a namespace
@@ -225,6 +227,8 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
   const std::string qualifier = p.ns.empty() ? "" : p.ns + "::";
   if (p.isRuntime) {
     if (!qualifier.empty()) return (bare ? "" : Wrap(obj, kPrecPrimary) + ".") + qualifier + "[" + p.runtime + "]";
+    // the global object by a computed name: in the script's own code it is `this`, there is no other name for it
+    if (obj.role == Role::kGlobal && m_bInitializer && m_context.functions) return "this[" + p.runtime + "]";
     if (bare) return p.runtime;
     return Wrap(obj, kPrecPrimary) + "[" + p.runtime + "]";
   }
@@ -427,7 +431,12 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x2D: push(std::to_string(m_model.GetInt(a)), "int"); break;
     case 0x2E: push(std::to_string(m_model.GetUInt(a)), "uint"); break;
     case 0x2F: push(FormatAs3Number(m_model.GetDouble(a)), "Number"); break;
-    case 0x31: push(QuoteString(PlainName(m_model.GetNamespace(a))), "Namespace"); break;
+    case 0x31: {  // a namespace value: the name it is declared by, else one made from its URI (a string is none)
+      const AbcNamespace* ns = m_model.GetNamespace(a);
+      const std::string known = m_model.NamespaceIdentifier(ns);
+      push(known.empty() ? "new Namespace(" + QuoteString(PlainName(ns)) + ")" : known, "Namespace");
+      break;
+    }
     case 0x30:  // pushscope
     case 0x1C:  // pushwith
       stack.scopes.push_back(stack.Pop());
@@ -600,8 +609,14 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       std::string args = Args(stack, a, level);
       Value receiver = take();
       Value f = take();
-      Value v = call(Wrap(f, kPrecPrimary) + "(" + args + ")");
-      if (receiver.role == Role::kPlain && !receiver.text.empty() && receiver.text != "null") {
+      // A property read of an object, called as o.f(), takes o for `this`: so it is called when o is the
+      // receiver, and (o.f)() is called on the global object.
+      const bool member = (!f.propName.empty() || f.propRuntime) && f.propObj.rfind("found:", 0) != 0 && f.propObj != "global" &&
+                          f.propObj.rfind("scope", 0) != 0;
+      const bool onItsObject = member && ObjectKey(receiver) == f.propObj;
+      Value v = call(member && !onItsObject ? "(" + f.text + ")(" + args + ")"
+                                            : Wrap(f, kPrecPrimary) + "(" + args + ")");
+      if (!onItsObject && receiver.role == Role::kPlain && !receiver.text.empty() && receiver.text != "null") {
         v.text = Wrap(f, kPrecPrimary) + ".call(" + receiver.text + (args.empty() ? "" : "," + args) + ")";
       }
       stack.Push(std::move(v));

@@ -67,6 +67,9 @@ namespace {
 // How the members being written stand.
 struct CWriteContext {
   bool fileLevel = false;  // declarations of a file outside its package: its own, with no access word
+  // The namespace of the file the members' class is private to ("Test.as$38"): a member declared in it has no
+  // access word either (it is internal to the file, not private to the class, whose namespace is another).
+  const AbcNamespace* fileNamespace = nullptr;
   const std::map<std::string, std::string>* initialValues = nullptr;  // first values an initialiser gives
   const std::set<std::string>* functions = nullptr;  // those declared as functions
   std::string staticClass;  // static members: the class that `this` is in their code
@@ -85,13 +88,13 @@ bool IsFilePrivate(const AbcMultiname* name) {
 }
 
 // The word before a declaration: its access word, or the name of the namespace it was declared in.
-std::string AccessText(const CAbcModel& model, const AbcMultiname* name, bool fileLevel) {
+std::string AccessText(const CAbcModel& model, const AbcMultiname* name, const CWriteContext& context) {
   const AbcNamespace* ns = FirstNamespace(name);
   if (ns && ns->m_nKind == kNsNamespace && !ns->m_strName.empty()) {
     const std::string identifier = model.NamespaceIdentifier(ns);
     return identifier.empty() ? "" : identifier + " ";
   }
-  if (fileLevel && ns && ns->m_nKind == kNsPrivate) return "";
+  if (ns && ns->m_nKind == kNsPrivate && (context.fileLevel || ns == context.fileNamespace)) return "";
   return name ? name->AccessWord() : std::string();
 }
 
@@ -104,10 +107,10 @@ std::string SlotText(const CAbcModel& model, const AbcSlot& slot, const CWriteCo
     constexpr std::string_view kFunction = "function(";  // a function expression's text
     if (it != context.initialValues->end() && context.functions && context.functions->count(name) &&
         value.compare(0, kFunction.size(), kFunction) == 0)
-      return AccessText(model, slot.m_pName.get(), context.fileLevel) + "function " + name +
+      return AccessText(model, slot.m_pName.get(), context) + "function " + name +
              value.substr(kFunction.size() - 1);
   }
-  return Declaration(AccessText(model, slot.m_pName.get(), context.fileLevel), slot, value);
+  return Declaration(AccessText(model, slot.m_pName.get(), context), slot, value);
 }
 
 // The statements of an initialiser, without its closing return; "" when that is all it does.
@@ -145,7 +148,7 @@ void WriteMethod(const CAbcModel& model, const AbcMethod* method, std::string& o
     // a method trait's attributes: final 0x10 (which every static method has), override 0x20
     if (method->m_pName && (method->m_nKindByte & 0x20)) out += "override ";
     if (method->m_pName && (method->m_nKindByte & 0x10) && prefix != "static ") out += "final ";
-    out += AccessText(model, method->m_pName.get(), context.fileLevel);
+    out += AccessText(model, method->m_pName.get(), context);
     if (method->m_nFlags & kMethodNative) out += "native ";
     if (method->m_pName) out += std::string(TraitKindKeywords(method->m_nKindByte & 0x0F)) + " " + method->m_pName->m_strName;
     out += FormatMethodParamList(method, &names.Names()) + FormatReturnType(method);
@@ -226,7 +229,10 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
     }
     out += "\n";
   }
-  const std::string access = fileLevel ? "" : "public ";
+  // a class of its package alone (internal class C) is no public one
+  const AbcNamespace* own = FirstNamespace(slot.m_pName.get());
+  const bool internal = own && own->m_nKind == kNsPackageInternal;
+  const std::string access = fileLevel ? "" : internal ? "internal " : "public ";
   std::string word;
   const bool isInterface = instance->m_nFlags & 0x04;
   if (isInterface) {
@@ -255,14 +261,17 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
   init.staticClass = name;
   init.budget = &state.budget;
   const std::string statements = InitializerText(model, classInfo->m_pInit, level, init);
+  const AbcNamespace* fileNamespace = own && own->m_nKind == kNsPrivate ? own : nullptr;
   CWriteContext members;
   members.state = &state;
+  members.fileNamespace = fileNamespace;
   if (!isInterface) WriteMethod(model, instance->m_pInit, out, level, prefix, members, name);
   for (const auto& trait : instance->m_vecTraits) WriteMember(model, trait.get(), out, level, prefix, members);
   CWriteContext statics;
   statics.initialValues = &values;
   statics.staticClass = name;
   statics.state = &state;
+  statics.fileNamespace = fileNamespace;
   for (const auto& trait : classInfo->m_vecTraits) WriteMember(model, trait.get(), out, level, "static ", statics);
   out += statements;
   --level;
