@@ -2,9 +2,11 @@
 // document lock handed over between tags, and the free on that thread that closing the document does) against a
 // plain load and free of the five largest corpus movies, which should cost at most 1.1 times as much
 // (parse-thread/, the thread kept from one parse to the next as the COM object keeps it; parse-new-thread/ makes
-// the thread for each parse, as a new object's first parse does); and the projector conversions of a 64 MB movie
+// the thread for each parse, as a new object's first parse does; parse-thread-one-cpu/ keeps the caller and the
+// parse thread on one CPU, which leaves out what handing work between two CPUs costs); and the projector conversions of a 64 MB movie
 // against a plain copy of the file, which they should not take more than twice as long as.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -45,6 +47,28 @@ void ParseOn(benchmark::State& state, const CorpusMovie* movie, sys::CWorkerThre
 void ParseThread(benchmark::State& state, const CorpusMovie* movie) {
   sys::CWorkerThread thread(kParseThreadReuse);
   for (auto _ : state) ParseOn(state, movie, thread);
+}
+
+// As ParseThread, with this thread and the parse thread made here bound to the CPU this thread runs on.
+void ParseThreadOneCpu(benchmark::State& state, const CorpusMovie* movie) {
+  cpu_set_t before;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  const int cpu = sched_getcpu();
+  if (cpu < 0 || sched_getaffinity(0, sizeof before, &before) != 0) {
+    state.SkipWithError("no CPU affinity");
+    return;
+  }
+  CPU_SET(cpu, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) {
+    state.SkipWithError("no CPU affinity");
+    return;
+  }
+  {
+    sys::CWorkerThread thread(kParseThreadReuse);  // made after the binding, so it inherits it
+    for (auto _ : state) ParseOn(state, movie, thread);
+  }
+  sched_setaffinity(0, sizeof before, &before);
 }
 
 // The first parse of a new COM object, which makes its parse thread.
@@ -116,6 +140,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(("parse-thread/" + m.localPath).c_str(), ParseThread, &m)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark(("parse-thread-one-cpu/" + m.localPath).c_str(), ParseThreadOneCpu, &m)
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(("parse-new-thread/" + m.localPath).c_str(), ParseNewThread, &m)
