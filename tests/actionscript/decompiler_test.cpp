@@ -506,6 +506,27 @@ const ExactCase kExact[] = {
            .Build();
      },
      "x = 1 add 2;\nx = !(5 eq \"5.0\");\nx = 10 lt 9;\nx = a gt b eq c;\n"},
+    // A value read before a call and used after it keeps what it read: the call may write the variable. So do
+    // values read before a set() of a computed name, a delete of the name, and the actions of a frame called;
+    // a trace, a conversion and a constructor leave them as they are.
+    {"values_read_before_a_call",
+     [] {
+       const Bytes frame = {0, '3', 0};
+       return CAsm().Var("x").Int(0).Str("f").Op(0x3D).Op(0x17).Op(0x26)                  // f(), then x
+           .Var("o").Str("a").Op(0x4E).Int(0).Var("o").Str("m").Op(0x52).Op(0x17).Int(1).Op(0x47).Op(0x26)
+           .Var("x").Str("y").Int(0).Str("f").Op(0x3D).Op(0x1D).Op(0x26)                  // y = f()
+           .Var("x").Var("n").Int(1).Op(0x1D).Op(0x26)                                    // set(n, 1)
+           .Var("x").Str("x").Op(0x3B).Op(0x17).Op(0x26)                                  // delete x
+           .Var("x").Act(0x96, frame).Act(0x9E, {}).Op(0x26)                              // call("3")
+           .Var("x").Trace("t").Op(0x26)
+           .Var("x").Str("y").Var("z").Op(0x4A).Op(0x1D).Op(0x26)
+           .Var("x").Str("y").Int(0).Str("C").Op(0x40).Op(0x1D).Op(0x26)
+           .Build();
+     },
+     "var _tmp1 = x;\nf();\ntrace(_tmp1);\nvar _tmp2 = o.a;\no.m();\ntrace(_tmp2 + 1);\nvar _tmp3 = x;\ny = f();\n"
+     "trace(_tmp3);\nvar _tmp4 = x;\nset(n, 1);\ntrace(_tmp4);\nvar _tmp5 = x;\ndelete x;\ntrace(_tmp5);\n"
+     "var _tmp6 = x;\ncall(\"3\");\ntrace(_tmp6);\ntrace(\"t\");\ntrace(x);\ny = Number(z);\ntrace(x);\n"
+     "y = new C();\ntrace(x);\n"},
     // 0 + o converts o (valueOf, "0" before a string); 0 - o is how -o compiles; a negative zero keeps its sign.
     {"zero_operands_and_negative_zero",
      [] {

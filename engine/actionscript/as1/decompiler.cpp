@@ -272,7 +272,10 @@ std::string CAs1Decompiler::LabelName(int32_t index) {
 
 void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
   to = std::min<uint32_t>(to, static_cast<uint32_t>(m_actions.size()));
+  const size_t base = m_nBlockBase;
+  m_nBlockBase = m_ctx.Depth();
   for (uint32_t i = from; i < to;) i = ExecAction(i, depth);
+  m_nBlockBase = base;
 }
 
 std::string CAs1Decompiler::Condition(uint32_t branch) {

@@ -108,7 +108,17 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // each that reads what the statement writes keeps its value in a temporary, register 0 too when it is read
   // again. Values of serial `exempt` (the value the statement assigns) are left as they are. `leftovers`: the
   // values are what a script or a body left at its end, whose effects print however much checking was done.
+  // writes kAnyVariable: the statement runs code that may write any variable (a function, a method, the
+  // actions of a frame) or writes a variable it names only when it runs (set), and every value waiting since the
+  // block began that reads one keeps what it read.
   void Settle(int depth, const std::string& writes, uint32_t exempt = 0, bool leftovers = false);
+  static const std::string kAnyVariable;
+  // Whether the value reads a variable, a member or a property that code it calls could write: anything but a
+  // constant, a register, a temporary, this, super or _global.
+  bool ReadsAVariable(const ActionValue& value) const;
+  // Whether evaluating text calls code of the movie's own: a function, a method or a constructor (not the
+  // definition of a function).
+  static bool CallsCode(const ActionValue& value);
   // The statement `text` assigning value to target (a variable, a member, a register name).
   void Assign(int depth, const std::string& target, const ActionValue& value, const std::string& text);
   // The name of a new temporary, one the movie does not use; `used`: no value needs to read it to keep it.
@@ -158,6 +168,9 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   bool m_bCutNoted = false;
   size_t m_nBlankAt = std::string::npos;  // where the text ended after a tellTarget block
   size_t m_nFloor = 0;  // stack values below this belong to an enclosing function
+  // Stack values below this were pushed before the block being executed: on another path, or before a branch
+  // whose arms use them (the subject of a switch).
+  size_t m_nBlockBase = 0;
   bool m_bUnderflowNoted = false;
   bool m_bLooseCondition = false;  // the last condition binds less tightly than ||
   std::pair<std::string, std::string> m_lastStrictEquals;

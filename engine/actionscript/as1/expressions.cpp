@@ -270,6 +270,9 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       }
       std::string text = OperandText(a);
       StripParens(text);
+      // a call may write any variable, a delete the one it deletes: the values waiting keep what they read
+      if (CallsCode(a)) Settle(depth, kAnyVariable);
+      else if (text.starts_with("delete ")) Settle(depth, text.substr(7));
       Statement(depth, text + ";");
       return i + 1;
     }
@@ -286,6 +289,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       } else {
         std::string v = OperandText(value);
         if (!value.IsLiteralString()) StripParens(v);
+        Settle(depth, kAnyVariable);  // the name is known only when it runs
         Statement(depth, "set(" + Whole(name) + ", " + v + ");");
       }
       return i + 1;
@@ -668,6 +672,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x99: return i + 1;
     case 0x9E: {  // call
       ActionValue frame = Pop();
+      Settle(depth, kAnyVariable);  // the frame's actions run here
       Statement(depth, "call(" + Whole(frame) + ");");
       return i + 1;
     }
