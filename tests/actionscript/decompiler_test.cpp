@@ -527,6 +527,17 @@ const ExactCase kExact[] = {
      "trace(_tmp3);\nvar _tmp4 = x;\nset(n, 1);\ntrace(_tmp4);\nvar _tmp5 = x;\ndelete x;\ntrace(_tmp5);\n"
      "var _tmp6 = x;\ncall(\"3\");\ntrace(_tmp6);\ntrace(\"t\");\ntrace(x);\ny = Number(z);\ntrace(x);\n"
      "y = new C();\ntrace(x);\n"},
+    // A call made into a temporary ahead of the expression that uses it (a statement follows, its value is used
+    // twice, Flash 4's And evaluates both operands) comes after the reads the actions made before it.
+    {"reads_before_a_call_made_early",
+     [] {
+       return CAsm().Var("x").Int(0).Str("f").Op(0x3D).Trace("t").Op(0x47).Op(0x26)
+           .Var("x").Int(0).Str("f").Op(0x3D).Op(0x4C).Op(0x0C).Op(0x47).Op(0x26)
+           .Str("r").Var("a").Int(0).Str("f").Op(0x3D).Op(0x10).Op(0x1D)
+           .Build();
+     },
+     "var _tmp1 = x;\nvar _tmp2 = f();\ntrace(\"t\");\ntrace(_tmp1 + _tmp2);\nvar _tmp3 = x;\nvar _tmp4 = f();\n"
+     "trace(_tmp3 + _tmp4 * _tmp4);\nvar _tmp5 = a;\nvar _tmp6 = f();\nr = Boolean(Number(_tmp5) && Number(_tmp6));\n"},
     // 0 + o converts o (valueOf, "0" before a string); 0 - o is how -o compiles; a negative zero keeps its sign.
     {"zero_operands_and_negative_zero",
      [] {
@@ -600,7 +611,7 @@ const ExactCase kExact[] = {
      },
      "x = Number(a) + Number(b);\nx = Number(a) + 1;\nx = Number(a) == 0;\nx = Number(a) == 7;\n"
      "x = Number(a) < Number(b);\nx = a < 9;\nx = Number(a) + 1 < b;\nx = Boolean(Number(a) && Number(b));\n"
-     "x = !(Number(a) || Number(b));\nvar _tmp1 = f();\nx = Boolean(Number(a) || Number(_tmp1));\n"
+     "x = !(Number(a) || Number(b));\nvar _tmp1 = a;\nvar _tmp2 = f();\nx = Boolean(Number(_tmp1) || Number(_tmp2));\n"
      "if(Number(a) == 1 && b < 2)\n{\n\ttrace(\"t\");\n} // end if\n"},
     // StackSwap uses two values the other way round: when one does something, the one evaluated first stays first.
     {"swapped_values_keep_their_order",
@@ -610,7 +621,7 @@ const ExactCase kExact[] = {
            .Var("a").Int(1).Op(0x4D).Op(0x0B).Op(0x26)                                  // nothing to keep
            .Build();
      },
-     "var _tmp1 = f();\ntrace(g - _tmp1);\nvar _tmp2 = f();\ntrace(_tmp2 - g);\ntrace(1 - a);\n"},
+     "var _tmp1 = f();\ntrace(g - _tmp1);\nvar _tmp2 = g;\nvar _tmp3 = f();\ntrace(_tmp3 - _tmp2);\ntrace(1 - a);\n"},
     // The second operand of && runs only when the first is true: nothing of it becomes a statement before the if.
     {"second_operand_of_a_short_circuit_stays_in_it",
      [] {

@@ -124,7 +124,11 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // The name of a new temporary, one the movie does not use; `used`: no value needs to read it to keep it.
   std::string NewTemporary(bool used);
   // Prints "var _tmpN = <value>;" and makes every copy of value read _tmpN.
+  // A value that calls code is made after the values below it that only read keep what they read (in
+  // temporaries of their own).
   void Spill(int depth, const ActionValue& value);
+  // The values on the stack below index end, pushed in this block, that read a variable keep what they read.
+  void KeepReadsBelow(int depth, size_t end);
   // Whether evaluating the text of value a second time would do more than read the same value again: it calls
   // something, makes a new object or function, or assigns. String literals inside the text are skipped.
   static bool ChangesWhenRepeated(const ActionValue& value);

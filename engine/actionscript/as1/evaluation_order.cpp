@@ -236,7 +236,22 @@ std::string CAs1Decompiler::NewTemporary(bool used) {
   return m_strTempPrefix + std::to_string(++m_nTemps);
 }
 
+void CAs1Decompiler::KeepReadsBelow(int depth, size_t end) {
+  for (size_t k = std::max(m_nFloor, m_nBlockBase); k < std::min(end, m_ctx.Depth()); ++k) {
+    const ActionValue& v = m_ctx.At(k);
+    if (v.IsLiteralString() || v.m_bEnumeration || ChangesWhenRepeated(v)) continue;
+    if (!Scanned(depth, v.m_strText.size())) return;
+    if (ReadsAVariable(v)) Spill(depth, v);
+  }
+}
+
 void CAs1Decompiler::Spill(int depth, const ActionValue& value) {
+  if (CallsCode(value)) {
+    // the values below it were read before the call
+    size_t first = 0;
+    while (first < m_ctx.Depth() && m_ctx.At(first).m_nSerial != value.m_nSerial) ++first;
+    KeepReadsBelow(depth, value.m_nSerial != 0 ? first : m_ctx.Depth());
+  }
   const uint32_t serial = value.m_nSerial;
   const bool numeric = value.m_bNumeric;  // value may be one of the copies replaced
   std::string text = value.m_strText;
@@ -272,6 +287,7 @@ void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exemp
       StripParens(text);
       const uint32_t serial = v.m_nSerial;
       const std::string target = v.m_strAssigned;
+      if (CallsCode(v)) KeepReadsBelow(depth, k);
       Emit(depth, text + ";");
       m_ctx.At(k) = ReadOf(target);
       m_ctx.At(k).m_nSerial = serial;
