@@ -538,6 +538,19 @@ const ExactCase kExact[] = {
      },
      "var _tmp1 = x;\nvar _tmp2 = f();\ntrace(\"t\");\ntrace(_tmp1 + _tmp2);\nvar _tmp3 = x;\nvar _tmp4 = f();\n"
      "trace(_tmp3 + _tmp4 * _tmp4);\nvar _tmp5 = a;\nvar _tmp6 = f();\nr = Boolean(Number(_tmp5) && Number(_tmp6));\n"},
+    // A value pushed before a branch (the subject of a switch, compiled as its copies) is no value to keep in
+    // a temporary inside one arm: the other arms would read a temporary never assigned. Inside a tellTarget
+    // block a name is the target's variable, not the one read before it.
+    {"values_pushed_before_an_arm_stay_out_of_it",
+     [] {
+       const Bytes mc = {'m', 'c', 0}, none = {0};
+       return CAsm().Var("num").Op(0x4C).Int(1).Op(0x66).If("c1").Op(0x4C).Int(2).Op(0x66).If("c2").Jump("e")
+           .Label("c1").Set("num", 5).Jump("e").Label("c2").Trace("two").Label("e").Op(0x17)
+           .Var("x").Act(0x8B, mc).Set("x", 1).Act(0x8B, none).Op(0x26)
+           .Build();
+     },
+     "if(num === 1)\n{\n\tnum = 5;\n} // end if\nelse if(num === 2)\n{\n\ttrace(\"two\");\n} // end if\nnum;\n"
+     "tellTarget(\"mc\")\n{\n\tx = 1;\n}\n\ntrace(x);\n"},
     // 0 + o converts o (valueOf, "0" before a string); 0 - o is how -o compiles; a negative zero keeps its sign.
     {"zero_operands_and_negative_zero",
      [] {

@@ -272,10 +272,13 @@ std::string CAs1Decompiler::LabelName(int32_t index) {
 
 void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
   to = std::min<uint32_t>(to, static_cast<uint32_t>(m_actions.size()));
-  const size_t base = m_nBlockBase;
-  m_nBlockBase = m_ctx.Depth();
+  // The code of a nested block (an arm, a loop's body) runs on some paths only: what the stack held when it began
+  // is the code's around it. A block that follows at the same depth runs on every path the one before it ran on.
+  while (!m_vecBlockBases.empty() && m_vecBlockBases.back().first > depth) m_vecBlockBases.pop_back();
+  if (m_vecBlockBases.empty() || m_vecBlockBases.back().first < depth)
+    m_vecBlockBases.emplace_back(depth, m_ctx.Depth());
+  m_nBlockBase = m_vecBlockBases.back().second;
   for (uint32_t i = from; i < to;) i = ExecAction(i, depth);
-  m_nBlockBase = base;
 }
 
 std::string CAs1Decompiler::Condition(uint32_t branch) {

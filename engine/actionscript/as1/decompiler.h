@@ -172,9 +172,10 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   bool m_bCutNoted = false;
   size_t m_nBlankAt = std::string::npos;  // where the text ended after a tellTarget block
   size_t m_nFloor = 0;  // stack values below this belong to an enclosing function
-  // Stack values below this were pushed before the block being executed: on another path, or before a branch
-  // whose arms use them (the subject of a switch).
+  // Stack values below this were pushed before the nested block being executed began (before the branch whose
+  // arm it is: the subject of a switch): a statement there runs on that arm's paths only.
   size_t m_nBlockBase = 0;
+  std::vector<std::pair<int, size_t>> m_vecBlockBases;  // per depth of the blocks open: the stack depth it began at
   bool m_bUnderflowNoted = false;
   bool m_bLooseCondition = false;  // the last condition binds less tightly than ||
   std::pair<std::string, std::string> m_lastStrictEquals;

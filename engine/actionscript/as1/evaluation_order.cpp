@@ -301,7 +301,7 @@ void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exemp
   // (register 0 is left as it is across a call: whether a later read of it reads this store the order of the
   // actions does not tell)
   // the values that read what the statement writes keep what they read
-  for (size_t k = any ? std::max(m_nFloor, m_nBlockBase) : m_nFloor; k < m_ctx.Depth(); ++k) {
+  for (size_t k = std::max(m_nFloor, m_nBlockBase); k < m_ctx.Depth(); ++k) {
     const ActionValue& v = m_ctx.At(k);
     if (v.m_bEnumeration || v.IsLiteralString() || v.m_nSerial == exempt) continue;
     if (!Scanned(depth, v.m_strText.size())) return;
