@@ -500,7 +500,13 @@ std::string CAs1Decompiler::MemberText(const ActionValue& value, const ActionVal
 std::string CAs1Decompiler::AssignText(const std::string& target, const ActionValue& value, bool compound) {
   if (value.m_nStep != 0 && value.m_strStepped == target) return target + (value.m_nStep > 0 ? "++" : "--");
   const flow::COperator* op = value.m_strOperator.empty() ? nullptr : flow::As1Operators().Find(value.m_strOperator);
-  if (compound && op && op->m_bCompound && value.m_strLeft == target && !flow::CRawForms::On()) {
+  // (x op= y evaluates x once: a target that calls something, read and assigned by actions of their own, is not
+  // one)
+  ActionValue targetRead;
+  targetRead.m_nKind = kValueExpression;
+  targetRead.m_strText = target;
+  if (compound && op && op->m_bCompound && value.m_strLeft == target && !flow::CRawForms::On() &&
+      !ChangesWhenRepeated(targetRead)) {
     // the text is still "(" target " op " right ")"
     const std::string head = "(" + target + " " + value.m_strOperator + " ";
     const std::string& text = value.m_strText;

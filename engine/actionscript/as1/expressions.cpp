@@ -540,8 +540,11 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       result.m_strText = "(" + Operand(a, flow::prec::kPrecAdditive) + (code == 0x50 ? " + 1)" : " - 1)");
       result.m_nPrec = flow::prec::kPrecAdditive;
       result.m_nPrecLength = result.m_strText.size();
-      result.m_nStep = code == 0x50 ? 1 : -1;
-      result.m_strStepped = text;
+      // (x++ evaluates x once: an operand that calls something is evaluated again by the assignment's own actions)
+      if (!ChangesWhenRepeated(a)) {
+        result.m_nStep = code == 0x50 ? 1 : -1;
+        result.m_strStepped = text;
+      }
       result.m_bNumeric = true;
       m_ctx.PushValue(std::move(result), false);
       return i + 1;
