@@ -578,7 +578,7 @@ const ExactCase kExact[] = {
      "if(a)\n{\n\tgotoAndStop(5);\n} // end if\nplay();\nif(b)\n{\n\tgotoAndStop(\"l\");\n} // end if\nstop();\n"
      "gotoAndPlay(7);\n"},
     // Not twice makes the boolean of a value (Boolean(x) compiles so): it stays unless the value is a boolean
-    // already; a branch drops it.
+    // already; a branch drops it. < and > make undefined when an operand is NaN, and !!(a < b) false.
     {"double_negation",
      [] {
        return CAsm().Str("r").Var("x").Op(0x12).Op(0x12).Op(0x1D)                        // Boolean(x)
@@ -587,9 +587,13 @@ const ExactCase kExact[] = {
            .Str("r").Bool(true).Op(0x12).Op(0x12).Op(0x1D)
            .Str("r").Var("x").Op(0x12).Op(0x12).Op(0x12).Op(0x1D)                       // !x
            .Var("x").Op(0x12).Op(0x12).Op(0x12).If("skip").Trace("t").Label("skip")      // if (x)
+           .Str("r").Var("a").Var("b").Op(0x48).Op(0x12).Op(0x12).Op(0x1D)              // !(a >= b)
+           .Var("a").Var("b").Op(0x67).Op(0x12).Op(0x12).Op(0x26)
+           .Str("r").Var("a").Var("b").Op(0x0F).Op(0x12).Op(0x12).Op(0x1D)
            .Build();
      },
-     "r = !!x;\nr = !!5;\nr = a == b;\nr = true;\nr = !x;\nif(x)\n{\n\ttrace(\"t\");\n} // end if\n"},
+     "r = !!x;\nr = !!5;\nr = a == b;\nr = true;\nr = !x;\nif(x)\n{\n\ttrace(\"t\");\n} // end if\n"
+     "r = !!(a < b);\ntrace(!!(a > b));\nr = !!(Number(a) < Number(b));\n"},
     // CallFunction and NewObject look their function up by name: a computed name goes through eval.
     {"call_and_new_by_name",
      [] {

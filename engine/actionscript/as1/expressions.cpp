@@ -234,8 +234,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         Push("!" + text);
         return i + 1;
       }
+      // (< and > make undefined when either operand is NaN, and the Not of that is true: !!(a < b) is false there)
+      const bool unordered = a.m_strOperator == "<" || a.m_strOperator == ">";
       const bool boolean = negation || a.m_nKind == kValueBoolean || PrecOf(a) == flow::prec::kPrecEquality ||
-                           PrecOf(a) == flow::prec::kPrecRelational || text != OperandText(a);
+                           (PrecOf(a) == flow::prec::kPrecRelational && !unordered) || text != OperandText(a);
       NegateCondition(text);
       Push(text);
       m_ctx.Top().m_bNumeric = true;
