@@ -116,16 +116,15 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // Whether the value reads a variable, a member or a property that code it calls could write: anything but a
   // constant, a register, a temporary, this, super or _global.
   bool ReadsAVariable(const ActionValue& value) const;
-  // Whether evaluating text calls code of the movie's own: a function, a method or a constructor (not the
-  // definition of a function).
+  // Whether evaluating the value calls code of the movie's own: a function or a method (not a constructor, nor
+  // a function of the language, nor the definition of a function).
   static bool CallsCode(const ActionValue& value);
   // The statement `text` assigning value to target (a variable, a member, a register name).
   void Assign(int depth, const std::string& target, const ActionValue& value, const std::string& text);
   // The name of a new temporary, one the movie does not use; `used`: no value needs to read it to keep it.
   std::string NewTemporary(bool used);
-  // Prints "var _tmpN = <value>;" and makes every copy of value read _tmpN.
-  // A value that calls code is made after the values below it that only read keep what they read (in
-  // temporaries of their own).
+  // Prints "var _tmpN = <value>;" and makes every copy of value read _tmpN. A value that calls code is made after
+  // the values below it that only read keep what they read (in temporaries of their own).
   void Spill(int depth, const ActionValue& value);
   // The values on the stack below index end, pushed in this block, that read a variable keep what they read.
   void KeepReadsBelow(int depth, size_t end);

@@ -48,9 +48,9 @@ const std::string CAs1Decompiler::kAnyVariable = "*";
 bool CAs1Decompiler::ReadsAVariable(const ActionValue& value) const {
   if (IsConstant(value) || value.m_nKind == kValueRegister || value.m_bEnumeration || TempNumber(value)) return false;
   // the words that read nothing
-  static constexpr std::string_view kWords[] = {"this", "_global", "super", "true", "false", "null", "undefined", "NaN", "Infinity",
-                                                "typeof", "instanceof", "add", "eq", "ne", "lt", "gt", "le", "ge",
-                                                "and", "or", "not", "new", "delete"};
+  static constexpr std::string_view kWords[] = {"this", "_global", "super", "true", "false", "null", "undefined",
+                                                "NaN", "Infinity", "typeof", "instanceof", "add", "eq", "ne", "lt",
+                                                "gt", "le", "ge", "and", "or", "not", "new", "delete"};
   const std::string& text = value.m_strText;
   char previous = ' ';
   for (size_t i = 0; i < text.size();) {
@@ -239,18 +239,19 @@ std::string CAs1Decompiler::NewTemporary(bool used) {
 void CAs1Decompiler::KeepReadsBelow(int depth, size_t end) {
   for (size_t k = std::max(m_nFloor, m_nBlockBase); k < std::min(end, m_ctx.Depth()); ++k) {
     const ActionValue& v = m_ctx.At(k);
-    if (v.IsLiteralString() || v.m_bEnumeration || ChangesWhenRepeated(v)) continue;
+    if (v.IsLiteralString() || v.m_bEnumeration) continue;
     if (!Scanned(depth, v.m_strText.size())) return;
-    if (ReadsAVariable(v)) Spill(depth, v);
+    if (!ChangesWhenRepeated(v) && ReadsAVariable(v)) Spill(depth, v);
   }
 }
 
 void CAs1Decompiler::Spill(int depth, const ActionValue& value) {
-  if (CallsCode(value)) {
-    // the values below it were read before the call
-    size_t first = 0;
+  const size_t base = std::max(m_nFloor, m_nBlockBase);
+  if (CallsCode(value) && m_ctx.Depth() > base && Scanned(depth, m_ctx.Depth() - base)) {
+    // the values below it were read before the call (a copy in register 0 only: all on the stack were)
+    size_t first = base;
     while (first < m_ctx.Depth() && m_ctx.At(first).m_nSerial != value.m_nSerial) ++first;
-    KeepReadsBelow(depth, value.m_nSerial != 0 ? first : m_ctx.Depth());
+    KeepReadsBelow(depth, first);
   }
   const uint32_t serial = value.m_nSerial;
   const bool numeric = value.m_bNumeric;  // value may be one of the copies replaced
@@ -298,8 +299,6 @@ void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exemp
   if (writes.empty()) return;
   const bool any = writes == kAnyVariable;
   auto reads = [&](const ActionValue& v) { return any ? ReadsAVariable(v) : ReadsName(v.m_strText, writes); };
-  // (register 0 is left as it is across a call: whether a later read of it reads this store the order of the
-  // actions does not tell)
   // the values that read what the statement writes keep what they read
   for (size_t k = std::max(m_nFloor, m_nBlockBase); k < m_ctx.Depth(); ++k) {
     const ActionValue& v = m_ctx.At(k);
@@ -307,7 +306,8 @@ void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exemp
     if (!Scanned(depth, v.m_strText.size())) return;
     if (reads(v)) Spill(depth, v);
   }
-  // so does register 0 when it is read again before it is stored
+  // so does register 0 when it is read again before it is stored (not across a call: whether a later read of it
+  // reads this store the order of the actions does not tell)
   const ActionValue& zero = m_ctx.Register(0);
   if (any || zero.m_bDeclared || zero.IsLiteralString() || zero.m_nSerial == exempt) return;
   if (!m_vecRegister0Read[std::min<size_t>(m_nCurrent + 1, m_actions.size())]) return;
