@@ -506,15 +506,17 @@ const ExactCase kExact[] = {
            .Build();
      },
      "x = 1 add 2;\nx = !(5 eq \"5.0\");\nx = 10 lt 9;\nx = a gt b eq c;\n"},
-    // x op= y and x++ evaluate x once: a target whose actions call something twice keeps both calls.
+    // x op= y and x++ evaluate x once: a target whose actions call something twice keeps both calls. Increment
+    // makes a number of its operand before it adds 1 (+ would join a text).
     {"compound_forms_of_targets_that_call",
      [] {
        return CAsm().Int(0).Str("f").Op(0x3D).Str("a").Int(0).Str("f").Op(0x3D).Str("a").Op(0x4E).Int(2).Op(0x0C)
            .Op(0x4F)                                                                    // f().a = f().a * 2
            .Var("o").Int(0).Str("g").Op(0x3D).Var("o").Int(0).Str("g").Op(0x3D).Op(0x4E).Op(0x50).Op(0x4F)
+           .Str("y").Var("x").Op(0x50).Op(0x1D).Str("y").Var("x").Op(0x51).Op(0x1D)
            .Build();
      },
-     "f().a = f().a * 2;\no[g()] = o[g()] + 1;\n"},
+     "f().a = f().a * 2;\no[g()] = Number(o[g()]) + 1;\ny = Number(x) + 1;\ny = x - 1;\n"},
     // A value read before a call and used after it keeps what it read: the call may write the variable. So do
     // values read before a set() of a computed name, a delete of the name, and the actions of a frame called;
     // a trace, a conversion and a constructor leave them as they are.

@@ -539,7 +539,9 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       std::string text = OperandText(a);
       ActionValue result;
       result.m_nKind = kValueExpression;
-      result.m_strText = "(" + Operand(a, flow::prec::kPrecAdditive) + (code == 0x50 ? " + 1)" : " - 1)");
+      // (Increment makes a number of its operand first: + would join a text to "1")
+      const ActionValue operand = code == 0x50 ? AsNumber(a) : a;
+      result.m_strText = "(" + Operand(operand, flow::prec::kPrecAdditive) + (code == 0x50 ? " + 1)" : " - 1)");
       result.m_nPrec = flow::prec::kPrecAdditive;
       result.m_nPrecLength = result.m_strText.size();
       // (x++ evaluates x once: an operand that calls something is evaluated again by the assignment's own actions)
