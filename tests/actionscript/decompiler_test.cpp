@@ -506,6 +506,62 @@ const ExactCase kExact[] = {
            .Build();
      },
      "x = 1 add 2;\nx = !(5 eq \"5.0\");\nx = 10 lt 9;\nx = a gt b eq c;\n"},
+    // x op= y and x++ evaluate x once: a target whose actions call something twice keeps both calls. Increment
+    // makes a number of its operand before it adds 1 (+ would join a text).
+    {"compound_forms_of_targets_that_call",
+     [] {
+       return CAsm().Int(0).Str("f").Op(0x3D).Str("a").Int(0).Str("f").Op(0x3D).Str("a").Op(0x4E).Int(2).Op(0x0C)
+           .Op(0x4F)                                                                    // f().a = f().a * 2
+           .Var("o").Int(0).Str("g").Op(0x3D).Var("o").Int(0).Str("g").Op(0x3D).Op(0x4E).Op(0x50).Op(0x4F)
+           .Str("y").Var("x").Op(0x50).Op(0x1D).Str("y").Var("x").Op(0x51).Op(0x1D)
+           .Build();
+     },
+     "f().a = f().a * 2;\no[g()] = Number(o[g()]) + 1;\ny = Number(x) + 1;\ny = x - 1;\n"},
+    // A value read before a call and used after it keeps what it read: the call may write the variable. So do
+    // values read before a set() of a computed name, a delete of the name, and the actions of a frame called;
+    // a trace, a conversion and a constructor leave them as they are.
+    {"values_read_before_a_call",
+     [] {
+       const Bytes frame = {0, '3', 0};
+       return CAsm().Var("x").Int(0).Str("f").Op(0x3D).Op(0x17).Op(0x26)                  // f(), then x
+           .Var("o").Str("a").Op(0x4E).Int(0).Var("o").Str("m").Op(0x52).Op(0x17).Int(1).Op(0x47).Op(0x26)
+           .Var("x").Str("y").Int(0).Str("f").Op(0x3D).Op(0x1D).Op(0x26)                  // y = f()
+           .Var("x").Var("n").Int(1).Op(0x1D).Op(0x26)                                    // set(n, 1)
+           .Var("x").Str("x").Op(0x3B).Op(0x17).Op(0x26)                                  // delete x
+           .Var("x").Act(0x96, frame).Act(0x9E, {}).Op(0x26)                              // call("3")
+           .Var("x").Trace("t").Op(0x26)
+           .Var("x").Str("y").Var("z").Op(0x4A).Op(0x1D).Op(0x26)
+           .Var("x").Str("y").Int(0).Str("C").Op(0x40).Op(0x1D).Op(0x26)
+           .Build();
+     },
+     "var _tmp1 = x;\nf();\ntrace(_tmp1);\nvar _tmp2 = o.a;\no.m();\ntrace(_tmp2 + 1);\nvar _tmp3 = x;\ny = f();\n"
+     "trace(_tmp3);\nvar _tmp4 = x;\nset(n, 1);\ntrace(_tmp4);\nvar _tmp5 = x;\ndelete x;\ntrace(_tmp5);\n"
+     "var _tmp6 = x;\ncall(\"3\");\ntrace(_tmp6);\ntrace(\"t\");\ntrace(x);\ny = Number(z);\ntrace(x);\n"
+     "y = new C();\ntrace(x);\n"},
+    // A call made into a temporary ahead of the expression that uses it (a statement follows, its value is used
+    // twice, Flash 4's And evaluates both operands) comes after the reads the actions made before it.
+    {"reads_before_a_call_made_early",
+     [] {
+       return CAsm().Var("x").Int(0).Str("f").Op(0x3D).Trace("t").Op(0x47).Op(0x26)
+           .Var("x").Int(0).Str("f").Op(0x3D).Op(0x4C).Op(0x0C).Op(0x47).Op(0x26)
+           .Str("r").Var("a").Int(0).Str("f").Op(0x3D).Op(0x10).Op(0x1D)
+           .Build();
+     },
+     "var _tmp1 = x;\nvar _tmp2 = f();\ntrace(\"t\");\ntrace(_tmp1 + _tmp2);\nvar _tmp3 = x;\nvar _tmp4 = f();\n"
+     "trace(_tmp3 + _tmp4 * _tmp4);\nvar _tmp5 = a;\nvar _tmp6 = f();\nr = Boolean(Number(_tmp5) && Number(_tmp6));\n"},
+    // A value pushed before a branch (the subject of a switch, compiled as its copies) is no value to keep in
+    // a temporary inside one arm: the other arms would read a temporary never assigned. Inside a tellTarget
+    // block a name is the target's variable, not the one read before it.
+    {"values_pushed_before_an_arm_stay_out_of_it",
+     [] {
+       const Bytes mc = {'m', 'c', 0}, none = {0};
+       return CAsm().Var("num").Op(0x4C).Int(1).Op(0x66).If("c1").Op(0x4C).Int(2).Op(0x66).If("c2").Jump("e")
+           .Label("c1").Set("num", 5).Jump("e").Label("c2").Trace("two").Label("e").Op(0x17)
+           .Var("x").Act(0x8B, mc).Set("x", 1).Act(0x8B, none).Op(0x26)
+           .Build();
+     },
+     "if(num === 1)\n{\n\tnum = 5;\n} // end if\nelse if(num === 2)\n{\n\ttrace(\"two\");\n} // end if\nnum;\n"
+     "tellTarget(\"mc\")\n{\n\tx = 1;\n}\n\ntrace(x);\n"},
     // 0 + o converts o (valueOf, "0" before a string); 0 - o is how -o compiles; a negative zero keeps its sign.
     {"zero_operands_and_negative_zero",
      [] {
@@ -524,7 +580,7 @@ const ExactCase kExact[] = {
      "if(a)\n{\n\tgotoAndStop(5);\n} // end if\nplay();\nif(b)\n{\n\tgotoAndStop(\"l\");\n} // end if\nstop();\n"
      "gotoAndPlay(7);\n"},
     // Not twice makes the boolean of a value (Boolean(x) compiles so): it stays unless the value is a boolean
-    // already; a branch drops it.
+    // already; a branch drops it. < and > make undefined when an operand is NaN, and !!(a < b) false.
     {"double_negation",
      [] {
        return CAsm().Str("r").Var("x").Op(0x12).Op(0x12).Op(0x1D)                        // Boolean(x)
@@ -533,9 +589,13 @@ const ExactCase kExact[] = {
            .Str("r").Bool(true).Op(0x12).Op(0x12).Op(0x1D)
            .Str("r").Var("x").Op(0x12).Op(0x12).Op(0x12).Op(0x1D)                       // !x
            .Var("x").Op(0x12).Op(0x12).Op(0x12).If("skip").Trace("t").Label("skip")      // if (x)
+           .Str("r").Var("a").Var("b").Op(0x48).Op(0x12).Op(0x12).Op(0x1D)              // !(a >= b)
+           .Var("a").Var("b").Op(0x67).Op(0x12).Op(0x12).Op(0x26)
+           .Str("r").Var("a").Var("b").Op(0x0F).Op(0x12).Op(0x12).Op(0x1D)
            .Build();
      },
-     "r = !!x;\nr = !!5;\nr = a == b;\nr = true;\nr = !x;\nif(x)\n{\n\ttrace(\"t\");\n} // end if\n"},
+     "r = !!x;\nr = !!5;\nr = a == b;\nr = true;\nr = !x;\nif(x)\n{\n\ttrace(\"t\");\n} // end if\n"
+     "r = !!(a < b);\ntrace(!!(a > b));\nr = !!(Number(a) < Number(b));\n"},
     // CallFunction and NewObject look their function up by name: a computed name goes through eval.
     {"call_and_new_by_name",
      [] {
@@ -579,7 +639,7 @@ const ExactCase kExact[] = {
      },
      "x = Number(a) + Number(b);\nx = Number(a) + 1;\nx = Number(a) == 0;\nx = Number(a) == 7;\n"
      "x = Number(a) < Number(b);\nx = a < 9;\nx = Number(a) + 1 < b;\nx = Boolean(Number(a) && Number(b));\n"
-     "x = !(Number(a) || Number(b));\nvar _tmp1 = f();\nx = Boolean(Number(a) || Number(_tmp1));\n"
+     "x = !(Number(a) || Number(b));\nvar _tmp1 = a;\nvar _tmp2 = f();\nx = Boolean(Number(_tmp1) || Number(_tmp2));\n"
      "if(Number(a) == 1 && b < 2)\n{\n\ttrace(\"t\");\n} // end if\n"},
     // StackSwap uses two values the other way round: when one does something, the one evaluated first stays first.
     {"swapped_values_keep_their_order",
@@ -589,7 +649,7 @@ const ExactCase kExact[] = {
            .Var("a").Int(1).Op(0x4D).Op(0x0B).Op(0x26)                                  // nothing to keep
            .Build();
      },
-     "var _tmp1 = f();\ntrace(g - _tmp1);\nvar _tmp2 = f();\ntrace(_tmp2 - g);\ntrace(1 - a);\n"},
+     "var _tmp1 = f();\ntrace(g - _tmp1);\nvar _tmp2 = g;\nvar _tmp3 = f();\ntrace(_tmp3 - _tmp2);\ntrace(1 - a);\n"},
     // The second operand of && runs only when the first is true: nothing of it becomes a statement before the if.
     {"second_operand_of_a_short_circuit_stays_in_it",
      [] {

@@ -272,6 +272,12 @@ std::string CAs1Decompiler::LabelName(int32_t index) {
 
 void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
   to = std::min<uint32_t>(to, static_cast<uint32_t>(m_actions.size()));
+  // The code of a nested block (an arm, a loop's body) runs on some paths only: what the stack held when it began
+  // is the code's around it. A block that follows at the same depth runs on every path the one before it ran on.
+  while (!m_vecBlockBases.empty() && m_vecBlockBases.back().first > depth) m_vecBlockBases.pop_back();
+  if (m_vecBlockBases.empty() || m_vecBlockBases.back().first < depth)
+    m_vecBlockBases.emplace_back(depth, m_ctx.Depth());
+  m_nBlockBase = m_vecBlockBases.back().second;
   for (uint32_t i = from; i < to;) i = ExecAction(i, depth);
 }
 
@@ -494,7 +500,13 @@ std::string CAs1Decompiler::MemberText(const ActionValue& value, const ActionVal
 std::string CAs1Decompiler::AssignText(const std::string& target, const ActionValue& value, bool compound) {
   if (value.m_nStep != 0 && value.m_strStepped == target) return target + (value.m_nStep > 0 ? "++" : "--");
   const flow::COperator* op = value.m_strOperator.empty() ? nullptr : flow::As1Operators().Find(value.m_strOperator);
-  if (compound && op && op->m_bCompound && value.m_strLeft == target && !flow::CRawForms::On()) {
+  // (x op= y evaluates x once: a target that calls something, read and assigned by actions of their own, is not
+  // one)
+  ActionValue targetRead;
+  targetRead.m_nKind = kValueExpression;
+  targetRead.m_strText = target;
+  if (compound && op && op->m_bCompound && value.m_strLeft == target && !flow::CRawForms::On() &&
+      !ChangesWhenRepeated(targetRead)) {
     // the text is still "(" target " op " right ")"
     const std::string head = "(" + target + " " + value.m_strOperator + " ";
     const std::string& text = value.m_strText;

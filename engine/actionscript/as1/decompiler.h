@@ -108,13 +108,26 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // each that reads what the statement writes keeps its value in a temporary, register 0 too when it is read
   // again. Values of serial `exempt` (the value the statement assigns) are left as they are. `leftovers`: the
   // values are what a script or a body left at its end, whose effects print however much checking was done.
+  // writes kAnyVariable: the statement runs code that may write any variable (a function, a method, the
+  // actions of a frame) or writes a variable it names only when it runs (set), and every value waiting since the
+  // block began that reads one keeps what it read.
   void Settle(int depth, const std::string& writes, uint32_t exempt = 0, bool leftovers = false);
+  static const std::string kAnyVariable;
+  // Whether the value reads a variable, a member or a property that code it calls could write: anything but a
+  // constant, a register, a temporary, this, super or _global.
+  bool ReadsAVariable(const ActionValue& value) const;
+  // Whether evaluating the value calls code of the movie's own: a function or a method (not a constructor, nor
+  // a function of the language, nor the definition of a function).
+  static bool CallsCode(const ActionValue& value);
   // The statement `text` assigning value to target (a variable, a member, a register name).
   void Assign(int depth, const std::string& target, const ActionValue& value, const std::string& text);
   // The name of a new temporary, one the movie does not use; `used`: no value needs to read it to keep it.
   std::string NewTemporary(bool used);
-  // Prints "var _tmpN = <value>;" and makes every copy of value read _tmpN.
+  // Prints "var _tmpN = <value>;" and makes every copy of value read _tmpN. A value that calls code is made after
+  // the values below it that only read keep what they read (in temporaries of their own).
   void Spill(int depth, const ActionValue& value);
+  // The values on the stack below index end, pushed in this block, that read a variable keep what they read.
+  void KeepReadsBelow(int depth, size_t end);
   // Whether evaluating the text of value a second time would do more than read the same value again: it calls
   // something, makes a new object or function, or assigns. String literals inside the text are skipped.
   static bool ChangesWhenRepeated(const ActionValue& value);
@@ -158,6 +171,10 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   bool m_bCutNoted = false;
   size_t m_nBlankAt = std::string::npos;  // where the text ended after a tellTarget block
   size_t m_nFloor = 0;  // stack values below this belong to an enclosing function
+  // Stack values below this were pushed before the nested block being executed began (before the branch whose
+  // arm it is: the subject of a switch): a statement there runs on that arm's paths only.
+  size_t m_nBlockBase = 0;
+  std::vector<std::pair<int, size_t>> m_vecBlockBases;  // per depth of the blocks open: the stack depth it began at
   bool m_bUnderflowNoted = false;
   bool m_bLooseCondition = false;  // the last condition binds less tightly than ||
   std::pair<std::string, std::string> m_lastStrictEquals;

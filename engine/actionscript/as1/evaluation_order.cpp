@@ -5,6 +5,7 @@
 // (the compilers keep a copy of it: a PushDuplicate, or register 0 read right after) moves into that copy, and a
 // step of a variable whose value was read just before it becomes the postfix form of that read.
 #include <algorithm>
+#include <cctype>
 
 #include "engine/actionscript/as1/decompiler.h"
 
@@ -41,6 +42,104 @@ bool ReadsName(std::string_view text, std::string_view name) {
 bool StartsWith(const std::string& text, std::string_view head) { return text.compare(0, head.size(), head) == 0; }
 
 }  // namespace
+
+const std::string CAs1Decompiler::kAnyVariable = "*";
+
+bool CAs1Decompiler::ReadsAVariable(const ActionValue& value) const {
+  if (IsConstant(value) || value.m_nKind == kValueRegister || value.m_bEnumeration || TempNumber(value)) return false;
+  // the words that read nothing
+  static constexpr std::string_view kWords[] = {"this", "_global", "super", "true", "false", "null", "undefined",
+                                                "NaN", "Infinity", "typeof", "instanceof", "add", "eq", "ne", "lt",
+                                                "gt", "le", "ge", "and", "or", "not", "new", "delete"};
+  const std::string& text = value.m_strText;
+  char previous = ' ';
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != c; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      previous = c;
+      ++i;
+      continue;
+    }
+    if (!IsNameChar(c) || (c >= '0' && c <= '9')) {
+      // a number's digits, exponent and hex digits belong to it
+      if (c >= '0' && c <= '9') {
+        while (i < text.size() && (IsNameChar(text[i]) || text[i] == '.')) ++i;
+      } else {
+        ++i;
+      }
+      if (c != ' ') previous = c;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && IsNameChar(text[end])) ++end;
+    const std::string_view word = std::string_view(text).substr(i, end - i);
+    const bool member = previous == '.';
+    i = end;
+    previous = 'a';
+    if (member) continue;
+    if (std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords)) continue;
+    return true;
+  }
+  return false;
+}
+
+bool CAs1Decompiler::CallsCode(const ActionValue& value) {
+  if (value.IsLiteralString() || value.m_bReadOnly) return false;
+  // the functions of the language that the actions print as calls: they run no code of the movie's
+  static constexpr std::string_view kBuiltIns[] = {
+      "Number", "String", "Boolean", "int", "length", "mblength", "ord", "chr", "mbord", "mbchr", "random",
+      "typeof", "targetPath", "getProperty", "getTimer", "substring", "mbsubstring", "eval", "function"};
+  const std::string& text = value.m_strText;
+  char previous = ' ';
+  size_t wordStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != c; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      previous = c;
+      continue;
+    }
+    if (c == '{' && previous == ')') {
+      // the body of a function defined here: it runs when it is called, not here
+      int braces = 0;
+      for (; i < text.size(); ++i) {
+        if (text[i] == '"' || text[i] == '\'') {
+          const char quote = text[i];
+          for (++i; i < text.size() && text[i] != quote; ++i) {
+            if (text[i] == '\\') ++i;
+          }
+        } else if (text[i] == '{') {
+          ++braces;
+        } else if (text[i] == '}' && --braces == 0) {
+          break;
+        }
+      }
+      previous = '}';
+      continue;
+    }
+    if (IsNameChar(c) && !IsNameChar(previous)) wordStart = i;
+    if (c == '(' && (previous == ')' || previous == ']')) return true;
+    if (c == '(' && IsNameChar(previous)) {
+      const std::string_view word = std::string_view(text).substr(wordStart, i - wordStart);
+      const bool member = wordStart > 0 && text[wordStart - 1] == '.';
+      if (member || std::find(std::begin(kBuiltIns), std::end(kBuiltIns), word) == std::end(kBuiltIns)) return true;
+    }
+    if (!IsNameChar(previous) && text.compare(i, 4, "new ") == 0) {
+      // the constructor's call (a class's constructor sets up its object, whose class the statement is making)
+      i += 3;
+      while (i + 1 < text.size() && text[i + 1] != '(') ++i;
+      previous = ' ';  // (its arguments are read as any others)
+      continue;
+    }
+    if (!std::isspace(static_cast<unsigned char>(c))) previous = c;
+  }
+  return false;
+}
 
 bool CAs1Decompiler::ChangesWhenRepeated(const ActionValue& value) {
   if (value.IsLiteralString() || value.m_bReadOnly) return false;
@@ -137,7 +236,23 @@ std::string CAs1Decompiler::NewTemporary(bool used) {
   return m_strTempPrefix + std::to_string(++m_nTemps);
 }
 
+void CAs1Decompiler::KeepReadsBelow(int depth, size_t end) {
+  for (size_t k = std::max(m_nFloor, m_nBlockBase); k < std::min(end, m_ctx.Depth()); ++k) {
+    const ActionValue& v = m_ctx.At(k);
+    if (v.IsLiteralString() || v.m_bEnumeration) continue;
+    if (!Scanned(depth, v.m_strText.size())) return;
+    if (!ChangesWhenRepeated(v) && ReadsAVariable(v)) Spill(depth, v);
+  }
+}
+
 void CAs1Decompiler::Spill(int depth, const ActionValue& value) {
+  const size_t base = std::max(m_nFloor, m_nBlockBase);
+  if (CallsCode(value) && m_ctx.Depth() > base && Scanned(depth, m_ctx.Depth() - base)) {
+    // the values below it were read before the call (a copy in register 0 only: all on the stack were)
+    size_t first = base;
+    while (first < m_ctx.Depth() && m_ctx.At(first).m_nSerial != value.m_nSerial) ++first;
+    KeepReadsBelow(depth, first);
+  }
   const uint32_t serial = value.m_nSerial;
   const bool numeric = value.m_bNumeric;  // value may be one of the copies replaced
   std::string text = value.m_strText;
@@ -173,6 +288,7 @@ void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exemp
       StripParens(text);
       const uint32_t serial = v.m_nSerial;
       const std::string target = v.m_strAssigned;
+      if (CallsCode(v)) KeepReadsBelow(depth, k);
       Emit(depth, text + ";");
       m_ctx.At(k) = ReadOf(target);
       m_ctx.At(k).m_nSerial = serial;
@@ -181,18 +297,21 @@ void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exemp
     Spill(depth, v);
   }
   if (writes.empty()) return;
+  const bool any = writes == kAnyVariable;
+  auto reads = [&](const ActionValue& v) { return any ? ReadsAVariable(v) : ReadsName(v.m_strText, writes); };
   // the values that read what the statement writes keep what they read
-  for (size_t k = m_nFloor; k < m_ctx.Depth(); ++k) {
+  for (size_t k = std::max(m_nFloor, m_nBlockBase); k < m_ctx.Depth(); ++k) {
     const ActionValue& v = m_ctx.At(k);
     if (v.m_bEnumeration || v.IsLiteralString() || v.m_nSerial == exempt) continue;
     if (!Scanned(depth, v.m_strText.size())) return;
-    if (ReadsName(v.m_strText, writes)) Spill(depth, v);
+    if (reads(v)) Spill(depth, v);
   }
-  // so does register 0 when it is read again before it is stored
+  // so does register 0 when it is read again before it is stored (not across a call: whether a later read of it
+  // reads this store the order of the actions does not tell)
   const ActionValue& zero = m_ctx.Register(0);
-  if (zero.m_bDeclared || zero.IsLiteralString() || zero.m_nSerial == exempt) return;
+  if (any || zero.m_bDeclared || zero.IsLiteralString() || zero.m_nSerial == exempt) return;
   if (!m_vecRegister0Read[std::min<size_t>(m_nCurrent + 1, m_actions.size())]) return;
-  if (!Scanned(depth, zero.m_strText.size()) || !ReadsName(zero.m_strText, writes)) return;
+  if (!Scanned(depth, zero.m_strText.size()) || !reads(zero)) return;
   ActionValue named = zero;
   StripParens(named.m_strText);
   m_ctx.AssignRegister(0, named);
@@ -280,7 +399,9 @@ void CAs1Decompiler::Assign(int depth, const std::string& target, const ActionVa
     Emit(depth, AssignText(target, fromRegister) + ";");
     return;
   }
-  Settle(depth, target, value.m_nSerial);
+  // (a value that calls code may write any variable on its way; a declaration of a register that keeps a call's
+  // value stands where the value was used: the values waiting are of that expression)
+  Settle(depth, CallsCode(value) && !declares ? kAnyVariable : target, value.m_nSerial);
   Emit(depth, text + ";");
   if (target.empty() || ChangesWhenRepeated(targetRead)) return;
   if (zeroHolds && (ChangesWhenRepeated(zero) || ReadsName(zero.m_strText, target))) m_ctx.SetRegister(0, targetRead);

@@ -234,8 +234,10 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
         Push("!" + text);
         return i + 1;
       }
+      // (< and > make undefined when either operand is NaN, and the Not of that is true: !!(a < b) is false there)
+      const bool unordered = a.m_strOperator == "<" || a.m_strOperator == ">";
       const bool boolean = negation || a.m_nKind == kValueBoolean || PrecOf(a) == flow::prec::kPrecEquality ||
-                           PrecOf(a) == flow::prec::kPrecRelational || text != OperandText(a);
+                           (PrecOf(a) == flow::prec::kPrecRelational && !unordered) || text != OperandText(a);
       NegateCondition(text);
       Push(text);
       m_ctx.Top().m_bNumeric = true;
@@ -270,6 +272,9 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       }
       std::string text = OperandText(a);
       StripParens(text);
+      // a call may write any variable, a delete the one it deletes: the values waiting keep what they read
+      if (CallsCode(a)) Settle(depth, kAnyVariable);
+      else if (text.starts_with("delete ")) Settle(depth, text.substr(7));
       Statement(depth, text + ";");
       return i + 1;
     }
@@ -286,6 +291,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       } else {
         std::string v = OperandText(value);
         if (!value.IsLiteralString()) StripParens(v);
+        Settle(depth, kAnyVariable);  // the name is known only when it runs
         Statement(depth, "set(" + Whole(name) + ", " + v + ");");
       }
       return i + 1;
@@ -533,11 +539,16 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       std::string text = OperandText(a);
       ActionValue result;
       result.m_nKind = kValueExpression;
-      result.m_strText = "(" + Operand(a, flow::prec::kPrecAdditive) + (code == 0x50 ? " + 1)" : " - 1)");
+      // (Increment makes a number of its operand first: + would join a text to "1")
+      const ActionValue operand = code == 0x50 ? AsNumber(a) : a;
+      result.m_strText = "(" + Operand(operand, flow::prec::kPrecAdditive) + (code == 0x50 ? " + 1)" : " - 1)");
       result.m_nPrec = flow::prec::kPrecAdditive;
       result.m_nPrecLength = result.m_strText.size();
-      result.m_nStep = code == 0x50 ? 1 : -1;
-      result.m_strStepped = text;
+      // (x++ evaluates x once: an operand that calls something is evaluated again by the assignment's own actions)
+      if (!ChangesWhenRepeated(a)) {
+        result.m_nStep = code == 0x50 ? 1 : -1;
+        result.m_strStepped = text;
+      }
       result.m_bNumeric = true;
       m_ctx.PushValue(std::move(result), false);
       return i + 1;
@@ -668,6 +679,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x99: return i + 1;
     case 0x9E: {  // call
       ActionValue frame = Pop();
+      Settle(depth, kAnyVariable);  // the frame's actions run here
       Statement(depth, "call(" + Whole(frame) + ");");
       return i + 1;
     }
