@@ -18,7 +18,8 @@ namespace {
 // The strings and names the cases use, after "a", "b" and "c".
 const std::vector<std::string> kStrings = {"a",      "b",   "c", "counter", "create", "f", "x", "getter",
                                            "err",    "",    "Error", "e", "o", "g", "speed", "total",
-                                           "this",   "param2", "1bad", "dup", "Object", "Array", "class"};
+                                           "this",   "param2", "1bad", "dup", "Object", "Array", "class",
+                                           "XMLList"};
 
 struct Names {
   AbcFixture probe;
@@ -97,6 +98,38 @@ Body ReturnThroughFinally(const Names& n, bool keptInRegister) {
   m.Place("after").Op({0x47});
   const Bytes code = m.Done();
   return Body(code, {{m.At("from"), m.At("to"), m.At("all"), 0, 0}});
+}
+
+// object.(cond) as the compilers write it, with the object's code, the condition's and the branch that skips the
+// store of an item; its registers from `first` on: index, object, result, item (and the item's scope copy).
+// mxmlc sets the index before the object and kills every register; the later compiler sets it after the
+// object, fuses a comparison into the branch and kills none.
+enum class FilterShape { kFlex, kAsc2 };
+Bytes FilterLoop(const Names& n, FilterShape shape, uint8_t first, const Bytes& object, const Bytes& cond,
+                 uint8_t skip = 0x12) {
+  const uint8_t index = first, obj = first + 1, result = first + 2, item = first + 3;
+  const bool flex = shape == FilterShape::kFlex;
+  Asm m;
+  if (flex) m.Op({0x24, 0, 0x63, index});
+  m.Op(object).Op({0x78});
+  if (flex) m.Op({0x82});
+  m.Op({0x63, obj});
+  if (!flex) m.Op({0x24, 0, 0x63, index});
+  m.Op({0x60, n.Mn("XMLList"), 0x2C, n.Str(""), 0x42, 1, 0x63, result}).Branch(0x10, "test");
+  m.Place("body").Op({0x09, 0x62, obj, 0x62, index, 0x23});
+  if (flex) {
+    m.Op({0x63, item, 0x62, item, 0x2A, 0x63, static_cast<uint8_t>(item + 1), 0x1C});
+  } else {
+    m.Op({0x2A, 0x63, item, 0x1C});
+  }
+  m.Op(cond).Branch(skip, "skip").Op({0x62, result, 0x62, index, 0x62, item, 0x61, n.Runtime()});
+  m.Place("skip").Op({0x1D});
+  if (flex) m.Op({0x08, static_cast<uint8_t>(item + 1), 0x08, item});
+  m.Place("test").Op({0x32, obj, index}).Branch(0x11, "body");
+  if (flex) m.Op({0x08, obj, 0x08, index});
+  m.Op({0x62, result});
+  if (flex) m.Op({0x08, result});
+  return m.Done();
 }
 
 const SemanticsCase kCases[] = {
@@ -448,6 +481,16 @@ const SemanticsCase kCases[] = {
      },
      {"return new (f())();", "return new (f().x)();", "return (typeof(param1)).x;", "return super[param1];"},
      {"new f()", "super.["}},
+    // a filter whose condition stores (param1.((param2 = f))): no expression, but its loop stores each item at
+    // the index hasnext2 moves on, which a for each would hide
+    {"filter_loop_not_taken",
+     [](const Names& n) {
+       Bytes code = FilterLoop(n, FilterShape::kFlex, 3, {0xD1}, {0x60, n.Mn("f"), 0x2A, 0xD6});
+       code.insert(code.end(), {0x48});
+       return code;
+     },
+     {"while( hasnext2(_local_4,_local_3) )", "_local_5[_local_3] = _local_6;", "var _local_3:int = 0;"},
+     {"for each"}},
     // call with a receiver: param1.f called on the global object, on param1 (its copy kept in a register), on param2
     {"call_takes_its_receiver",
      [](const Names& n) {
@@ -528,6 +571,37 @@ Bytes ForEachLoop(LoopStore store = LoopStore::kPlain) {
 }
 
 const ExactCase kExact[] = {
+    // trace(param1.x.(f == "a"));
+    {"filter_as_mxmlc_writes_it",
+     [](const Names& n) {
+       Bytes code = {0x5D, kMnTrace};
+       const Bytes filter = FilterLoop(n, FilterShape::kFlex, 3, {0xD1, 0x66, n.Mn("x")},
+                                       {0x60, n.Mn("f"), 0x2C, n.Str("a"), 0xAB});
+       code.insert(code.end(), filter.begin(), filter.end());
+       code.insert(code.end(), {0x4F, kMnTrace, 1, 0x47});
+       return Body(code);
+     },
+     "\t\t\ttrace(param1.x.(f==\"a\"));\n"},
+    // param1.(f == 1); as a statement, the comparison fused into the branch
+    {"filter_with_a_fused_test",
+     [](const Names& n) {
+       Bytes code = FilterLoop(n, FilterShape::kAsc2, 3, {0xD1}, {0x60, n.Mn("f"), 0x24, 1}, 0x14);
+       code.insert(code.end(), {0x29, 0x47});
+       return Body(code);
+     },
+     "\t\t\tparam1.(f==1);\n"},
+    // return param1.(f && param2.(g < 2)); a filter inside the && of another's condition
+    {"filter_inside_a_filter",
+     [](const Names& n) {
+       Asm cond;
+       cond.Op({0x60, n.Mn("f"), 0x2A}).Branch(0x12, "join").Op({0x29});
+       cond.Op(FilterLoop(n, FilterShape::kFlex, 8, {0xD2}, {0x60, n.Mn("g"), 0x24, 2}, 0x0C));
+       cond.Place("join");
+       Bytes code = FilterLoop(n, FilterShape::kAsc2, 3, {0xD1}, cond.Done());
+       code.insert(code.end(), {0x48});
+       return Body(code);
+     },
+     "\t\t\treturn param1.(f&&param2.(g<2));\n"},
     // var _local_3:int = 0; _local_3 += param1; _local_3 = param1 - _local_3;
     {"compound_assignment",
      [](const Names&) {

@@ -106,6 +106,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   void BuildFlow();
   void FindLocalTypes();
   void FindIntegerSwitches();
+  void FindFilters();
   void FindTries();
   int64_t CatchScopeEnd(int64_t handler) const;
   int64_t ContinuationEnd(int64_t start) const;
@@ -286,6 +287,12 @@ class CAs3Body : public flow::CFlowFrontEnd {
   std::vector<TryInfo> m_vecTries;
   std::vector<FinallyExit> m_vecFinallyExits;  // by jump
   std::vector<uint32_t> m_vecSilent;           // flow indexes of the code they go on to: printed at the jump
+  // An E4X filter x.(cond) the compiler wrote as a loop: the flow indexes where its condition starts, of the
+  // branch that tests it, and one past its end; the instruction index of its pushwith.
+  struct Filter {
+    uint32_t m_nCondFrom = 0, m_nBranch = 0, m_nEnd = 0, m_nWith = 0;
+  };
+  std::map<uint32_t, Filter> m_mapFilters;  // by the flow index of its checkfilter
   std::unordered_map<uint32_t, int32_t> m_mapShortCircuit;  // flow index of an && / || test: where its span ends
   std::vector<uint32_t> m_vecSourceStart, m_vecSourceList;  // flow index: the branches that go there (CSR)
   std::vector<int16_t> m_vecDepth;  // flow index: the operand stack's depth there, -1 unknown (while structuring)
@@ -307,6 +314,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   // compiler's, for a typed variable) converts to that type
   std::map<uint32_t, std::string> m_mapLocalTypes;
   std::set<uint32_t> m_setForInObjects, m_setForInIndexes;  // the registers only for-in loops use
+  std::set<uint32_t> m_setIndexedLoops;  // offsets of the hasnext2 tests of loops whose bodies use their index
   std::set<uint32_t> m_declaredSlots;
   std::map<uint32_t, Value> m_aliases;
   std::string m_strCatchName;

@@ -41,9 +41,11 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
   to = std::min<uint32_t>(to, static_cast<uint32_t>(ItemCount()));
   const uint32_t savedEnd = m_nExecEnd;
   m_nExecEnd = to;
+  // An && / || span whose right side runs, or a filter whose condition runs.
   struct Span {
-    Value left;
+    Value left;  // the left side; a filter's object
     bool isAnd = false;
+    const Filter* filter = nullptr;
     uint32_t outerTo = 0;  // the end of the run the span is in
   };
   std::vector<Span> spans;
@@ -54,6 +56,16 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
       spans.pop_back();
       to = span.outerTo;
       m_nExecEnd = to;
+      if (span.filter) {  // the condition ran to its test: the items it keeps
+        const Value cond = Condition(span.filter->m_nBranch, false);
+        Value v = Text(Wrap(span.left, kPrecPrimary) + ".(" + cond.text + ")");
+        Depend(v, span.left);
+        Depend(v, cond);
+        v.heap = true;
+        m_stack.Push(std::move(v));
+        k = span.filter->m_nEnd;
+        continue;
+      }
       Value right = m_stack.Pop();
       Resolve(right);
       DropConversion(right, "Boolean");
@@ -87,6 +99,22 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
     if (std::binary_search(m_vecSilent.begin(), m_vecSilent.end(), k)) {
       ++k;
       continue;
+    }
+    if (ins->m_nOpcode == 0x78) {
+      const auto filter = m_mapFilters.find(k);
+      if (filter != m_mapFilters.end() && filter->second.m_nEnd <= to) {
+        Span span;
+        span.filter = &filter->second;
+        span.outerTo = to;
+        m_stack.BeginOp();
+        span.left = m_stack.Pop();
+        Resolve(span.left);
+        spans.push_back(std::move(span));
+        to = filter->second.m_nBranch;
+        m_nExecEnd = to;
+        k = filter->second.m_nCondFrom;
+        continue;
+      }
     }
     if (ins->m_nOpcode == 0x2A) {
       const int64_t test = ShortCircuitTest(k);
@@ -790,7 +818,9 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     // iteration
     case 0x32: {
       Value v = Text("hasnext2(" + LoadLocal(a).text + "," + LoadLocal(b).text + ")");
-      v.role = Role::kHasNext;
+      // a loop whose body reads or changes its index (a filter's loop that stores at it) is no for-in, which
+      // has no index to read: it prints as it runs
+      if (!m_setIndexedLoops.count(ins.m_nOffset)) v.role = Role::kHasNext;
       v.objText = LoadLocal(a).text;
       stack.Push(std::move(v));
       break;
