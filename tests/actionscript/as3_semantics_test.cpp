@@ -582,14 +582,15 @@ const ExactCase kExact[] = {
        return Body(code);
      },
      "\t\t\ttrace(param1.x.(f==\"a\"));\n"},
-    // param1.(f == 1); as a statement, the comparison fused into the branch
+    // param1.(@* == 1); as a statement, the comparison fused into the branch, the attribute read by getlex
     {"filter_with_a_fused_test",
      [](const Names& n) {
-       Bytes code = FilterLoop(n, FilterShape::kAsc2, 3, {0xD1}, {0x60, n.Mn("f"), 0x24, 1}, 0x14);
+       Bytes code = FilterLoop(n, FilterShape::kAsc2, 3, {0xD1},
+                               {0x60, static_cast<uint8_t>(AnyNameMultiname(n.probe) + 1), 0x24, 1}, 0x14);
        code.insert(code.end(), {0x29, 0x47});
        return Body(code);
      },
-     "\t\t\tparam1.(f==1);\n"},
+     "\t\t\tparam1.(@*==1);\n"},
     // return param1.(f && param2.(g < 2)); a filter inside the && of another's condition
     {"filter_inside_a_filter",
      [](const Names& n) {

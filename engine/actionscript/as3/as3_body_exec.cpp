@@ -218,6 +218,14 @@ bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const
 
 const AbcMultiname* CAs3Body::Name(uint32_t index) const { return m_model.GetMultiname(index); }
 
+namespace {
+// A name of an XML attribute: @name.
+bool IsAttribute(const AbcMultiname& m) {
+  return m.m_nKind == kMnQNameA || m.m_nKind == kMnRTQNameA || m.m_nKind == kMnRTQNameLA ||
+         m.m_nKind == kMnMultinameA || m.m_nKind == kMnMultinameLA;
+}
+}  // namespace
+
 // The name of a property access, popping the runtime parts the multiname kind asks for.
 CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
   PropName p;
@@ -226,8 +234,7 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     p.name = "__multiname_" + std::to_string(index) + "__";
     return p;
   }
-  p.attribute = m->m_nKind == kMnQNameA || m->m_nKind == kMnRTQNameA || m->m_nKind == kMnRTQNameLA ||
-                m->m_nKind == kMnMultinameA || m->m_nKind == kMnMultinameLA;
+  p.attribute = IsAttribute(*m);
   if (m->IsRuntimeName()) {
     p.isRuntime = true;
     Value name = Take(stack, level);
@@ -509,7 +516,8 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case 0x5F: heapValue(PlainName(Name(a))); break;
     case 0x60: {  // getlex: a property of the scope that holds the name
-      Value v = Text(PlainName(Name(a)));
+      const AbcMultiname* name = Name(a);
+      Value v = Text((name && IsAttribute(*name) ? "@" : "") + (name && name->m_bAnyName ? "*" : PlainName(name)));
       if (m_bInitializer) m_setNamesRead.insert(v.text);
       v.heap = true;
       v.propObj = "found:" + v.text;
