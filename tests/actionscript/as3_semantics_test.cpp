@@ -43,6 +43,7 @@ struct Body {
   Body(Bytes c, std::vector<FixtureException> x) : code(std::move(c)), exceptions(std::move(x)) {}
   Bytes code;
   std::vector<FixtureException> exceptions;
+  std::vector<uint32_t> slots = {};  // the multinames of its activation's variables
 };
 
 struct SemanticsCase {
@@ -571,6 +572,16 @@ Bytes ForEachLoop(LoopStore store = LoopStore::kPlain) {
 }
 
 const ExactCase kExact[] = {
+    // ESC keeps a function's variables in its activation pushed as a with scope: var x; x = param1; this.x = x;
+    // (undeclared, x would name this.x)
+    {"activation_as_with_scope",
+     [](const Names& n) {
+       Body body({0xD0, 0x30, 0x57, 0x2A, 0xD7, 0x2A, 0x1C, 0x5E, n.Mn("x"), 0xD1, 0x61, n.Mn("x"), 0xD0, 0x5D,
+                  n.Mn("x"), 0x66, n.Mn("x"), 0x61, n.Mn("x"), 0x1D, 0x47});
+       body.slots = {n.Mn("x")};
+       return body;
+     },
+     "\t\t\tvar x;\n\t\t\tx = param1;\n\t\t\tthis.x = x;\n"},
     // trace(param1.x.(f == "a"));
     {"filter_as_mxmlc_writes_it",
      [](const Names& n) {
@@ -801,6 +812,7 @@ TEST_P(As3Exact, PrintsTheBody) {
   Body body = GetParam().code(names);
   f.methods[0].code = std::move(body.code);
   f.methods[0].exceptions = std::move(body.exceptions);
+  f.methods[0].activationSlots = std::move(body.slots);
   f.methods[0].locals = 8;
   const Decompiled d = Decompile(BuildAbc(f));
   ASSERT_TRUE(d.model->Complete()) << d.model->Error();
