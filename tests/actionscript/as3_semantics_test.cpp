@@ -572,6 +572,18 @@ Bytes ForEachLoop(LoopStore store = LoopStore::kPlain) {
 }
 
 const ExactCase kExact[] = {
+    // if (param1 === 1) { trace("a"); return; } trace("b"); as ESC lays out a switch's default block: before the
+    // end of the tests, which go on to it with a jump back
+    {"default_block_before_the_tests_end",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1, 0x24, 1, 0xAC}).Branch(0x12, "next").Op(n.Trace("a")).Op({0x47}).Branch(0x10, "end");
+       m.Place("default").Op({0x09}).Op(n.Trace("b")).Op({0x47}).Branch(0x10, "end");
+       m.Place("next").Branch(0x10, "default");
+       m.Place("end").Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tif( param1===1 )\n\t\t\t{\n\t\t\t\ttrace(\"a\");\n\t\t\t\treturn;\n\t\t\t}\n\t\t\ttrace(\"b\");\n\t\t\treturn;\n"},
     // ESC keeps a function's variables in its activation pushed as a with scope: var x; x = param1; this.x = x;
     // (undeclared, x would name this.x)
     {"activation_as_with_scope",

@@ -772,6 +772,34 @@ void CAs3Body::BuildFlow() {
       if (back) break;
     }
   }
+  // A test that goes on at a jump back into the code between them, which only the test reaches (ESC puts a
+  // switch's default block before the end of the tests and jumps back to it), goes there itself: the code it
+  // runs then is the test's other arm, not a place a goto must reach.
+  std::vector<uint8_t> otherEntry(count + 1, 0);  // a case or a handler goes there
+  for (const std::vector<int32_t>& targets : m_flow.m_vecCases) {
+    for (const int32_t t : targets) {
+      if (t >= 0 && static_cast<size_t>(t) <= count) otherEntry[static_cast<size_t>(t)] = 1;
+    }
+  }
+  for (const AbcException& x : m_method.m_vecExceptions) {
+    const int64_t h = IndexOf(x.m_nTarget);
+    if (h >= 0) otherEntry[static_cast<size_t>(FlowOf(static_cast<size_t>(h)))] = 1;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+    if (in.m_kind != flow::InstrKind::Cond || in.m_nTarget <= static_cast<int32_t>(k) ||
+        static_cast<size_t>(in.m_nTarget) >= count)
+      continue;
+    const size_t t = static_cast<size_t>(in.m_nTarget);
+    flow::CFlowInstr& next = m_flow.m_vecInstrs[t];
+    const flow::InstrKind before = m_flow.m_vecInstrs[t - 1].m_kind;
+    if (next.m_kind == flow::InstrKind::Jump && next.m_nTarget > static_cast<int32_t>(k) &&
+        static_cast<size_t>(next.m_nTarget) < t && entries[t] == 1 && !otherEntry[t] &&
+        (before == flow::InstrKind::Jump || before == flow::InstrKind::Exit)) {
+      in.m_nTarget = next.m_nTarget;
+      m_vecDepth[t] = -1;  // nothing reaches the jump now: it leads nowhere new (below)
+    }
+  }
   // Branches that nothing reaches (a jump left after a return or after another jump) lead nowhere new: after a
   // jump they go where it goes, after a return they end the flow too, anywhere else they are straight.
   for (size_t k = 0; k < count; ++k) {
