@@ -584,6 +584,15 @@ const ExactCase kExact[] = {
        return Body(m.Done());
      },
      "\t\t\tif( param1===1 )\n\t\t\t{\n\t\t\t\ttrace(\"a\");\n\t\t\t\treturn;\n\t\t\t}\n\t\t\ttrace(\"b\");\n\t\t\treturn;\n"},
+    // trace("a"); trace("b"); with a jump over a second jump to the same place, which nothing reaches, between
+    {"jump_over_a_dead_jump",
+     [](const Names& n) {
+       Asm m;
+       m.Op(n.Trace("a")).Branch(0x10, "end").Branch(0x10, "end");
+       m.Place("end").Op(n.Trace("b")).Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\ttrace(\"a\");\n\t\t\ttrace(\"b\");\n"},
     // ESC keeps a function's variables in its activation pushed as a with scope: var x; x = param1; this.x = x;
     // (undeclared, x would name this.x)
     {"activation_as_with_scope",

@@ -801,12 +801,15 @@ void CAs3Body::BuildFlow() {
     }
   }
   // Branches that nothing reaches (a jump left after a return or after another jump) lead nowhere new: after a
-  // jump they go where it goes, after a return they end the flow too, anywhere else they are straight.
+  // jump they go where it goes, after a return they end the flow too, anywhere else they are straight. A jump
+  // that goes to the one after it (over nothing but such code) goes on through it: that one is straight too,
+  // not a jump to itself.
   for (size_t k = 0; k < count; ++k) {
     flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
     if (m_vecDepth[k] != -1 || (in.m_kind != flow::InstrKind::Cond && in.m_kind != flow::InstrKind::Jump)) continue;
     const flow::CFlowInstr previous = k > 0 ? m_flow.m_vecInstrs[k - 1] : flow::CFlowInstr{};
-    if (k > 0 && (previous.m_kind == flow::InstrKind::Jump || previous.m_kind == flow::InstrKind::Exit)) {
+    if (k > 0 && (previous.m_kind == flow::InstrKind::Exit ||
+                  (previous.m_kind == flow::InstrKind::Jump && previous.m_nTarget != static_cast<int32_t>(k)))) {
       in = previous;
     } else {
       in.m_kind = flow::InstrKind::Plain;
