@@ -629,6 +629,13 @@ void CAs3Body::FindFilters() {
     const auto from = std::upper_bound(edges.begin(), edges.end(), std::make_pair(static_cast<int64_t>(start), INT64_MAX));
     for (auto e = from; ok && e != edges.end() && e->first < static_cast<int64_t>(end); ++e) {
       const auto [target, source] = *e;
+      // a filter inside took its own: only its code goes into it
+      auto inner = ends.upper_bound(static_cast<size_t>(target));
+      if (inner != ends.begin() && static_cast<int64_t>((--inner)->first) > static_cast<int64_t>(start) &&
+          target < static_cast<int64_t>(inner->second)) {
+        e = std::lower_bound(edges.begin(), edges.end(), std::make_pair(static_cast<int64_t>(inner->second), INT64_MIN)) - 1;
+        continue;
+      }
       const bool own = (source == static_cast<int64_t>(enterAt) && target == entered) ||
                        (source == branch && target == skip) ||
                        (source == static_cast<int64_t>(loopAt) && target == repeat);
@@ -637,7 +644,10 @@ void CAs3Body::FindFilters() {
                                target >= static_cast<int64_t>(condFrom) && target <= branch;
       ok = own || inCondition;
     }
-    for (size_t j = start + 1; ok && j < end; ++j) ok = FlowOf(j) == InsFlow(j);  // no try starts inside
+    // no try starts inside
+    const auto marker = std::lower_bound(m_vecTryMarkers.begin(), m_vecTryMarkers.end(),
+                                         std::make_pair(static_cast<int32_t>(start + 1), INT32_MIN));
+    if (marker != m_vecTryMarkers.end() && marker->first < static_cast<int32_t>(end)) ok = false;
     if (!ok) continue;
     ends[start] = end;
     for (const size_t b : {enterAt, static_cast<size_t>(branch), loopAt}) {
