@@ -994,14 +994,19 @@ const ClassTextCase kClassTexts[] = {
      },
      {"var y:int=f();", "var x:int;", "x = f();"},
      {"var x:int=f();"}},
-    // myNs function run(...), and a call this.myNs::run() from another method
+    // myNs function run(...), and a call this.myNs::run() from another method; getlex reads the name with its
+    // namespace too (bare, it would find no such name), and the store of its increment through findproperty
+    // names the same property: trace(myNs::run); myNs::run++;
     {"namespaced_member",
      [](AbcFixture& f) {
        f.methodNamespace = "http://example.com/ns";
        f.methods.push_back({"call", {}});
-       f.methods.back().code = {0xD0, 0x4F, static_cast<uint8_t>(NamespacedRunMultiname(f)), 0, 0x47};
+       const uint8_t run = static_cast<uint8_t>(NamespacedRunMultiname(f));
+       f.methods.back().code = {0xD0, 0x4F, run, 0, 0x5D, kMnTrace, 0x60, run, 0x4F, kMnTrace, 1,
+                                0x5E, run, 0x60, run, 0x91, 0x61, run, 0x47};
      },
-     {"\t\tmyNs function run(  )", "this.myNs::run();", "\tpublic namespace myNs = \"http://example.com/ns\";"},
+     {"\t\tmyNs function run(  )", "this.myNs::run();", "\tpublic namespace myNs = \"http://example.com/ns\";",
+      "trace(myNs::run);", "myNs::run++;"},
      {}},
 };
 

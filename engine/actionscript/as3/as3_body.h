@@ -164,6 +164,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
     bool any = false;        // any name: o.*, o.@*
   };
   PropName PopName(uint32_t index, Stack& stack, int level);
+  std::string Qualifier(const AbcMultiname& m) const;
   std::string Member(const Value& obj, const PropName& p) const;
   // The same on super: super.name, super[name].
   std::string SuperMember(const PropName& p) const;

@@ -226,6 +226,16 @@ bool IsAttribute(const AbcMultiname& m) {
 }
 }  // namespace
 
+// The namespace a name declared in one is qualified with (ns::name), "" for none.
+std::string CAs3Body::Qualifier(const AbcMultiname& m) const {
+  if ((m.m_nKind != kMnQName && m.m_nKind != kMnQNameA) || !m.m_pNsList || m.m_pNsList->m_vecNamespaces.size() != 1)
+    return "";
+  const AbcNamespace* ns = m.m_pNsList->m_vecNamespaces[0];
+  auto known = m_shared.namespaceIds.find(ns);
+  if (known == m_shared.namespaceIds.end()) known = m_shared.namespaceIds.emplace(ns, m_model.NamespaceIdentifier(ns)).first;
+  return known->second;
+}
+
 // The name of a property access, popping the runtime parts the multiname kind asks for.
 CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
   PropName p;
@@ -245,13 +255,8 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     // a qualifier other than a name reads as one in brackets: (new Namespace("u"))::x
     Value ns = Take(stack, level);
     p.ns = IsNamePath(ns.text) ? std::move(ns.text) : "(" + ns.text + ")";
-  } else if ((m->m_nKind == kMnQName || m->m_nKind == kMnQNameA) && m->m_pNsList &&
-             m->m_pNsList->m_vecNamespaces.size() == 1) {
-    // a name declared in a namespace
-    const AbcNamespace* ns = m->m_pNsList->m_vecNamespaces[0];
-    auto known = m_shared.namespaceIds.find(ns);
-    if (known == m_shared.namespaceIds.end()) known = m_shared.namespaceIds.emplace(ns, m_model.NamespaceIdentifier(ns)).first;
-    p.ns = known->second;
+  } else {
+    p.ns = Qualifier(*m);
   }
   p.name = m->m_bAnyName ? "*" : m->m_strName;
   p.any = m->m_bAnyName;
@@ -516,12 +521,15 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case 0x5F: heapValue(PlainName(Name(a))); break;
     case 0x60: {  // getlex: a property of the scope that holds the name
+      // what a store through findproperty names the same property by: its name without the namespace
       const AbcMultiname* name = Name(a);
-      Value v = Text((name && IsAttribute(*name) ? "@" : "") + (name && name->m_bAnyName ? "*" : PlainName(name)));
-      if (m_bInitializer) m_setNamesRead.insert(v.text);
+      const std::string ns = name ? Qualifier(*name) : "";
+      const std::string plain = (name && IsAttribute(*name) ? "@" : "") + (name && name->m_bAnyName ? "*" : PlainName(name));
+      Value v = Text(ns.empty() ? plain : ns + "::" + plain);
+      if (m_bInitializer) m_setNamesRead.insert(plain);
       v.heap = true;
-      v.propObj = "found:" + v.text;
-      v.propName = v.text;
+      v.propObj = "found:" + plain;
+      v.propName = plain;
       stack.Push(std::move(v));
       break;
     }
