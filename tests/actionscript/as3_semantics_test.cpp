@@ -593,6 +593,21 @@ const ExactCase kExact[] = {
        return Body(m.Done());
      },
      "\t\t\ttrace(\"a\");\n\t\t\ttrace(\"b\");\n"},
+    // if (param1 === 1 || param1 === 2 || param1 === 3) trace("a"); trace("b"); as ESC writes the || of the
+    // cases that share a body: each test that holds jumps to the next one's jump, that one to the body
+    {"or_as_tests_that_jump_to_the_body",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1, 0x24, 1, 0xAC}).Branch(0x12, "l1").Branch(0x10, "j2");
+       m.Place("l1").Op({0xD1, 0x24, 2, 0xAC}).Branch(0x12, "l2");
+       m.Place("j2").Branch(0x10, "body");
+       m.Place("l2").Op({0xD1, 0x24, 3, 0xAC}).Branch(0x12, "else");
+       m.Place("body").Op(n.Trace("a"));
+       m.Place("else").Op(n.Trace("b")).Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tif( param1===1||param1===2||param1===3 )\n\t\t\t{\n\t\t\t\ttrace(\"a\");\n\t\t\t}\n"
+     "\t\t\ttrace(\"b\");\n"},
     // ESC keeps a function's variables in its activation pushed as a with scope: var x; x = param1; this.x = x;
     // (undeclared, x would name this.x)
     {"activation_as_with_scope",

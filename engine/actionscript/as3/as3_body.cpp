@@ -28,6 +28,17 @@ bool IsPureValue(uint8_t op) {
          op == 0x65 || op == 0x6C || (op >= 0x70 && op <= 0x77) || (op >= 0x80 && op <= 0x89) || IsNoOp(op);
 }
 
+// An instruction that only makes a value of those it takes: it stores nothing, prints no statement and goes on
+// to the next one.
+bool MakesValueOnly(const Avm2Instruction& x) {
+  const uint8_t op = x.m_nOpcode;
+  const bool store = op == 0x63 || (op >= 0xD4 && op <= 0xD7) || op == 0x08 || op == 0x92 || op == 0x94 ||
+                     op == 0xC2 || op == 0xC3 || op == 0x61 || op == 0x68 || op == 0x6D || op == 0x6F || op == 0x05 ||
+                     op == 0x06 || (op >= 0x3A && op <= 0x3E);
+  return !x.m_bTruncated && !x.m_bUnknown && !x.IsBranch() && !EndsFlow(op) && op != kLookupSwitch && !store &&
+         op != kPushScope && op != kPushWith && op != kPopScope && op != 0x4E && op != 0x4F && op != kPop;
+}
+
 }  // namespace
 
 CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting)
@@ -593,11 +604,7 @@ void CAs3Body::FindFilters() {
         if (!span) branch = static_cast<int64_t>(q);
         continue;
       }
-      ok = !y.m_bTruncated && !y.m_bUnknown && !y.IsBranch() && !EndsFlow(op) && op != kLookupSwitch &&
-           setLocal(y) < 0 && op != 0x08 && op != 0x92 && op != 0x94 && op != 0xC2 && op != 0xC3 && op != 0x61 &&
-           op != 0x68 && op != 0x6D && op != 0x6F && op != 0x05 && op != kPushScope && op != kPushWith &&
-           op != kPopScope && op != 0x04 && op != 0x06 && op != 0x4E && op != 0x4F &&
-           (op != kPop || (q > condFrom && m_code[q - 1].IsConditional()));
+      ok = MakesValueOnly(y) || (op == kPop && q > condFrom && m_code[q - 1].IsConditional());
     }
     if (!ok || branch < 0) continue;
     p = static_cast<size_t>(branch) + 1;
@@ -680,6 +687,99 @@ void CAs3Body::FindFilters() {
   }
 }
 
+// ESC writes `if (a || b)`, and the cases of a switch that share a body, as a test for each part that jumps to
+// the body when it holds: `a, iffalse L1, jump body, L1: b, iffalse else, body:`. The tests are one condition:
+// each but the last leaves the part it tests, joined with || to those before, on the stack (Exec), and the
+// last one's condition takes it (Condition).
+void CAs3Body::FindOrTests() {
+  const size_t count = ItemCount();
+  std::vector<uint32_t> entries(count + 1, 0);  // the branches, cases and handlers that go to each index
+  for (size_t k = 0; k < count; ++k) {
+    const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+    if ((in.m_kind == flow::InstrKind::Jump || in.m_kind == flow::InstrKind::Cond) && in.m_nTarget >= 0 &&
+        static_cast<size_t>(in.m_nTarget) <= count)
+      ++entries[static_cast<size_t>(in.m_nTarget)];
+  }
+  for (const std::vector<int32_t>& targets : m_flow.m_vecCases) {
+    for (const int32_t t : targets) {
+      if (t >= 0 && static_cast<size_t>(t) <= count) entries[static_cast<size_t>(t)] += 2;
+    }
+  }
+  for (const AbcException& x : m_method.m_vecExceptions) {
+    const int64_t h = IndexOf(x.m_nTarget);
+    if (h >= 0) entries[static_cast<size_t>(FlowOf(static_cast<size_t>(h)))] += 2;
+  }
+  auto kind = [&](size_t k) { return m_flow.m_vecInstrs[k].m_kind; };
+  auto target = [&](size_t k) { return m_flow.m_vecInstrs[k].m_nTarget; };
+  // where the jump at k goes on, past the forward jumps it goes to (each case's jump goes to the next one's)
+  std::vector<size_t> hops;
+  auto through = [&](size_t k, bool keep) -> int32_t {
+    int32_t t = target(k);
+    if (keep) hops.push_back(k);
+    for (int n = 0; n < 16 && t > static_cast<int32_t>(k) && static_cast<size_t>(t) < count &&
+                    kind(static_cast<size_t>(t)) == flow::InstrKind::Jump;
+         ++n) {
+      k = static_cast<size_t>(t);
+      if (keep) hops.push_back(k);
+      t = target(k);
+    }
+    return t;
+  };
+  // a test that jumps to `body` when it holds: the test, the jump, and the next test that only it enters
+  auto isLink = [&](size_t k, int32_t body) {
+    return k + 2 < count && kind(k) == flow::InstrKind::Cond && target(k) == static_cast<int32_t>(k + 2) &&
+           entries[k + 2] == 1 && kind(k + 1) == flow::InstrKind::Jump && target(k + 1) > static_cast<int32_t>(k + 2) &&
+           (body < 0 || through(k + 1, false) == body) && Ins(static_cast<uint32_t>(k)) &&
+           Ins(static_cast<uint32_t>(k + 1));
+  };
+  for (size_t k = 0; k < count; ++k) {
+    if (!isLink(k, -1)) continue;
+    const int32_t body = through(k + 1, false);
+    if (body <= static_cast<int32_t>(k + 2) || static_cast<size_t>(body) >= count) continue;
+    std::vector<size_t> links = {k};
+    int64_t head = -1;
+    size_t entered = k + 2;  // where the last link's test goes on: the next part
+    for (size_t q = k + 2; q < count && head < 0;) {
+      const std::optional<Avm2Instruction> x = Ins(static_cast<uint32_t>(q));
+      if (!x || (q != entered && entries[q] != 0)) break;
+      if (kind(q) == flow::InstrKind::Plain && MakesValueOnly(*x)) {
+        ++q;
+        continue;
+      }
+      if (isLink(q, body)) {
+        links.push_back(q);
+        q += 2;
+        entered = q;
+        continue;
+      }
+      size_t after = q + 1;
+      while (after < static_cast<size_t>(body) && Ins(static_cast<uint32_t>(after)) &&
+             IsNoOp(Ins(static_cast<uint32_t>(after))->m_nOpcode) && entries[after] == 0)
+        ++after;
+      if (kind(q) == flow::InstrKind::Cond && target(q) > body && after == static_cast<size_t>(body)) head = static_cast<int64_t>(q);
+      break;
+    }
+    if (head < 0) continue;
+    // nothing but the links' jumps enters the body and the jumps they go through
+    hops.clear();
+    for (const size_t l : links) through(l + 1, true);
+    std::sort(hops.begin(), hops.end());
+    hops.erase(std::unique(hops.begin(), hops.end()), hops.end());
+    size_t entering = entries[static_cast<size_t>(body)];
+    for (const size_t h : hops) entering += entries[h];
+    if (entering != hops.size()) continue;
+    for (size_t l = 0; l < links.size(); ++l) {
+      m_mapOrTests[static_cast<uint32_t>(links[l])] = l > 0;
+      for (const size_t b : {links[l], links[l] + 1}) {
+        m_flow.m_vecInstrs[b].m_kind = flow::InstrKind::Plain;
+        m_flow.m_vecInstrs[b].m_nTarget = -1;
+      }
+    }
+    m_setOrHeads.insert(static_cast<uint32_t>(head));
+    k = static_cast<size_t>(head);
+  }
+}
+
 void CAs3Body::BuildFlow() {
   const size_t count = ItemCount();
   m_flow.m_vecInstrs.assign(count, {});
@@ -742,6 +842,7 @@ void CAs3Body::BuildFlow() {
   // goes.
   // Instructions that do nothing (debug lines, labels) may lie between, and a jump over only such instructions
   // goes to the next one.
+  FindOrTests();
   std::vector<uint8_t> entries(count + 1, 0);  // branches to each index, counted up to 2
   for (const flow::CFlowInstr& in : m_flow.m_vecInstrs) {
     if ((in.m_kind == flow::InstrKind::Jump || in.m_kind == flow::InstrKind::Cond) && in.m_nTarget >= 0 &&

@@ -107,6 +107,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   void FindLocalTypes();
   void FindIntegerSwitches();
   void FindFilters();
+  void FindOrTests();
   void FindTries();
   int64_t CatchScopeEnd(int64_t handler) const;
   int64_t ContinuationEnd(int64_t start) const;
@@ -140,6 +141,8 @@ class CAs3Body : public flow::CFlowFrontEnd {
   void Step(const Avm2Instruction& ins, Stack& stack, int level);
   // The condition under which the branch at flow index `branch` is taken (`taken`) or falls through.
   Value Condition(uint32_t branch, bool taken);
+  // The same for the branch alone.
+  Value OwnCondition(uint32_t branch, bool taken);
   void Line(int level, const std::string& text);
   // The same for a line made of pieces, appended one by one: a long value is not copied into a line first.
   void Line(int level, std::initializer_list<std::string_view> pieces);
@@ -294,6 +297,10 @@ class CAs3Body : public flow::CFlowFrontEnd {
     uint32_t m_nCondFrom = 0, m_nBranch = 0, m_nEnd = 0, m_nWith = 0;
   };
   std::map<uint32_t, Filter> m_mapFilters;  // by the flow index of its checkfilter
+  // The tests of a condition a || b || c that ESC writes as a test and a jump to the body for each part: the
+  // flow index of each but the last, and whether parts before it wait on the stack; the last ones.
+  std::map<uint32_t, bool> m_mapOrTests;
+  std::set<uint32_t> m_setOrHeads;
   std::unordered_map<uint32_t, int32_t> m_mapShortCircuit;  // flow index of an && / || test: where its span ends
   std::vector<uint32_t> m_vecSourceStart, m_vecSourceList;  // flow index: the branches that go there (CSR)
   std::vector<int16_t> m_vecDepth;  // flow index: the operand stack's depth there, -1 unknown (while structuring)

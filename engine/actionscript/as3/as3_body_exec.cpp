@@ -134,6 +134,18 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
         continue;
       }
     }
+    if (const auto part = m_mapOrTests.find(k); part != m_mapOrTests.end()) {  // a part of a || b
+      m_nExecAt = k;
+      Value v = OwnCondition(k, false);
+      if (part->second) {
+        Value before = m_stack.Pop();
+        Resolve(before);
+        v = Binary(before, "||", v);
+      }
+      m_stack.Push(std::move(v));
+      ++k;
+      continue;
+    }
     // a branch the flow treats as straight: a jump nothing reaches, or a test of an && / || span met alone
     m_nExecAt = k;
     if (!ins->IsBranch() && ins->m_nOpcode != 0x1B) Step(*ins, m_stack, level);
@@ -965,6 +977,16 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
 
 // The condition under which a branch is taken (`taken`) or falls through.
 Value CAs3Body::Condition(uint32_t branch, bool taken) {
+  if (!m_setOrHeads.count(branch)) return OwnCondition(branch, taken);
+  // the last test of a || b: the parts before wait on the stack, under what this test takes
+  Value own = OwnCondition(branch, false);
+  Value before = m_stack.Pop();
+  Resolve(before);
+  const Value both = Binary(before, "||", own);
+  return taken ? Negate(both) : both;
+}
+
+Value CAs3Body::OwnCondition(uint32_t branch, bool taken) {
   const std::optional<Avm2Instruction> pIns = Ins(branch);
   if (!pIns) return Text("");
   const Avm2Instruction& ins = *pIns;
