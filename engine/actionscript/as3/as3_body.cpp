@@ -759,7 +759,11 @@ void CAs3Body::FindOrTests() {
       if (kind(q) == flow::InstrKind::Cond && target(q) > body && after == static_cast<size_t>(body)) head = static_cast<int64_t>(q);
       break;
     }
-    if (head < 0) continue;
+    // a chain from a later link ends where this one did: the search goes on past it (once over the code)
+    if (head < 0) {
+      k = links.back();
+      continue;
+    }
     // nothing but the links' jumps enters the body and the jumps they go through
     hops.clear();
     for (const size_t l : links) through(l + 1, true);
@@ -767,7 +771,10 @@ void CAs3Body::FindOrTests() {
     hops.erase(std::unique(hops.begin(), hops.end()), hops.end());
     size_t entering = entries[static_cast<size_t>(body)];
     for (const size_t h : hops) entering += entries[h];
-    if (entering != hops.size()) continue;
+    if (entering != hops.size()) {
+      k = links.back();
+      continue;
+    }
     for (size_t l = 0; l < links.size(); ++l) {
       m_mapOrTests[static_cast<uint32_t>(links[l])] = l > 0;
       for (const size_t b : {links[l], links[l] + 1}) {
