@@ -608,6 +608,21 @@ const ExactCase kExact[] = {
      },
      "\t\t\tif( param1===1||param1===2||param1===3 )\n\t\t\t{\n\t\t\t\ttrace(\"a\");\n\t\t\t}\n"
      "\t\t\ttrace(\"b\");\n"},
+    // the same with the body after the other arm, which the last test's own jump goes to, and a jump that
+    // nothing reaches into the tests' jumps: if (!(param1 === 1 || param1 === 2)) { trace("b"); return; }
+    // trace("a");
+    {"or_tests_with_the_body_elsewhere",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1, 0x24, 1, 0xAC}).Branch(0x12, "l1").Branch(0x10, "j2");
+       m.Place("l1").Op({0xD1, 0x24, 2, 0xAC}).Branch(0x12, "else");
+       m.Place("j2").Branch(0x10, "body").Branch(0x10, "body");
+       m.Place("else").Op(n.Trace("b")).Op({0x47}).Branch(0x10, "j2");
+       m.Place("body").Op(n.Trace("a")).Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tif( !(param1===1||param1===2) )\n\t\t\t{\n\t\t\t\ttrace(\"b\");\n\t\t\t\treturn;\n\t\t\t}\n"
+     "\t\t\ttrace(\"a\");\n"},
     // ESC keeps a function's variables in its activation pushed as a with scope: var x; x = param1; this.x = x;
     // (undeclared, x would name this.x)
     {"activation_as_with_scope",

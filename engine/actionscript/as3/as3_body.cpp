@@ -693,9 +693,11 @@ void CAs3Body::FindFilters() {
 // last one's condition takes it (Condition).
 void CAs3Body::FindOrTests() {
   const size_t count = ItemCount();
-  std::vector<uint32_t> entries(count + 1, 0);  // the branches, cases and handlers that go to each index
+  // the branches, cases and handlers that go to each index (a jump nothing reaches goes nowhere)
+  std::vector<uint32_t> entries(count + 1, 0);
   for (size_t k = 0; k < count; ++k) {
     const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+    if (IsDeadJump(static_cast<uint32_t>(k))) continue;
     if ((in.m_kind == flow::InstrKind::Jump || in.m_kind == flow::InstrKind::Cond) && in.m_nTarget >= 0 &&
         static_cast<size_t>(in.m_nTarget) <= count)
       ++entries[static_cast<size_t>(in.m_nTarget)];
@@ -738,6 +740,7 @@ void CAs3Body::FindOrTests() {
     if (body <= static_cast<int32_t>(k + 2) || static_cast<size_t>(body) >= count) continue;
     std::vector<size_t> links = {k};
     int64_t head = -1;
+    bool headJump = false;  // the last test's way into the body is a jump of its own
     size_t entered = k + 2;  // where the last link's test goes on: the next part
     for (size_t q = k + 2; q < count && head < 0;) {
       const std::optional<Avm2Instruction> x = Ins(static_cast<uint32_t>(q));
@@ -756,7 +759,13 @@ void CAs3Body::FindOrTests() {
       while (after < static_cast<size_t>(body) && Ins(static_cast<uint32_t>(after)) &&
              IsNoOp(Ins(static_cast<uint32_t>(after))->m_nOpcode) && entries[after] == 0)
         ++after;
+      // the last test goes on into the body, or jumps there (a body placed elsewhere)
       if (kind(q) == flow::InstrKind::Cond && target(q) > body && after == static_cast<size_t>(body)) head = static_cast<int64_t>(q);
+      if (kind(q) == flow::InstrKind::Cond && target(q) > static_cast<int32_t>(q + 1) && q + 1 < count &&
+          kind(q + 1) == flow::InstrKind::Jump && through(q + 1, false) == body) {
+        head = static_cast<int64_t>(q);
+        headJump = true;
+      }
       break;
     }
     // a chain from a later link ends where this one did: the search goes on past it (once over the code)
@@ -767,6 +776,7 @@ void CAs3Body::FindOrTests() {
     // nothing but the links' jumps enters the body and the jumps they go through
     hops.clear();
     for (const size_t l : links) through(l + 1, true);
+    if (headJump) through(static_cast<size_t>(head) + 1, true);
     std::sort(hops.begin(), hops.end());
     hops.erase(std::unique(hops.begin(), hops.end()), hops.end());
     size_t entering = entries[static_cast<size_t>(body)];
