@@ -40,21 +40,28 @@ struct MovieText {
 
 bool DoesNothing(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF2); }
 
-// The conditional branches of every method body that go to the next instruction that does something.
+// The conditional branches of every method body whose two ways, past what does nothing and past jumps, go on
+// at the same instruction.
 size_t EmptyBranches(const CAbcModel& model) {
   size_t count = 0;
   for (const auto& method : model.m_vecMethods) {
     if (!method || !method->m_bHasBody) continue;
     const CAvm2Code code(method->m_vecCode.data(), method->m_vecCode.size());
+    auto goesOnAt = [&](int64_t offset) {  // the offset of the first instruction reached that does something
+      for (int hops = 0; hops < 16; ++hops) {
+        int64_t i = code.IndexOf(offset);
+        if (i < 0) return offset;
+        while (static_cast<size_t>(i) < code.size() && DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
+        if (static_cast<size_t>(i) >= code.size()) return static_cast<int64_t>(method->m_vecCode.size());
+        const Avm2Instruction x = code[static_cast<size_t>(i)];
+        if (!x.IsJump()) return static_cast<int64_t>(x.m_nOffset);
+        offset = x.m_nTarget;
+      }
+      return offset;
+    };
     for (size_t i = 0; i < code.size(); ++i) {
       const Avm2Instruction ins = code[i];
-      if (!ins.IsConditional()) continue;
-      size_t next = i + 1;  // past what does nothing, and jumps to where the test goes
-      while (next < code.size() && (DoesNothing(code[next].m_nOpcode) ||
-                                    (code[next].IsJump() && code[next].m_nTarget == ins.m_nTarget)))
-        ++next;
-      const int64_t after = next < code.size() ? code.Offset(next) : static_cast<int64_t>(method->m_vecCode.size());
-      if (ins.m_nTarget >= static_cast<int64_t>(ins.m_nEnd) && ins.m_nTarget <= after) ++count;
+      if (ins.IsConditional() && goesOnAt(ins.m_nTarget) == goesOnAt(ins.m_nEnd)) ++count;
     }
   }
   return count;

@@ -492,6 +492,21 @@ TEST(AbcModel, DeeplyNestedShortCircuitsStayBounded) {
   EXPECT_EQ(Count(d.text, R"(output truncated)"), 1) << d.text;
 }
 
+TEST(AbcModel, LongChainsOfOrTestsAreLookedThroughOnce) {
+  // Fifty thousand tests each jumping to the end when it holds, as ESC writes a || b || ..., but without the
+  // last test that would make them one condition: each test is looked at once, not again for every test
+  // before it.
+  constexpr int kTests = 50000;
+  Asm m;
+  for (int k = 0; k < kTests; ++k)
+    m.Op({0xD1, 0x24, 1, 0xAC}).Branch(0x12, "l" + std::to_string(k)).Branch(0x10, "end").Place("l" + std::to_string(k));
+  m.Place("end").Op({0x47});
+  const Decompiled d = Decompile(BuildAbc(OneMethod(m.Done(), {}, 1)));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  EXPECT_TRUE(BracesBalance(d.text));
+  EXPECT_EQ(Count(d.text, R"(\|\|)"), 0);
+}
+
 TEST(AbcModel, DeeplyNestedFunctionsStayBounded) {
   // Forty functions, each creating the next inside three hundred nested ifs: the nesting of functions and of
   // blocks is bounded together, and the text still closes every brace it opens.

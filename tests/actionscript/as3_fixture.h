@@ -48,6 +48,7 @@ struct FixtureMethod {
   uint32_t params = 0;
   uint32_t locals = 4;
   std::vector<FixtureException> exceptions;
+  std::vector<uint32_t> activationSlots;  // the multinames of the body's own variables (slots 1, 2, ...)
 };
 
 // A variable or constant: of type int with an int pool value when `value` is set.
@@ -286,7 +287,8 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   }
   // Bodies
   U30(out, n + 1 + (f.classInitCode.empty() ? 0 : 1) + (f.scriptInitCode.empty() ? 0 : 1) + (f.privateClass ? 1 : 0));
-  auto body = [&](uint32_t index, const Bytes& code, uint32_t locals, const std::vector<FixtureException>& table) {
+  auto body = [&](uint32_t index, const Bytes& code, uint32_t locals, const std::vector<FixtureException>& table,
+                  const std::vector<uint32_t>& slots = {}) {
     U30(out, index);
     U30(out, 8);       // max stack
     U30(out, locals);  // locals
@@ -302,10 +304,18 @@ inline Bytes BuildAbc(const AbcFixture& f) {
       U30(out, x.type);
       U30(out, x.name);
     }
-    out.push_back(0);  // traits
+    U30(out, static_cast<uint32_t>(slots.size()));  // traits: untyped variables
+    for (size_t k = 0; k < slots.size(); ++k) {
+      U30(out, slots[k]);
+      out.push_back(0x00);
+      U30(out, static_cast<uint32_t>(k + 1));
+      U30(out, 0);
+      U30(out, 0);
+    }
   };
   body(0, f.constructorCode, 1, {});
-  for (uint32_t i = 0; i < n; ++i) body(1 + i, f.methods[i].code, f.methods[i].locals, f.methods[i].exceptions);
+  for (uint32_t i = 0; i < n; ++i)
+    body(1 + i, f.methods[i].code, f.methods[i].locals, f.methods[i].exceptions, f.methods[i].activationSlots);
   if (!f.classInitCode.empty()) body(n + 1, f.classInitCode, 2, {});
   if (!f.scriptInitCode.empty()) body(n + 2, f.scriptInitCode, 2, {});
   if (f.privateClass) body(n + 3, {0xD0, 0x30, 0xD0, 0x49, 0x00, 0x47}, 1, {});

@@ -18,7 +18,8 @@ namespace {
 // The strings and names the cases use, after "a", "b" and "c".
 const std::vector<std::string> kStrings = {"a",      "b",   "c", "counter", "create", "f", "x", "getter",
                                            "err",    "",    "Error", "e", "o", "g", "speed", "total",
-                                           "this",   "param2", "1bad", "dup", "Object", "Array", "class"};
+                                           "this",   "param2", "1bad", "dup", "Object", "Array", "class",
+                                           "XMLList"};
 
 struct Names {
   AbcFixture probe;
@@ -42,6 +43,7 @@ struct Body {
   Body(Bytes c, std::vector<FixtureException> x) : code(std::move(c)), exceptions(std::move(x)) {}
   Bytes code;
   std::vector<FixtureException> exceptions;
+  std::vector<uint32_t> slots = {};  // the multinames of its activation's variables
 };
 
 struct SemanticsCase {
@@ -97,6 +99,38 @@ Body ReturnThroughFinally(const Names& n, bool keptInRegister) {
   m.Place("after").Op({0x47});
   const Bytes code = m.Done();
   return Body(code, {{m.At("from"), m.At("to"), m.At("all"), 0, 0}});
+}
+
+// object.(cond) as the compilers write it, with the object's code, the condition's and the branch that skips the
+// store of an item; its registers from `first` on: index, object, result, item (and the item's scope copy).
+// mxmlc sets the index before the object and kills every register; the later compiler sets it after the
+// object, fuses a comparison into the branch and kills none.
+enum class FilterShape { kFlex, kAsc2 };
+Bytes FilterLoop(const Names& n, FilterShape shape, uint8_t first, const Bytes& object, const Bytes& cond,
+                 uint8_t skip = 0x12) {
+  const uint8_t index = first, obj = first + 1, result = first + 2, item = first + 3;
+  const bool flex = shape == FilterShape::kFlex;
+  Asm m;
+  if (flex) m.Op({0x24, 0, 0x63, index});
+  m.Op(object).Op({0x78});
+  if (flex) m.Op({0x82});
+  m.Op({0x63, obj});
+  if (!flex) m.Op({0x24, 0, 0x63, index});
+  m.Op({0x60, n.Mn("XMLList"), 0x2C, n.Str(""), 0x42, 1, 0x63, result}).Branch(0x10, "test");
+  m.Place("body").Op({0x09, 0x62, obj, 0x62, index, 0x23});
+  if (flex) {
+    m.Op({0x63, item, 0x62, item, 0x2A, 0x63, static_cast<uint8_t>(item + 1), 0x1C});
+  } else {
+    m.Op({0x2A, 0x63, item, 0x1C});
+  }
+  m.Op(cond).Branch(skip, "skip").Op({0x62, result, 0x62, index, 0x62, item, 0x61, n.Runtime()});
+  m.Place("skip").Op({0x1D});
+  if (flex) m.Op({0x08, static_cast<uint8_t>(item + 1), 0x08, item});
+  m.Place("test").Op({0x32, obj, index}).Branch(0x11, "body");
+  if (flex) m.Op({0x08, obj, 0x08, index});
+  m.Op({0x62, result});
+  if (flex) m.Op({0x08, result});
+  return m.Done();
 }
 
 const SemanticsCase kCases[] = {
@@ -448,6 +482,16 @@ const SemanticsCase kCases[] = {
      },
      {"return new (f())();", "return new (f().x)();", "return (typeof(param1)).x;", "return super[param1];"},
      {"new f()", "super.["}},
+    // a filter whose condition stores (param1.((param2 = f))): no expression, but its loop stores each item at
+    // the index hasnext2 moves on, which a for each would hide
+    {"filter_loop_not_taken",
+     [](const Names& n) {
+       Bytes code = FilterLoop(n, FilterShape::kFlex, 3, {0xD1}, {0x60, n.Mn("f"), 0x2A, 0xD6});
+       code.insert(code.end(), {0x48});
+       return code;
+     },
+     {"while( hasnext2(_local_4,_local_3) )", "_local_5[_local_3] = _local_6;", "var _local_3:int = 0;"},
+     {"for each"}},
     // call with a receiver: param1.f called on the global object, on param1 (its copy kept in a register), on param2
     {"call_takes_its_receiver",
      [](const Names& n) {
@@ -528,6 +572,99 @@ Bytes ForEachLoop(LoopStore store = LoopStore::kPlain) {
 }
 
 const ExactCase kExact[] = {
+    // if (param1 === 1) { trace("a"); return; } trace("b"); as ESC lays out a switch's default block: before the
+    // end of the tests, which go on to it with a jump back
+    {"default_block_before_the_tests_end",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1, 0x24, 1, 0xAC}).Branch(0x12, "next").Op(n.Trace("a")).Op({0x47}).Branch(0x10, "end");
+       m.Place("default").Op({0x09}).Op(n.Trace("b")).Op({0x47}).Branch(0x10, "end");
+       m.Place("next").Branch(0x10, "default");
+       m.Place("end").Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tif( param1===1 )\n\t\t\t{\n\t\t\t\ttrace(\"a\");\n\t\t\t\treturn;\n\t\t\t}\n\t\t\ttrace(\"b\");\n\t\t\treturn;\n"},
+    // trace("a"); trace("b"); with a jump over a second jump to the same place, which nothing reaches, between
+    {"jump_over_a_dead_jump",
+     [](const Names& n) {
+       Asm m;
+       m.Op(n.Trace("a")).Branch(0x10, "end").Branch(0x10, "end");
+       m.Place("end").Op(n.Trace("b")).Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\ttrace(\"a\");\n\t\t\ttrace(\"b\");\n"},
+    // if (param1 === 1 || param1 === 2 || param1 === 3) trace("a"); trace("b"); as ESC writes the || of the
+    // cases that share a body: each test that holds jumps to the next one's jump, that one to the body
+    {"or_as_tests_that_jump_to_the_body",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1, 0x24, 1, 0xAC}).Branch(0x12, "l1").Branch(0x10, "j2");
+       m.Place("l1").Op({0xD1, 0x24, 2, 0xAC}).Branch(0x12, "l2");
+       m.Place("j2").Branch(0x10, "body");
+       m.Place("l2").Op({0xD1, 0x24, 3, 0xAC}).Branch(0x12, "else");
+       m.Place("body").Op(n.Trace("a"));
+       m.Place("else").Op(n.Trace("b")).Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tif( param1===1||param1===2||param1===3 )\n\t\t\t{\n\t\t\t\ttrace(\"a\");\n\t\t\t}\n"
+     "\t\t\ttrace(\"b\");\n"},
+    // the same with the body after the other arm, which the last test's own jump goes to, and a jump that
+    // nothing reaches into the tests' jumps: if (!(param1 === 1 || param1 === 2)) { trace("b"); return; }
+    // trace("a");
+    {"or_tests_with_the_body_elsewhere",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0xD1, 0x24, 1, 0xAC}).Branch(0x12, "l1").Branch(0x10, "j2");
+       m.Place("l1").Op({0xD1, 0x24, 2, 0xAC}).Branch(0x12, "else");
+       m.Place("j2").Branch(0x10, "body").Branch(0x10, "body");
+       m.Place("else").Op(n.Trace("b")).Op({0x47}).Branch(0x10, "j2");
+       m.Place("body").Op(n.Trace("a")).Op({0x47});
+       return Body(m.Done());
+     },
+     "\t\t\tif( !(param1===1||param1===2) )\n\t\t\t{\n\t\t\t\ttrace(\"b\");\n\t\t\t\treturn;\n\t\t\t}\n"
+     "\t\t\ttrace(\"a\");\n"},
+    // ESC keeps a function's variables in its activation pushed as a with scope: var x; x = param1; this.x = x;
+    // (undeclared, x would name this.x)
+    {"activation_as_with_scope",
+     [](const Names& n) {
+       Body body({0xD0, 0x30, 0x57, 0x2A, 0xD7, 0x2A, 0x1C, 0x5E, n.Mn("x"), 0xD1, 0x61, n.Mn("x"), 0xD0, 0x5D,
+                  n.Mn("x"), 0x66, n.Mn("x"), 0x61, n.Mn("x"), 0x1D, 0x47});
+       body.slots = {n.Mn("x")};
+       return body;
+     },
+     "\t\t\tvar x;\n\t\t\tx = param1;\n\t\t\tthis.x = x;\n"},
+    // trace(param1.x.(f == "a"));
+    {"filter_as_mxmlc_writes_it",
+     [](const Names& n) {
+       Bytes code = {0x5D, kMnTrace};
+       const Bytes filter = FilterLoop(n, FilterShape::kFlex, 3, {0xD1, 0x66, n.Mn("x")},
+                                       {0x60, n.Mn("f"), 0x2C, n.Str("a"), 0xAB});
+       code.insert(code.end(), filter.begin(), filter.end());
+       code.insert(code.end(), {0x4F, kMnTrace, 1, 0x47});
+       return Body(code);
+     },
+     "\t\t\ttrace(param1.x.(f==\"a\"));\n"},
+    // param1.(@* == 1); as a statement, the comparison fused into the branch, the attribute read by getlex
+    {"filter_with_a_fused_test",
+     [](const Names& n) {
+       Bytes code = FilterLoop(n, FilterShape::kAsc2, 3, {0xD1},
+                               {0x60, static_cast<uint8_t>(AnyNameMultiname(n.probe) + 1), 0x24, 1}, 0x14);
+       code.insert(code.end(), {0x29, 0x47});
+       return Body(code);
+     },
+     "\t\t\tparam1.(@*==1);\n"},
+    // return param1.(f && param2.(g < 2)); a filter inside the && of another's condition
+    {"filter_inside_a_filter",
+     [](const Names& n) {
+       Asm cond;
+       cond.Op({0x60, n.Mn("f"), 0x2A}).Branch(0x12, "join").Op({0x29});
+       cond.Op(FilterLoop(n, FilterShape::kFlex, 8, {0xD2}, {0x60, n.Mn("g"), 0x24, 2}, 0x0C));
+       cond.Place("join");
+       Bytes code = FilterLoop(n, FilterShape::kAsc2, 3, {0xD1}, cond.Done());
+       code.insert(code.end(), {0x48});
+       return Body(code);
+     },
+     "\t\t\treturn param1.(f&&param2.(g<2));\n"},
     // var _local_3:int = 0; _local_3 += param1; _local_3 = param1 - _local_3;
     {"compound_assignment",
      [](const Names&) {
@@ -726,6 +863,7 @@ TEST_P(As3Exact, PrintsTheBody) {
   Body body = GetParam().code(names);
   f.methods[0].code = std::move(body.code);
   f.methods[0].exceptions = std::move(body.exceptions);
+  f.methods[0].activationSlots = std::move(body.slots);
   f.methods[0].locals = 8;
   const Decompiled d = Decompile(BuildAbc(f));
   ASSERT_TRUE(d.model->Complete()) << d.model->Error();
@@ -886,14 +1024,19 @@ const ClassTextCase kClassTexts[] = {
      },
      {"var y:int=f();", "var x:int;", "x = f();"},
      {"var x:int=f();"}},
-    // myNs function run(...), and a call this.myNs::run() from another method
+    // myNs function run(...), and a call this.myNs::run() from another method; getlex reads the name with its
+    // namespace too (bare, it would find no such name), and the store of its increment through findproperty
+    // names the same property: trace(myNs::run); myNs::run++;
     {"namespaced_member",
      [](AbcFixture& f) {
        f.methodNamespace = "http://example.com/ns";
        f.methods.push_back({"call", {}});
-       f.methods.back().code = {0xD0, 0x4F, static_cast<uint8_t>(NamespacedRunMultiname(f)), 0, 0x47};
+       const uint8_t run = static_cast<uint8_t>(NamespacedRunMultiname(f));
+       f.methods.back().code = {0xD0, 0x4F, run, 0, 0x5D, kMnTrace, 0x60, run, 0x4F, kMnTrace, 1,
+                                0x5E, run, 0x60, run, 0x91, 0x61, run, 0x47};
      },
-     {"\t\tmyNs function run(  )", "this.myNs::run();", "\tpublic namespace myNs = \"http://example.com/ns\";"},
+     {"\t\tmyNs function run(  )", "this.myNs::run();", "\tpublic namespace myNs = \"http://example.com/ns\";",
+      "trace(myNs::run);", "myNs::run++;"},
      {}},
 };
 

@@ -28,6 +28,17 @@ bool IsPureValue(uint8_t op) {
          op == 0x65 || op == 0x6C || (op >= 0x70 && op <= 0x77) || (op >= 0x80 && op <= 0x89) || IsNoOp(op);
 }
 
+// An instruction that only makes a value of those it takes: it stores nothing, prints no statement and goes on
+// to the next one.
+bool MakesValueOnly(const Avm2Instruction& x) {
+  const uint8_t op = x.m_nOpcode;
+  const bool store = op == 0x63 || (op >= 0xD4 && op <= 0xD7) || op == 0x08 || op == 0x92 || op == 0x94 ||
+                     op == 0xC2 || op == 0xC3 || op == 0x61 || op == 0x68 || op == 0x6D || op == 0x6F || op == 0x05 ||
+                     op == 0x06 || (op >= 0x3A && op <= 0x3E);
+  return !x.m_bTruncated && !x.m_bUnknown && !x.IsBranch() && !EndsFlow(op) && op != kLookupSwitch && !store &&
+         op != kPushScope && op != kPushWith && op != kPopScope && op != 0x4E && op != 0x4F && op != kPop;
+}
+
 }  // namespace
 
 CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& shared, int nesting)
@@ -43,6 +54,8 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
   // The registers a for-in keeps its object and its index in: hasnext2 and the nextname / nextvalue reads of
   // its loop are all that use them.
   std::set<uint32_t> otherUse;
+  std::vector<std::pair<uint32_t, uint32_t>> otherUses;  // (register, instruction index)
+  std::vector<size_t> loopTests;                        // the hasnext2 instructions
   auto isNext = [](uint8_t op) { return op == 0x1E || op == 0x23; };
   for (size_t i = 0; i < m_code.size(); ++i) {
     const Avm2Instruction ins = m_code[i];
@@ -52,14 +65,33 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
     if (op == 0x32) {
       m_setForInObjects.insert(ins.m_nOperand[0]);
       m_setForInIndexes.insert(ins.m_nOperand[1]);
+      loopTests.push_back(i);
     } else if (op == 0x62 || (op >= 0xD0 && op <= 0xD3)) {
       const uint32_t r = op == 0x62 ? ins.m_nOperand[0] : op - 0xD0u;
       const uint8_t next = i + 1 < m_code.size() ? m_code[i + 1].m_nOpcode : 0;
       const uint8_t after = i + 2 < m_code.size() ? m_code[i + 2].m_nOpcode : 0;
-      if (!isNext(next) && !((next == 0x62 || (next >= 0xD0 && next <= 0xD3)) && isNext(after))) otherUse.insert(r);
+      if (!isNext(next) && !((next == 0x62 || (next >= 0xD0 && next <= 0xD3)) && isNext(after))) {
+        otherUse.insert(r);
+        otherUses.push_back({r, static_cast<uint32_t>(i)});
+      }
     } else if (op == 0x92 || op == 0x94 || op == 0xC2 || op == 0xC3) {
       otherUse.insert(ins.m_nOperand[0]);
+      otherUses.push_back({ins.m_nOperand[0], static_cast<uint32_t>(i)});
     }
+  }
+  // A loop on hasnext2 whose body reads or changes its index (a filter's loop storing at it) is no for-in,
+  // which has no index to read: it is printed as it runs.
+  std::sort(otherUses.begin(), otherUses.end());
+  for (const size_t i : loopTests) {
+    size_t j = i + 1;
+    while (j < m_code.size() && IsNoOp(m_code[j].m_nOpcode)) ++j;
+    if (j >= m_code.size() || m_code[j].m_nOpcode != 0x11) continue;
+    const int64_t body = IndexOf(m_code[j].m_nTarget);
+    if (body < 0 || body >= static_cast<int64_t>(i)) continue;
+    const uint32_t index = m_code[i].m_nOperand[1];
+    const auto use = std::lower_bound(otherUses.begin(), otherUses.end(),
+                                      std::make_pair(index, static_cast<uint32_t>(body)));
+    if (use != otherUses.end() && use->first == index && use->second < i) m_setIndexedLoops.insert(m_code.Offset(i));
   }
   const uint32_t named = static_cast<uint32_t>(method.m_nParamCount) +
                          ((method.m_nFlags & (kMethodNeedRest | kMethodNeedArguments)) ? 1 : 0);
@@ -459,6 +491,312 @@ void CAs3Body::FindIntegerSwitches() {
   }
 }
 
+// An E4X filter `x.(cond)` as the compilers write it: x, checkfilter, x kept in a register O, an index register
+// I at 0 (stored just before x, or just after O), a new XMLList("") kept in R, then a loop over the values of
+// O: each value V goes on the scope stack with pushwith, the condition runs there, and when it holds
+// `R[I] = V` (after hasnext2 moved I on); popscope, then hasnext2 O I and the loop's test, and at the end R read
+// back. The kills of the registers may come after the popscope and after the loop. The condition may hold
+// && / || spans and filters of its own, and nothing that stores anything: the whole is one expression.
+void CAs3Body::FindFilters() {
+  const size_t n = m_code.size();
+  std::vector<size_t> checks;
+  for (size_t i = 0; i < n; ++i) {
+    if (m_code[i].m_nOpcode == 0x78) checks.push_back(i);
+  }
+  if (checks.empty()) return;
+  auto getLocal = [](const Avm2Instruction& x) -> int64_t {
+    if (x.m_nOpcode == 0x62) return x.m_nOperand[0];
+    return x.m_nOpcode >= 0xD0 && x.m_nOpcode <= 0xD3 ? x.m_nOpcode - 0xD0 : -1;
+  };
+  auto setLocal = [](const Avm2Instruction& x) -> int64_t {
+    if (x.m_nOpcode == 0x63) return x.m_nOperand[0];
+    return x.m_nOpcode >= 0xD4 && x.m_nOpcode <= 0xD7 ? x.m_nOpcode - 0xD4 : -1;
+  };
+  // Every branch and handler as (target, source) instruction indexes, a handler's source -1: what enters a
+  // filter's code from outside it.
+  std::vector<std::pair<int64_t, int64_t>> edges;
+  for (size_t j = 0; j < n; ++j) {
+    const Avm2Instruction x = m_code[j];
+    if (x.IsBranch()) edges.push_back({IndexOf(x.m_nTarget), static_cast<int64_t>(j)});
+    for (const int64_t t : x.m_vecCaseTargets) edges.push_back({IndexOf(t), static_cast<int64_t>(j)});
+  }
+  for (const AbcException& x : m_method.m_vecExceptions) edges.push_back({IndexOf(x.m_nTarget), -1});
+  std::sort(edges.begin(), edges.end());
+  std::map<size_t, size_t> ends;  // the filters found: checkfilter's instruction index, one past their end
+  std::set<size_t> preludes;      // the instructions that set their indexes before their objects
+  for (size_t c = checks.size(); c-- > 0;) {  // the filters inside a condition are found first
+    const size_t start = checks[c];
+    size_t p = start + 1;
+    auto take = [&]() -> std::optional<Avm2Instruction> {
+      while (p < n && IsNoOp(m_code[p].m_nOpcode)) ++p;
+      if (p >= n) return std::nullopt;
+      return m_code[p++];
+    };
+    auto is = [](const std::optional<Avm2Instruction>& x, uint8_t op) { return x && x->m_nOpcode == op; };
+    auto named = [&](const std::optional<Avm2Instruction>& x, const char* name) {
+      return x && PlainName(Name(x->m_nOperand[0])) == name;
+    };
+    std::optional<Avm2Instruction> x = take();
+    if (is(x, 0x82)) x = take();
+    const int64_t obj = x ? setLocal(*x) : -1;
+    x = take();
+    int64_t index = -1;
+    if (is(x, 0x24) && x->m_nOperand[0] == 0) {  // the index set after the object
+      x = take();
+      index = x ? setLocal(*x) : -1;
+      if (index < 0) continue;
+      x = take();
+    }
+    if (is(x, 0x60) && named(x, "XMLList")) {  // new XMLList("")
+      if (!is(take(), 0x2C) || !is(x = take(), 0x42) || x->m_nOperand[0] != 1) continue;
+    } else if (is(x, 0x5D) && named(x, "XMLList")) {
+      if (!is(take(), 0x2C) || !is(x = take(), 0x4A) || !named(x, "XMLList") || x->m_nOperand[1] != 1) continue;
+    } else {
+      continue;
+    }
+    x = take();
+    if (is(x, 0x80) || is(x, 0x82)) x = take();
+    const int64_t result = x ? setLocal(*x) : -1;
+    const std::optional<Avm2Instruction> enter = take();
+    const size_t enterAt = p - 1;
+    if (obj < 0 || result < 0 || !is(enter, 0x10)) continue;
+    while (p < n && IsNoOp(m_code[p].m_nOpcode)) ++p;
+    const size_t bodyAt = p;
+    if (!(x = take()) || getLocal(*x) != obj || !(x = take()) || getLocal(*x) < 0) continue;
+    if (index < 0) index = getLocal(*x);
+    if (getLocal(*x) != index || !is(take(), 0x23)) continue;
+    // the value kept in V: `dup, setlocal V` or `setlocal V, getlocal V`; copies of it kept in other registers
+    // (`dup, setlocal W`), then pushwith
+    int64_t value = -1;
+    x = take();
+    if (is(x, 0x2A)) {
+      value = (x = take()) ? setLocal(*x) : -1;
+    } else {
+      value = x ? setLocal(*x) : -1;
+      if (value < 0 || !(x = take()) || getLocal(*x) != value) continue;
+    }
+    while (value >= 0 && is(x = take(), 0x2A)) {
+      if (!(x = take()) || setLocal(*x) < 0) value = -1;
+    }
+    if (value < 0 || !is(x, 0x1C)) continue;
+    const size_t withAt = p - 1, condFrom = p;
+    if (obj == index || obj == result || obj == value || index == result || index == value || result == value)
+      continue;
+    // the condition, up to the branch past the store
+    int64_t branch = -1;
+    bool ok = true;
+    for (size_t q = condFrom; q < n && ok && branch < 0; ++q) {
+      const Avm2Instruction y = m_code[q];
+      const uint8_t op = y.m_nOpcode;
+      if (preludes.count(q)) continue;
+      if (op == 0x78) {
+        const auto inner = ends.find(q);
+        if (inner == ends.end()) ok = false;
+        else q = inner->second - 1;
+        continue;
+      }
+      if (y.IsConditional()) {
+        // a && / || span: dup [, conversion], the test, pop, and a join further on in the condition
+        const bool span = q >= 1 && q + 1 < n && m_code[q + 1].m_nOpcode == kPop &&
+                          (m_code[q - 1].m_nOpcode == kDup ||
+                           (q >= 2 && IsTestConversion(m_code[q - 1].m_nOpcode) && m_code[q - 2].m_nOpcode == kDup)) &&
+                          IndexOf(y.m_nTarget) > static_cast<int64_t>(q + 1);
+        if (!span) branch = static_cast<int64_t>(q);
+        continue;
+      }
+      ok = MakesValueOnly(y) || (op == kPop && q > condFrom && m_code[q - 1].IsConditional());
+    }
+    if (!ok || branch < 0) continue;
+    p = static_cast<size_t>(branch) + 1;
+    if (!(x = take()) || getLocal(*x) != result || !(x = take()) || getLocal(*x) != index || !(x = take()) ||
+        getLocal(*x) != value || !is(x = take(), 0x61) || !Name(x->m_nOperand[0]) ||
+        !Name(x->m_nOperand[0])->IsRuntimeName() || Name(x->m_nOperand[0])->IsRuntimeNamespace())
+      continue;
+    const size_t storeEnd = p;
+    if (!is(take(), kPopScope)) continue;
+    const int64_t skip = IndexOf(m_code[static_cast<size_t>(branch)].m_nTarget);
+    if (skip < static_cast<int64_t>(storeEnd) || skip >= static_cast<int64_t>(p)) continue;
+    while ((x = take()) && x->m_nOpcode == 0x08) {
+    }
+    const int64_t test = static_cast<int64_t>(p) - 1;
+    const int64_t entered = IndexOf(m_code[enterAt].m_nTarget);
+    if (!is(x, 0x32) || x->m_nOperand[0] != obj || x->m_nOperand[1] != index || entered <= skip || entered > test)
+      continue;
+    const std::optional<Avm2Instruction> loop = take();
+    const int64_t repeat = loop ? IndexOf(loop->m_nTarget) : -1;
+    const size_t loopAt = p - 1;
+    if (!is(loop, kIfTrue) || repeat <= static_cast<int64_t>(enterAt) || repeat > static_cast<int64_t>(bodyAt))
+      continue;
+    while ((x = take()) && x->m_nOpcode == 0x08) {
+    }
+    if (!x || getLocal(*x) != result) continue;
+    size_t end = p;
+    if (is(take(), 0x08) && m_code[p - 1].m_nOperand[0] == result) end = p;
+    // nothing but the loop's own branches enters it, and inside the condition only its spans go
+    const auto from = std::upper_bound(edges.begin(), edges.end(), std::make_pair(static_cast<int64_t>(start), INT64_MAX));
+    for (auto e = from; ok && e != edges.end() && e->first < static_cast<int64_t>(end); ++e) {
+      const auto [target, source] = *e;
+      // a filter inside took its own: only its code goes into it
+      auto inner = ends.upper_bound(static_cast<size_t>(target));
+      if (inner != ends.begin() && static_cast<int64_t>((--inner)->first) > static_cast<int64_t>(start) &&
+          target < static_cast<int64_t>(inner->second)) {
+        e = std::lower_bound(edges.begin(), edges.end(), std::make_pair(static_cast<int64_t>(inner->second), INT64_MIN)) - 1;
+        continue;
+      }
+      const bool own = (source == static_cast<int64_t>(enterAt) && target == entered) ||
+                       (source == branch && target == skip) ||
+                       (source == static_cast<int64_t>(loopAt) && target == repeat);
+      // (the scan above let through no branches there but the spans' and those of the filters inside)
+      const bool inCondition = source >= static_cast<int64_t>(condFrom) && source < branch &&
+                               target >= static_cast<int64_t>(condFrom) && target <= branch;
+      ok = own || inCondition;
+    }
+    // no try starts inside
+    const auto marker = std::lower_bound(m_vecTryMarkers.begin(), m_vecTryMarkers.end(),
+                                         std::make_pair(static_cast<int32_t>(start + 1), INT32_MIN));
+    if (marker != m_vecTryMarkers.end() && marker->first < static_cast<int32_t>(end)) ok = false;
+    if (!ok) continue;
+    ends[start] = end;
+    for (const size_t b : {enterAt, static_cast<size_t>(branch), loopAt}) {
+      flow::CFlowInstr& in = m_flow.m_vecInstrs[static_cast<size_t>(InsFlow(b))];
+      in.m_kind = flow::InstrKind::Plain;
+      in.m_nTarget = -1;
+    }
+    Filter filter;
+    filter.m_nCondFrom = static_cast<uint32_t>(InsFlow(condFrom));
+    filter.m_nBranch = static_cast<uint32_t>(InsFlow(static_cast<size_t>(branch)));
+    filter.m_nEnd = static_cast<uint32_t>(FlowOf(end));
+    filter.m_nWith = static_cast<uint32_t>(withAt);
+    m_mapFilters[static_cast<uint32_t>(InsFlow(start))] = filter;
+    // the index set to 0 before the object: `pushbyte 0, setlocal I` in the same straight run, nothing else
+    // touching I between
+    for (size_t j = start; j-- > 1 && start - j < 4096;) {
+      const Avm2Instruction y = m_code[j];
+      if (y.IsBranch() || EndsFlow(y.m_nOpcode) || y.m_nOpcode == kLookupSwitch || FlowOf(j) != InsFlow(j)) break;
+      if (std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), y.m_nOffset)) break;
+      if (getLocal(y) == index) break;
+      if (setLocal(y) != index) continue;
+      const Avm2Instruction zero = m_code[j - 1];
+      if (zero.m_nOpcode == 0x24 && zero.m_nOperand[0] == 0) {
+        m_vecSilent.push_back(static_cast<uint32_t>(InsFlow(j - 1)));
+        m_vecSilent.push_back(static_cast<uint32_t>(InsFlow(j)));
+        preludes.insert({j - 1, j});
+      }
+      break;
+    }
+  }
+}
+
+// ESC writes `if (a || b)`, and the cases of a switch that share a body, as a test for each part that jumps to
+// the body when it holds: `a, iffalse L1, jump body, L1: b, iffalse else, body:`. The tests are one condition:
+// each but the last leaves the part it tests, joined with || to those before, on the stack (Exec), and the
+// last one's condition takes it (Condition).
+void CAs3Body::FindOrTests() {
+  const size_t count = ItemCount();
+  // the branches, cases and handlers that go to each index (a jump nothing reaches goes nowhere)
+  std::vector<uint32_t> entries(count + 1, 0);
+  for (size_t k = 0; k < count; ++k) {
+    const flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+    if (IsDeadJump(static_cast<uint32_t>(k))) continue;
+    if ((in.m_kind == flow::InstrKind::Jump || in.m_kind == flow::InstrKind::Cond) && in.m_nTarget >= 0 &&
+        static_cast<size_t>(in.m_nTarget) <= count)
+      ++entries[static_cast<size_t>(in.m_nTarget)];
+  }
+  for (const std::vector<int32_t>& targets : m_flow.m_vecCases) {
+    for (const int32_t t : targets) {
+      if (t >= 0 && static_cast<size_t>(t) <= count) entries[static_cast<size_t>(t)] += 2;
+    }
+  }
+  for (const AbcException& x : m_method.m_vecExceptions) {
+    const int64_t h = IndexOf(x.m_nTarget);
+    if (h >= 0) entries[static_cast<size_t>(FlowOf(static_cast<size_t>(h)))] += 2;
+  }
+  auto kind = [&](size_t k) { return m_flow.m_vecInstrs[k].m_kind; };
+  auto target = [&](size_t k) { return m_flow.m_vecInstrs[k].m_nTarget; };
+  // where the jump at k goes on, past the forward jumps it goes to (each case's jump goes to the next one's)
+  std::vector<size_t> hops;
+  auto through = [&](size_t k, bool keep) -> int32_t {
+    int32_t t = target(k);
+    if (keep) hops.push_back(k);
+    for (int n = 0; n < 16 && t > static_cast<int32_t>(k) && static_cast<size_t>(t) < count &&
+                    kind(static_cast<size_t>(t)) == flow::InstrKind::Jump;
+         ++n) {
+      k = static_cast<size_t>(t);
+      if (keep) hops.push_back(k);
+      t = target(k);
+    }
+    return t;
+  };
+  // a test that jumps to `body` when it holds: the test, the jump, and the next test that only it enters
+  auto isLink = [&](size_t k, int32_t body) {
+    return k + 2 < count && kind(k) == flow::InstrKind::Cond && target(k) == static_cast<int32_t>(k + 2) &&
+           entries[k + 2] == 1 && kind(k + 1) == flow::InstrKind::Jump && target(k + 1) > static_cast<int32_t>(k + 2) &&
+           (body < 0 || through(k + 1, false) == body) && Ins(static_cast<uint32_t>(k)) &&
+           Ins(static_cast<uint32_t>(k + 1));
+  };
+  for (size_t k = 0; k < count; ++k) {
+    if (!isLink(k, -1)) continue;
+    const int32_t body = through(k + 1, false);
+    if (body <= static_cast<int32_t>(k + 2) || static_cast<size_t>(body) >= count) continue;
+    std::vector<size_t> links = {k};
+    int64_t head = -1;
+    bool headJump = false;  // the last test's way into the body is a jump of its own
+    size_t entered = k + 2;  // where the last link's test goes on: the next part
+    for (size_t q = k + 2; q < count && head < 0;) {
+      const std::optional<Avm2Instruction> x = Ins(static_cast<uint32_t>(q));
+      if (!x || (q != entered && entries[q] != 0)) break;
+      if (kind(q) == flow::InstrKind::Plain && MakesValueOnly(*x)) {
+        ++q;
+        continue;
+      }
+      if (isLink(q, body)) {
+        links.push_back(q);
+        q += 2;
+        entered = q;
+        continue;
+      }
+      size_t after = q + 1;
+      while (after < static_cast<size_t>(body) && Ins(static_cast<uint32_t>(after)) &&
+             IsNoOp(Ins(static_cast<uint32_t>(after))->m_nOpcode) && entries[after] == 0)
+        ++after;
+      // the last test goes on into the body, or jumps there (a body placed elsewhere)
+      if (kind(q) == flow::InstrKind::Cond && target(q) > body && after == static_cast<size_t>(body)) head = static_cast<int64_t>(q);
+      if (kind(q) == flow::InstrKind::Cond && target(q) > static_cast<int32_t>(q + 1) && q + 1 < count &&
+          kind(q + 1) == flow::InstrKind::Jump && through(q + 1, false) == body) {
+        head = static_cast<int64_t>(q);
+        headJump = true;
+      }
+      break;
+    }
+    // a chain from a later link ends where this one did: the search goes on past it (once over the code)
+    if (head < 0) {
+      k = links.back();
+      continue;
+    }
+    // nothing but the links' jumps enters the body and the jumps they go through
+    hops.clear();
+    for (const size_t l : links) through(l + 1, true);
+    if (headJump) through(static_cast<size_t>(head) + 1, true);
+    std::sort(hops.begin(), hops.end());
+    hops.erase(std::unique(hops.begin(), hops.end()), hops.end());
+    size_t entering = entries[static_cast<size_t>(body)];
+    for (const size_t h : hops) entering += entries[h];
+    if (entering != hops.size()) {
+      k = links.back();
+      continue;
+    }
+    for (size_t l = 0; l < links.size(); ++l) {
+      m_mapOrTests[static_cast<uint32_t>(links[l])] = l > 0;
+      for (const size_t b : {links[l], links[l] + 1}) {
+        m_flow.m_vecInstrs[b].m_kind = flow::InstrKind::Plain;
+        m_flow.m_vecInstrs[b].m_nTarget = -1;
+      }
+    }
+    m_setOrHeads.insert(static_cast<uint32_t>(head));
+    k = static_cast<size_t>(head);
+  }
+}
+
 void CAs3Body::BuildFlow() {
   const size_t count = ItemCount();
   m_flow.m_vecInstrs.assign(count, {});
@@ -493,6 +831,7 @@ void CAs3Body::BuildFlow() {
     }
   }
   FindIntegerSwitches();
+  FindFilters();
   // A way out through a finally block is the return or the jump that its dispatch goes on to; that code is
   // printed there and nowhere else.
   std::sort(m_vecFinallyExits.begin(), m_vecFinallyExits.end(),
@@ -520,6 +859,7 @@ void CAs3Body::BuildFlow() {
   // goes.
   // Instructions that do nothing (debug lines, labels) may lie between, and a jump over only such instructions
   // goes to the next one.
+  FindOrTests();
   std::vector<uint8_t> entries(count + 1, 0);  // branches to each index, counted up to 2
   for (const flow::CFlowInstr& in : m_flow.m_vecInstrs) {
     if ((in.m_kind == flow::InstrKind::Jump || in.m_kind == flow::InstrKind::Cond) && in.m_nTarget >= 0 &&
@@ -560,13 +900,44 @@ void CAs3Body::BuildFlow() {
       if (back) break;
     }
   }
+  // A test that goes on at a jump back into the code between them, which only the test reaches (ESC puts a
+  // switch's default block before the end of the tests and jumps back to it), goes there itself: the code it
+  // runs then is the test's other arm, not a place a goto must reach.
+  std::vector<uint8_t> otherEntry(count + 1, 0);  // a case or a handler goes there
+  for (const std::vector<int32_t>& targets : m_flow.m_vecCases) {
+    for (const int32_t t : targets) {
+      if (t >= 0 && static_cast<size_t>(t) <= count) otherEntry[static_cast<size_t>(t)] = 1;
+    }
+  }
+  for (const AbcException& x : m_method.m_vecExceptions) {
+    const int64_t h = IndexOf(x.m_nTarget);
+    if (h >= 0) otherEntry[static_cast<size_t>(FlowOf(static_cast<size_t>(h)))] = 1;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
+    if (in.m_kind != flow::InstrKind::Cond || in.m_nTarget <= static_cast<int32_t>(k) ||
+        static_cast<size_t>(in.m_nTarget) >= count)
+      continue;
+    const size_t t = static_cast<size_t>(in.m_nTarget);
+    flow::CFlowInstr& next = m_flow.m_vecInstrs[t];
+    const flow::InstrKind before = m_flow.m_vecInstrs[t - 1].m_kind;
+    if (next.m_kind == flow::InstrKind::Jump && next.m_nTarget > static_cast<int32_t>(k) &&
+        static_cast<size_t>(next.m_nTarget) < t && entries[t] == 1 && !otherEntry[t] &&
+        (before == flow::InstrKind::Jump || before == flow::InstrKind::Exit)) {
+      in.m_nTarget = next.m_nTarget;
+      m_vecDepth[t] = -1;  // nothing reaches the jump now: it leads nowhere new (below)
+    }
+  }
   // Branches that nothing reaches (a jump left after a return or after another jump) lead nowhere new: after a
-  // jump they go where it goes, after a return they end the flow too, anywhere else they are straight.
+  // jump they go where it goes, after a return they end the flow too, anywhere else they are straight. A jump
+  // that goes to the one after it (over nothing but such code) goes on through it: that one is straight too,
+  // not a jump to itself.
   for (size_t k = 0; k < count; ++k) {
     flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
     if (m_vecDepth[k] != -1 || (in.m_kind != flow::InstrKind::Cond && in.m_kind != flow::InstrKind::Jump)) continue;
     const flow::CFlowInstr previous = k > 0 ? m_flow.m_vecInstrs[k - 1] : flow::CFlowInstr{};
-    if (k > 0 && (previous.m_kind == flow::InstrKind::Jump || previous.m_kind == flow::InstrKind::Exit)) {
+    if (k > 0 && (previous.m_kind == flow::InstrKind::Exit ||
+                  (previous.m_kind == flow::InstrKind::Jump && previous.m_nTarget != static_cast<int32_t>(k)))) {
       in = previous;
     } else {
       in.m_kind = flow::InstrKind::Plain;
@@ -658,8 +1029,10 @@ void CAs3Body::FindWiths() {
       restores.insert(k + 1);
     }
   }
+  std::set<size_t> filterWiths;  // the scope of a filter's condition is no with statement
+  for (const auto& [at, filter] : m_mapFilters) filterWiths.insert(filter.m_nWith);
   for (size_t i = 0; i < n; ++i) {
-    if (m_code[i].m_nOpcode != kPushWith || restores.count(i)) continue;
+    if (m_code[i].m_nOpcode != kPushWith || restores.count(i) || filterWiths.count(i)) continue;
     int depth = 0;
     size_t p = i + 1;
     for (; p < n; ++p) {

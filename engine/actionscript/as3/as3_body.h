@@ -106,6 +106,8 @@ class CAs3Body : public flow::CFlowFrontEnd {
   void BuildFlow();
   void FindLocalTypes();
   void FindIntegerSwitches();
+  void FindFilters();
+  void FindOrTests();
   void FindTries();
   int64_t CatchScopeEnd(int64_t handler) const;
   int64_t ContinuationEnd(int64_t start) const;
@@ -139,6 +141,8 @@ class CAs3Body : public flow::CFlowFrontEnd {
   void Step(const Avm2Instruction& ins, Stack& stack, int level);
   // The condition under which the branch at flow index `branch` is taken (`taken`) or falls through.
   Value Condition(uint32_t branch, bool taken);
+  // The same for the branch alone.
+  Value OwnCondition(uint32_t branch, bool taken);
   void Line(int level, const std::string& text);
   // The same for a line made of pieces, appended one by one: a long value is not copied into a line first.
   void Line(int level, std::initializer_list<std::string_view> pieces);
@@ -163,6 +167,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
     bool any = false;        // any name: o.*, o.@*
   };
   PropName PopName(uint32_t index, Stack& stack, int level);
+  std::string Qualifier(const AbcMultiname& m) const;
   std::string Member(const Value& obj, const PropName& p) const;
   // The same on super: super.name, super[name].
   std::string SuperMember(const PropName& p) const;
@@ -286,6 +291,16 @@ class CAs3Body : public flow::CFlowFrontEnd {
   std::vector<TryInfo> m_vecTries;
   std::vector<FinallyExit> m_vecFinallyExits;  // by jump
   std::vector<uint32_t> m_vecSilent;           // flow indexes of the code they go on to: printed at the jump
+  // An E4X filter x.(cond) the compiler wrote as a loop: the flow indexes where its condition starts, of the
+  // branch that tests it, and one past its end; the instruction index of its pushwith.
+  struct Filter {
+    uint32_t m_nCondFrom = 0, m_nBranch = 0, m_nEnd = 0, m_nWith = 0;
+  };
+  std::map<uint32_t, Filter> m_mapFilters;  // by the flow index of its checkfilter
+  // The tests of a condition a || b || c that ESC writes as a test and a jump to the body for each part: the
+  // flow index of each but the last, and whether parts before it wait on the stack; the last ones.
+  std::map<uint32_t, bool> m_mapOrTests;
+  std::set<uint32_t> m_setOrHeads;
   std::unordered_map<uint32_t, int32_t> m_mapShortCircuit;  // flow index of an && / || test: where its span ends
   std::vector<uint32_t> m_vecSourceStart, m_vecSourceList;  // flow index: the branches that go there (CSR)
   std::vector<int16_t> m_vecDepth;  // flow index: the operand stack's depth there, -1 unknown (while structuring)
@@ -307,6 +322,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   // compiler's, for a typed variable) converts to that type
   std::map<uint32_t, std::string> m_mapLocalTypes;
   std::set<uint32_t> m_setForInObjects, m_setForInIndexes;  // the registers only for-in loops use
+  std::set<uint32_t> m_setIndexedLoops;  // offsets of the hasnext2 tests of loops whose bodies use their index
   std::set<uint32_t> m_declaredSlots;
   std::map<uint32_t, Value> m_aliases;
   std::string m_strCatchName;

@@ -41,9 +41,11 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
   to = std::min<uint32_t>(to, static_cast<uint32_t>(ItemCount()));
   const uint32_t savedEnd = m_nExecEnd;
   m_nExecEnd = to;
+  // An && / || span whose right side runs, or a filter whose condition runs.
   struct Span {
-    Value left;
+    Value left;  // the left side; a filter's object
     bool isAnd = false;
+    const Filter* filter = nullptr;
     uint32_t outerTo = 0;  // the end of the run the span is in
   };
   std::vector<Span> spans;
@@ -54,6 +56,16 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
       spans.pop_back();
       to = span.outerTo;
       m_nExecEnd = to;
+      if (span.filter) {  // the condition ran to its test: the items it keeps
+        const Value cond = Condition(span.filter->m_nBranch, false);
+        Value v = Text(Wrap(span.left, kPrecPrimary) + ".(" + cond.text + ")");
+        Depend(v, span.left);
+        Depend(v, cond);
+        v.heap = true;
+        m_stack.Push(std::move(v));
+        k = span.filter->m_nEnd;
+        continue;
+      }
       Value right = m_stack.Pop();
       Resolve(right);
       DropConversion(right, "Boolean");
@@ -88,6 +100,22 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
       ++k;
       continue;
     }
+    if (ins->m_nOpcode == 0x78) {
+      const auto filter = m_mapFilters.find(k);
+      if (filter != m_mapFilters.end() && filter->second.m_nEnd <= to) {
+        Span span;
+        span.filter = &filter->second;
+        span.outerTo = to;
+        m_stack.BeginOp();
+        span.left = m_stack.Pop();
+        Resolve(span.left);
+        spans.push_back(std::move(span));
+        to = filter->second.m_nBranch;
+        m_nExecEnd = to;
+        k = filter->second.m_nCondFrom;
+        continue;
+      }
+    }
     if (ins->m_nOpcode == 0x2A) {
       const int64_t test = ShortCircuitTest(k);
       if (test >= 0 && static_cast<uint32_t>(test) < to) {
@@ -105,6 +133,18 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
         k = std::min<uint32_t>(static_cast<uint32_t>(test) + 2, join);  // past the pop: the right side
         continue;
       }
+    }
+    if (const auto part = m_mapOrTests.find(k); part != m_mapOrTests.end()) {  // a part of a || b
+      m_nExecAt = k;
+      Value v = OwnCondition(k, false);
+      if (part->second) {
+        Value before = m_stack.Pop();
+        Resolve(before);
+        v = Binary(before, "||", v);
+      }
+      m_stack.Push(std::move(v));
+      ++k;
+      continue;
     }
     // a branch the flow treats as straight: a jump nothing reaches, or a test of an && / || span met alone
     m_nExecAt = k;
@@ -190,6 +230,24 @@ bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const
 
 const AbcMultiname* CAs3Body::Name(uint32_t index) const { return m_model.GetMultiname(index); }
 
+namespace {
+// A name of an XML attribute: @name.
+bool IsAttribute(const AbcMultiname& m) {
+  return m.m_nKind == kMnQNameA || m.m_nKind == kMnRTQNameA || m.m_nKind == kMnRTQNameLA ||
+         m.m_nKind == kMnMultinameA || m.m_nKind == kMnMultinameLA;
+}
+}  // namespace
+
+// The namespace a name declared in one is qualified with (ns::name), "" for none.
+std::string CAs3Body::Qualifier(const AbcMultiname& m) const {
+  if ((m.m_nKind != kMnQName && m.m_nKind != kMnQNameA) || !m.m_pNsList || m.m_pNsList->m_vecNamespaces.size() != 1)
+    return "";
+  const AbcNamespace* ns = m.m_pNsList->m_vecNamespaces[0];
+  auto known = m_shared.namespaceIds.find(ns);
+  if (known == m_shared.namespaceIds.end()) known = m_shared.namespaceIds.emplace(ns, m_model.NamespaceIdentifier(ns)).first;
+  return known->second;
+}
+
 // The name of a property access, popping the runtime parts the multiname kind asks for.
 CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
   PropName p;
@@ -198,8 +256,7 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     p.name = "__multiname_" + std::to_string(index) + "__";
     return p;
   }
-  p.attribute = m->m_nKind == kMnQNameA || m->m_nKind == kMnRTQNameA || m->m_nKind == kMnRTQNameLA ||
-                m->m_nKind == kMnMultinameA || m->m_nKind == kMnMultinameLA;
+  p.attribute = IsAttribute(*m);
   if (m->IsRuntimeName()) {
     p.isRuntime = true;
     Value name = Take(stack, level);
@@ -210,13 +267,8 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     // a qualifier other than a name reads as one in brackets: (new Namespace("u"))::x
     Value ns = Take(stack, level);
     p.ns = IsNamePath(ns.text) ? std::move(ns.text) : "(" + ns.text + ")";
-  } else if ((m->m_nKind == kMnQName || m->m_nKind == kMnQNameA) && m->m_pNsList &&
-             m->m_pNsList->m_vecNamespaces.size() == 1) {
-    // a name declared in a namespace
-    const AbcNamespace* ns = m->m_pNsList->m_vecNamespaces[0];
-    auto known = m_shared.namespaceIds.find(ns);
-    if (known == m_shared.namespaceIds.end()) known = m_shared.namespaceIds.emplace(ns, m_model.NamespaceIdentifier(ns)).first;
-    p.ns = known->second;
+  } else {
+    p.ns = Qualifier(*m);
   }
   p.name = m->m_bAnyName ? "*" : m->m_strName;
   p.any = m->m_bAnyName;
@@ -481,11 +533,15 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case 0x5F: heapValue(PlainName(Name(a))); break;
     case 0x60: {  // getlex: a property of the scope that holds the name
-      Value v = Text(PlainName(Name(a)));
-      if (m_bInitializer) m_setNamesRead.insert(v.text);
+      // what a store through findproperty names the same property by: its name without the namespace
+      const AbcMultiname* name = Name(a);
+      const std::string ns = name ? Qualifier(*name) : "";
+      const std::string plain = (name && IsAttribute(*name) ? "@" : "") + (name && name->m_bAnyName ? "*" : PlainName(name));
+      Value v = Text(ns.empty() ? plain : ns + "::" + plain);
+      if (m_bInitializer) m_setNamesRead.insert(plain);
       v.heap = true;
-      v.propObj = "found:" + v.text;
-      v.propName = v.text;
+      v.propObj = "found:" + plain;
+      v.propName = plain;
       stack.Push(std::move(v));
       break;
     }
@@ -790,7 +846,9 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     // iteration
     case 0x32: {
       Value v = Text("hasnext2(" + LoadLocal(a).text + "," + LoadLocal(b).text + ")");
-      v.role = Role::kHasNext;
+      // a loop whose body reads or changes its index (a filter's loop that stores at it) is no for-in, which
+      // has no index to read: it prints as it runs
+      if (!m_setIndexedLoops.count(ins.m_nOffset)) v.role = Role::kHasNext;
       v.objText = LoadLocal(a).text;
       stack.Push(std::move(v));
       break;
@@ -919,6 +977,16 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
 
 // The condition under which a branch is taken (`taken`) or falls through.
 Value CAs3Body::Condition(uint32_t branch, bool taken) {
+  if (!m_setOrHeads.count(branch)) return OwnCondition(branch, taken);
+  // the last test of a || b: the parts before wait on the stack, under what this test takes
+  Value own = OwnCondition(branch, false);
+  Value before = m_stack.Pop();
+  Resolve(before);
+  const Value both = Binary(before, "||", own);
+  return taken ? Negate(both) : both;
+}
+
+Value CAs3Body::OwnCondition(uint32_t branch, bool taken) {
   const std::optional<Avm2Instruction> pIns = Ins(branch);
   if (!pIns) return Text("");
   const Avm2Instruction& ins = *pIns;

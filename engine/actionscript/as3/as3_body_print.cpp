@@ -158,6 +158,18 @@ void CAs3Body::PrintTry(const CFlowNode& node, int level, flow::CFlowPrinter& pr
 
 void CAs3Body::PrintWith(const CFlowNode& node, int level, flow::CFlowPrinter& printer) {
   const Value object = m_stack.Pop();
+  if (object.role == Role::kScope && object.scopeKind == 1) {
+    // the function's own activation pushed as a with scope (as ESC does): the names it finds are the
+    // function's variables, declared here (the block is no statement of the source; without their
+    // declarations the names would find the object's properties)
+    for (const auto& [slot, nameType] : m_slots) {
+      if (slot < 0 || !m_declaredSlots.insert(static_cast<uint32_t>(slot)).second) continue;
+      printer.Line(level, "var " + nameType.first + TypeSuffix(nameType.second) + ";");
+    }
+    m_stack.scopes.push_back(object);
+    for (const CFlowNode& kid : node.m_vecKids) printer.Print(kid, level);
+    return;
+  }
   printer.Line(level, "with( " + object.text + " )");
   printer.Line(level, "{");
   m_stack.scopes.push_back(object);
