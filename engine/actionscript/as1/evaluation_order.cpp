@@ -18,6 +18,16 @@ bool IsNameChar(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
+// The index of the quote that closes the string literal opened at text[open] (text.size() when none does).
+size_t EndOfLiteral(std::string_view text, size_t open) {
+  const char quote = text[open];
+  size_t i = open + 1;
+  for (; i < text.size() && text[i] != quote; ++i) {
+    if (text[i] == '\\') ++i;
+  }
+  return std::min(i, text.size());
+}
+
 // Whether the text reads name: name stands in it outside string literals, not as the member of something else
 // (".name") and not as the start of a longer name.
 bool ReadsName(std::string_view text, std::string_view name) {
@@ -26,9 +36,7 @@ bool ReadsName(std::string_view text, std::string_view name) {
   for (size_t i = 0; i + name.size() <= text.size(); ++i) {
     const char c = text[i];
     if (skipLiterals && c == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i) {
-        if (text[i] == '\\') ++i;
-      }
+      i = EndOfLiteral(text, i);
       continue;
     }
     if (text.compare(i, name.size(), name) != 0) continue;
@@ -98,9 +106,7 @@ bool CAs1Decompiler::CallsCode(const ActionValue& value) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '"' || c == '\'') {
-      for (++i; i < text.size() && text[i] != c; ++i) {
-        if (text[i] == '\\') ++i;
-      }
+      i = EndOfLiteral(text, i);
       previous = c;
       continue;
     }
@@ -109,10 +115,7 @@ bool CAs1Decompiler::CallsCode(const ActionValue& value) {
       int braces = 0;
       for (; i < text.size(); ++i) {
         if (text[i] == '"' || text[i] == '\'') {
-          const char quote = text[i];
-          for (++i; i < text.size() && text[i] != quote; ++i) {
-            if (text[i] == '\\') ++i;
-          }
+          i = EndOfLiteral(text, i);
         } else if (text[i] == '{') {
           ++braces;
         } else if (text[i] == '}' && --braces == 0) {
@@ -148,9 +151,7 @@ bool CAs1Decompiler::ChangesWhenRepeated(const ActionValue& value) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '"' || c == '\'') {
-      for (++i; i < text.size() && text[i] != c; ++i) {
-        if (text[i] == '\\') ++i;
-      }
+      i = EndOfLiteral(text, i);
       previous = c;
       continue;
     }
