@@ -277,7 +277,6 @@ void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
   while (!m_vecBlockBases.empty() && m_vecBlockBases.back().first > depth) m_vecBlockBases.pop_back();
   if (m_vecBlockBases.empty() || m_vecBlockBases.back().first < depth)
     m_vecBlockBases.emplace_back(depth, m_ctx.Depth());
-  m_nBlockBase = m_vecBlockBases.back().second;
   for (uint32_t i = from; i < to;) i = ExecAction(i, depth);
 }
 

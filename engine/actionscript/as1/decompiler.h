@@ -126,6 +126,10 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // Prints "var _tmpN = <value>;" and makes every copy of value read _tmpN. A value that calls code is made after
   // the values below it that only read keep what they read (in temporaries of their own).
   void Spill(int depth, const ActionValue& value);
+  // Stack values below this belong to an enclosing function or were pushed before the nested block being executed
+  // began (before the branch whose arm it is: the subject of a switch): a statement there runs on that arm's
+  // paths only.
+  size_t BlockBase() const;
   // The values on the stack below index end, pushed in this block, that read a variable keep what they read.
   void KeepReadsBelow(int depth, size_t end);
   // Whether evaluating the text of value a second time would do more than read the same value again: it calls
@@ -171,9 +175,6 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   bool m_bCutNoted = false;
   size_t m_nBlankAt = std::string::npos;  // where the text ended after a tellTarget block
   size_t m_nFloor = 0;  // stack values below this belong to an enclosing function
-  // Stack values below this were pushed before the nested block being executed began (before the branch whose
-  // arm it is: the subject of a switch): a statement there runs on that arm's paths only.
-  size_t m_nBlockBase = 0;
   std::vector<std::pair<int, size_t>> m_vecBlockBases;  // per depth of the blocks open: the stack depth it began at
   bool m_bUnderflowNoted = false;
   bool m_bLooseCondition = false;  // the last condition binds less tightly than ||

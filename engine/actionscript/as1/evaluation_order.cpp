@@ -64,11 +64,8 @@ bool CAs1Decompiler::ReadsAVariable(const ActionValue& value) const {
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (c == '"' || c == '\'') {
-      for (++i; i < text.size() && text[i] != c; ++i) {
-        if (text[i] == '\\') ++i;
-      }
+      i = EndOfLiteral(text, i) + 1;
       previous = c;
-      ++i;
       continue;
     }
     if (!IsNameChar(c) || (c >= '0' && c <= '9')) {
@@ -237,8 +234,12 @@ std::string CAs1Decompiler::NewTemporary(bool used) {
   return m_strTempPrefix + std::to_string(++m_nTemps);
 }
 
+size_t CAs1Decompiler::BlockBase() const {
+  return m_vecBlockBases.empty() ? m_nFloor : std::max(m_nFloor, m_vecBlockBases.back().second);
+}
+
 void CAs1Decompiler::KeepReadsBelow(int depth, size_t end) {
-  for (size_t k = std::max(m_nFloor, m_nBlockBase); k < std::min(end, m_ctx.Depth()); ++k) {
+  for (size_t k = BlockBase(); k < std::min(end, m_ctx.Depth()); ++k) {
     const ActionValue& v = m_ctx.At(k);
     if (v.IsLiteralString() || v.m_bEnumeration) continue;
     if (!Scanned(depth, v.m_strText.size())) return;
@@ -247,7 +248,7 @@ void CAs1Decompiler::KeepReadsBelow(int depth, size_t end) {
 }
 
 void CAs1Decompiler::Spill(int depth, const ActionValue& value) {
-  const size_t base = std::max(m_nFloor, m_nBlockBase);
+  const size_t base = BlockBase();
   if (CallsCode(value) && m_ctx.Depth() > base && Scanned(depth, m_ctx.Depth() - base)) {
     // the values below it were read before the call (a copy in register 0 only: all on the stack were)
     size_t first = base;
@@ -301,7 +302,7 @@ void CAs1Decompiler::Settle(int depth, const std::string& writes, uint32_t exemp
   const bool any = writes == kAnyVariable;
   auto reads = [&](const ActionValue& v) { return any ? ReadsAVariable(v) : ReadsName(v.m_strText, writes); };
   // the values that read what the statement writes keep what they read
-  for (size_t k = std::max(m_nFloor, m_nBlockBase); k < m_ctx.Depth(); ++k) {
+  for (size_t k = BlockBase(); k < m_ctx.Depth(); ++k) {
     const ActionValue& v = m_ctx.At(k);
     if (v.m_bEnumeration || v.IsLiteralString() || v.m_nSerial == exempt) continue;
     if (!Scanned(depth, v.m_strText.size())) return;
