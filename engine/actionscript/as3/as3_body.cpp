@@ -66,8 +66,8 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
       m_setForInObjects.insert(ins.m_nOperand[0]);
       m_setForInIndexes.insert(ins.m_nOperand[1]);
       loopTests.push_back(i);
-    } else if (op == 0x62 || (op >= 0xD0 && op <= 0xD3)) {
-      const uint32_t r = op == 0x62 ? ins.m_nOperand[0] : op - 0xD0u;
+    } else if (const int64_t read = Avm2LocalRegister(ins, false); read >= 0) {
+      const uint32_t r = static_cast<uint32_t>(read);
       const uint8_t next = i + 1 < m_code.size() ? m_code[i + 1].m_nOpcode : 0;
       const uint8_t after = i + 2 < m_code.size() ? m_code[i + 2].m_nOpcode : 0;
       if (!isNext(next) && !((next == 0x62 || (next >= 0xD0 && next <= 0xD3)) && isNext(after))) {
@@ -138,7 +138,7 @@ void CAs3Body::FindLocalTypes() {
   for (size_t i = 0; i < m_code.size(); ++i) {
     const Avm2Instruction ins = m_code[i];
     const uint8_t op = ins.m_nOpcode;
-    const int64_t r = op == 0x63 ? static_cast<int64_t>(ins.m_nOperand[0]) : op >= 0xD4 && op <= 0xD7 ? op - 0xD4 : -1;
+    const int64_t r = Avm2LocalRegister(ins, true);
     if (r > static_cast<int64_t>(named)) {
       const bool dup = last == 0x2A;
       const uint8_t from = dup ? before : last;
@@ -446,11 +446,6 @@ int32_t CAs3Body::FlowTarget(int64_t fromOffset, int64_t offset) const {
 void CAs3Body::FindIntegerSwitches() {
   static const uint8_t kShape[] = {0x2A, 0x73, 0x2A, 0, 0xAB, 0, 0x08, 0x2B, kIfFalse};
   constexpr size_t kLength = std::size(kShape);
-  auto local = [](const Avm2Instruction& ins, bool set) -> int64_t {
-    const uint8_t op = ins.m_nOpcode, base = set ? 0xD4 : 0xD0, wide = set ? 0x63 : 0x62;
-    if (op == wide) return ins.m_nOperand[0];
-    return op >= base && op <= base + 3 ? op - base : -1;
-  };
   for (size_t i = kLength; i < m_code.size(); ++i) {
     const Avm2Instruction sw = m_code[i];
     if (sw.m_nOpcode != kLookupSwitch || sw.m_vecCaseTargets.empty() || FlowOf(i) != InsFlow(i)) continue;
@@ -458,15 +453,15 @@ void CAs3Body::FindIntegerSwitches() {
     bool shape = true;
     for (size_t k = 0; k < kLength && shape; ++k) {
       const Avm2Instruction ins = m_code[first + k];
-      shape = kShape[k] ? ins.m_nOpcode == kShape[k] : local(ins, k == 3) >= 0;
+      shape = kShape[k] ? ins.m_nOpcode == kShape[k] : Avm2LocalRegister(ins, k == 3) >= 0;
       // nothing enters the test but its start, and no try starts inside it
       if (k > 0 && (std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins.m_nOffset) ||
                     FlowOf(first + k) != InsFlow(first + k)))
         shape = false;
     }
     if (!shape) continue;
-    const int64_t temp = local(m_code[first + 3], true);
-    if (local(m_code[first + 5], false) != temp || m_code[first + 6].m_nOperand[0] != temp) continue;
+    const int64_t temp = Avm2LocalRegister(m_code[first + 3], true);
+    if (Avm2LocalRegister(m_code[first + 5], false) != temp || m_code[first + 6].m_nOperand[0] != temp) continue;
     const int64_t pop = IndexOf(m_code[i - 1].m_nTarget);
     const int64_t fallback = IndexOf(sw.m_vecCaseTargets[0]);
     if (pop < 0 || static_cast<size_t>(pop) + 1 >= m_code.size() ||
@@ -504,14 +499,8 @@ void CAs3Body::FindFilters() {
     if (m_code[i].m_nOpcode == 0x78) checks.push_back(i);
   }
   if (checks.empty()) return;
-  auto getLocal = [](const Avm2Instruction& x) -> int64_t {
-    if (x.m_nOpcode == 0x62) return x.m_nOperand[0];
-    return x.m_nOpcode >= 0xD0 && x.m_nOpcode <= 0xD3 ? x.m_nOpcode - 0xD0 : -1;
-  };
-  auto setLocal = [](const Avm2Instruction& x) -> int64_t {
-    if (x.m_nOpcode == 0x63) return x.m_nOperand[0];
-    return x.m_nOpcode >= 0xD4 && x.m_nOpcode <= 0xD7 ? x.m_nOpcode - 0xD4 : -1;
-  };
+  auto getLocal = [](const Avm2Instruction& x) { return Avm2LocalRegister(x, false); };
+  auto setLocal = [](const Avm2Instruction& x) { return Avm2LocalRegister(x, true); };
   // Every branch and handler as (target, source) instruction indexes, a handler's source -1: what enters a
   // filter's code from outside it.
   std::vector<std::pair<int64_t, int64_t>> edges;
@@ -687,6 +676,18 @@ void CAs3Body::FindFilters() {
   }
 }
 
+void CAs3Body::AddCaseAndHandlerEntries(std::vector<uint32_t>& entries, uint32_t weight) const {
+  for (const std::vector<int32_t>& targets : m_flow.m_vecCases) {
+    for (const int32_t t : targets) {
+      if (t >= 0 && static_cast<size_t>(t) < entries.size()) entries[static_cast<size_t>(t)] += weight;
+    }
+  }
+  for (const AbcException& x : m_method.m_vecExceptions) {
+    const int64_t h = IndexOf(x.m_nTarget);
+    if (h >= 0) entries[static_cast<size_t>(FlowOf(static_cast<size_t>(h)))] += weight;
+  }
+}
+
 // ESC writes `if (a || b)`, and the cases of a switch that share a body, as a test for each part that jumps to
 // the body when it holds: `a, iffalse L1, jump body, L1: b, iffalse else, body:`. The tests are one condition:
 // each but the last leaves the part it tests, joined with || to those before, on the stack (Exec), and the
@@ -702,15 +703,7 @@ void CAs3Body::FindOrTests() {
         static_cast<size_t>(in.m_nTarget) <= count)
       ++entries[static_cast<size_t>(in.m_nTarget)];
   }
-  for (const std::vector<int32_t>& targets : m_flow.m_vecCases) {
-    for (const int32_t t : targets) {
-      if (t >= 0 && static_cast<size_t>(t) <= count) entries[static_cast<size_t>(t)] += 2;
-    }
-  }
-  for (const AbcException& x : m_method.m_vecExceptions) {
-    const int64_t h = IndexOf(x.m_nTarget);
-    if (h >= 0) entries[static_cast<size_t>(FlowOf(static_cast<size_t>(h)))] += 2;
-  }
+  AddCaseAndHandlerEntries(entries, 2);
   auto kind = [&](size_t k) { return m_flow.m_vecInstrs[k].m_kind; };
   auto target = [&](size_t k) { return m_flow.m_vecInstrs[k].m_nTarget; };
   // where the jump at k goes on, past the forward jumps it goes to (each case's jump goes to the next one's)
@@ -903,16 +896,8 @@ void CAs3Body::BuildFlow() {
   // A test that goes on at a jump back into the code between them, which only the test reaches (ESC puts a
   // switch's default block before the end of the tests and jumps back to it), goes there itself: the code it
   // runs then is the test's other arm, not a place a goto must reach.
-  std::vector<uint8_t> otherEntry(count + 1, 0);  // a case or a handler goes there
-  for (const std::vector<int32_t>& targets : m_flow.m_vecCases) {
-    for (const int32_t t : targets) {
-      if (t >= 0 && static_cast<size_t>(t) <= count) otherEntry[static_cast<size_t>(t)] = 1;
-    }
-  }
-  for (const AbcException& x : m_method.m_vecExceptions) {
-    const int64_t h = IndexOf(x.m_nTarget);
-    if (h >= 0) otherEntry[static_cast<size_t>(FlowOf(static_cast<size_t>(h)))] = 1;
-  }
+  std::vector<uint32_t> otherEntry(count + 1, 0);  // the cases and handlers that go there
+  AddCaseAndHandlerEntries(otherEntry, 1);
   for (size_t k = 0; k < count; ++k) {
     flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
     if (in.m_kind != flow::InstrKind::Cond || in.m_nTarget <= static_cast<int32_t>(k) ||

@@ -108,6 +108,8 @@ class CAs3Body : public flow::CFlowFrontEnd {
   void FindIntegerSwitches();
   void FindFilters();
   void FindOrTests();
+  // Adds `weight` to entries[k] for each case of a switch and each handler that goes to flow index k.
+  void AddCaseAndHandlerEntries(std::vector<uint32_t>& entries, uint32_t weight) const;
   void FindTries();
   int64_t CatchScopeEnd(int64_t handler) const;
   int64_t ContinuationEnd(int64_t start) const;

@@ -8,6 +8,7 @@
 
 #include "engine/actionscript/action_value.h"
 #include "engine/actionscript/as3/abc_model.h"
+#include "engine/actionscript/as3/avm2_tables.h"
 #include "engine/actionscript/as3/as3_body.h"
 #include "engine/actionscript/print/text_forms.h"
 
@@ -21,17 +22,8 @@ bool IsNoOp(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <
 
 // The register an instruction reads or writes, or -1.
 int64_t LocalOf(const Avm2Instruction& ins, uint8_t form) {
-  const uint8_t op = ins.m_nOpcode;
-  if (form == kGetLocal) {
-    if (op == kGetLocal) return ins.m_nOperand[0];
-    if (op >= 0xD0 && op <= 0xD3) return op - 0xD0;
-  } else if (form == kSetLocal) {
-    if (op == kSetLocal) return ins.m_nOperand[0];
-    if (op >= 0xD4 && op <= 0xD7) return op - 0xD4;
-  } else if (op == form) {
-    return ins.m_nOperand[0];
-  }
-  return -1;
+  if (form == kGetLocal || form == kSetLocal) return Avm2LocalRegister(ins, form == kSetLocal);
+  return ins.m_nOpcode == form ? static_cast<int64_t>(ins.m_nOperand[0]) : -1;
 }
 
 bool IsScopeRole(const Value& v) { return v.role != Role::kPlain; }

@@ -141,6 +141,12 @@ const char* TraitKindKeywords(int kind) {
   return kKeywords[kind];
 }
 
+int64_t Avm2LocalRegister(const Avm2Instruction& ins, bool store) {
+  const uint8_t op = ins.m_nOpcode, base = store ? 0xD4 : 0xD0, wide = store ? 0x63 : 0x62;
+  if (op == wide) return ins.m_nOperand[0];
+  return op >= base && op <= base + 3 ? op - base : -1;
+}
+
 bool Avm2StackEffect(const Avm2Instruction& ins, int runtimeParts, int& pops, int& pushes) {
   const uint8_t op = ins.m_nOpcode;
   const int argc = static_cast<int>(std::min<uint32_t>(ins.m_nOperand[0], 1u << 20));

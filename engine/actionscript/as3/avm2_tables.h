@@ -30,6 +30,9 @@ Avm2Operands Avm2OperandLayout(uint8_t opcode);
 // whose effect is not known.
 struct Avm2Instruction;
 bool Avm2StackEffect(const Avm2Instruction& ins, int runtimeParts, int& pops, int& pushes);
+// The register a getlocal instruction reads (`store`: a setlocal writes), in its short or its long form; -1 for
+// any other instruction.
+int64_t Avm2LocalRegister(const Avm2Instruction& ins, bool store);
 // The declaration keyword of a trait kind (the low four bits of a kind byte); "" for kinds 7 to 15.
 const char* TraitKindKeywords(int kind);
 
