@@ -58,6 +58,29 @@ size_t ForEachLoadedMovie(const std::function<void(const CorpusMovie&, CInputScr
   return loaded;
 }
 
+bool CorpusFull() {
+  const char* full = std::getenv("TARNWICK_CORPUS_FULL");
+  return full && *full && std::string(full) != "0";
+}
+
+size_t CorpusStride(size_t stride) {
+  if (CorpusFull()) return 1;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr size_t kSanitizerFactor = 3;
+#else
+  constexpr size_t kSanitizerFactor = 1;
+#endif
+  return std::max<size_t>(1, stride * kSanitizerFactor);
+}
+
+std::vector<CorpusMovie> CorpusSample(const std::vector<CorpusMovie>& movies, size_t stride) {
+  const size_t step = CorpusStride(stride);
+  std::vector<CorpusMovie> sample;
+  sample.reserve(movies.size() / step + 1);
+  for (size_t i = 0; i < movies.size(); i += step) sample.push_back(movies[i]);
+  return sample;
+}
+
 std::vector<CorpusMovie> LargestMovies(size_t count) {
   std::vector<CorpusMovie> movies;
   for (const CorpusMovie& movie : CorpusMovies()) {

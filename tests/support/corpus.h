@@ -26,6 +26,14 @@ const std::vector<CorpusMovie>& CorpusMovies();
 // Loads every movie of the manifest that loads and hands it to `check`. Returns how many loaded.
 size_t ForEachLoadedMovie(const std::function<void(const CorpusMovie&, CInputScript&)>& check);
 
+// Corpus sweeps read a fixed sample, the same movies on every run: every `stride`-th movie of `movies` (and a
+// sparser sample in a sanitizer build, where each movie costs several times as much). TARNWICK_CORPUS_FULL=1 in the
+// environment reads every movie, for a developer's full run.
+bool CorpusFull();
+size_t CorpusStride(size_t stride);
+std::vector<CorpusMovie> CorpusSample(const std::vector<CorpusMovie>& movies, size_t stride);
+inline std::vector<CorpusMovie> CorpusSample(size_t stride) { return CorpusSample(CorpusMovies(), stride); }
+
 // The `count` largest movies (by the header's length field) that are FWS or CWS and walk cleanly, largest first.
 std::vector<CorpusMovie> LargestMovies(size_t count);
 
