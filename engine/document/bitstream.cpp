@@ -227,7 +227,7 @@ void CBitstream::ReadBytes(std::vector<uint8_t>& out, size_t n) {
   Align();
   const size_t at = static_cast<size_t>(m_nBitPos >> 3);
   const size_t available = at < m_nLimit ? std::min(n, m_nLimit - at) : 0;
-  out.insert(out.end(), m_pBytes + at, m_pBytes + at + available);
+  if (available) out.insert(out.end(), m_pBytes + at, m_pBytes + at + available);
   if (available < n) {
     // Never allocate for what is not there: a lying length only marks the overrun.
     m_bOverrun = true;

@@ -1,4 +1,4 @@
-// comprobe over the corpus, as a client process of the registered engine: every movie's parse ends with 100 and
+// comprobe over a fixed sample of the corpus, as a client process of the registered engine: every movie's parse ends with 100 and
 // its events arrive on the client's thread in order; a movie that is not ready after its 100 is one the engine's
 // own parse refuses; the items of a parsed movie read through the interfaces show what swfprobe items shows.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ using namespace testing_support;
 using namespace dump_compare;
 
 constexpr int kShards = 16;  // a shard stays well inside the test timeout under the sanitizers on a loaded machine
+constexpr size_t kStride = 2;  // every other movie (every sixth under the sanitizers)
 
 struct ProbeOutput {
   std::vector<int> parse;  // parse progress values, in order
@@ -87,7 +88,7 @@ std::string Check(const CorpusMovie& movie, const ProgramRun& run) {
 class ComprobeCorpus : public ComprobeSweep {};
 
 TEST_P(ComprobeCorpus, ParseEventsAndItems) {
-  const auto& movies = CorpusMovies();
+  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   size_t checked = 0, refused = 0, failed = 0;
   for (size_t i = static_cast<size_t>(GetParam()); i < movies.size(); i += kShards) {

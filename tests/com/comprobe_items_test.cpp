@@ -86,7 +86,8 @@ std::vector<ExportCase> ExportCases(const std::vector<Block>& blocks, const std:
   }
   const std::string swf = probe + "swf/";
   std::vector<ExportCase> cases;
-  for (const auto& [kind, items] : byKind) {
+  for (const auto& [kindName, items] : byKind) {
+    const std::string& kind = kindName;  // a lambda below names it: clang 14 captures no structured binding
     std::vector<size_t> chosen{0};
     if (items.size() > 1) chosen.push_back(items.size() - 1);
     for (const size_t index : chosen) {

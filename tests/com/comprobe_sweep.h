@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "tests/platform/com/test_support.h"
+#include "tests/support/movie_builder.h"
 
 // A sweep's shard number is its parameter.
 class ComprobeSweep : public ::testing::TestWithParam<int> {
@@ -23,3 +25,17 @@ class ComprobeSweep : public ::testing::TestWithParam<int> {
   }
   comrt_test::ScratchRegistry m_registry;
 };
+
+// What differs between the tree comprobe wrote and the one written in-process or by swfprobe; empty when nothing does.
+inline std::string TreeDifference(const std::map<std::string, testing_support::Bytes>& client,
+                                  const std::map<std::string, testing_support::Bytes>& other) {
+  for (const auto& [name, bytes] : client) {
+    const auto found = other.find(name);
+    if (found == other.end()) return name + " is written by comprobe only";
+    if (found->second != bytes) return name + " differs";
+  }
+  for (const auto& [name, bytes] : other) {
+    if (!client.count(name)) return name + " is not written by comprobe";
+  }
+  return "";
+}

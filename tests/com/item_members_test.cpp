@@ -314,9 +314,9 @@ TEST_F(ItemMembers, ExportMembersWriteWhatSwfprobeExportWrites) {
   }
 }
 
-// Every movie of a shard: the lean form of the check above over the whole corpus.
+// The lean form of the check above over a fixed sample of the corpus, in shards.
 constexpr int kShards = 4;
-constexpr size_t kStride = 8;  // every 8th movie of the manifest
+constexpr size_t kStride = 12;  // every twelfth movie (every 36th under the sanitizers)
 
 class ItemMembersCorpus : public ::testing::TestWithParam<int> {
  protected:
@@ -324,17 +324,17 @@ class ItemMembersCorpus : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(ItemMembersCorpus, ExportMembersWriteWhatSwfprobeExportWrites) {
-  const auto& movies = CorpusMovies();
+  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   size_t checked = 0;
-  for (size_t m = static_cast<size_t>(GetParam()) * kStride / kShards; m < movies.size(); m += kStride * kShards) {
+  for (size_t m = static_cast<size_t>(GetParam()); m < movies.size(); m += kShards) {
     const CorpusMovie& movie = movies[m];
     if (movie.parseStatus != "ok" || (movie.signature != "FWS" && movie.signature != "CWS")) continue;
     CTempFolder work;
     CheckExportMembers(movie.localPath, movie.path, work.Path());
     ++checked;
   }
-  EXPECT_GT(checked, 10u);
+  EXPECT_GT(checked, 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, ItemMembersCorpus, ::testing::Range(0, kShards));

@@ -17,7 +17,7 @@ namespace {
 
 using namespace testing_support;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARNWICK_SANITIZED)
 constexpr bool kMeasureMemory = false;  // the sanitizer's shadow memory and quarantine are no measure
 #else
 constexpr bool kMeasureMemory = true;

@@ -1,6 +1,8 @@
-// Every corpus movie exported whole by `swfprobe export-all`, in the native formats: the files are named as the
-// tree lays them out, lie under the folder, carry no control characters and pass the outside readers of their
-// formats; a second run into the same folder gives the same files; the progress runs from 0 to one 100.
+// A fixed sample of the corpus movies exported whole by `swfprobe export-all`, in the native formats: the files are
+// named as the tree lays them out, lie under the folder, carry no control characters and pass the outside readers of
+// their formats; the progress runs from 0 to one 100. Then comprobe, a client of the registered engine, exports the
+// movie again into the same folder with its default formats (the same native ones): it must succeed or fail with
+// swfprobe and leave the same files with the same bytes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "platform/imaging/image.h"
 #include "platform/sys/paths.h"
 #include "tests/actionscript/as3_fixture.h"
+#include "tests/com/comprobe_sweep.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/program_run.h"
@@ -30,15 +33,15 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 constexpr int kShards = 8;
+constexpr size_t kStride = 3;  // every third movie (every ninth under the sanitizers)
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARNWICK_SANITIZED)
 // The files are the same in every build: the sanitizer build checks the tree and leaves the readers to the other.
 constexpr bool kRunOutsideReaders = false;
-constexpr unsigned kSecondsPerMovie = 60;
 #else
 constexpr bool kRunOutsideReaders = true;
-constexpr unsigned kSecondsPerMovie = 60;
 #endif
+constexpr unsigned kSecondsPerMovie = 60;
 
 // The names the tree allows, by folder.
 const std::regex kTreeNames(
@@ -61,13 +64,15 @@ ExportRun ExportAll(const std::string& movie, const std::string& folder) {
   args.insert(args.end(), kFormats.begin(), kFormats.end());
   ExportRun result;
   result.run = RunProgram(TARNWICK_SWFPROBE, args, true, kSecondsPerMovie);
-  if (fs::exists(folder)) {
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      if (entry.is_regular_file()) {
-        result.files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
-      }
-    }
-  }
+  result.files = FilesUnder(folder);
+  return result;
+}
+
+// The same export asked by a client of the engine's COM server, whose default formats are the native ones above.
+ExportRun ClientExportAll(const std::string& movie, const std::string& folder) {
+  ExportRun result;
+  result.run = RunProgram(TARNWICK_COMPROBE, {"export", "all", movie, folder, "--quiet", "5"}, true, 300);
+  result.files = FilesUnder(folder);
   return result;
 }
 
@@ -156,10 +161,10 @@ std::vector<std::string> SwfparserFailures(const std::vector<std::pair<std::stri
   return testing_support::SwfparserFailures(files, std::string(TARNWICK_SOURCE_DIR) + "/tests/export/swfparser_check.py");
 }
 
-class BatchCorpus : public ::testing::TestWithParam<int> {};
+class BatchCorpus : public ComprobeSweep {};
 
 TEST_P(BatchCorpus, ExportAllGivesACheckedTreeTwice) {
-  const auto& movies = CorpusMovies();
+  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   if (kRunOutsideReaders) {
     for (const char* tool : {"swfparser", "ffmpeg", "identify", "iconv"}) ASSERT_TRUE(HaveTool(tool)) << tool;
@@ -187,7 +192,12 @@ TEST_P(BatchCorpus, ExportAllGivesACheckedTreeTwice) {
       ++capped;  // over its time: killed, and checked no further
       continue;
     }
-    if (first.run.exitCode != 0) continue;  // a movie that does not parse completely is refused with a reason
+    if (first.run.exitCode != 0) {
+      // A movie that does not parse completely is refused with a reason, by the client's export too.
+      const ExportRun client = ClientExportAll(movie.path, kept.back()->Path() + "/client");
+      if (client.run.exitCode == 0) ADD_FAILURE() << movie.localPath << ": comprobe exports what swfprobe refuses";
+      continue;
+    }
     ++exported;
     files += first.files.size();
     std::vector<std::string> problems;
@@ -202,8 +212,14 @@ TEST_P(BatchCorpus, ExportAllGivesACheckedTreeTwice) {
         problems.push_back(std::move(p));
       }
     }
-    const ExportRun second = ExportAll(movie.path, root);
-    if (second.run.exitCode == 0 && second.files != first.files) problems.push_back("a second run differs");
+    // Every file of the first tree emptied, so that only a file the client writes again can match.
+    for (const auto& [name, bytes] : first.files) fs::resize_file(root + "/" + name, 0);
+    const ExportRun second = ClientExportAll(movie.path, root);
+    if (second.run.exitCode != 0) {
+      problems.push_back("comprobe's export into the same folder failed: " + second.run.output.substr(0, 300));
+    } else if (std::string p = TreeDifference(second.files, first.files); !p.empty()) {
+      problems.push_back("comprobe's export into the same folder: " + p);
+    }
     if (!problems.empty()) {
       ++failed;
       std::string text;

@@ -1,5 +1,6 @@
-// The FLA rebuild of every corpus movie, on the rebuild thread's body: it ends in progress 100, or in error 22
-// with the reason logged. The scripts of every finished rebuild are followed from the command script in run order
+// The FLA rebuild of a fixed sample of the corpus movies, on the rebuild thread's body: it ends in progress 100, or
+// in error 22 with the reason logged; comprobe, a client of the registered engine, rebuilds each movie too and writes
+// the same files with the same bytes, or fails with it. The scripts of every finished rebuild are followed from the command script in run order
 // (fla_check.js: acorn, ASCII, script and import targets by exact name, items made before they are named,
 // editItem/exitEditMode balanced); an item named but never made must be one the rebuild logged as missing. The
 // asset files pass their readers: swfparser for the SWF assets, ffmpeg for sounds and videos.
@@ -16,8 +17,10 @@
 #include "engine/com/core/parse_thread.h"
 #include "engine/export/document_handle.h"
 #include "engine/export/library_items.h"
+#include "tests/com/comprobe_sweep.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/tools.h"
 
 namespace {
@@ -26,6 +29,7 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 constexpr int kShards = 8;
+constexpr size_t kStride = 3;  // every third movie (every ninth under the sanitizers)
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -46,10 +50,23 @@ struct Rebuild {
   std::set<std::string> missing;  // the items the rebuild logged it could not make
 };
 
-class CorpusFla : public ::testing::TestWithParam<int> {};
+// The rebuild comprobe asks of the engine into `folder`: what differs from the in-process rebuild's files (empty when
+// nothing does), or that the two did not both succeed or both fail.
+std::string ClientRebuildProblem(const std::string& movie, const std::string& folder, bool finished,
+                                 const std::string& inProcess) {
+  fs::create_directory(folder);
+  const ProgramRun client = RunProgram(TARNWICK_COMPROBE, {"export", "fla", movie, folder, "--quiet", "5"}, true, 300);
+  if ((client.exitCode == 0) != finished) {
+    return "comprobe exit " + std::to_string(client.exitCode) + " where the rebuild " +
+           (finished ? "ended with 100" : "failed") + "\n" + client.output.substr(0, 500);
+  }
+  return finished ? TreeDifference(FilesUnder(folder), FilesUnder(inProcess)) : "";
+}
+
+class CorpusFla : public ComprobeSweep {};
 
 TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
-  const auto& movies = CorpusMovies();
+  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   ASSERT_EQ(RunTool("test -f /usr/share/nodejs/acorn/package.json").status, 0) << "node-acorn is not installed";
   ASSERT_TRUE(HaveTool("ffmpeg"));
@@ -78,6 +95,9 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
     const bool finished = handle->Status().nExportPercent.load() == 100;
     EXPECT_EQ(handle->Status().bExportRunning.load(), 0) << movie.localPath;
     FreeDocumentHandle(handle);
+    if (std::string problem = ClientRebuildProblem(movie.path, out + "-client", finished, out); !problem.empty()) {
+      ADD_FAILURE() << movie.localPath << ": " << problem;
+    }
     if (!finished) {
       // Error 22: a stage the authoring tool cannot hold, said with its depth and frame.
       ++failed;

@@ -1,4 +1,4 @@
-// Every bitmap of the corpus exported natively. JPEG kinds: ImageMagick reads each file with the size the imaging
+// Every bitmap of a fixed sample of the corpus exported natively. JPEG kinds: ImageMagick reads each file with the size the imaging
 // kit measures, djpeg decodes each JPEG without a warning (and a picture the kit finds damaged, 0 x 0, is one
 // djpeg complains about too), PNG and GIF payloads come out as the bytes the movie holds. Lossless kinds, as BMP,
 // PCX and PNG: pngcheck passes the PNGs and ImageMagick reads all three with the opaque pixels of a decode of the
@@ -25,6 +25,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 4;
+constexpr size_t kStride = 2;  // every other movie (every sixth under the sanitizers)
 
 uint32_t U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
@@ -99,7 +100,7 @@ struct Expected {
 class CorpusImages : public ::testing::TestWithParam<int> {};
 
 TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
-  const auto& movies = CorpusMovies();
+  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   for (const char* tool : {"identify", "mogrify", "djpeg", "pngcheck"}) ASSERT_TRUE(HaveTool(tool)) << tool;
   CTempFolder folder;

@@ -1,4 +1,4 @@
-// Every event sound, stream sound and video stream of the corpus exported natively: ffmpeg reads every WAV, MP3
+// Every event sound, stream sound and video stream of a fixed sample of the corpus exported natively: ffmpeg reads every WAV, MP3
 // and FLV file whole without an error; ffprobe finds each ADPCM sound's rate, channels and sample count in its
 // WAV, and each stream's frames in its FLV.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 4;
+constexpr size_t kStride = 2;  // every other movie (every sixth under the sanitizers)
 
 // The sample frames ADPCM data holds: after the 2-bit code width, blocks of a 22-bit header a channel and up to
 // 4095 codes a channel.
@@ -44,7 +45,7 @@ struct Expected {
 class CorpusSounds : public ::testing::TestWithParam<int> {};
 
 TEST_P(CorpusSounds, ExportedFilesReadWhole) {
-  const auto& movies = CorpusMovies();
+  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   ASSERT_TRUE(HaveTool("ffmpeg") && HaveTool("ffprobe"));
   CTempFolder folder;

@@ -1,4 +1,4 @@
-// Every text of the corpus exported as a text file. A static text's file, read by iconv as UTF-16, gives the
+// Every text of a fixed sample of the corpus exported as a text file. A static text's file, read by iconv as UTF-16, gives the
 // characters its glyph indexes map to through its font's code table as the independent parser behind swfparser
 // reads them (swf_texts.py); an edit text's file holds its initial text's bytes.
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 4;
+constexpr size_t kStride = 2;  // every other movie (every sixth under the sanitizers)
 
 std::string Lister() {
   const std::string here = __FILE__;
@@ -36,7 +37,7 @@ Bytes FromHex(const std::string& hex) {
 class CorpusTexts : public ::testing::TestWithParam<int> {};
 
 TEST_P(CorpusTexts, FilesHoldTheTexts) {
-  const auto& movies = CorpusMovies();
+  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   ASSERT_TRUE(HaveTool("iconv"));
   ASSERT_EQ(RunTool("/usr/bin/python3 -c 'import yaswfp'").status, 0) << "python3-yaswfp is not installed";

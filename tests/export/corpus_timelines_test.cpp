@@ -1,4 +1,4 @@
-// The script of every timeline of every corpus movie, read back by tools nobody here wrote: acorn parses it
+// The script of every timeline of a fixed sample of the corpus movies, read back by tools nobody here wrote: acorn parses it
 // (ECMAScript 5), it is ASCII, it reads no name it did not declare but fl, undefined and Array; a timeline the
 // writer refuses says which depth and frame. Every label, instance name, edit-text variable, text and font name the
 // script sets is one the independent parser behind swfparser reads at that frame and depth (swf_timeline_texts.py),
@@ -28,6 +28,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 6;
+constexpr size_t kStride = 3;  // every third movie (every ninth under the sanitizers)
 
 std::string Lister() {
   const std::string here = __FILE__;
@@ -61,7 +62,7 @@ uint32_t LayerDepth(const std::string& layer) {
 class CorpusTimelines : public ::testing::TestWithParam<int> {};
 
 TEST_P(CorpusTimelines, ScriptsParseAndGiveBackTheMoviesTexts) {
-  const auto& movies = CorpusMovies();
+  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   ASSERT_TRUE(HaveTool("node"));
   ASSERT_EQ(RunTool("test -f /usr/share/nodejs/acorn/package.json").status, 0) << "node-acorn is not installed";

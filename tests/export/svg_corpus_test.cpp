@@ -1,4 +1,4 @@
-// Every shape and main frame of the corpus as SVG: xmllint finds each file well formed and valid against the SVG
+// Every shape and main frame of a fixed sample of the corpus as SVG: xmllint finds each file well formed and valid against the SVG
 // 1.1 DTD, rsvg-convert renders it (when its canvas has an area), and every image it refers to is a PNG beside it. Long movies give a sample of
 // their frames and shapes, spread over the movie, so that a shard stays short under the sanitizers.
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 6;
+constexpr size_t kStride = 4;  // every fourth movie (every twelfth under the sanitizers)
 constexpr size_t kMaxShapes = 24;  // a movie
 constexpr size_t kMaxFrames = 6;
 
@@ -67,7 +68,7 @@ std::string PercentDecoded(const std::string& text) {
 class CorpusSvg : public ::testing::TestWithParam<int> {};
 
 TEST_P(CorpusSvg, ShapesAndFramesPassXmllintAndRsvg) {
-  const auto& movies = CorpusMovies();
+  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   for (const char* tool : {"xmllint", "rsvg-convert"}) ASSERT_TRUE(HaveTool(tool)) << tool;
   CTempFolder folder;

@@ -1,4 +1,4 @@
-// Every corpus movie that loads, exported whole as standalone SWF files: every character, every stream sound,
+// Every movie of a fixed sample of the corpus that loads, exported whole as standalone SWF files: every character, every stream sound,
 // every asset tag and every main frame. Each file must be a movie that outside readers take: swfparser (python3-
 // yaswfp) reads it, its header length is its size, it reads to its End, and every character it places or starts
 // is defined before (unless the movie itself lacks it). Frame files hold one ShowFrame and no sound or scene tags;
@@ -33,6 +33,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 8;
+constexpr size_t kStride = 4;  // every fourth movie (every twelfth under the sanitizers)
 
 uint16_t U16(std::span<const uint8_t> data, size_t at) {
   return at + 1 < data.size() ? static_cast<uint16_t>(data[at] | (data[at + 1] << 8)) : 0;
@@ -222,7 +223,7 @@ std::vector<Exported> ExportEverything(CInputScript& doc, const std::string& fol
 }
 
 // The files' bytes are the same in every build: the sanitizer build leaves the outside readers to the other one.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARNWICK_SANITIZED)
 constexpr bool kRunOutsideReaders = false;
 #else
 constexpr bool kRunOutsideReaders = true;
@@ -262,7 +263,7 @@ class ExportCorpus : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(ExportCorpus, EveryExportedFileIsAMovieOthersRead) {
-  const auto& movies = CorpusMovies();
+  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   if (kRunOutsideReaders) {
     ASSERT_TRUE(HaveTool("swfparser")) << "swfparser (python3-yaswfp) is missing";

@@ -48,7 +48,7 @@ const std::vector<CorpusMovie>& CorpusMovies() {
 
 size_t ForEachLoadedMovie(const std::function<void(const CorpusMovie&, CInputScript&)>& check) {
   size_t loaded = 0;
-  for (const CorpusMovie& movie : CorpusMovies()) {
+  for (const CorpusMovie& movie : CorpusSample(1)) {
     CInputScript doc;
     doc.ResetScript(nullptr, movie.path.c_str());
     if (doc.Load(OpenSwf) != LoadResult::Loaded) continue;
@@ -65,7 +65,7 @@ bool CorpusFull() {
 
 size_t CorpusStride(size_t stride) {
   if (CorpusFull()) return 1;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARNWICK_SANITIZED)
   constexpr size_t kSanitizerFactor = 3;
 #else
   constexpr size_t kSanitizerFactor = 1;

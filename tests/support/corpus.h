@@ -23,7 +23,8 @@ struct CorpusMovie {
 std::string CorpusDir();
 // Every movie of the manifest; empty when the corpus is not there.
 const std::vector<CorpusMovie>& CorpusMovies();
-// Loads every movie of the manifest that loads and hands it to `check`. Returns how many loaded.
+// Loads every movie of the manifest that loads (every third in a sanitizer build) and hands it to `check`. Returns
+// how many loaded.
 size_t ForEachLoadedMovie(const std::function<void(const CorpusMovie&, CInputScript&)>& check);
 
 // Corpus sweeps read a fixed sample, the same movies on every run: every `stride`-th movie of `movies` (and a
