@@ -10,6 +10,7 @@
 #include "gui/core/fun_utils.h"
 #include "gui/core/globals.h"
 #include "gui/core/multi_langs.h"
+#include "platform/sys/paths.h"
 #include "tests/gui/support/scratch_dir.h"
 
 namespace {
@@ -38,7 +39,8 @@ TEST_F(Settings, FirstStartWritesDefaults) {
             "[Config]\nLanguageFile=English.lng\nReport View=1\nScale Mode=3\n");
   EXPECT_EQ(globals::LangDir, m_app.Path() + "Langs/");
   EXPECT_EQ(globals::LanguageFilePath, m_app.Path() + "Langs/English.lng");
-  EXPECT_EQ(globals::SkinsDir, m_app.Path() + "Skins/");
+  // The program's own pictures stay beside the program file.
+  EXPECT_EQ(globals::SkinsDir, QString::fromStdString(sys::ExeFolder()) + "Skins/");
   EXPECT_EQ(globals::HelpFile, m_app.Path() + "Langs/Help.Chm");
   EXPECT_TRUE(globals::ReportView);
   EXPECT_EQ(globals::ScaleMode, 3);
