@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "tests/gui/support/program_environment.h"
 #include "tests/gui/support/scratch_dir.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct Ran {
 
 Ran RunCommand(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
   QProcess process;
-  process.setProcessEnvironment(environment);
+  process.setProcessEnvironment(ForTheProgram(environment));
   process.start(program, arguments);
   Ran ran;
   if (!process.waitForFinished(180000)) {

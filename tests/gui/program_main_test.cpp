@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "gui/player/ruffle_player.h"
+#include "tests/gui/support/program_environment.h"
 #include "tests/gui/support/scratch_dir.h"
 #include "tests/gui/support/swf_fixture.h"
 #include "tests/gui/support/wait.h"
@@ -104,7 +105,7 @@ TEST(ProgramPlayer, AsRootWithoutTheSandboxSwitchThePreviewSaysWhy) {
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   environment.remove("QTWEBENGINE_DISABLE_SANDBOX");
   environment.remove("QTWEBENGINE_CHROMIUM_FLAGS");
-  program.setProcessEnvironment(environment);
+  program.setProcessEnvironment(ForTheProgram(environment));
   program.start(ORVANTA_PROGRAM, {"--app-dir", app.Path(), "--exit-after-startup"});
   ASSERT_TRUE(program.waitForFinished(120000));
   EXPECT_EQ(program.exitCode(), 0);
@@ -130,7 +131,7 @@ TEST(ProgramSignals, TerminationRemovesThePrivateTemporaryFolder) {
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TMPDIR", temp.Path());
     environment.remove("ORVANTA_APP_DIR");
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(ForTheProgram(environment));
     program.start(ORVANTA_PROGRAM, {"--app-dir", app.Path()});
     ASSERT_TRUE(program.waitForStarted());
     const auto folders = [&] { return QDir(temp.Path()).entryList({"orvanta-*"}, QDir::Dirs); };
