@@ -153,7 +153,7 @@ void TPreSwfForm::BuildTitle() {
   auto* row = new QHBoxLayout(pnlLabel);
   row->setContentsMargins(6, 0, 2, 0);
   row->setSpacing(2);
-  lblSwfName = new QLabel(QStringLiteral("Preview Window"), pnlLabel);
+  lblSwfName = new TElidedLabel(QStringLiteral("Preview Window"), pnlLabel);
   lblSwfName->setObjectName(QStringLiteral("lblSwfName"));
   lblSwfName->setFixedHeight(16);
   QPalette text = lblSwfName->palette();

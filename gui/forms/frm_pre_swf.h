@@ -18,6 +18,8 @@
 #include <functional>
 #include <utility>
 
+#include "gui/controls/elided_label.h"
+
 class MoviePlayer;
 class QFrame;
 class QLabel;
@@ -107,7 +109,7 @@ class TPreSwfForm : public QWidget {
 
   // Controls, under the same object names.
   QFrame* pnlLabel;
-  QLabel* lblSwfName;
+  TElidedLabel* lblSwfName;
   TVyrButton* btnFullWindow;
   TVyrButton* btnNormalSize;
   TVyrButton* btnClose;

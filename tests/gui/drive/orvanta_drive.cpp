@@ -66,6 +66,7 @@
 #include <functional>
 #include <memory>
 
+#include "gui/controls/elided_label.h"
 #include "gui/controls/ribbon_bar.h"
 #include "gui/controls/vyr_button.h"
 #include "gui/controls/shell_browser.h"
@@ -376,6 +377,10 @@ void CollectCutCaptions(QWidget* window, QStringList& cut) {
   widgets.push_front(window);
   for (QWidget* widget : widgets) {
     if (!shows(widget) || !widget->isVisible()) continue;
+    if (qobject_cast<TElidedLabel*>(widget) != nullptr) {
+      // Elides in its middle and shows the whole text as its tooltip.
+      continue;
+    }
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       if (label->text().isEmpty() || label->textFormat() == Qt::RichText || !label->pixmap().isNull()) continue;
       if (label->wordWrap()) {
