@@ -495,8 +495,12 @@ TEST(AbcModel, DeeplyNestedShortCircuitsStayBounded) {
 TEST(AbcModel, LongChainsOfOrTestsAreLookedThroughOnce) {
   // Fifty thousand tests each jumping to the end when it holds, as ESC writes a || b || ..., but without the
   // last test that would make them one condition: each test is looked at once, not again for every test
-  // before it.
+  // before it. The sanitizers' run, which looks for bad reads rather than time, takes a tenth as many.
+#if defined(TARNWICK_SANITIZED)
+  constexpr int kTests = 5000;
+#else
   constexpr int kTests = 50000;
+#endif
   Asm m;
   for (int k = 0; k < kTests; ++k)
     m.Op({0xD1, 0x24, 1, 0xAC}).Branch(0x12, "l" + std::to_string(k)).Branch(0x10, "end").Place("l" + std::to_string(k));
