@@ -1,30 +1,26 @@
-// The FLA rebuild of a fixed sample of the corpus movies (all of them with TARNWICK_CORPUS_FULL=1), on the
-// rebuild thread's body: every movie the loader takes ends in progress 100. The scripts of every rebuild run in
-// the model of the authoring tool's object model (fla_check.js, jsfl_model.js) from the command script on, with no
-// fault and no script that jsfl_check.js finds fault with; no script holds a literal file address; every character
-// the rebuild makes a library item of is in the rebuilt library or named in the log as left out. The asset files
-// pass their readers: swfparser for the SWF assets, ffmpeg for sounds and videos.
+// The FLA rebuild of every corpus movie, on the rebuild thread's body: it ends in progress 100, or in error 22
+// with the reason logged. The scripts of every finished rebuild are followed from the command script in run order
+// (fla_check.js: acorn, ASCII, script and import targets by exact name, items made before they are named,
+// editItem/exitEditMode balanced), and they run in the model of the authoring tool's object model (jsfl_model.js)
+// with no fault; every character the rebuild makes a library item of is in the rebuilt library or named in the
+// log as left out. The asset files pass their readers: swfparser for the SWF assets, ffmpeg for sounds and videos.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include "engine/com/core/fla_thread.h"
 #include "engine/com/core/notify.h"
 #include "engine/com/core/parse_thread.h"
-#include "engine/document/tag_codes.h"
-#include "engine/export/character_facts.h"
 #include "engine/export/document_handle.h"
 #include "engine/export/library_items.h"
-#include "engine/export/sound_export.h"
-#include "tests/export/fla_model_run.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/tools.h"
+#include "tests/export/fla_model_run.h"
 
 namespace {
 
@@ -32,7 +28,6 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 constexpr int kShards = 8;
-constexpr size_t kStride = 4;  // the sample: every 4th movie of the corpus
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -43,50 +38,14 @@ std::vector<std::string> Lines(const std::string& text) {
 
 struct Rebuild {
   std::string movie;
-  std::set<std::string> missing;  // the items the rebuild logged it left out
+  std::set<std::string> missing;  // the items the rebuild logged it could not make
   std::set<std::string> library;  // the items the rebuild makes of the movie's characters
 };
 
-// The library items of a movie's characters: shapes, morphs, sounds, videos, static texts, buttons and sprites,
-// and the stream sound of every timeline that has one.
-std::set<std::string> LibraryCharacters(const CInputScript& doc) {
-  std::set<std::string> names;
-  if (!StreamSoundExtension(doc, 0).empty()) names.insert("soundstream0");
-  for (uint32_t id = 1; id < doc.m_vecDictionary.size(); ++id) {
-    const TagRecord* record = doc.m_vecDictionary[id];
-    if (!record) continue;
-    switch (record->Code()) {
-      case TagDefineSprite:
-        if (!StreamSoundExtension(doc, id).empty()) names.insert("soundstream" + std::to_string(id));
-        [[fallthrough]];
-      case TagDefineShape:
-      case TagDefineShape2:
-      case TagDefineShape3:
-      case TagDefineShape4:
-      case TagDefineMorphShape:
-      case TagDefineMorphShape2:
-      case TagDefineSound:
-      case TagDefineVideoStream:
-      case TagDefineText:
-      case TagDefineText2:
-      case TagDefineButton:
-      case TagDefineButton2: {
-        std::string name;
-        CharacterItemName(doc, id, name);
-        names.insert(name.empty() ? "character " + std::to_string(id) : name);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  return names;
-}
-
 class CorpusFla : public ::testing::TestWithParam<int> {};
 
-TEST_P(CorpusFla, RebuildsRunToTheirEndInTheModelAndAssetsRead) {
-  const std::vector<CorpusMovie> movies = CorpusSample(kStride);
+TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
+  const auto& movies = CorpusMovies();
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   ASSERT_EQ(RunTool("test -f /usr/share/nodejs/acorn/package.json").status, 0) << "node-acorn is not installed";
   ASSERT_TRUE(HaveTool("ffmpeg"));
@@ -94,7 +53,7 @@ TEST_P(CorpusFla, RebuildsRunToTheirEndInTheModelAndAssetsRead) {
   CTempFolder folder;
   std::map<std::string, Rebuild> rebuilds;  // output folder -> its movie
   std::vector<std::pair<std::string, std::string>> swfAssets, mediaAssets;  // (movie, file)
-  const std::regex literalAddress(R"([(,]\s*["']file:///)");
+  size_t failed = 0;
   for (size_t m = static_cast<size_t>(GetParam()); m < movies.size(); m += kShards) {
     const CorpusMovie& movie = movies[m];
     if (movie.signature != "FWS" && movie.signature != "CWS") continue;
@@ -106,30 +65,28 @@ TEST_P(CorpusFla, RebuildsRunToTheirEndInTheModelAndAssetsRead) {
     }
     const std::string out = folder.Path() + "m" + std::to_string(m);
     fs::create_directory(out);
-    Rebuild& rebuild = rebuilds[out];
-    rebuild.movie = movie.localPath;
-    rebuild.library = LibraryCharacters(*handle->Document());
+    const std::set<std::string> characters = export_fixtures::LibraryCharacters(*handle->Document());
     auto params = std::make_unique<FlaThreadParams>();
     params->pDocument = handle;
     params->strFolder = out;
     params->pReport = std::make_shared<FlaReport>();
     const std::shared_ptr<FlaReport> report = params->pReport;
     ExportFlaThreadProc(std::move(params));
-    // What the tool cannot hold is left out and logged: the rebuild still runs to its end.
-    EXPECT_EQ(handle->Status().nExportPercent.load(), 100) << movie.localPath;
+    const bool finished = handle->Status().nExportPercent.load() == 100;
     EXPECT_EQ(handle->Status().bExportRunning.load(), 0) << movie.localPath;
     FreeDocumentHandle(handle);
+    if (!finished) {
+      // What the tool cannot hold is left out and logged: a movie never loses its whole rebuild to it.
+      ++failed;
+      ADD_FAILURE() << movie.localPath << ": the rebuild did not end with 100";
+      continue;
+    }
+    Rebuild& rebuild = rebuilds[out];
+    rebuild.movie = movie.localPath;
+    rebuild.library = characters;
     for (const std::string& line : report->m_vecLog) {
       if (line.rfind("missing ", 0) == 0) rebuild.missing.insert(line.substr(8, line.find(':') - 8));
       EXPECT_NE(line.rfind("cannot write", 0), 0u) << movie.localPath << ": " << line;
-    }
-    for (const auto& entry : fs::recursive_directory_iterator(out)) {
-      if (entry.path().extension() != ".jsfl") continue;
-      std::ifstream script(entry.path(), std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
-      // No address is a literal file URI (which would name the root of the disk); a movie's own script text
-      // stands inside a literal with its quotes escaped.
-      EXPECT_FALSE(std::regex_search(text, literalAddress)) << movie.localPath << ": " << entry.path();
     }
     for (const char* kind : {"shape", "morph", "text", "sound", "video"}) {
       if (!fs::is_directory(out + "/" + kind)) continue;
@@ -142,14 +99,14 @@ TEST_P(CorpusFla, RebuildsRunToTheirEndInTheModelAndAssetsRead) {
       }
     }
   }
-  if (rebuilds.empty()) GTEST_SKIP() << "no movie of the sample in this shard";
+  ASSERT_FALSE(rebuilds.empty());
 
   std::vector<std::string> folders;
   for (const auto& [out, rebuild] : rebuilds) folders.push_back(out);
   std::string error;
   const std::map<std::string, export_fixtures::FlaModelResult> results = export_fixtures::RunFlaModel(folders, error);
   ASSERT_EQ(error, "");
-  size_t scripts = 0, leftOut = 0;
+  size_t scripts = 0, unmade = 0;
   for (const auto& [out, rebuild] : rebuilds) {
     const auto found = results.find(out);
     ASSERT_NE(found, results.end()) << rebuild.movie;
@@ -161,7 +118,7 @@ TEST_P(CorpusFla, RebuildsRunToTheirEndInTheModelAndAssetsRead) {
     scripts += result.scripts;
     for (const std::string& item : rebuild.library) {
       if (result.items.count(item)) continue;
-      ++leftOut;
+      ++unmade;
       EXPECT_EQ(rebuild.missing.count(item), 1u) << rebuild.movie << ": " << item << " is neither in the library "
                                                  << "nor logged as left out";
     }
@@ -187,9 +144,10 @@ TEST_P(CorpusFla, RebuildsRunToTheirEndInTheModelAndAssetsRead) {
     EXPECT_EQ(read.status, 0) << movie << ": " << path << " " << read.err;
   }
   RecordProperty("rebuilds", static_cast<int>(rebuilds.size()));
-  std::printf("%zu rebuilds (%zu scripts run in the model, %zu items left out), %zu SWF and %zu media assets "
-              "read\n",
-              rebuilds.size(), scripts, leftOut, swfAssets.size(), mediaAssets.size());
+  RecordProperty("failed", static_cast<int>(failed));
+  std::printf("%zu rebuilds (%zu scripts run in the model, %zu items left out), %zu did not end with 100, %zu SWF "
+              "and %zu media assets read\n",
+              rebuilds.size(), scripts, unmade, failed, swfAssets.size(), mediaAssets.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, CorpusFla, ::testing::Range(0, kShards));

@@ -3,6 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/document/tag_codes.h"
+#include "engine/export/character_facts.h"
+#include "engine/export/sound_export.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/tools.h"
 
@@ -58,6 +61,40 @@ std::map<std::string, FlaModelResult> RunFlaModel(const std::vector<std::string>
     }
   }
   return results;
+}
+
+std::set<std::string> LibraryCharacters(const CInputScript& doc) {
+  std::set<std::string> names;
+  if (!StreamSoundExtension(doc, 0).empty()) names.insert("soundstream0");
+  for (uint32_t id = 1; id < doc.m_vecDictionary.size(); ++id) {
+    const TagRecord* record = doc.m_vecDictionary[id];
+    if (!record) continue;
+    switch (record->Code()) {
+      case TagDefineSprite:
+        if (!StreamSoundExtension(doc, id).empty()) names.insert("soundstream" + std::to_string(id));
+        [[fallthrough]];
+      case TagDefineShape:
+      case TagDefineShape2:
+      case TagDefineShape3:
+      case TagDefineShape4:
+      case TagDefineMorphShape:
+      case TagDefineMorphShape2:
+      case TagDefineSound:
+      case TagDefineVideoStream:
+      case TagDefineText:
+      case TagDefineText2:
+      case TagDefineButton:
+      case TagDefineButton2: {
+        std::string name;
+        CharacterItemName(doc, id, name);
+        names.insert(name.empty() ? "character " + std::to_string(id) : name);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return names;
 }
 
 }  // namespace export_fixtures

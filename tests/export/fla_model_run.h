@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CInputScript;
+
 namespace export_fixtures {
 
 struct FlaModelResult {
@@ -21,5 +23,10 @@ struct FlaModelResult {
 
 // The result of each folder (by the folder as given); `error` holds why node did not run, else stays empty.
 std::map<std::string, FlaModelResult> RunFlaModel(const std::vector<std::string>& folders, std::string& error);
+
+// The library items the rebuild makes of a movie's characters, by their item names: shapes, morphs, sounds,
+// videos, static texts, buttons and sprites, and the stream sound of every timeline that has one. Each is in the
+// rebuilt library or named in the rebuild's log as left out.
+std::set<std::string> LibraryCharacters(const CInputScript& doc);
 
 }  // namespace export_fixtures
