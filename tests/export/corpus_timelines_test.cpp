@@ -1,9 +1,9 @@
 // The script of every timeline of every corpus movie, read back by tools nobody here wrote: acorn parses it
-// (ECMAScript 5), it is ASCII, it reads no name it did not declare but fl, undefined and Array; every timeline
-// is written, what the tool cannot hold left out and noted. Every label, instance name, edit-text variable, text
-// and font name the script sets is one the independent parser behind swfparser reads at that frame and depth
-// (swf_timeline_texts.py), every label it reads is set, and every script literal gives back the decompiled text of
-// its record.
+// (ECMAScript 5), it is ASCII, it reads no name it did not declare but fl, undefined and Array; a timeline the
+// tool cannot hold in full is still written, with what it left out noted. Every label, instance name, edit-text
+// variable, text and font name the script sets is one the independent parser behind swfparser reads at that frame
+// and depth (swf_timeline_texts.py), every label it reads is set, and every script literal gives back the
+// decompiled text of its record.
 #include <gtest/gtest.h>
 
 #include <cerrno>
