@@ -55,7 +55,8 @@ bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const
       written = false;
     }
     if (maskFollows) {
-      Line("tl.convertToBlankKeyframes(" + NumberToText(frame + 1) + ");");
+      // It stands until the frame its mask layer begins in.
+      Line("tl.convertToBlankKeyframes(" + NumberToText(frames[i + 1]) + ");");
       return written;
     }
   }

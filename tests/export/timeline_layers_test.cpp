@@ -119,6 +119,28 @@ TEST(SetLayerSymbol, EndsTheDepthLayerWhereTheDepthTurnsIntoAMask) {
   EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(5);"), 0u);
 }
 
+TEST(SetLayerSymbol, AMaskMadeByAMoveBeginsWithWhatStandsAtItsDepth) {
+  // Shape 1 at depth 1, moved at frame 1; at frame 3 a move gives the depth a clip depth: its mask layer must
+  // hold the shape as it stands there, or the mask would be empty, and the depth's layer shows it until then.
+  CFrameSet frames(5);
+  frames.Place(0, 1, 1);
+  frames.Move(1, 1, 20);
+  PlacementCopy& mask = frames.Move(3, 1);
+  mask.m_bHasMatrix = 0;
+  mask.m_bHasClipDepth = 1;
+  mask.m_nClipDepth = 3;
+  frames.Place(3, 2, 2);
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.layers[0].name='d1';", "tl.convertToKeyframes(1);",
+                                      "tl.convertToBlankKeyframes(3);", "tl.layers[0].name='d1$1';",
+                                      "tl.convertToBlankKeyframes(3);", "lib.addItemToDocument({x:0,y:0}, 'shape1');",
+                                      "doc.moveSelectionBy({x:1,y:0});", "tl.layers[plyin].layerType='mask';"}));
+  // The depth's own layer shows the shape up to the mask's frame.
+  EXPECT_EQ(CountLine(written.lines, "tl.convertToBlankKeyframes(2);"), 0u);
+  EXPECT_TRUE(written.notes.empty());
+}
+
 TEST(SetLayerSymbol, TweensAMorphRunFromItsLastMove) {
   // A morph placed at frame 10 and changed by ratio in frames 11 to 19, ending with a placement at frame 20.
   CFrameSet frames(22);
