@@ -45,7 +45,9 @@ bool WriteSettingsPart(CDocumentHandle& handle, const std::string& path, FlaRepo
   CJsflScript& part = handle.m_PartScript;
   part.BeginScript(kJsflScriptCapacity);
   part.AppendOutputPanel(0);
-  part.AppendDocumentSize((stage.m_nXMax - stage.m_nXMin) / 20, (stage.m_nYMax - stage.m_nYMin) / 20);
+  // The tool's Stage is at least one pixel each way.
+  part.AppendDocumentSize(std::max((stage.m_nXMax - stage.m_nXMin) / 20, 1),
+                          std::max((stage.m_nYMax - stage.m_nYMin) / 20, 1));
   part.AppendFrameRate(FlaFrameRate(doc.m_MovieHeader.m_nFrameRate));
   const RgbaRecord background = doc.m_pBackground ? doc.m_pBackground->m_Color : RgbaRecord{};
   part.AppendBackgroundColor(background.m_nRed, background.m_nGreen, background.m_nBlue);
@@ -81,7 +83,7 @@ bool WriteLinkagePart(CDocumentHandle& handle, const std::vector<const ExportAss
   return WritePart(part, path, report) && written;
 }
 
-// The stage's timeline as the last part. False when it could not be written; true also for a stage without
+// The stage's timeline as the last part. False when its file could not be written; true also for a stage without
 // frames, which writes no part (`parts` is not counted on).
 bool WriteStagePart(CDocumentHandle& handle, const CollectedTimeline& main, const std::string& path, uint8_t level,
                     FlaReport& report, bool& written) {
@@ -95,15 +97,20 @@ bool WriteStagePart(CDocumentHandle& handle, const CollectedTimeline& main, cons
   timeline->ResetFrames(main.m_vecFrames);
   timeline->ResetRemoveObject(main.m_vecRemovals);
   timeline->ResetType(0);
+  timeline->SetLibraryItems([&report](const std::string& name) { return report.Made(name); });
   const int code = timeline->FlushToFile(true);
+  for (const std::string& note : timeline->Notes()) report.Log("stage: " + note);
   written = code == kTimelineDone;
-  if (code == kTimelineDone || code == kTimelineNoPathOrFrames) return true;
   if (code == kTimelineWriteFailed) {
     report.WriteFailed(path);
-  } else {
-    report.Log("stage timeline refused: " + timeline->FailureText());
+    return false;
   }
-  return false;
+  // What the tool cannot hold was left out (and logged) by the writer; a timeline it still refused is left out
+  // of the rebuild, which goes on without it.
+  if (code != kTimelineDone && code != kTimelineNoPathOrFrames) {
+    report.Log("stage timeline left out: " + timeline->FailureText());
+  }
+  return true;
 }
 
 bool CopyTemplate(const std::string& from, const std::string& to, FlaReport& report) {
@@ -132,12 +139,13 @@ std::string FlaMovieName(const CDocumentHandle& handle) {
 }
 
 std::string FlaCommandScript(int parts, const std::string& movieName) {
-  std::string text = "fl.runScript(\"file:///jsfl/import.jsfl\");\r\n";
+  std::string text = JsflFolderUriStatement(false) + "\r\n";
+  text += "fl.runScript(folderURI+\"jsfl/import.jsfl\");\r\n";
   for (int i = 1; i <= parts; ++i) {
-    text += "fl.runScript(\"file:///jsfl/rebuildpart" + std::to_string(i) + ".jsfl\");\r\n";
+    text += "fl.runScript(folderURI+\"jsfl/rebuildpart" + std::to_string(i) + ".jsfl\");\r\n";
   }
   if (!movieName.empty()) {
-    text += "fl.saveDocument(fl.getDocumentDOM(),\"file:///" + JsflLiteral(movieName) + "_flash_done.fla\");\r\n";
+    text += "fl.saveDocument(fl.getDocumentDOM(),folderURI+\"" + JsflUriPath(movieName) + "_flash_done.fla\");\r\n";
   }
   return text;
 }
@@ -164,10 +172,12 @@ bool ExportFla(CDocumentHandle& handle, const std::string& folder, uint8_t level
 
   const std::string movie = FlaMovieName(handle);
   const std::string templatePath = GetExeFolder() + FlaTemplateName(*doc);
-  std::string opening = "fl.createDocument(\"timeline\");\n";
+  std::string opening = JsflFolderUriStatement(true) + "\n";
   if (sys::IsFile(templatePath)) {
     if (!CopyTemplate(templatePath, folder + "/" + movie + "_flash.fla", report)) return false;
-    opening = "fl.openDocument(\"file:///" + JsflLiteral(movie) + "_flash.fla\");\n";
+    opening += "fl.openDocument(folderURI+\"" + JsflUriPath(movie) + "_flash.fla\");\n";
+  } else {
+    opening += "fl.createDocument(\"timeline\");\n";
   }
   handle.m_ImportScript.Create(kJsflScriptCapacity, opening.c_str());
 

@@ -31,8 +31,9 @@ int FlaFrameRate(uint16_t rate88);
 bool ExportFla(CDocumentHandle& handle, const std::string& folder, uint8_t level, FlaReport& report);
 
 // The command script's text: runs the import script and parts 1 to `parts`, then saves the document under
-// "<movie>_flash_done.fla" when the movie has a file name (`movieName`, without folder and extension). Lines end
-// with CR LF.
+// "<movie>_flash_done.fla" when the movie has a file name (`movieName`, without folder and extension). Every
+// address is made from the command script's own (fl.scriptURI), so the rebuild runs from wherever its folder is.
+// Lines end with CR LF.
 std::string FlaCommandScript(int parts, const std::string& movieName);
 
 // The movie's file name without its folder and extension (from the handle's file name, else its input path).

@@ -40,13 +40,13 @@ class CLibraryFilterLines {
     m_strText += m_strTarget + property + "=" + value + ";\n";
   }
   void Fixed(const char* name, uint32_t bits) { Line(name, FixedDecimals3(bits)); }
-  void Strength(uint16_t bits) { Line("strength", Decimals3(Fixed8ToFloat(bits))); }
+  void Strength(uint16_t bits) { Line("strength", std::to_string(FilterStrengthPercent(bits))); }
   void Quality(uint8_t passes) {
     const std::string word = FilterQualityWord(passes);
     if (!word.empty()) Line("quality", "\"" + word + "\"");
   }
-  void Color(const RgbaRecord& color) { Line("color", "\"" + FilterColorText(color) + "\""); }
-  void Angle(uint32_t bits) { Line("angle", std::to_string(CTimeline::FixedRadiansToDegrees(static_cast<int32_t>(bits)))); }
+  void Color(const char* name, const RgbaRecord& color) { Line(name, "\"" + FilterColorText(color) + "\""); }
+  void Angle(uint32_t bits) { Line("angle", std::to_string(FilterAngleDegrees(bits))); }
   void Flag(const char* name, uint8_t flag) { Line(name, TrueFalse(flag)); }
 
   // Blur, strength and quality, which most kinds begin with.
@@ -61,9 +61,9 @@ class CLibraryFilterLines {
   // The head, then the colour (when the kind has one), the angle, the distance and knockout: drop shadows, bevels
   // and the gradient kinds.
   template <class Body>
-  void Cast(const Body& f, const RgbaRecord* color) {
+  void Cast(const Body& f, const RgbaRecord* color, const char* colorName = "color") {
     Head(f);
-    if (color) Color(*color);
+    if (color) Color(colorName, *color);
     Angle(f.m_nAngle);
     Fixed("distance", f.m_nDistance);
     Flag("knockout", f.m_bKnockout);
@@ -71,7 +71,7 @@ class CLibraryFilterLines {
 
   void Gradient(const GradientFilter& g) {
     Cast(g, nullptr);
-    Line("type", g.m_bOnTop == 1 ? "\"full\"" : g.m_bInnerShadow == 1 ? "\"inner\"" : "\"outer\"");
+    Line("type", std::string("\"") + FilterTypeWord(g.m_bOnTop, g.m_bInnerShadow) + "\"");
     Line("colorArray", "[" + FilterColorList(g, '"') + "]");
     Line("posArray", "[" + FilterRatioList(g) + "]");
   }
@@ -115,15 +115,16 @@ std::string LibraryFilterLines(const FilterRecord& filter, int index) {
     case 2: {
       const GlowFilter& f = *filter.m_Glow;
       out.Head(f);
-      out.Color(f.m_Color);
+      out.Color("color", f.m_Color);
       out.Flag("knockout", f.m_bKnockout);
       out.Flag("inner", f.m_bInnerGlow);
       break;
     }
     case 3: {
       const BevelFilter& f = *filter.m_Bevel;
-      out.Cast(f, &f.m_HighlightColor);
-      out.Line("type", TrueFalse(f.m_bInnerShadow));
+      out.Cast(f, &f.m_HighlightColor, "highlightColor");
+      out.Color("shadowColor", f.m_ShadowColor);
+      out.Line("type", std::string("\"") + FilterTypeWord(f.m_bOnTop, f.m_bInnerShadow) + "\"");
       break;
     }
     case 4:
@@ -147,8 +148,8 @@ void CJsflScript::FlushToScriptFile() {
   Create(m_nCapacity > 0 ? m_nCapacity : kJsflScriptCapacity, nullptr);
 }
 
-int CJsflScript::ImportFile(const char* address, int length) {
-  Append("fl.getDocumentDOM().importFile(\"" + JsflLiteral(address ? address : "") + "\", true);\n");
+int CJsflScript::ImportFile(const char* path, int length) {
+  Append("fl.getDocumentDOM().importFile(folderURI+\"" + JsflUriPath(path ? path : "") + "\", true);\n");
   return length;
 }
 
@@ -159,9 +160,7 @@ int CJsflScript::SetLibraryItemType(const char* fileName, const char* itemName, 
   switch (kind & 0xFF) {
     case 2: text += library + ".items[si].symbolType=\"graphic\";\n"; break;
     case 3:
-    case 5:
     case 7: text += library + ".items[si].symbolType=\"movie clip\";\n"; break;
-    case 4: text += library + ".items[si].symbolType=\"sound\";\n"; break;
     default: break;
   }
   Append(text);
@@ -189,7 +188,7 @@ int CJsflScript::SetFrameSound(const SoundInfo* info, int frame) {
   text += "\";\n";
   if (info->m_bHasLoops) {
     text += target + "soundLoopMode=\"repeat\";\n";
-    text += target + "soundLoop=\"" + std::to_string(info->m_nLoopCount) + "\";\n";
+    text += target + "soundLoop=" + std::to_string(info->m_nLoopCount) + ";\n";
   }
   const std::vector<SoundEnvelopePoint>& points = info->m_vecEnvelope;
   if (info->m_bHasEnvelope && !points.empty()) {
@@ -253,7 +252,8 @@ std::string CJsflScript::ButtonColorLines(const CxformRecord& cxform) {
                                                      {"Blue", cxform.m_nBlueMult},
                                                      {"Alpha", cxform.m_nAlphaMult}};
     for (const auto& [channel, multiplier] : terms) {
-      const int percent = multiplier * 100 / 256;
+      // The tool's percentages run from -100 to 100.
+      const int percent = std::clamp(multiplier * 100 / 256, -100, 100);
       if (percent != 100) text += std::string("newSel[0].color") + channel + "Percent=" + std::to_string(percent) + ";\n";
     }
   }
@@ -263,7 +263,11 @@ std::string CJsflScript::ButtonColorLines(const CxformRecord& cxform) {
                                                      {"Blue", cxform.m_nBlueAdd},
                                                      {"Alpha", cxform.m_nAlphaAdd}};
     for (const auto& [channel, amount] : terms) {
-      if (amount != 0) text += std::string("newSel[0].color") + channel + "Amount=" + std::to_string(amount) + ";\n";
+      // Its amounts from -255 to 255.
+      if (amount != 0) {
+        text += std::string("newSel[0].color") + channel + "Amount=" + std::to_string(std::clamp(amount, -255, 255)) +
+                ";\n";
+      }
     }
   }
   return text;
@@ -322,7 +326,9 @@ int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int cou
         const ButtonSound& sound = sounds->m_aSounds[k];
         if (sound.m_nSoundID == 0) continue;
         const std::string frame = std::to_string(k);
-        block += tl + ".setSelectedFrames([0," + frame + "," + frame + "],true);\n";
+        // Frame properties belong to keyframes: each sound's frame of the new layer becomes one.
+        if (k > 0) block += tl + ".convertToBlankKeyframes(" + frame + ");\n";
+        block += tl + ".setSelectedFrames([0," + frame + "," + std::to_string(k + 1) + "],true);\n";
         block += tl + ".layers[0].frames[" + frame + "].soundName=\"sound" + std::to_string(sound.m_nSoundID) +
                  "\";\n";
         Append(block);

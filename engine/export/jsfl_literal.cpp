@@ -27,3 +27,24 @@ std::string JsflLiteral(std::string_view text) {
   }
   return out;
 }
+
+std::string JsflUriPath(std::string_view path) {
+  std::string out;
+  for (const char byte : sys::AnsiToUtf8(path)) {
+    const auto c = static_cast<unsigned char>(byte);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~' || c == '/') {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char escaped[4];
+    std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+    out += escaped;
+  }
+  return out;
+}
+
+std::string JsflFolderUriStatement(bool inScriptFolder) {
+  return inScriptFolder ? "var folderURI=fl.scriptURI.substring(0,fl.scriptURI.lastIndexOf(\"/jsfl/\")+1);"
+                        : "var folderURI=fl.scriptURI.substring(0,fl.scriptURI.lastIndexOf(\"/\")+1);";
+}

@@ -58,10 +58,11 @@ class CJsflScript {
   int AppendLinkage(const char* itemName, const char* identifier);
 
   // --- the library part ---------------------------------------------------------------------------------------
-  // The import statement of the file at `address` ("file:///shape/shape3.swf"). The length argument.
-  int ImportFile(const char* address, int length);
-  // Finds the imported file's item, names it and sets its symbol type by `kind` (low byte): 2 graphic; 3, 5, 7
-  // movie clip; 4 sound; any other kind no type. 1.
+  // The import statement of the file at `path` inside the rebuild's folder ("shape/shape3.swf"), addressed from
+  // the script's `folderURI`. The length argument.
+  int ImportFile(const char* path, int length);
+  // Finds the imported file's item, names it and sets its symbol type by `kind` (low byte): 2 graphic; 3, 7 movie
+  // clip; any other kind (a sound 4, a video 5) no type, as only symbols have one. 1.
   int SetLibraryItemType(const char* fileName, const char* itemName, int kind);
   // The button symbol `name` of the copies (the first `count` of them): one layer a record with its character in
   // the Up, Over, Down and Hit frames, then the "button sounds" layer of a sound entry. Writes to the script file

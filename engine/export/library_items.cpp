@@ -28,23 +28,15 @@ void FlaReport::Missing(const std::string& itemName, const std::string& reason) 
 }
 
 std::string LibrarySoundFileName(uint16_t id, uint8_t format) {
-  const char* extension = "RAW";  // PCM and the codings the tool does not know, as their data
-  switch (format) {
-    case 1: extension = "wav"; break;
-    case 2: extension = "mp3"; break;
-    case 3: extension = "WAR"; break;
-    case 4:
-    case 5:
-    case 6: extension = "NEL"; break;
-    default: break;
-  }
-  return "sound" + std::to_string(id) + "." + extension;
+  const std::string extension = LibrarySoundExtension(format);
+  return extension.empty() ? std::string() : "sound" + std::to_string(id) + "." + extension;
 }
 
 void LogUnmadeItems(const CollectedTimeline& timeline, const std::string& where, FlaReport& report) {
   std::set<std::string> logged;
   const auto check = [&](const std::string& name, const std::string& what) {
-    if (report.Made(name) || !logged.insert(name).second) return;
+    // A character without a library item is noted by the timeline's writer.
+    if (name.empty() || report.Made(name) || !logged.insert(name).second) return;
     report.Missing(name, where + " " + what);
   };
   for (const auto& frame : timeline.m_vecFrames) {
@@ -58,6 +50,16 @@ void LogUnmadeItems(const CollectedTimeline& timeline, const std::string& where,
 }
 
 namespace {
+
+std::string SoundCodingName(uint8_t format) {
+  switch (format) {
+    case 4:
+    case 5:
+    case 6: return "Nellymoser";
+    case 11: return "Speex";
+    default: return "format " + std::to_string(format);
+  }
+}
 
 // Library item kinds of the naming statements.
 enum LibraryKind : int { kShapeItem = 2, kMorphItem = 3, kSoundItem = 4, kVideoItem = 5, kTextItem = 7 };
@@ -149,8 +151,16 @@ class CLibraryWalk {
         break;
       case TagDefineSound: {
         const auto* sound = dynamic_cast<const DefineSoundTag*>(&tag);
-        LibraryAsset(id, "sound", LibrarySoundFileName(id, sound ? sound->m_nFormat : 0), kSoundItem,
-                     [this, id] { return ExportCharacter(m_doc, id); });
+        if (!sound) break;
+        const std::string file = LibrarySoundFileName(id, sound->m_nFormat);
+        if (file.empty()) {
+          std::string item;
+          CharacterItemName(m_doc, id, item);
+          m_report.Missing(item.empty() ? "sound" + std::to_string(id) : item,
+                           "a " + SoundCodingName(sound->m_nFormat) + " sound, which the tool does not import");
+          break;
+        }
+        LibraryAsset(id, "sound", file, kSoundItem, [this, sound] { return ExportLibrarySound(m_doc, *sound); });
         break;
       }
       case TagDefineVideoStream:
@@ -188,6 +198,10 @@ class CLibraryWalk {
   template <class Export>
   void WriteAsset(const char* folder, const std::string& file, const std::string& item, int kind,
                   Export exportAsset) {
+    if (!item.empty() && m_report.Made(item)) {
+      m_report.Log("left out a second definition of " + item);
+      return;
+    }
     const std::string path = m_paths.m_strAssetFolder + "/" + folder + "/" + file;
     ExportStatus status = ExportStatus::NoPath;
     if (m_doc.SetOutputPath(path.c_str()) != 0) status = exportAsset();
@@ -195,8 +209,8 @@ class CLibraryWalk {
       m_report.Missing(item.empty() ? file : item, std::string(folder) + "/" + file + " " + ExportStatusText(status));
       return;
     }
-    const std::string address = std::string("file:///") + folder + "/" + file;
-    m_handle.m_ImportScript.ImportFile(address.c_str(), static_cast<int>(address.size()));
+    const std::string relative = std::string(folder) + "/" + file;
+    m_handle.m_ImportScript.ImportFile(relative.c_str(), static_cast<int>(relative.size()));
     m_handle.m_PartScript.SetLibraryItemType(file.c_str(), item.c_str(), kind);
     m_report.MadeItem(item);
   }
@@ -204,6 +218,10 @@ class CLibraryWalk {
   void StreamSound(uint16_t timelineId) {
     const std::string extension = StreamSoundExtension(m_doc, timelineId);
     const std::string item = "soundstream" + std::to_string(timelineId);
+    if (!extension.empty() && extension != "mp3" && extension != "wav") {
+      m_report.Missing(item, "a stream sound of " + extension + " data, which the tool does not import");
+      return;
+    }
     WriteAsset("sound", item + "." + (extension.empty() ? "mp3" : extension), item, kSoundItem,
                [this, timelineId] { return ExportSoundNative(m_doc, timelineId); });
   }
@@ -248,20 +266,40 @@ class CLibraryWalk {
     }
     std::string name;
     CharacterItemName(m_doc, tag.m_nCharacterID, name);
+    if (!name.empty() && m_report.Made(name)) {
+      m_report.Log("left out a second definition of " + name);
+      return;
+    }
+    // Only what the library holds goes into the symbol: a record of an item never made, and a sound never made,
+    // are left out.
+    std::vector<ButtonRecordCopy*> list;
+    DefineButtonSoundTag heldSounds;
     for (const auto& copy : copies) {
       if (copy->m_pButtonSounds) {
-        for (const ButtonSound& sound : copy->m_pButtonSounds->m_aSounds) {
+        heldSounds = *copy->m_pButtonSounds;
+        bool any = false;
+        for (ButtonSound& sound : heldSounds.m_aSounds) {
+          if (sound.m_nSoundID == 0) continue;
           const std::string soundName = "sound" + std::to_string(sound.m_nSoundID);
-          if (sound.m_nSoundID != 0 && !m_report.Made(soundName)) m_report.Missing(soundName, name + " plays it");
+          if (m_report.Made(soundName)) {
+            any = true;
+            continue;
+          }
+          m_report.Missing(soundName, name + " plays it");
+          sound.m_nSoundID = 0;
         }
+        copy->m_pButtonSounds = &heldSounds;
+        if (any) list.push_back(copy.get());
         continue;
       }
       const std::string item =
           copy->m_strItemName.empty() ? "shape" + std::to_string(copy->m_nCharacterID) : copy->m_strItemName;
-      if (!m_report.Made(item)) m_report.Missing(item, name + " shows it");
+      if (m_report.Made(item)) {
+        list.push_back(copy.get());
+      } else {
+        m_report.Missing(item, name + " shows it");
+      }
     }
-    std::vector<ButtonRecordCopy*> list;
-    for (const auto& copy : copies) list.push_back(copy.get());
     CJsflScript& part = m_handle.m_PartScript;
     if (part.AddButtonSymbol(list, static_cast<int>(list.size()), name.empty() ? nullptr : name.c_str()) == 1) {
       m_report.MadeItem(name);
@@ -281,14 +319,21 @@ class CLibraryWalk {
     list.push_back(&assets);
   }
 
-  // The sprite's timeline after what the part buffer holds. False when the sprite has no frames (nothing is
-  // written and the walk goes on at once).
+  // The sprite's timeline after what the part buffer holds. False when the sprite has no frames or its item was
+  // made by an earlier definition (nothing is written, the sprite is logged, and the walk goes on at once).
   bool WriteSpriteTimeline(const DefineSpriteTag& sprite) {
-    const CTimelineModel* model = GetSpriteTimeline(m_doc, sprite);
-    if (!model) return false;
-    CollectedTimeline collected = CollectTimelineFrames(m_doc, *model);
-    if (collected.m_vecFrames.empty()) return false;
     const std::string item = "sprite" + std::to_string(sprite.m_nCharacterID);
+    const CTimelineModel* model = GetSpriteTimeline(m_doc, sprite);
+    CollectedTimeline collected;
+    if (model) collected = CollectTimelineFrames(m_doc, *model);
+    if (collected.m_vecFrames.empty()) {
+      m_report.Missing(item, "a sprite without frames");
+      return false;
+    }
+    if (m_report.Made(item)) {
+      m_report.Log("left out a second definition of " + item);
+      return false;
+    }
     AppendBuffer(m_handle.m_PartScript, m_paths.m_strPartPath);
     m_handle.m_PartScript.Create(kJsflScriptCapacity, nullptr);
     if (sprite.m_nCharacterID == 0) {
@@ -303,7 +348,9 @@ class CLibraryWalk {
     timeline.ResetFrames(collected.m_vecFrames);
     timeline.ResetRemoveObject(collected.m_vecRemovals);
     timeline.ResetType(sprite.m_nCharacterID);
+    timeline.SetLibraryItems([this](const std::string& name) { return m_report.Made(name); });
     const int code = timeline.FlushToFile(false);
+    for (const std::string& note : timeline.Notes()) m_report.Log(item + ": " + note);
     if (code == kTimelineDone) {
       m_report.MadeItem(item);
     } else if (code == kTimelineWriteFailed) {

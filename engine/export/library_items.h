@@ -55,6 +55,6 @@ bool ExportLibraryItems(CDocumentHandle& handle, const TagTable& tags, const Lib
 // and that the scripts have not made so far.
 void LogUnmadeItems(const CollectedTimeline& timeline, const std::string& where, FlaReport& report);
 
-// The file name of a DefineSound's asset: "sound%d" and by format wav (ADPCM 1, written decoded), mp3 (2), WAR
-// (3), NEL (Nellymoser 4, 5, 6), RAW (0 and any other format, written as their data).
+// The file name of a DefineSound's asset: "sound%d" and by format wav (PCM 0 and 3, ADPCM 1 written decoded) or
+// mp3 (2); empty for the other formats, which the authoring tool does not import and the rebuild leaves out.
 std::string LibrarySoundFileName(uint16_t id, uint8_t format);

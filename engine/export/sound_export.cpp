@@ -105,6 +105,26 @@ ExportStatus ExportEventSound(CInputScript& doc, const DefineSoundTag& sound) {
   return WriteExportFile(doc, std::span<const uint8_t>(data.data() + skip, data.size() - skip));
 }
 
+ExportStatus ExportLibrarySound(CInputScript& doc, const DefineSoundTag& sound) {
+  if (sound.m_nFormat == kPcmNativeEndian || sound.m_nFormat == kPcmLittleEndian) {
+    std::vector<uint8_t> wav;
+    WritePcmWav(sound, wav);
+    return WriteExportFile(doc, wav);
+  }
+  if (sound.m_nFormat == kAdpcm || sound.m_nFormat == kMp3) return ExportEventSound(doc, sound);
+  return ExportStatus::NotExportable;
+}
+
+std::string LibrarySoundExtension(uint8_t format) {
+  switch (format) {
+    case kPcmNativeEndian:
+    case kAdpcm:
+    case kPcmLittleEndian: return "wav";
+    case kMp3: return "mp3";
+    default: return {};
+  }
+}
+
 ExportStatus ExportStreamSound(CInputScript& doc, const TagRecord* sprite) {
   const CTimelineModel* timeline = sprite == nullptr ? GetTimeline(doc, 0) : GetSpriteTimeline(doc, *sprite);
   if (timeline == nullptr) return ExportStatus::NotExportable;

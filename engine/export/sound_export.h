@@ -16,6 +16,12 @@ struct TagRecord;
 ExportStatus ExportSoundNative(CInputScript& doc, uint32_t id);
 // ADPCM (format 1) as a 16-bit WAV; MP3 (2) without its 2-byte seek prefix; any other format as its data.
 ExportStatus ExportEventSound(CInputScript& doc, const DefineSoundTag& sound);
+// An event sound as the authoring tool imports it into a library: ADPCM (1) decoded and PCM (0, 3) as their
+// samples, each as a WAV file; MP3 (2) without its seek prefix. NotExportable (and no file) for the codings the tool
+// does not import.
+ExportStatus ExportLibrarySound(CInputScript& doc, const DefineSoundTag& sound);
+// The extension of that file for a sound's format: "wav" or "mp3"; empty for the codings left out.
+std::string LibrarySoundExtension(uint8_t format);
 // The stream sound of a DefineSprite, or of the main timeline for null: MP3 blocks without their 4-byte prefix,
 // one after the other; ADPCM blocks decoded and PCM blocks as they are, under one WAV header; other codings as
 // their blocks. NothingToWrite (and no file) for a timeline without stream blocks.

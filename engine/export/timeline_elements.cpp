@@ -82,7 +82,7 @@ int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* pl
     Line("ta.indent=" + NumberToText(edit.m_nIndent / 20.0) + ";");
     Line("ta.leftMargin=" + NumberToText(edit.m_nLeftMargin / 20.0) + ";");
     Line("ta.rightMargin=" + NumberToText(edit.m_nRightMargin / 20.0) + ";");
-    Line(std::string("ta.alignment='") + Alignment(edit.m_nAlign) + "';");
+    if (*Alignment(edit.m_nAlign) != '\0') Line(std::string("ta.alignment='") + Alignment(edit.m_nAlign) + "';");
   }
   if (edit.m_bHasTextColor) Line("ta.fillColor='" + FilterColorText(edit.m_TextColor) + "';");
   Line(std::string("tx.renderAsHTML=") + Flag(edit.m_bHTML) + ";");
@@ -97,11 +97,10 @@ int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* pl
   Line("doc.setTextRectangle(" + rectangle);
   Line("doc.selectNone();");
   Line(element);
-  if (!ProcessColorTransform(placement)) return 0;
+  // A text field has no colour effect of its own in the tool: its colour transform is not written.
   if (placement->m_bHasName) Line("newSel[0].name='" + JsflLiteral(placement->m_strName) + "';");
+  Line("doc.selection=newSel;");  // the filters and the move act on the selection
   if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return 0;
-  Line("doc.selectNone();");
-  Line("doc.selection=newSel;");
   if (placement->m_bHasMatrix) {
     const MatrixRecord& m = placement->m_Matrix;
     Line("doc.moveSelectionBy({x:" + NumberToText(m.m_nTranslateX / 20.0) + ",y:" +

@@ -1,5 +1,6 @@
 // The layers above the depth layers: frame labels ("dlabel"), frame scripts ("daction") and frame sounds
 // ("dsound"), each made when its first content comes.
+#include <algorithm>
 #include <string>
 
 #include "engine/document/records/control_tags.h"
@@ -20,13 +21,12 @@ bool CTimeline::ProcessFrameLabel() {
     const int index = static_cast<int>(frame->m_nFrameIndex);
     const std::vector<const FrameLabelTag*>& labels = frame->m_vecLabels;
     if (!CreateFrameLabel(index, labels.empty() ? nullptr : labels.front(), false)) {
-      if (m_strFailure.empty()) Fail("the label of frame " + std::to_string(index) + " could not be written");
-      return false;
+      Note("left out the label of frame " + std::to_string(index) + ": it names no frame of its own");
+      continue;
     }
     for (size_t i = 1; i < labels.size() && !labels[i]->m_strName.empty(); ++i) {
       if (!CreateFrameLabel(index, labels[i], true)) {
-        if (m_strFailure.empty()) Fail("a label of frame " + std::to_string(index) + " could not be written");
-        return false;
+        Note("left out a label of frame " + std::to_string(index) + ": it names no frame of its own");
       }
     }
   }
@@ -55,7 +55,7 @@ bool CTimeline::ProcessFrameAction() {
   for (const TimelineFrame* frame : m_vecFrames) {
     if (!frame->m_bHasAction) continue;
     if (!CreateFrameAction(static_cast<int>(frame->m_nFrameIndex), frame->m_strAction)) {
-      return Fail("frame " + std::to_string(frame->m_nFrameIndex) + " has an action without text");
+      Note("left out the action of frame " + std::to_string(frame->m_nFrameIndex) + ": it has no text");
     }
   }
   return true;
@@ -79,15 +79,17 @@ bool CTimeline::ProcessSound() {
   if (m_vecFrames.empty()) return false;
   for (const TimelineFrame* frame : m_vecFrames) {
     if (!frame->m_bHasSounds) continue;
-    if (!CreateSound(static_cast<int>(frame->m_nFrameIndex), frame->m_vecSounds)) {
-      return Fail("frame " + std::to_string(frame->m_nFrameIndex) + " has sounds but no sound");
-    }
+    // A sound the library does not hold is left out (the caller logs it).
+    CreateSound(static_cast<int>(frame->m_nFrameIndex), frame->m_vecSounds);
   }
   return true;
 }
 
 bool CTimeline::CreateSound(int frame, const std::vector<std::unique_ptr<SoundCopy>>& sounds) {
-  if (sounds.empty()) return false;
+  const auto held = [this](const SoundCopy& sound) {
+    return !sound.m_strName.empty() && (!m_HeldItems || m_HeldItems(sound.m_strName));
+  };
+  if (std::none_of(sounds.begin(), sounds.end(), [&held](const auto& sound) { return held(*sound); })) return false;
   if (!m_bSoundLayer) {
     Line("tl.setSelectedLayers(0);");
     Line("tl.addNewLayer();");
@@ -98,6 +100,7 @@ bool CTimeline::CreateSound(int frame, const std::vector<std::unique_ptr<SoundCo
   const std::string target = "tl.layers[0].frames[" + f + "].";
   if (frame != 0) Line("tl.convertToBlankKeyframes(" + f + ");");
   for (const auto& sound : sounds) {
+    if (!held(*sound)) continue;
     const SoundInfo* info = sound->m_pInfo;
     Line(target + "soundName='" + JsflLiteral(sound->m_strName) + "';");
     const char* sync = "event";
@@ -109,7 +112,7 @@ bool CTimeline::CreateSound(int frame, const std::vector<std::unique_ptr<SoundCo
     Line(target + "soundSync='" + sync + "';");
     if (info && info->m_bHasLoops) {
       Line(target + "soundLoopMode='repeat';");
-      Line(target + "soundLoop='" + NumberToText(info->m_nLoopCount) + "';");
+      Line(target + "soundLoop=" + NumberToText(info->m_nLoopCount) + ";");
     }
     const char* effect = "none";
     if (info && info->m_bHasEnvelope) {

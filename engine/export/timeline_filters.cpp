@@ -1,5 +1,7 @@
 #include "engine/export/timeline_filters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/document/document.h"
@@ -18,11 +20,11 @@ class CFilterLines {
   void Fixed(const char* name, uint32_t bits) {
     Property(name, CTimeline::NumberToText(FixedToFloat(static_cast<int32_t>(bits))));
   }
-  void Strength(uint16_t bits) { Property("strength", CTimeline::NumberToText(Fixed8ToFloat(bits))); }
-  void Quality(uint8_t passes) { Quoted("quality", FilterQualityWord(passes)); }
-  void Angle(uint32_t bits) {
-    Property("angle", CTimeline::NumberToText(CTimeline::FixedRadiansToDegrees(static_cast<int32_t>(bits))));
+  void Strength(uint16_t bits) { Property("strength", CTimeline::NumberToText(FilterStrengthPercent(bits))); }
+  void Quality(uint8_t passes) {
+    if (*FilterQualityWord(passes) != '\0') Quoted("quality", FilterQualityWord(passes));
   }
+  void Angle(uint32_t bits) { Property("angle", CTimeline::NumberToText(FilterAngleDegrees(bits))); }
   void Flag(const char* name, uint8_t flag) { Property(name, flag == 1 ? "true" : "false"); }
 
   void Gradient(const GradientFilter& g, const char* colorArrayEnd) {
@@ -33,7 +35,7 @@ class CFilterLines {
     Angle(g.m_nAngle);
     Fixed("distance", g.m_nDistance);
     Flag("knockout", g.m_bKnockout);
-    Quoted("type", g.m_bOnTop == 1 ? "full" : g.m_bInnerShadow == 1 ? "inner" : "outer");
+    Quoted("type", FilterTypeWord(g.m_bOnTop, g.m_bInnerShadow));
     Statement(m_strTarget + "colorArray=[" + FilterColorList(g, '\'') + colorArrayEnd);
     Statement(m_strTarget + "posArray=[" + FilterRatioList(g) + "];");
   }
@@ -68,6 +70,21 @@ std::string FilterRatioList(const GradientFilter& gradient) {
     list += std::to_string(gradient.m_vecRatios[i]);
   }
   return list;
+}
+
+int FilterStrengthPercent(uint16_t bits) {
+  return std::clamp(static_cast<int>(std::lround(Fixed8ToFloat(bits) * 100)), 0, 25500);
+}
+
+int FilterAngleDegrees(uint32_t bits) {
+  // Rounded to the nearest degree on both sides of 0, then into one turn.
+  const double degrees = static_cast<double>(FixedToFloat(static_cast<int32_t>(bits))) * 180.0 / 3.1415927f;
+  const int whole = static_cast<int>(std::lround(degrees) % 360);
+  return whole < 0 ? whole + 360 : whole;
+}
+
+const char* FilterTypeWord(uint8_t onTop, uint8_t inner) {
+  return onTop == 1 ? "full" : inner == 1 ? "inner" : "outer";
 }
 
 const char* FilterQualityWord(uint8_t passes) {
@@ -133,7 +150,7 @@ std::vector<std::string> TimelineFilterLines(const FilterRecord& filter, int ind
       out.Angle(filter.m_Bevel->m_nAngle);
       out.Fixed("distance", filter.m_Bevel->m_nDistance);
       out.Flag("knockout", filter.m_Bevel->m_bKnockout);
-      out.Quoted("type", filter.m_Bevel->m_bInnerShadow == 1 ? "true" : "false");
+      out.Quoted("type", FilterTypeWord(filter.m_Bevel->m_bOnTop, filter.m_Bevel->m_bInnerShadow));
       out.Statement("doc.setFilters(fs); ");
       break;
     case 4:

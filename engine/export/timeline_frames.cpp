@@ -1,6 +1,7 @@
 // The frame analysis: the run that turns a timeline's frames into its whole script, and the small analyses the
 // layer writers lean on.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/export/timeline_writer.h"
@@ -13,6 +14,7 @@ std::string DepthLayerName(int depth) { return "d" + std::to_string(depth); }
 
 int CTimeline::PerformFrames() {
   m_strFailure.clear();
+  m_vecNotes.clear();
   if (m_vecFrames.empty()) {
     Fail("the timeline has no frames");
     return kTimelineNoFrames;
@@ -26,8 +28,9 @@ int CTimeline::PerformFrames() {
   Line("tl = doc.getTimeline();");
   Line("tl.insertFrames(" + std::to_string(m_vecFrames.size() - 1) + ");");
 
-  // clip depth -> the frames of the depth whose placement carries it, waiting until the layers it clips exist
-  std::map<int, std::vector<int>> masks;
+  // clip depth -> (the depth whose placement carries it, that depth's frames), waiting until the layers it clips
+  // exist
+  std::map<int, std::pair<int, std::vector<int>>> masks;
   const size_t depthCount = m_mapTlContainer.size();
   size_t done = 0;
   for (auto entry = m_mapTlContainer.begin(); entry != m_mapTlContainer.end(); ++entry) {
@@ -35,17 +38,15 @@ int CTimeline::PerformFrames() {
     const std::vector<int>& frames = entry->second;
     bool isMask = false;
     int clipDepth = 0;
-    if (!ScanForMask(frames, depth, isMask, clipDepth)) {
-      Fail("a placement at depth " + std::to_string(depth) + " in frame " + std::to_string(frames.front()));
-      return kTimelineMaskDepth;
-    }
-    if (isMask) masks.emplace(clipDepth, frames);  // a second mask of the same clip depth is not recorded
+    ScanForMask(frames, depth, isMask, clipDepth);
+    // A second mask of the same clip depth is not recorded.
+    if (isMask) masks.emplace(clipDepth, std::pair{depth, frames});
 
     const std::string name = DepthLayerName(depth);
     Line("tl.setSelectedLayers(0);");
     if (depth != 1) Line("tl.addNewLayer();");
     Line("tl.layers[0].name='" + name + "';");
-    if (!SetLayerSymbol(name, depth, frames, true)) return kTimelineLayer;
+    SetLayerSymbol(name, depth, frames, true);
 
     const auto next = std::next(entry);
     for (auto mask = masks.begin(); mask != masks.end();) {
@@ -54,28 +55,14 @@ int CTimeline::PerformFrames() {
         ++mask;  // a layer it clips is still to come
         continue;
       }
-      const PlacementCopy* maskPlacement = nullptr;
-      for (int frame : mask->second) {
-        for (const auto& placement : m_vecFrames[frame]->m_vecPlacements) {
-          if (placement->m_nClipDepth == clip && clip != 0) {
-            maskPlacement = placement.get();
-            break;
-          }
-        }
-        if (maskPlacement) break;
-      }
-      if (!maskPlacement) {
-        ++mask;
-        continue;
-      }
-      const int maskDepth = maskPlacement->m_nDepth;
+      const int maskDepth = mask->second.first;
       Line("tl.setSelectedLayers(0);");
       Line("tl.addNewLayer();");
       ++m_nExtraLayer;
       const std::string maskName = DepthLayerName(maskDepth) + "$" + std::to_string(m_nExtraLayer);
       m_vecExtraLayer.push_back(maskName);
       Line("tl.layers[0].name='" + maskName + "';");
-      if (!SetLayerSymbol(maskName, maskDepth, mask->second, false)) return kTimelineLayer;
+      SetLayerSymbol(maskName, maskDepth, mask->second.second, false);
       Line("plyin=tl.findLayerIndex('" + maskName + "')[0];");
       Line("tl.layers[plyin].layerType='mask';");
       // Only depths that have a layer can be masked; a clip depth of 65535 names no more than those.
@@ -94,10 +81,10 @@ int CTimeline::PerformFrames() {
     if (m_nType == 0) Progress(static_cast<uint32_t>(std::min<size_t>(98, 100 * done / depthCount)));
   }
 
-  if (!ProcessFrameLabel()) return kTimelineLabels;
-  if (!ProcessFrameAction()) return kTimelineActions;
-  if (!ProcessSound()) return kTimelineSounds;
-  if (!ProcessRemoveObject()) return kTimelineRemovals;
+  ProcessFrameLabel();
+  ProcessFrameAction();
+  ProcessSound();
+  ProcessRemoveObject();
   if (m_nType != 0) {
     Line("doc.exitEditMode();");
   } else {
@@ -106,19 +93,82 @@ int CTimeline::PerformFrames() {
   return kTimelineDone;
 }
 
+bool CTimeline::Holds(const PlacementCopy& placement) const {
+  if (placement.m_bIsEditText) return true;
+  const std::string& item = placement.m_strCharacterName;
+  return !item.empty() && (!m_HeldItems || m_HeldItems(item));
+}
+
+PlacementCopy* CTimeline::OwnedCopy(const PlacementCopy& placement) {
+  auto copy = std::make_unique<PlacementCopy>();
+  ApplyPlacement(*copy, placement, true);
+  m_vecOwned.push_back(std::move(copy));
+  return m_vecOwned.back().get();
+}
+
 bool CTimeline::BuildPlaceObjectsTable() {
   m_mapTlContainer.clear();
   m_mapDepthFrames.clear();
+  m_vecOwned.clear();
+  std::map<uint32_t, std::vector<int>> removals;  // frame -> the depths emptied in it
+  for (const RemovalCopy* removal : m_vecRemoveObject) removals[removal->m_nFrame].push_back(removal->m_nDepth);
+  enum Standing { kNothing, kPlaced, kLeftOut };
+  std::map<int, Standing> standing;  // depth -> what stands there: nothing, a character placed, one left out
+  std::map<std::pair<int, int>, int> merged;  // (depth, frame) -> the placements written as one
+  const std::string self = m_nType != 0 ? "sprite" + std::to_string(m_nType) : std::string();  // never placed
   for (size_t index = 0; index < m_vecFrames.size(); ++index) {
     const int frame = static_cast<int>(index);
-    for (const auto& placement : m_vecFrames[index]->m_vecPlacements) {
-      DepthFrames& atDepth = m_mapDepthFrames[placement->m_nDepth];
-      if (atDepth.empty() || atDepth.back().first != frame) {  // frames come in order: the list stays sorted
-        atDepth.emplace_back(frame, std::vector<PlacementCopy*>{});
-        m_mapTlContainer[placement->m_nDepth].push_back(frame);
-      }
-      atDepth.back().second.push_back(placement.get());
+    // The frame's removals come first: what a frame shows is what stands at its end.
+    if (auto removed = removals.find(static_cast<uint32_t>(index)); removed != removals.end()) {
+      for (int depth : removed->second) standing[depth] = kNothing;
     }
+    for (const auto& owned : m_vecFrames[index]->m_vecPlacements) {
+      PlacementCopy* placement = owned.get();
+      const int depth = placement->m_nDepth;
+      const auto where = [depth, frame] {
+        return " at depth " + std::to_string(depth) + " in frame " + std::to_string(frame);
+      };
+      if (depth == 0) {
+        Note("left out the placement" + where() + ": the tool's layers begin at depth 1");
+        continue;
+      }
+      if (placement->m_bHasCharacter) {
+        const bool inside = !self.empty() && placement->m_strCharacterName == self;
+        standing[depth] = !inside && Holds(*placement) ? kPlaced : kLeftOut;
+        if (standing[depth] == kLeftOut) {
+          if (inside) {
+            Note("left out " + self + " placed inside itself" + where());
+          } else if (placement->m_strCharacterName.empty()) {
+            Note("left out character " + std::to_string(placement->m_nCharacterID) + " placed" + where() +
+                 ": it has no library item");
+          }
+          continue;  // any other item the library does not hold: the caller logs it
+        }
+      } else if (standing[depth] != kPlaced) {
+        // The moves of a character left out go with it.
+        if (standing[depth] == kNothing) Note("left out the move" + where() + ": no character stands there");
+        continue;
+      }
+      DepthFrames& atDepth = m_mapDepthFrames[depth];
+      if (atDepth.empty() || atDepth.back().first != frame) {  // frames come in order: the list stays sorted
+        atDepth.emplace_back(frame, std::vector<PlacementCopy*>{placement});
+        m_mapTlContainer[depth].push_back(frame);
+        continue;
+      }
+      // A second placement at the depth in this frame: applied to the first, as the player applies it.
+      PlacementCopy*& first = atDepth.back().second.front();
+      int& count = merged[{depth, frame}];
+      if (count == 0) {
+        first = OwnedCopy(*first);
+        count = 1;
+      }
+      ++count;
+      ApplyPlacement(*first, *placement, placement->m_bHasCharacter && !placement->m_bMove);
+    }
+  }
+  for (const auto& [at, count] : merged) {
+    Note(std::to_string(count) + " placements at depth " + std::to_string(at.first) + " in frame " +
+         std::to_string(at.second) + " written as one");
   }
   return true;
 }
@@ -160,7 +210,8 @@ bool CTimeline::ProcessRemoveObject() {
   const size_t lastFrame = m_vecFrames.size() - 1;
   for (const RemovalCopy* removal : m_vecRemoveObject) {
     if (removal->m_nDepth == 0) {
-      return Fail("a removal at depth 0 in frame " + std::to_string(removal->m_nFrame));
+      Note("left out the removal at depth 0 in frame " + std::to_string(removal->m_nFrame));
+      continue;
     }
     if (removal->m_nFrame >= m_vecFrames.size()) continue;  // after the last ShowFrame
     const int frame = static_cast<int>(removal->m_nFrame);

@@ -25,6 +25,8 @@ std::string Where(int depth, int frame) {
 bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const std::vector<int>& frames,
                                bool depthLayer) {
   const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
+  bool maskPlaced = false;  // a mask layer: the mask's character is on it
+  bool written = true;
   for (size_t i = 0; i < frames.size(); ++i) {
     const int frame = frames[i];
     PlacementCopy* placement = SinglePlacement(depth, frame);
@@ -39,18 +41,44 @@ bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const
       maskFollows = next && next->m_bHasClipDepth && frame != 0 && frame != lastFrame;
     } else if (!placement->m_bHasClipDepth) {
       continue;  // a mask layer holds the mask placements only
+    } else if (!maskPlaced && !placement->m_bHasCharacter) {
+      // A move that makes the depth a mask: the mask layer begins with what stands at the depth.
+      placement = StateAt(depth, frame);
+      if (!placement) continue;
     }
+    maskPlaced = maskPlaced || placement->m_bHasCharacter;
+    m_strFailure.clear();
     if (!WriteLayerFrame(strLayerName, frames, i, placement, next)) {
-      if (m_strFailure.empty()) Fail("the placement at depth " + std::to_string(depth) + " in frame " +
-                                     std::to_string(frame) + " could not be written");
-      return false;
+      Note("left out the placement at depth " + std::to_string(depth) + " in frame " + std::to_string(frame) +
+           (m_strFailure.empty() ? std::string() : ": " + m_strFailure));
+      m_strFailure.clear();
+      written = false;
     }
     if (maskFollows) {
-      Line("tl.convertToBlankKeyframes(" + NumberToText(frame + 1) + ");");
-      return true;
+      // It stands until the frame its mask layer begins in.
+      Line("tl.convertToBlankKeyframes(" + NumberToText(frames[i + 1]) + ");");
+      return written;
     }
   }
-  return true;
+  return written;
+}
+
+PlacementCopy* CTimeline::StateAt(int depth, int frame) {
+  const auto atDepth = m_mapDepthFrames.find(depth);
+  if (atDepth == m_mapDepthFrames.end()) return nullptr;
+  const DepthFrames& list = atDepth->second;
+  size_t from = list.size();
+  for (size_t i = 0; i < list.size() && list[i].first <= frame; ++i) {
+    const PlacementCopy* placement = list[i].second.front();
+    if (placement->m_bHasCharacter && (!placement->m_bMove || from == list.size())) from = i;
+  }
+  if (from == list.size()) return nullptr;
+  PlacementCopy* state = OwnedCopy(*list[from].second.front());
+  for (size_t i = from + 1; i < list.size() && list[i].first <= frame; ++i) {
+    ApplyPlacement(*state, *list[i].second.front(), false);
+  }
+  state->m_bMove = 0;
+  return state;
 }
 
 bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vector<int>& frames, size_t index,
@@ -91,22 +119,24 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
         }
       }
     }
-    if (!end) {
-      Line("tl.createMotionTween(" + NumberToText(frame) + "," + NumberToText(frame + 1) + ");");
-      Line("tl.layers[0].frames[" + NumberToText(frame) + "].tweenType='shape';");
-      return true;
-    }
+    // Without an end shape there is nothing to tween to: the morph stays as it was placed.
+    if (!end) return true;
     std::vector<PlacementCopy*> run;
+    std::vector<int> runFrames;
     for (size_t j = index; j-- > 0;) {
       PlacementCopy* earlier = SinglePlacement(depth, frames[j]);
       if (!earlier) return false;
       run.push_back(earlier);
+      runFrames.push_back(frames[j]);
       if (!earlier->m_bMove) break;
     }
     std::reverse(run.begin(), run.end());
+    std::reverse(runFrames.begin(), runFrames.end());
     run.push_back(placement);
+    runFrames.push_back(frame);
     run.push_back(end);
-    return run.size() <= 2 || ProcessShape(strLayerName, frame + 1, run);
+    runFrames.push_back(end == next ? frames[index + 1] : frame + 1);
+    return run.size() <= 2 || ProcessShape(strLayerName, runFrames, run);
   }
 
   // A move: a keyframe of its own, positioned and transformed from the placement before it.

@@ -18,3 +18,39 @@ void FreeButtonPlacementCopy(ButtonRecordCopy& record) {
   record.m_pFilters = nullptr;
   record.m_pButtonSounds = nullptr;
 }
+
+void ApplyPlacement(PlacementCopy& target, const PlacementCopy& source, bool whole) {
+  if (whole) {
+    target.m_bMove = source.m_bMove;
+    target.m_nDepth = source.m_nDepth;
+    target.m_bHasCharacter = target.m_bHasMatrix = target.m_bHasColorTransform = target.m_bHasRatio = 0;
+    target.m_bHasName = target.m_bHasClipDepth = target.m_bHasFilterList = target.m_bHasBlendMode = 0;
+    target.m_bHasCacheAsBitmap = target.m_bHasClipActions = 0;
+  }
+  if (source.m_bHasCharacter || whole) {
+    target.m_bHasCharacter = source.m_bHasCharacter;
+    target.m_nCharacterID = source.m_nCharacterID;
+    target.m_strCharacterName = source.m_strCharacterName;
+    target.m_Bounds = source.m_Bounds;
+    target.m_bIsEditText = source.m_bIsEditText;
+    target.m_pEditText = source.m_pEditText ? std::make_unique<EditTextInfo>(*source.m_pEditText) : nullptr;
+    target.m_bIsButton = source.m_bIsButton;
+    target.m_strButtonActions = source.m_strButtonActions;
+  }
+  // Each field the source carries, with its flag.
+  const auto take = [](uint8_t has, uint8_t& flag, auto& to, const auto& from) {
+    if (!has) return;
+    flag = 1;
+    to = from;
+  };
+  take(source.m_bHasMatrix, target.m_bHasMatrix, target.m_Matrix, source.m_Matrix);
+  take(source.m_bHasColorTransform, target.m_bHasColorTransform, target.m_ColorTransform, source.m_ColorTransform);
+  take(source.m_bHasRatio, target.m_bHasRatio, target.m_nRatio, source.m_nRatio);
+  take(source.m_bHasName, target.m_bHasName, target.m_strName, source.m_strName);
+  take(source.m_bHasClipDepth, target.m_bHasClipDepth, target.m_nClipDepth, source.m_nClipDepth);
+  take(source.m_bHasFilterList, target.m_bHasFilterList, target.m_pFilters, source.m_pFilters);
+  take(source.m_bHasFilterList, target.m_bHasFilterList, target.m_nFilterCount, source.m_nFilterCount);
+  take(source.m_bHasBlendMode, target.m_bHasBlendMode, target.m_nBlendMode, source.m_nBlendMode);
+  if (source.m_bHasCacheAsBitmap) target.m_bHasCacheAsBitmap = 1;
+  take(source.m_bHasClipActions, target.m_bHasClipActions, target.m_strClipActions, source.m_strClipActions);
+}

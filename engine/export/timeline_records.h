@@ -121,6 +121,11 @@ struct ButtonRecordCopy {
   std::string m_strItemName;  // empty when the id has no definition
 };
 
+// Applies `source` to `target`: the whole of it (`whole`, target becomes a copy), else what a move carries (its
+// character with its name, bounds and details, matrix, colour transform, ratio, name, clip depth, filters, blend
+// mode, cache flag and clip actions), as the player applies a move to what stands at its depth.
+void ApplyPlacement(PlacementCopy& target, const PlacementCopy& source, bool whole);
+
 // Let go of what a copy owns: texts, edit-text details (FreePlacementBuffer: their font name). A button-record
 // copy also forgets the records it points at.
 void FreePlacementBuffer(EditTextInfo& info);

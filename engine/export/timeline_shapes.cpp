@@ -1,4 +1,5 @@
 // Shape tweens of morph shapes, cleared keyframes and colour transforms.
+#include <algorithm>
 #include <string>
 
 #include "engine/export/timeline_writer.h"
@@ -14,34 +15,36 @@ bool CTimeline::ClearKeyFrames(const std::string& strLayerName, int first, int e
   return true;
 }
 
-bool CTimeline::ProcessShape(const std::string& strLayerName, int endFrame, const std::vector<PlacementCopy*>& run) {
-  if (run.empty()) return Fail("an empty shape run on layer " + strLayerName);
-  const int start = endFrame - static_cast<int>(run.size()) + 1;
+void CTimeline::BreakApartFrame(const std::string& strLayerName, int frame) {
+  Line("tl.setSelectedFrames(" + NumberToText(frame) + "," + NumberToText(frame + 1) + ");");
+  Line("newSel[0]=tl.layers[0].frames[" + NumberToText(frame) + "].elements[0];");
+  Line("doc.selectNone();doc.selection=newSel;");
+  if (!IsAlreadyBreakApart(strLayerName, frame)) Line("doc.breakApart();doc.breakApart();");
+  Line("doc.selectNone();");
+}
+
+bool CTimeline::ProcessShape(const std::string& strLayerName, const std::vector<int>& frames,
+                             const std::vector<PlacementCopy*>& run) {
+  if (run.empty() || frames.size() != run.size()) return Fail("an empty shape run on layer " + strLayerName);
+  const int start = frames.front();
+  const int endFrame = frames.back();
   if (!ClearKeyFrames(strLayerName, start + 1, endFrame + 1)) return false;
   if (!SetStageSymbol(strLayerName, endFrame, run.back(), true)) return false;
   m_mapShapeTween[strLayerName].insert(endFrame);
-  Line("tl.createMotionTween(" + NumberToText(start) + "," + NumberToText(endFrame) + ");");
-  Line("tl.layers[0].frames[" + NumberToText(start) + "].tweenType='shape';");
-  for (int frame : {start, endFrame}) {
-    Line("tl.setSelectedFrames(" + NumberToText(frame) + "," + NumberToText(frame + 1) + ");");
-    Line("newSel[0]=tl.layers[0].frames[" + NumberToText(frame) + "].elements[0];");
-    Line("doc.selectNone();doc.selection=newSel;");
-    if (!IsAlreadyBreakApart(strLayerName, frame)) Line("doc.breakApart();doc.breakApart();");
-    Line("doc.selectNone();");
-  }
-  // A morph that starts again inside the run (ratio 0 with its character) is placed and broken apart anew.
-  for (size_t k = 1; k < run.size(); ++k) {
-    PlacementCopy* placement = run[k - 1];
+  // A morph that starts again inside the run (ratio 0 with its character) is placed anew in its own frame.
+  for (size_t k = 1; k + 1 < run.size(); ++k) {
+    PlacementCopy* placement = run[k];
     if (!placement->m_bHasRatio || placement->m_nRatio != 0 || !placement->m_bHasCharacter ||
         placement->m_nCharacterID == 0) {
       continue;
     }
-    const int frame = start + static_cast<int>(k);
-    if (!SetStageSymbol(strLayerName, frame, placement, true)) return false;
-    Line("tl.setSelectedFrames(" + NumberToText(frame) + ", " + NumberToText(frame + 1) + ");");
-    if (!IsAlreadyBreakApart(strLayerName, frame)) Line("doc.breakApart();doc.breakApart();");
-    Line("doc.selectNone();");
+    if (!SetStageSymbol(strLayerName, frames[k], placement, true)) return false;
+    BreakApartFrame(strLayerName, frames[k]);
   }
+  // A shape tween runs between shapes: both ends are broken apart before the tween is set.
+  BreakApartFrame(strLayerName, start);
+  BreakApartFrame(strLayerName, endFrame);
+  Line("tl.layers[0].frames[" + NumberToText(start) + "].tweenType='shape';");
   return true;
 }
 
@@ -56,8 +59,8 @@ bool CTimeline::ProcessColorTransform(const PlacementCopy* placement) {
     } multipliers[] = {{"Red", cx.m_nRedMult}, {"Green", cx.m_nGreenMult}, {"Blue", cx.m_nBlueMult},
                        {"Alpha", cx.m_nAlphaMult}};
     for (const auto& m : multipliers) {
-      const double percent = m.value * 100.0 / 256;
-      // The authoring tool's percentages end at 100.
+      const double percent = std::max(m.value * 100.0 / 256, -100.0);
+      // The authoring tool's percentages run from -100 to 100.
       if (percent < 100) Line(std::string("newSel[0].color") + m.name + "Percent=" + NumberToText(percent) + ";");
     }
   }
@@ -68,7 +71,10 @@ bool CTimeline::ProcessColorTransform(const PlacementCopy* placement) {
     } additions[] = {{"Red", cx.m_nRedAdd}, {"Green", cx.m_nGreenAdd}, {"Blue", cx.m_nBlueAdd},
                      {"Alpha", cx.m_nAlphaAdd}};
     for (const auto& a : additions) {
-      if (a.value != 0) Line(std::string("newSel[0].color") + a.name + "Amount=" + NumberToText(a.value) + ";");
+      // Its amounts from -255 to 255.
+      if (a.value != 0) {
+        Line(std::string("newSel[0].color") + a.name + "Amount=" + NumberToText(std::clamp(a.value, -255, 255)) + ";");
+      }
     }
   }
   return true;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,16 +23,13 @@
 
 struct FrameLabelTag;
 
-// The codes of PerformFrames (and FlushToFile).
+// The codes of PerformFrames (and FlushToFile). What the authoring tool cannot hold (a placement or removal at
+// depth 0, several placements at one depth in a frame, a label, action or sound that cannot be written, an item
+// the library does not hold) is left out or merged and noted, never a failure.
 enum TimelineCode : int {
   kTimelineDone = 0,
   kTimelineNoPathOrFrames = 1,  // FlushToFile only: nothing to write
-  kTimelineMaskDepth = 3,       // a placement at depth 0
   kTimelineLayer = 4,           // a depth or mask layer could not be written
-  kTimelineLabels = 5,
-  kTimelineActions = 6,
-  kTimelineSounds = 7,
-  kTimelineRemovals = 8,        // a removal at depth 0
   kTimelineNoFrames = 19,
   kTimelineNoPath = 20,
   kTimelineWriteFailed = 22,
@@ -64,6 +62,10 @@ class CTimeline {
   int ResetRemoveObject(const std::vector<std::unique_ptr<RemovalCopy>>& vecRemoveObject);
   // 0 the stage, else the id of the sprite written. Starts a new timeline as ResetFrames does. 0.
   int ResetType(int nType);
+  // Which library items exist when the script runs: a placement of any other item (and the moves that follow it
+  // at its depth) and a sound of any other item are left out. Without it every named item counts as held. A
+  // sprite never places itself.
+  void SetLibraryItems(std::function<bool(const std::string&)> held) { m_HeldItems = std::move(held); }
 
   // Builds the script and writes it to the part file: created anew (bNew) or appended to. The script of an
   // earlier timeline never carries over. 0 when written; 1 without a path or frames (no file touched); a
@@ -77,7 +79,9 @@ class CTimeline {
   int PerformFrames();
   // The stage's prologue (nothing for a sprite). True.
   bool InitLine();
-  // The frames holding a placement at each depth, and the placements at each depth per frame.
+  // The frames holding a placement at each depth, and the placement at each depth per frame. Left out (and
+  // noted): placements at depth 0, placements of items not held, moves at a depth where no character stands;
+  // several placements at a depth in one frame become one, the later applied to the earlier as the player does.
   bool BuildPlaceObjectsTable();
   // Whether a placement at `depth` in the listed frames is a mask (the first in frame order gives the clip
   // depth). False for no frames or a depth below 1.
@@ -87,7 +91,7 @@ class CTimeline {
   static bool TrimPlaceObjects(std::vector<PlacementCopy*>& placements, int depth);
   // True when this frame of this layer was broken apart before (records it otherwise). True for an empty name.
   bool IsAlreadyBreakApart(const std::string& strLayerName, int frame);
-  // The blank keyframes the removals leave. False for a removal at depth 0.
+  // The blank keyframes the removals leave; a removal at depth 0 is left out and noted. True.
   bool ProcessRemoveObject();
 
   // --- layers, symbols, shapes --------------------------------------------------------------------------------
@@ -96,7 +100,10 @@ class CTimeline {
   // A times the inverse of B (2-by-2 parts, 16.16 values as floats); B's part when B cannot be inverted is
   // taken as A's own, so the transform written is A's absolute one.
   static MatrixPart RelativeMatrix(const MatrixRecord& a, const MatrixRecord& b);
-  bool ProcessShape(const std::string& strLayerName, int endFrame, const std::vector<PlacementCopy*>& run);
+  // The shape tween of a morph run: `run` holds the placements of `frames` (the run's first character placement,
+  // its moves, then the end shape), each broken apart and the first keyframe's tween set to a shape tween.
+  bool ProcessShape(const std::string& strLayerName, const std::vector<int>& frames,
+                    const std::vector<PlacementCopy*>& run);
   bool ClearKeyFrames(const std::string& strLayerName, int first, int end);
   bool ProcessColorTransform(const PlacementCopy* placement);
   // The position of a placement (its bounds' centre plus its translation) in pixels; as text; and as the text of
@@ -138,15 +145,27 @@ class CTimeline {
 
   // --- reading the result -----------------------------------------------------------------------------------------
   const std::string& Script() const { return m_strScript; }
-  // Why the last PerformFrames failed, naming the depth and frame ("2 placements at depth 5 in frame 7"); empty
-  // after a success.
+  // Why the last PerformFrames failed, naming the depth and frame; empty after a success.
   const std::string& FailureText() const { return m_strFailure; }
+  // What the last PerformFrames left out or merged to write the timeline, one line each ("left out the placement
+  // at depth 0 in frame 3"). Items the library does not hold are not noted here: the caller knows them.
+  const std::vector<std::string>& Notes() const { return m_vecNotes; }
   // Where the stage's progress goes (by default to the notification thread as export progress).
   void SetProgressSink(std::function<void(uint32_t)> sink) { m_ProgressSink = std::move(sink); }
 
  private:
   void Line(std::string_view statement);
   bool Fail(std::string reason);
+  void Note(std::string line) { m_vecNotes.push_back(std::move(line)); }
+  // Whether the library holds the character a placement puts on the stage (edit texts are made on the stage).
+  bool Holds(const PlacementCopy& placement) const;
+  // A placement owned by the writer: a copy of `placement`, kept until the next analysis.
+  PlacementCopy* OwnedCopy(const PlacementCopy& placement);
+  // What stands at the depth of `move` once it applies: the last character placed there up to `frame` with the
+  // moves after it, as a new placement; null when no character stands there.
+  PlacementCopy* StateAt(int depth, int frame);
+  // Selects the element of `frame` on the current layer and breaks it apart into shapes (once per frame).
+  void BreakApartFrame(const std::string& strLayerName, int frame);
   void StartTimeline();
   void Progress(uint32_t percent);
   // The placements at a depth in a frame, in tag order (null for none).
@@ -181,6 +200,9 @@ class CTimeline {
   using DepthFrames = std::vector<std::pair<int, std::vector<PlacementCopy*>>>;
   std::map<int, DepthFrames> m_mapDepthFrames;
   std::string m_strFailure;
+  std::vector<std::string> m_vecNotes;
+  std::function<bool(const std::string&)> m_HeldItems;
+  std::vector<std::unique_ptr<PlacementCopy>> m_vecOwned;  // merged placements and mask states
   uint32_t m_nLabelSeed = 1;
   std::function<void(uint32_t)> m_ProgressSink;
 };

@@ -64,3 +64,16 @@ int WriteAdpcmWav(const DefineSoundTag& sound, std::vector<uint8_t>& out) {
   out.insert(out.end(), samples.begin(), samples.end());
   return 1;
 }
+
+int WritePcmWav(const DefineSoundTag& sound, std::vector<uint8_t>& out) {
+  const uint16_t channels = sound.m_nType != 0 ? 2 : 1;
+  const uint16_t bits = sound.m_nSize != 0 ? 16 : 8;
+  const size_t frameBytes = channels * bits / 8u;
+  size_t length = std::min<uint64_t>(sound.m_vecData.size(), kMaxWavData);
+  length -= length % frameBytes;
+  out.clear();
+  out.reserve(44 + length);
+  AppendWavHeader(out, channels, SoundRateHz(sound.m_nRate), bits, static_cast<uint32_t>(length));
+  out.insert(out.end(), sound.m_vecData.begin(), sound.m_vecData.begin() + static_cast<std::ptrdiff_t>(length));
+  return 1;
+}

@@ -18,6 +18,10 @@ void AppendWavHeader(std::vector<uint8_t>& out, uint16_t channels, uint32_t rate
 // that is fewer. Returns 1.
 int WriteAdpcmWav(const DefineSoundTag& sound, std::vector<uint8_t>& out);
 
+// An uncompressed DefineSound (formats 0 and 3, little-endian samples) as a whole WAV file: its data under the
+// header, cut to whole sample frames. Returns 1.
+int WritePcmWav(const DefineSoundTag& sound, std::vector<uint8_t>& out);
+
 // Decodes ADPCM data of `frames` sample frames (at most what it holds) and appends the samples little-endian.
 // Returns the frames appended.
 uint64_t AppendAdpcmSamples(const uint8_t* data, size_t length, bool stereo, uint64_t frames,

@@ -2,8 +2,9 @@
 // in error 22 with the reason logged; comprobe, a client of the registered engine, rebuilds each movie too and writes
 // the same files with the same bytes, or fails with it. The scripts of every finished rebuild are followed from the command script in run order
 // (fla_check.js: acorn, ASCII, script and import targets by exact name, items made before they are named,
-// editItem/exitEditMode balanced); an item named but never made must be one the rebuild logged as missing. The
-// asset files pass their readers: swfparser for the SWF assets, ffmpeg for sounds and videos.
+// editItem/exitEditMode balanced), and they run in the model of the authoring tool's object model (jsfl_model.js)
+// with no fault; every character the rebuild makes a library item of is in the rebuilt library or named in the
+// log as left out. The asset files pass their readers: swfparser for the SWF assets, ffmpeg for sounds and videos.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "tests/support/movie_builder.h"
 #include "tests/support/program_run.h"
 #include "tests/support/tools.h"
+#include "tests/export/fla_model_run.h"
 
 namespace {
 
@@ -38,16 +40,10 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  return fields;
-}
-
 struct Rebuild {
   std::string movie;
   std::set<std::string> missing;  // the items the rebuild logged it could not make
+  std::set<std::string> library;  // the items the rebuild makes of the movie's characters
 };
 
 // The rebuild comprobe asks of the engine into `folder`: what differs from the in-process rebuild's files (empty when
@@ -86,6 +82,7 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
     }
     const std::string out = folder.Path() + "m" + std::to_string(m);
     fs::create_directory(out);
+    const std::set<std::string> characters = export_fixtures::LibraryCharacters(*handle->Document());
     auto params = std::make_unique<FlaThreadParams>();
     params->pDocument = handle;
     params->strFolder = out;
@@ -99,16 +96,14 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
       ADD_FAILURE() << movie.localPath << ": " << problem;
     }
     if (!finished) {
-      // Error 22: a stage the authoring tool cannot hold, said with its depth and frame.
+      // What the tool cannot hold is left out and logged: a movie never loses its whole rebuild to it.
       ++failed;
-      bool reason = false;
-      for (const std::string& line : report->m_vecLog) reason |= line.rfind("stage timeline refused: ", 0) == 0;
-      EXPECT_TRUE(reason) << movie.localPath << ": no reason logged";
-      EXPECT_FALSE(fs::exists(out + "/rebuildcommand.jsfl")) << movie.localPath;
+      ADD_FAILURE() << movie.localPath << ": the rebuild did not end with 100";
       continue;
     }
     Rebuild& rebuild = rebuilds[out];
     rebuild.movie = movie.localPath;
+    rebuild.library = characters;
     for (const std::string& line : report->m_vecLog) {
       if (line.rfind("missing ", 0) == 0) rebuild.missing.insert(line.substr(8, line.find(':') - 8));
       EXPECT_NE(line.rfind("cannot write", 0), 0u) << movie.localPath << ": " << line;
@@ -126,30 +121,28 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
   }
   ASSERT_FALSE(rebuilds.empty());
 
-  const std::string list = folder.Path() + "folders.txt";
-  {
-    std::ofstream file(list);
-    for (const auto& [out, rebuild] : rebuilds) file << out << "\n";
-  }
-  const std::string checker = std::string(TARNWICK_SOURCE_DIR) + "/tests/export/fla_check.js";
-  const ToolResult checked = RunTool("node " + Quoted(checker) + " " + Quoted(list));
-  ASSERT_EQ(checked.status, 0) << checked.err;
-  size_t folders = 0, scripts = 0, unmade = 0;
-  for (const std::string& line : Lines(checked.out)) {
-    const std::vector<std::string> f = Fields(line);
-    ASSERT_GE(f.size(), 3u) << line;
-    const Rebuild& rebuild = rebuilds.at(f[1]);
-    if (f[0] == "ok") {
-      ++folders;
-      scripts += std::stoul(f[2]);
-    } else if (f[0] == "unmade") {
+  std::vector<std::string> folders;
+  for (const auto& [out, rebuild] : rebuilds) folders.push_back(out);
+  std::string error;
+  const std::map<std::string, export_fixtures::FlaModelResult> results = export_fixtures::RunFlaModel(folders, error);
+  ASSERT_EQ(error, "");
+  size_t scripts = 0, unmade = 0;
+  for (const auto& [out, rebuild] : rebuilds) {
+    const auto found = results.find(out);
+    ASSERT_NE(found, results.end()) << rebuild.movie;
+    const export_fixtures::FlaModelResult& result = found->second;
+    EXPECT_TRUE(result.finished) << rebuild.movie;
+    EXPECT_EQ(result.faultCount, 0u) << rebuild.movie;
+    for (const std::string& fault : result.faults) ADD_FAILURE() << rebuild.movie << ": " << fault;
+    for (const std::string& problem : result.problems) ADD_FAILURE() << rebuild.movie << ": " << problem;
+    scripts += result.scripts;
+    for (const std::string& item : rebuild.library) {
+      if (result.items.count(item)) continue;
       ++unmade;
-      EXPECT_EQ(rebuild.missing.count(f[3]), 1u) << rebuild.movie << ": " << f[2] << " names " << f[3];
-    } else {
-      ADD_FAILURE() << rebuild.movie << ": " << line;
+      EXPECT_EQ(rebuild.missing.count(item), 1u) << rebuild.movie << ": " << item << " is neither in the library "
+                                                 << "nor logged as left out";
     }
   }
-  EXPECT_EQ(folders, rebuilds.size());
 
   const std::string swfList = folder.Path() + "swf.txt";
   {
@@ -172,8 +165,8 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
   }
   RecordProperty("rebuilds", static_cast<int>(rebuilds.size()));
   RecordProperty("failed", static_cast<int>(failed));
-  std::printf("%zu rebuilds (%zu scripts, %zu names of items not made), %zu ended in error 22, %zu SWF and %zu "
-              "media assets read\n",
+  std::printf("%zu rebuilds (%zu scripts run in the model, %zu items left out), %zu did not end with 100, %zu SWF "
+              "and %zu media assets read\n",
               rebuilds.size(), scripts, unmade, failed, swfAssets.size(), mediaAssets.size());
 }
 

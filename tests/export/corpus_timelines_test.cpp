@@ -1,8 +1,9 @@
 // The script of every timeline of a fixed sample of the corpus movies, read back by tools nobody here wrote: acorn parses it
 // (ECMAScript 5), it is ASCII, it reads no name it did not declare but fl, undefined and Array; a timeline the
-// writer refuses says which depth and frame. Every label, instance name, edit-text variable, text and font name the
-// script sets is one the independent parser behind swfparser reads at that frame and depth (swf_timeline_texts.py),
-// every label it reads is set, and every script literal gives back the decompiled text of its record.
+// tool cannot hold in full is still written, with what it left out noted. Every label, instance name, edit-text
+// variable, text and font name the script sets is one the independent parser behind swfparser reads at that frame
+// and depth (swf_timeline_texts.py), every label it reads is set, and every script literal gives back the
+// decompiled text of its record.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -80,7 +81,8 @@ TEST_P(CorpusTimelines, ScriptsParseAndGiveBackTheMoviesTexts) {
   std::vector<std::string> files;
   std::map<std::string, WrittenScript> written;  // file -> what it holds
   std::set<std::pair<size_t, uint32_t>> writtenTimelines;
-  size_t refused = 0;
+  size_t notes = 0;
+  std::set<std::tuple<size_t, uint32_t, uint32_t>> noLabel;  // (movie, timeline, frame) of a label left out
   for (size_t index = 0; index < shard.size(); ++index) {
     CInputScript doc;
     doc.ResetScript(nullptr, shard[index]->path.c_str());
@@ -106,17 +108,16 @@ TEST_P(CorpusTimelines, ScriptsParseAndGiveBackTheMoviesTexts) {
       timeline.ResetFrames(collected.m_vecFrames);
       timeline.ResetRemoveObject(collected.m_vecRemovals);
       timeline.ResetType(static_cast<int>(id));
+      // What the authoring tool cannot hold (a depth 0, two placements at a depth in a frame) is left out or
+      // merged, and noted: every timeline is written.
       const int code = timeline.FlushToFile(id == 0);
-      if (code == kTimelineMaskDepth || code == kTimelineLayer) {
-        // Refused as the authoring tool cannot hold it: a depth 0 or two placements at a depth in a frame.
-        const std::string& log = timeline.FailureText();
-        EXPECT_NE(log.find("depth "), std::string::npos) << what << ": " << log;
-        EXPECT_NE(log.find(" frame "), std::string::npos) << what << ": " << log;
-        ++refused;
-        std::remove(path.c_str());
-        continue;
-      }
       ASSERT_EQ(code, kTimelineDone) << what << ": " << timeline.FailureText();
+      for (const std::string& note : timeline.Notes()) {
+        if (note.rfind("left out the label of frame ", 0) == 0 || note.rfind("left out a label of frame ", 0) == 0) {
+          noLabel.insert({index, id, static_cast<uint32_t>(std::stoul(note.substr(note.find("frame ") + 6)))});
+        }
+        ++notes;
+      }
       WrittenScript& script = written[path];
       script.movie = index;
       script.timeline = id;
@@ -203,17 +204,18 @@ TEST_P(CorpusTimelines, ScriptsParseAndGiveBackTheMoviesTexts) {
   // Every label of a timeline that was written is set.
   for (const auto& [key, values] : expected) {
     const auto& [movie, timeline, frame, depth, kind] = key;
-    if (kind != "label" || !writtenTimelines.count({movie, timeline}) || unsureFrames.count({movie, timeline})) {
+    if (kind != "label" || !writtenTimelines.count({movie, timeline}) || unsureFrames.count({movie, timeline}) ||
+        noLabel.count({movie, timeline, frame})) {
       continue;
     }
     EXPECT_EQ(labelsSet.count(key), 1u) << shard[movie]->localPath << " timeline " << timeline << " frame " << frame;
   }
   RecordProperty("scripts", static_cast<int>(files.size()));
-  RecordProperty("refused", static_cast<int>(refused));
+  RecordProperty("notes", static_cast<int>(notes));
   RecordProperty("texts", static_cast<int>(texts));
   RecordProperty("script_texts", static_cast<int>(scripts));
-  std::printf("%zu scripts, %zu refused, %zu movie texts, %zu script texts checked\n", files.size(), refused, texts,
-              scripts);
+  std::printf("%zu scripts, %zu notes of what was left out, %zu movie texts, %zu script texts checked\n",
+              files.size(), notes, texts, scripts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, CorpusTimelines, ::testing::Range(0, kShards));

@@ -9,6 +9,7 @@
 #include "engine/export/fla_export.h"
 #include "engine/export/library_items.h"
 #include "tests/export/export_fixtures.h"
+#include "tests/export/fla_model_run.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/program_run.h"
 #include "tests/support/timeline_builder.h"
@@ -74,6 +75,21 @@ Bytes LibraryMovie(const std::vector<Bytes>& extra = {}) {
   return Movie(tags, 8);
 }
 
+// The rebuild in `out` runs in the model of the tool's object model without a fault, to a library that holds
+// `items` (and maybe more).
+void ExpectRunsInTheModel(const std::string& out, const std::set<std::string>& items) {
+  std::string error;
+  const auto results = export_fixtures::RunFlaModel({out}, error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(results.count(out), 1u);
+  const export_fixtures::FlaModelResult& result = results.at(out);
+  EXPECT_TRUE(result.finished);
+  EXPECT_EQ(result.faultCount, 0u);
+  for (const std::string& fault : result.faults) ADD_FAILURE() << fault;
+  for (const std::string& problem : result.problems) ADD_FAILURE() << problem;
+  for (const std::string& item : items) EXPECT_EQ(result.items.count(item), 1u) << item;
+}
+
 ProgramRun Fla(const std::string& movie, const std::string& out, std::vector<std::string> more = {},
                const std::string& program = TARNWICK_SWFPROBE) {
   std::vector<std::string> args{"fla", movie, out, "--progress"};
@@ -106,9 +122,10 @@ TEST(FlaRebuild, FrameRateIsTruncatedButNeverBelowOne) {
 }
 
 TEST(FlaRebuild, SoundFilesAreNamedByFormat) {
-  const std::pair<uint8_t, const char*> cases[] = {{0, "sound7.RAW"}, {1, "sound7.wav"}, {2, "sound7.mp3"},
-                                                   {3, "sound7.WAR"}, {4, "sound7.NEL"}, {6, "sound7.NEL"},
-                                                   {8, "sound7.RAW"}, {11, "sound7.RAW"}};
+  // PCM and ADPCM become WAV files and MP3 stays MP3; the tool imports no other coding.
+  const std::pair<uint8_t, const char*> cases[] = {{0, "sound7.wav"}, {1, "sound7.wav"}, {2, "sound7.mp3"},
+                                                   {3, "sound7.wav"}, {4, ""},           {6, ""},
+                                                   {8, ""},           {11, ""}};
   for (const auto& [format, name] : cases) EXPECT_EQ(LibrarySoundFileName(7, format), name) << int(format);
 }
 
@@ -123,15 +140,20 @@ TEST(FlaRebuild, PartsAssetsAndCommandScript) {
   EXPECT_TRUE(Has(run.output, "log missing morph5: morph/morph5.swf unreadable")) << run.output;
 
   // No ExportAssets: parts 1, 2 and the stage as 3.
+  // Every address is made from the running script's own: the command script stands in the output folder, the
+  // others in its jsfl folder.
   EXPECT_EQ(Text(out + "/rebuildcommand.jsfl"),
-            "fl.runScript(\"file:///jsfl/import.jsfl\");\r\nfl.runScript(\"file:///jsfl/rebuildpart1.jsfl\");\r\n"
-            "fl.runScript(\"file:///jsfl/rebuildpart2.jsfl\");\r\nfl.runScript(\"file:///jsfl/rebuildpart3.jsfl\");\r\n"
-            "fl.saveDocument(fl.getDocumentDOM(),\"file:///movie_flash_done.fla\");\r\n");
+            "var folderURI=fl.scriptURI.substring(0,fl.scriptURI.lastIndexOf(\"/\")+1);\r\n"
+            "fl.runScript(folderURI+\"jsfl/import.jsfl\");\r\nfl.runScript(folderURI+\"jsfl/rebuildpart1.jsfl\");\r\n"
+            "fl.runScript(folderURI+\"jsfl/rebuildpart2.jsfl\");\r\n"
+            "fl.runScript(folderURI+\"jsfl/rebuildpart3.jsfl\");\r\n"
+            "fl.saveDocument(fl.getDocumentDOM(),folderURI+\"movie_flash_done.fla\");\r\n");
   EXPECT_FALSE(fs::exists(out + "/jsfl/rebuildpart4.jsfl"));
   EXPECT_EQ(Text(out + "/jsfl/import.jsfl"),
+            "var folderURI=fl.scriptURI.substring(0,fl.scriptURI.lastIndexOf(\"/jsfl/\")+1);\n"
             "fl.createDocument(\"timeline\");\n"
-            "fl.getDocumentDOM().importFile(\"file:///shape/shape3.swf\", true);\n"
-            "fl.getDocumentDOM().importFile(\"file:///sound/sound7.wav\", true);\n");
+            "fl.getDocumentDOM().importFile(folderURI+\"shape/shape3.swf\", true);\n"
+            "fl.getDocumentDOM().importFile(folderURI+\"sound/sound7.wav\", true);\n");
   EXPECT_TRUE(fs::is_regular_file(out + "/shape/shape3.swf"));
   EXPECT_TRUE(fs::is_regular_file(out + "/sound/sound7.wav"));
   EXPECT_FALSE(fs::exists(out + "/morph/morph5.swf"));
@@ -143,13 +165,15 @@ TEST(FlaRebuild, PartsAssetsAndCommandScript) {
   const std::vector<std::string> lines = ScriptLines(library);
   EXPECT_TRUE(InOrder(lines, {"si=lib.findItemIndex(\"shape3.swf\");", "lib.items[si].name=\"shape3\";",
                               "lib.items[si].symbolType=\"graphic\";", "si=lib.findItemIndex(\"sound7.wav\");",
-                              "lib.items[si].symbolType=\"sound\";", "lib.addNewItem(\"button\",\"button6\");",
+                              "lib.items[si].name=\"sound7\";", "lib.addNewItem(\"button\",\"button6\");",
                               "lib.addItemToDocument({x:0, y:0},\"shape3\");", "doc.exitEditMode();"}))
       << library;
   EXPECT_EQ(library.find("morph5"), std::string::npos);  // no statements for an asset that was not written
   EXPECT_NE(library.find("lib.addNewItem('movie clip','sprite9');"), std::string::npos);
   EXPECT_GT(library.find("lib.addNewItem('movie clip','sprite9');"), library.find("button6"));
+  EXPECT_EQ(library.find("symbolType=\"sound\""), std::string::npos);  // a sound item has no symbol type
   EXPECT_EQ(library.find("sprite10"), std::string::npos);
+  EXPECT_TRUE(Has(run.output, "log missing sprite10: a sprite without frames")) << run.output;
   const std::string stage = Text(out + "/jsfl/rebuildpart3.jsfl");
   EXPECT_NE(stage.find("'sprite9'"), std::string::npos) << stage;
   EXPECT_NE(stage.find("\r\n"), std::string::npos);
@@ -160,6 +184,54 @@ TEST(FlaRebuild, PartsAssetsAndCommandScript) {
   ASSERT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.parsed, 5u);
   for (const std::string& problem : check.problems) ADD_FAILURE() << problem;
+  ExpectRunsInTheModel(out, {"shape3", "sound7", "button6", "sprite9"});
+}
+
+// A DefineSound of `format` (rate 22 kHz, 16-bit mono) with 32 bytes of data.
+Bytes CodedSoundTag(uint16_t id, uint8_t format) {
+  Bytes body = Word(id);
+  body.push_back(static_cast<uint8_t>(format << 4 | 0x0A));
+  for (uint8_t b : {16, 0, 0, 0}) body.push_back(b);
+  body.resize(body.size() + 32, 0x10);
+  return Tag(14, body);
+}
+
+TEST(FlaRebuild, WhatTheToolCannotHoldIsLeftOutLoggedAndTheRebuildEnds) {
+  // Sprite 11 places itself, shape 3 twice at one depth and sprite 12 before it is defined; the stage places
+  // shape 3 at depth 0 and the button twice at one depth, and plays a PCM and a Nellymoser sound.
+  const std::vector<Bytes> extra = {
+      CodedSoundTag(13, 3), CodedSoundTag(14, 6),
+      SpriteTag(11, {PlaceTag(11, 1), PlaceTag(3, 2), MoveTag(2, Translation(20, 0)), PlaceTag(12, 3),
+                     kShowFrameTag, kEndTag}, 1),
+      PlaceTag(3, 0), PlaceTag(11, 6), PlaceTag(6, 7), MoveTag(7, Translation(40, 40)),
+      StartSoundTag(13), StartSoundTag(14), kShowFrameTag,
+      SpriteTag(12, {PlaceTag(3, 1), kShowFrameTag, kEndTag}, 1), PlaceTag(12, 8)};
+  CTempFolder folder;
+  const std::string out = folder.Path() + "out";
+  fs::create_directory(out);
+  const ProgramRun run = Fla(folder.Write("m.swf", LibraryMovie(extra)), out);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "export 100")) << run.output;
+  for (const char* line : {"log missing sound14: a Nellymoser sound, which the tool does not import",
+                           "log sprite11: left out sprite11 placed inside itself at depth 1 in frame 0",
+                           "log sprite11: 2 placements at depth 2 in frame 0 written as one",
+                           "log stage: left out the placement at depth 0 in frame 0: the tool's layers begin at "
+                           "depth 1",
+                           "log stage: 2 placements at depth 7 in frame 0 written as one",
+                           "log missing sprite12: sprite11 places character 12",
+                           "log missing sound14: stage plays it"}) {
+    EXPECT_TRUE(Has(run.output, line)) << line << "\n" << run.output;
+  }
+  // The PCM sound as a WAV file: the header, then its samples.
+  const Bytes wav = ReadFile(out + "/sound/sound13.wav");
+  ASSERT_EQ(wav.size(), 44u + 32u);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(wav[22], 1);   // mono
+  EXPECT_EQ(wav[34], 16);  // 16-bit
+  EXPECT_EQ(Bytes(wav.begin() + 44, wav.end()), Bytes(32, 0x10));
+  EXPECT_FALSE(fs::exists(out + "/sound/sound14.NEL"));
+  EXPECT_EQ(Text(out + "/jsfl/import.jsfl").find("sound14"), std::string::npos);
+  ExpectRunsInTheModel(out, {"shape3", "sound13", "button6", "sprite9", "sprite11", "sprite12"});
 }
 
 TEST(FlaRebuild, LinkageNamesRoundTrip) {
@@ -253,7 +325,7 @@ TEST(FlaRebuild, VideoStreamsTheStageNeverShowsAreLeftOut) {
   EXPECT_FALSE(fs::exists(out + "/video/video21.flv"));
   EXPECT_TRUE(Has(run.output, "log missing video21: video/video21.flv nothing-to-write")) << run.output;
   const std::string import = Text(out + "/jsfl/import.jsfl");
-  EXPECT_NE(import.find("importFile(\"file:///video/video20.flv\", true);"), std::string::npos) << import;
+  EXPECT_NE(import.find("importFile(folderURI+\"video/video20.flv\", true);"), std::string::npos) << import;
   EXPECT_EQ(import.find("video21"), std::string::npos) << import;
   EXPECT_EQ(Text(out + "/jsfl/rebuildpart2.jsfl").find("video21.flv"), std::string::npos);
 }
@@ -268,7 +340,8 @@ TEST(FlaRebuild, TemplateIsCopiedOnceAndRerunsRewriteTheSameScripts) {
   const ProgramRun first = Fla(movie, out, {}, bin.Path() + "swfprobe");
   ASSERT_EQ(first.exitCode, 0) << first.output;
   EXPECT_EQ(ReadFile(out + "/movie_flash.fla"), Bytes(300, 0x46));
-  EXPECT_EQ(Text(out + "/jsfl/import.jsfl").rfind("fl.openDocument(\"file:///movie_flash.fla\");\n", 0), 0u);
+  EXPECT_NE(Text(out + "/jsfl/import.jsfl").find("\nfl.openDocument(folderURI+\"movie_flash.fla\");\n"),
+            std::string::npos);
 
   // The copy made first stays; every script is rewritten as it was.
   work.Write("out/movie_flash.fla", Bytes(10, 1));

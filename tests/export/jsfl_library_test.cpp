@@ -34,14 +34,15 @@ TEST(JsflLibrary, ImportAndNamingStatements) {
   const struct {
     int kind;
     const char* type;
-  } cases[] = {{2, "graphic"}, {3, "movie clip"}, {5, "movie clip"}, {7, "movie clip"}, {4, "sound"},
-               {0x104, "sound"}, {6, nullptr}};
+  } cases[] = {{2, "graphic"}, {3, "movie clip"}, {7, "movie clip"}, {0x102, "graphic"},
+               // Only symbols have a symbol type: a sound or a video item gets none.
+               {4, nullptr}, {5, nullptr}, {6, nullptr}};
   for (const auto& c : cases) {
     CJsflScript script;
     script.Create(kJsflScriptCapacity, nullptr);
-    EXPECT_EQ(script.ImportFile("file:///shape/shape3.swf", 24), 24);
+    EXPECT_EQ(script.ImportFile("shape/shape3.swf", 16), 16);
     EXPECT_EQ(script.SetLibraryItemType("shape3.swf", "shape3", c.kind), 1);
-    std::string expected = "fl.getDocumentDOM().importFile(\"file:///shape/shape3.swf\", true);\n"
+    std::string expected = "fl.getDocumentDOM().importFile(folderURI+\"shape/shape3.swf\", true);\n"
                            "si=lib.findItemIndex(\"shape3.swf\");\nlib.items[si].name=\"shape3\";\n";
     if (c.type) expected += std::string("lib.items[si].symbolType=\"") + c.type + "\";\n";
     EXPECT_EQ(script.Text(), expected) << c.kind;
@@ -84,7 +85,7 @@ TEST(JsflLibrary, FiltersAddressTheFiltersAdded) {
             "doc.removeAllFilters();\ndoc.addFilter(\"blurFilter\");\ndoc.addFilter(\"glowFilter\");\n"
             "fs=doc.getFilters();\n"
             "fs[0].blurX=5.000;\nfs[0].blurY=0.500;\nfs[0].quality=\"high\";\n"
-            "fs[1].blurX=2.000;\nfs[1].blurY=2.000;\nfs[1].strength=2.000;\nfs[1].color=\"#ff0000ff\";\n"
+            "fs[1].blurX=2.000;\nfs[1].blurY=2.000;\nfs[1].strength=200;\nfs[1].color=\"#ff0000ff\";\n"
             "fs[1].knockout=false;\nfs[1].inner=true;\ndoc.setFilters(fs);\n");
 
   // The closing statement follows the last filter even when that is a convolution.
@@ -114,7 +115,10 @@ TEST(JsflLibrary, FilterValues) {
   bevel.m_nFilterID = 3;
   bevel.m_Bevel.emplace();
   bevel.m_Bevel->m_HighlightColor = {1, 2, 3, 4};
+  bevel.m_Bevel->m_ShadowColor = {5, 6, 7, 8};
   bevel.m_Bevel->m_bInnerShadow = 1;
+  bevel.m_Bevel->m_nAngle = static_cast<uint32_t>(-51472);  // -45 degrees: 315
+  bevel.m_Bevel->m_nStrength = 0xFFFF;                      // past the tool's 25500 percent
   FilterRecord gradient;
   gradient.m_nFilterID = 7;
   gradient.m_Gradient.emplace();
@@ -127,13 +131,15 @@ TEST(JsflLibrary, FilterValues) {
   out.script.AddFilters(&filters, 3, 0);
   const std::vector<std::string> lines = ScriptLines(out.Written());
   EXPECT_TRUE(InOrder(lines, {"doc.addFilter(\"dropShadowFilter\");", "doc.addFilter(\"bevelFilter\");",
-                              "doc.addFilter(\"gradientBevelFilter\");", "fs[0].strength=1.000;",
+                              "doc.addFilter(\"gradientBevelFilter\");", "fs[0].strength=100;",
                               "fs[0].quality=\"medium\";", "fs[0].angle=45;", "fs[0].distance=4.000;",
-                              "fs[0].hideObject=false;", "fs[1].color=\"#01020304\";", "fs[1].type=true;",
+                              "fs[0].hideObject=false;", "fs[1].strength=25500;", "fs[1].highlightColor=\"#01020304\";",
+                              "fs[1].angle=315;", "fs[1].shadowColor=\"#05060708\";", "fs[1].type=\"inner\";",
                               "fs[2].type=\"full\";", "fs[2].colorArray=[\"#ff0000ff\",\"#0000ff80\"];",
                               "fs[2].posArray=[0,255];", "doc.setFilters(fs);"}))
       << out.Written();
   EXPECT_EQ(CountLine(lines, "fs[1].quality=\"\";"), 0u);
+  EXPECT_EQ(CountLine(lines, "fs[1].color=\"#01020304\";"), 0u);  // a bevel has two colours, no "color"
 }
 
 TEST(JsflLibrary, BlendModesAndColourLines) {
@@ -152,6 +158,13 @@ TEST(JsflLibrary, BlendModesAndColourLines) {
   cxform.m_nBlueAdd = -20;
   EXPECT_EQ(CJsflScript::ButtonColorLines(cxform),
             "newSel[0].colorRedPercent=50;\nnewSel[0].colorAlphaPercent=0;\nnewSel[0].colorBlueAmount=-20;\n");
+  // The tool's percentages run from -100 to 100 and its amounts from -255 to 255.
+  cxform.m_nRedMult = 1024;
+  cxform.m_nAlphaMult = -512;
+  cxform.m_nBlueAdd = -300;
+  cxform.m_nGreenAdd = 400;
+  EXPECT_EQ(CJsflScript::ButtonColorLines(cxform),
+            "newSel[0].colorAlphaPercent=-100;\nnewSel[0].colorGreenAmount=255;\nnewSel[0].colorBlueAmount=-255;\n");
   cxform.m_bHasMult = cxform.m_bHasAdd = 0;
   EXPECT_EQ(CJsflScript::ButtonColorLines(cxform), "");
 }
@@ -178,7 +191,7 @@ TEST(JsflLibrary, FrameSounds) {
       {info(1, 1, 0, {}, false), sync + "\"stop\";\n"},
       {info(0, 1, 0, {}, false), sync + "\"start\";\n"},
       {info(0, 0, 3, {}, false), sync + "\"event\";\ntl.layers[0].frames[2].soundLoopMode=\"repeat\";\n"
-                                        "tl.layers[0].frames[2].soundLoop=\"3\";\n"},
+                                        "tl.layers[0].frames[2].soundLoop=3;\n"},
       {info(0, 0, 0, {point(0, 0), point(32768, 32768)}), sync + "\"event\";\n" + effect + "\"fade in\";\n"},
       {info(0, 0, 0, {point(32768, 0), point(0, 32768)}),
        sync + "\"event\";\n" + effect + "\"fade left to right\";\n"},
@@ -252,7 +265,8 @@ TEST(JsflLibrary, ButtonSymbol) {
       "doc.setBlendMode(\"multiply\");doc.selectNone();",
       "tl.addNewLayer();", "tl.layers[0].name=\"L2\";", "tl.convertToBlankKeyframes(3);",
       "lib.addItemToDocument({x:0, y:0},\"shape9\");", "newSel[0]=tl.layers[0].frames[3].elements[0];",
-      "tl.addNewLayer();", "tl.layers[0].name=\"button sounds\";", "tl.setSelectedFrames([0,1,1],true);",
+      "tl.addNewLayer();", "tl.layers[0].name=\"button sounds\";", "tl.convertToBlankKeyframes(1);",
+      "tl.setSelectedFrames([0,1,2],true);",
       "tl.layers[0].frames[1].soundName=\"sound7\";", "tl.layers[0].frames[1].soundSync=\"event\";",
       "doc.selectNone();", "doc.exitEditMode();"}))
       << written;

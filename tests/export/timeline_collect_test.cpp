@@ -160,11 +160,13 @@ TEST(SwfprobeTimeline, WritesTheStageOrASpriteAndPrintsTheCode) {
   EXPECT_NE(text.find("lib.addNewItem('movie clip','sprite20');\r\n"), std::string::npos);
   EXPECT_NE(text.find("tl.layers[0].frames[1].name='it\\'s';\r\n"), std::string::npos);
 
-  // The imported character has no library item: the stage fails with the analysis code and where.
+  // The imported character has no library item: the stage is written without it, and says so.
   run = RunProgram(TARNWICK_SWFPROBE, {"timeline", movie, "0", stageOut});
-  EXPECT_NE(run.exitCode, 0);
-  EXPECT_EQ(run.output, "code 4\nlog character 9 placed at depth 2 in frame 1 has no library item\n");
-  EXPECT_TRUE(ReadFile(stageOut).empty());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "code 0\nlog left out character 9 placed at depth 2 in frame 1: it has no library item\n");
+  const Bytes stage = ReadFile(stageOut);
+  EXPECT_NE(std::string(stage.begin(), stage.end()).find("'sprite20'"), std::string::npos);
+  EXPECT_EQ(std::string(stage.begin(), stage.end()).find("'d2'"), std::string::npos);
 
   run = RunProgram(TARNWICK_SWFPROBE, {"timeline", movie, "1", stageOut});
   EXPECT_NE(run.exitCode, 0);
@@ -174,9 +176,9 @@ TEST(SwfprobeTimeline, WritesTheStageOrASpriteAndPrintsTheCode) {
   EXPECT_EQ(run.output.rfind("load failed: the file cannot be opened or read\nload=0\n", 0), 0u) << run.output;
 
   // Both scripts parse, and read nothing they did not declare.
-  const JsflCheck check = CheckJsfl({spriteOut});
+  const JsflCheck check = CheckJsfl({spriteOut, stageOut});
   ASSERT_EQ(check.status, 0) << check.err;
-  EXPECT_EQ(check.parsed, 1u);
+  EXPECT_EQ(check.parsed, 2u);
   EXPECT_TRUE(check.problems.empty()) << check.problems.front();
 }
 

@@ -61,7 +61,6 @@ TEST(CreateText, WritesTheFieldAndItsText) {
                                  "doc.setTextRectangle({left:1,top:2,right:101,bottom:22} );",
                                  "doc.selectNone();",
                                  "newSel[0]=tl.layers[0].frames[1].elements[0];",
-                                 "doc.selectNone();",
                                  "doc.selection=newSel;",
                                  "doc.selectNone();",
                              }));
@@ -112,7 +111,7 @@ TEST(CreateText, WritesSizesLayoutAndColourInPixels) {
     f.m_bHasLayout = 1;
     f.m_nAlign = 7;
   });
-  EXPECT_EQ(CountLine(unknown, "ta.alignment='';"), 1u);
+  EXPECT_TRUE(Matching(unknown, "ta.alignment=").empty());  // no alignment word: none is set
 }
 
 TEST(CreateText, EscapesEveryMovieText) {
@@ -220,13 +219,13 @@ TEST(CreateSymbolFilter, AddressesEachFilterWhereItWasAdded) {
                                  "fs[1].blurX=0;",
                                  "fs[1].blurY=0;",
                                  "fs[1].strength=0;",
-                                 "fs[1].quality='';",
                                  "fs[1].color='#ffff0080';",
                                  "fs[1].knockout=false;",
                                  "fs[1].inner=true;",
                                  "doc.setFilters(fs); ",
                              }));
   EXPECT_EQ(CountLine(lines, "doc.removeAllFilters(); "), 1u);
+  EXPECT_EQ(CountLine(lines, "fs[1].quality='';"), 0u);  // no quality word: the tool's own stays
   EXPECT_TRUE(Matching(lines, "fs[2]").empty());
 }
 
@@ -243,6 +242,8 @@ TEST(CreateSymbolFilter, WritesEachKindsProperties) {
   bevel.m_Bevel = BevelFilter{};
   bevel.m_Bevel->m_bInnerShadow = 1;
   bevel.m_Bevel->m_HighlightColor = {1, 2, 3, 4};
+  bevel.m_Bevel->m_nAngle = static_cast<uint32_t>(-51472);  // -45 degrees
+  bevel.m_Bevel->m_nStrength = 384;
   FilterRecord glow;
   glow.m_nFilterID = 4;
   glow.m_Gradient = GradientFilter{};
@@ -255,13 +256,14 @@ TEST(CreateSymbolFilter, WritesEachKindsProperties) {
   color.m_nFilterID = 6;
   color.m_ColorMatrix = ColorMatrixFilter{};
   const auto lines = FilterLines({shadow, bevel, glow, gradientBevel, color});
-  EXPECT_TRUE(InOrder(lines, {"doc.addFilter('dropShadowFilter');", "fs[0].strength=1;", "fs[0].quality='medium';",
+  // Strengths in whole percent, angles from 0 to 359, a bevel's type as its word.
+  EXPECT_TRUE(InOrder(lines, {"doc.addFilter('dropShadowFilter');", "fs[0].strength=100;", "fs[0].quality='medium';",
                               "fs[0].color='#000000ff';", "fs[0].angle=45;", "fs[0].distance=4;",
                               "fs[0].knockout=false;", "fs[0].inner=false;", "fs[0].hideObject=false;",
                               "doc.setFilters(fs);"}));
-  EXPECT_TRUE(InOrder(lines, {"doc.addFilter('bevelFilter');", "fs=doc.getFilters(); ",
+  EXPECT_TRUE(InOrder(lines, {"doc.addFilter('bevelFilter');", "fs=doc.getFilters(); ", "fs[1].strength=150;",
                               "fs[1].shadowColor='#000000ff';", "fs[1].highlightColor='#01020304';",
-                              "fs[1].type='true';", "doc.setFilters(fs); "}));
+                              "fs[1].angle=315;", "fs[1].type='inner';", "doc.setFilters(fs); "}));
   EXPECT_TRUE(InOrder(lines, {"doc.addFilter('gradientGlowFilter');", "fs[2].type='outer';",
                               "fs[2].colorArray=['#ff0000ff','#0000ff80']; ", "fs[2].posArray=[0,255];",
                               "doc.setFilters(fs);"}));

@@ -1,6 +1,7 @@
 // The label, action and sound layers, and the number and script texts every statement is made of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,13 @@
 namespace {
 
 using namespace testing_support;
+
+// The lines that hold `text`.
+size_t Containing(const std::vector<std::string>& lines, const std::string& text) {
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+    return line.find(text) != std::string::npos;
+  }));
+}
 
 std::vector<std::string> After(const std::vector<std::string>& lines, const std::string& first) {
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -93,7 +101,7 @@ TEST(ProcessSound, WritesSyncLoopsAndEnvelopes) {
       "tl.layers[0].frames[0].soundName='sound7';",
       "tl.layers[0].frames[0].soundSync='stop';",
       "tl.layers[0].frames[0].soundLoopMode='repeat';",
-      "tl.layers[0].frames[0].soundLoop='3';",
+      "tl.layers[0].frames[0].soundLoop=3;",
       "tl.layers[0].frames[0].soundEffect='fade in';",
       "tl.layers[0].frames[0].soundName='sound8';",
       "tl.layers[0].frames[0].soundSync='event';",
@@ -109,12 +117,30 @@ TEST(ProcessSound, WritesSyncLoopsAndEnvelopes) {
       "tl.layers[0].frames[2].soundName='sound10';",
       "tl.layers[0].frames[2].soundSync='event';",
       "tl.layers[0].frames[2].soundEffect='none';",
-      "tl.layers[0].frames[2].soundName='';",
   };
   std::vector<std::string> sounds = After(written.lines, expected[0]);
   ASSERT_GE(sounds.size(), expected.size());
   sounds.resize(expected.size());
   EXPECT_EQ(sounds, expected);
+  // A sound without a library item is left out.
+  EXPECT_EQ(Containing(written.lines, "soundName=''"), 0u);
+}
+
+TEST(ProcessSound, LeavesOutTheSoundsTheLibraryDoesNotHold) {
+  CFrameSet frames(3);
+  frames.Sound(0, 7);
+  frames.Sound(1, 8);
+  frames.Sound(1, 9);
+  CTimeline writer;
+  writer.SetProgressSink(nullptr);
+  writer.ResetFrames(frames.Frames());
+  writer.SetLibraryItems([](const std::string& name) { return name == "sound9"; });
+  ASSERT_EQ(writer.PerformFrames(), 0);
+  const std::vector<std::string> lines = ScriptLines(writer.Script());
+  EXPECT_EQ(Containing(lines, "frames[0].sound"), 0u);  // no keyframe of sounds at all in frame 0
+  EXPECT_EQ(CountLine(lines, "tl.convertToBlankKeyframes(0);"), 0u);
+  EXPECT_TRUE(InOrder(lines, {"tl.convertToBlankKeyframes(1);", "tl.layers[0].frames[1].soundName='sound9';"}));
+  EXPECT_EQ(Containing(lines, "sound8"), 0u);
 }
 
 TEST(NumberToText, WritesNumbersAsTheScriptsDo) {

@@ -50,13 +50,15 @@ TEST(SetLayerSymbol, WritesMovesAsKeyframesRelativeToTheFrameBefore) {
                                      }));
 }
 
-TEST(SetLayerSymbol, AMoveInTheFirstFrameIsAbsolute) {
+TEST(SetLayerSymbol, AMoveOfNothingIsLeftOut) {
+  // A move in the first frame has nothing to move: it would select an element of an empty frame.
   CFrameSet frames(2);
   frames.Move(0, 1, 400, -200).m_Bounds = {0, 10, 30, 0, 20};
   const WrittenTimeline written = WriteTimeline(frames);
   ASSERT_EQ(written.code, 0) << written.failure;
-  EXPECT_TRUE(InOrder(written.lines, {"tl.convertToKeyframes(0);", "doc.moveSelectionBy({x:40,y:0});",
-                                      "doc.transformSelection(1,0,0,1); "}));
+  EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(0);"), 0u);
+  EXPECT_EQ(written.notes, (std::vector<std::string>{"left out the move at depth 1 in frame 0: no character stands "
+                                                      "there"}));
 }
 
 TEST(SetLayerSymbol, AMoveFromAnInstanceScaledToNothingWritesNoInfinity) {
@@ -117,6 +119,28 @@ TEST(SetLayerSymbol, EndsTheDepthLayerWhereTheDepthTurnsIntoAMask) {
   EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(5);"), 0u);
 }
 
+TEST(SetLayerSymbol, AMaskMadeByAMoveBeginsWithWhatStandsAtItsDepth) {
+  // Shape 1 at depth 1, moved at frame 1; at frame 3 a move gives the depth a clip depth: its mask layer must
+  // hold the shape as it stands there, or the mask would be empty, and the depth's layer shows it until then.
+  CFrameSet frames(5);
+  frames.Place(0, 1, 1);
+  frames.Move(1, 1, 20);
+  PlacementCopy& mask = frames.Move(3, 1);
+  mask.m_bHasMatrix = 0;
+  mask.m_bHasClipDepth = 1;
+  mask.m_nClipDepth = 3;
+  frames.Place(3, 2, 2);
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.layers[0].name='d1';", "tl.convertToKeyframes(1);",
+                                      "tl.convertToBlankKeyframes(3);", "tl.layers[0].name='d1$1';",
+                                      "tl.convertToBlankKeyframes(3);", "lib.addItemToDocument({x:0,y:0}, 'shape1');",
+                                      "doc.moveSelectionBy({x:1,y:0});", "tl.layers[plyin].layerType='mask';"}));
+  // The depth's own layer shows the shape up to the mask's frame.
+  EXPECT_EQ(CountLine(written.lines, "tl.convertToBlankKeyframes(2);"), 0u);
+  EXPECT_TRUE(written.notes.empty());
+}
+
 TEST(SetLayerSymbol, TweensAMorphRunFromItsLastMove) {
   // A morph placed at frame 10 and changed by ratio in frames 11 to 19, ending with a placement at frame 20.
   CFrameSet frames(22);
@@ -139,14 +163,20 @@ TEST(SetLayerSymbol, TweensAMorphRunFromItsLastMove) {
                                          "tl.clearKeyframes(11, 21);",
                                          "tl.convertToBlankKeyframes(20);",
                                          "lib.addItemToDocument({x:0,y:0}, 'morph3');",
-                                         "tl.createMotionTween(10,20);",
-                                         "tl.layers[0].frames[10].tweenType='shape';",
                                          "tl.setSelectedFrames(10,11);",
+                                         "newSel[0]=tl.layers[0].frames[10].elements[0];",
+                                         "doc.selectNone();doc.selection=newSel;",
                                          "doc.breakApart();doc.breakApart();",
                                          "tl.setSelectedFrames(20,21);",
+                                         "newSel[0]=tl.layers[0].frames[20].elements[0];",
+                                         "doc.selectNone();doc.selection=newSel;",
                                          "doc.breakApart();doc.breakApart();",
+                                         // A shape tween runs between shapes: set once both ends are broken apart.
+                                         "tl.layers[0].frames[10].tweenType='shape';",
                                      }));
   EXPECT_EQ(CountLine(written.lines, "doc.breakApart();doc.breakApart();"), 2u);
+  // A motion tween would make the start a symbol again.
+  EXPECT_EQ(CountLine(written.lines, "tl.createMotionTween(10,20);"), 0u);
   // The end shape is the tween's end keyframe: no second symbol is placed there.
   EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'morph3');"), 2u);
 }
@@ -159,8 +189,30 @@ TEST(SetLayerSymbol, AMorphEndsOnlyOnAShapeOfItsOwnDepth) {
   frames.Place(2, 2, 8);  // another depth
   const WrittenTimeline written = WriteTimeline(frames);
   ASSERT_EQ(written.code, 0) << written.failure;
-  EXPECT_TRUE(InOrder(written.lines, {"tl.createMotionTween(1,2);", "tl.layers[0].frames[1].tweenType='shape';"}));
+  // No end shape: nothing to tween to, and no tween set on a frame that is no keyframe.
+  EXPECT_EQ(CountLine(written.lines, "tl.createMotionTween(1,2);"), 0u);
+  EXPECT_EQ(CountLine(written.lines, "tl.layers[0].frames[1].tweenType='shape';"), 0u);
   EXPECT_EQ(CountLine(written.lines, "tl.clearKeyframes(1, 3);"), 0u);
+}
+
+TEST(SetLayerSymbol, AMorphRunWithGapsTweensFromItsFirstFrameToItsEnd) {
+  // Placed at frame 2, changed by ratio at 5, ending at 9; a morph placed anew (ratio 0) at 7 inside the run.
+  CFrameSet frames(10);
+  frames.Place(2, 1, 3, "morph");
+  frames.Move(5, 1).m_bHasRatio = 1;
+  PlacementCopy& again = frames.Place(7, 1, 3, "morph");
+  again.m_bMove = again.m_bHasRatio = 1;
+  frames.Move(8, 1).m_bHasRatio = 1;
+  frames.Place(9, 1, 4, "morph");
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.clearKeyframes(3, 10);", "tl.convertToBlankKeyframes(9);",
+                                      "lib.addItemToDocument({x:0,y:0}, 'morph4');", "tl.convertToBlankKeyframes(7);",
+                                      "lib.addItemToDocument({x:0,y:0}, 'morph3');", "tl.setSelectedFrames(7,8);",
+                                      "newSel[0]=tl.layers[0].frames[7].elements[0];", "doc.breakApart();doc.breakApart();",
+                                      "tl.setSelectedFrames(2,3);", "tl.setSelectedFrames(9,10);",
+                                      "tl.layers[0].frames[2].tweenType='shape';"}));
+  EXPECT_EQ(CountLine(written.lines, "doc.breakApart();doc.breakApart();"), 3u);
 }
 
 TEST(SetLayerSymbol, TwoSpritesWithAMorphOnLayerD1BothGetTheirTween) {
@@ -176,7 +228,7 @@ TEST(SetLayerSymbol, TwoSpritesWithAMorphOnLayerD1BothGetTheirTween) {
     ASSERT_EQ(written.code, 0) << written.failure;
     EXPECT_EQ(CountLine(written.lines, "doc.breakApart();doc.breakApart();"), 2u) << sprite;
     EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'morph3');"), 2u) << sprite;
-    EXPECT_EQ(CountLine(written.lines, "tl.createMotionTween(0,2);"), 1u) << sprite;
+    EXPECT_EQ(CountLine(written.lines, "tl.layers[0].frames[0].tweenType='shape';"), 1u) << sprite;
   }
 }
 

@@ -61,43 +61,105 @@ TEST(PerformFrames, WritesASpriteInsideItsLibraryItem) {
   EXPECT_TRUE(written.progress.empty());  // only the stage reports progress
 }
 
-TEST(PerformFrames, FailingStepsReturnTheirCodeAndSayWhere) {
+TEST(PerformFrames, WhatTheToolCannotHoldIsLeftOutAndNoted) {
   struct Case {
     const char* name;
     void (*build)(CFrameSet&);
-    int code;
-    const char* failure;
+    const char* note;     // null: nothing noted
+    const char* absent;   // a line the script does not hold
+    const char* present;  // a line it does hold
   };
   const Case cases[] = {
-      {"placement at depth 0", [](CFrameSet& f) { f.Place(1, 0, 4); }, 3, "a placement at depth 0 in frame 1"},
-      {"two placements at one depth",
+      {"placement at depth 0", [](CFrameSet& f) { f.Place(1, 0, 4); },
+       "left out the placement at depth 0 in frame 1: the tool's layers begin at depth 1", "tl.layers[0].name='d0';",
+       "tl.layers[0].name='d1';"},
+      {"a placement and a move at one depth",
        [](CFrameSet& f) {
          f.Place(0, 2, 4);
          f.Place(1, 2, 5);
-         f.Place(1, 2, 6);
+         f.Move(1, 2, 200, 0);
        },
-       4, "2 placements at depth 2 in frame 1"},
-      {"character without library item",
-       [](CFrameSet& f) { f.Place(1, 2, 4).m_strCharacterName.clear(); },
-       4, "character 4 placed at depth 2 in frame 1 has no library item"},
-      {"label of another frame", [](CFrameSet& f) { f.Label(1, "x").m_nFrame = 1; }, 5,
-       "the label of frame 1 could not be written"},
-      {"action without text", [](CFrameSet& f) { f.Action(1, ""); }, 6, "frame 1 has an action without text"},
-      {"sound flag without sounds", [](CFrameSet& f) { f.Frames()[1]->m_bHasSounds = 1; }, 7,
-       "frame 1 has sounds but no sound"},
-      {"removal at depth 0", [](CFrameSet& f) { f.Remove(1, 0); }, 8, "a removal at depth 0 in frame 1"},
+       "2 placements at depth 2 in frame 1 written as one", "tl.convertToKeyframes(1);",
+       "lib.addItemToDocument({x:0,y:0}, 'shape5');"},
+      {"a move where nothing was placed", [](CFrameSet& f) { f.Move(2, 2, 20, 0); },
+       "left out the move at depth 2 in frame 2: no character stands there", "tl.layers[0].name='d2';", nullptr},
+      {"character without library item, and its move",
+       [](CFrameSet& f) {
+         f.Place(1, 2, 4).m_strCharacterName.clear();
+         f.Move(2, 2, 20, 0);
+       },
+       "left out character 4 placed at depth 2 in frame 1: it has no library item", "tl.layers[0].name='d2';",
+       nullptr},
+      {"a move after a removal",
+       [](CFrameSet& f) {
+         f.Place(0, 2, 4);
+         f.Remove(1, 2);
+         f.Move(1, 2, 20, 0);
+       },
+       "left out the move at depth 2 in frame 1: no character stands there", "tl.convertToKeyframes(1);", nullptr},
+      {"label of another frame", [](CFrameSet& f) { f.Label(1, "x").m_nFrame = 1; },
+       "left out the label of frame 1: it names no frame of its own", "tl.layers[0].name='dlabel';", nullptr},
+      {"action without text", [](CFrameSet& f) { f.Action(1, ""); }, "left out the action of frame 1: it has no text",
+       "tl.layers[0].name='daction';", nullptr},
+      {"sound flag without sounds", [](CFrameSet& f) { f.Frames()[1]->m_bHasSounds = 1; }, nullptr,
+       "tl.layers[0].name='dsound';", nullptr},
+      {"removal at depth 0", [](CFrameSet& f) { f.Remove(1, 0); }, "left out the removal at depth 0 in frame 1",
+       "lb=tl.findLayerIndex('d0');", nullptr},
   };
   for (const Case& c : cases) {
     CFrameSet frames(3);
     frames.Place(0, 1, 1);
     c.build(frames);
     const WrittenTimeline written = WriteTimeline(frames);
-    EXPECT_EQ(written.code, c.code) << c.name;
-    EXPECT_EQ(written.failure, c.failure) << c.name;
-    EXPECT_NE(written.progress.size() ? written.progress.back() : 0u, 99u) << c.name;
+    EXPECT_EQ(written.code, 0) << c.name;
+    EXPECT_EQ(written.failure, "") << c.name;
+    EXPECT_EQ(written.notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(CountLine(written.lines, c.absent), 0u) << c.name;
+    if (c.present) {
+      EXPECT_EQ(CountLine(written.lines, c.present), 1u) << c.name;
+    }
+    // The rest of the timeline is written to its end.
+    EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'shape1');"), 1u) << c.name;
+    EXPECT_EQ(written.progress.size() ? written.progress.back() : 0u, 99u) << c.name;
   }
   CTimeline empty;
   EXPECT_EQ(empty.PerformFrames(), 19);
+}
+
+TEST(PerformFrames, PlacesOnlyWhatTheLibraryHolds) {
+  // Sprite 9 places shape 2 (held), shape 3 (not held, then moved) and itself.
+  CFrameSet frames(2);
+  frames.Place(0, 1, 2);
+  frames.Place(0, 2, 3);
+  frames.Move(1, 2, 20, 0);
+  frames.Place(0, 3, 9, "sprite");
+  CTimeline writer;
+  writer.SetLibraryItems([](const std::string& name) { return name == "shape2" || name == "sprite9"; });
+  const WrittenTimeline written = WriteTimeline(writer, frames, 9);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'shape2');"), 1u);
+  EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'shape3');"), 0u);
+  EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'sprite9');"), 0u);
+  EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(1);"), 0u);  // the move of what was left out
+  EXPECT_EQ(written.notes, (std::vector<std::string>{"left out sprite9 placed inside itself at depth 3 in frame 0"}));
+}
+
+TEST(PerformFrames, AMergedPlacementCarriesWhatTheLaterOneSets) {
+  // A new shape, then a move with a name and a colour in the same frame: one symbol, moved, named, coloured.
+  CFrameSet frames(1);
+  frames.Place(0, 4, 2, "shape", {0, 0, 10, 0, 10}, 0, 0);
+  PlacementCopy& move = frames.Move(0, 4, 200, 400);
+  move.m_bHasName = 1;
+  move.m_strName = "ball";
+  move.m_bHasColorTransform = 1;
+  move.m_ColorTransform.m_bHasAdd = 1;
+  move.m_ColorTransform.m_nRedAdd = 10;
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"lib.addItemToDocument({x:0,y:0}, 'shape2');", "doc.moveSelectionBy({x:15,y:25});",
+                                      "newSel[0].colorRedAmount=10;", "newSel[0].name='ball';"}));
+  EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(0);"), 0u);
+  EXPECT_EQ(written.notes, (std::vector<std::string>{"2 placements at depth 4 in frame 0 written as one"}));
 }
 
 TEST(PerformFrames, MakesMaskLayersAfterTheLayersTheyClip) {
@@ -198,14 +260,17 @@ TEST(FlushToFile, CreatesOrAppendsAndNeverCarriesAFailedTimelineOver) {
   EXPECT_EQ(writer.ResetFileName(path.c_str()), 0);
   EXPECT_EQ(writer.FlushToFile(true), 1);
 
+  // A timeline whose file cannot be written leaves nothing behind for the next one.
   CFrameSet failing(2);
-  failing.Place(0, 0, 1);
+  failing.Place(0, 1, 1);
   CFrameSet good(2);
   good.Place(0, 1, 2);
+  writer.ResetFileName((folder.Path() + "missing/part.jsfl").c_str());
   writer.ResetFrames(failing.Frames());
   writer.ResetType(7);
-  EXPECT_EQ(writer.FlushToFile(true), 3);
-  EXPECT_TRUE(ReadFile(path).empty());  // no file was made
+  EXPECT_EQ(writer.FlushToFile(true), 22);
+  EXPECT_FALSE(writer.Script().empty());
+  writer.ResetFileName(path.c_str());
   writer.ResetFrames(good.Frames());
   writer.ResetType(8);
   ASSERT_EQ(writer.FlushToFile(true), 0);

@@ -114,6 +114,7 @@ WrittenTimeline WriteTimeline(CTimeline& writer, CFrameSet& frames, int type) {
   out.script = writer.Script().substr(before);
   out.lines = ScriptLines(out.script);
   out.failure = writer.FailureText();
+  out.notes = writer.Notes();
   writer.SetProgressSink(nullptr);
   return out;
 }

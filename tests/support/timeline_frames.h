@@ -50,12 +50,13 @@ class CFrameSet {
 };
 
 // The script of a timeline (0 the stage, else a sprite id) through a fresh writer: its code, script lines
-// (without their CR LF), the failure text and the progress posted.
+// (without their CR LF), the failure text, the notes and the progress posted.
 struct WrittenTimeline {
   int code = -1;
   std::string script;
   std::vector<std::string> lines;
   std::string failure;
+  std::vector<std::string> notes;  // what the writer left out or merged
   std::vector<uint32_t> progress;
 };
 WrittenTimeline WriteTimeline(CFrameSet& frames, int type = 0);

@@ -1,6 +1,6 @@
 // swfprobe timeline: the script that rebuilds one timeline (0 the stage, else a sprite id) in the authoring tool,
 // written to OUT; a sprite's script follows the header of a library script, as in a rebuild's part file. Prints
-// "code N" (the analysis code, 0 when written) and for a failure the reason.
+// "code N" (the analysis code, 0 when written), what the writer left out or merged, and for a failure the reason.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +52,7 @@ int CmdTimeline(const ProbeArgs& args) {
   const int code = timeline.FlushToFile(id == 0);
   FlushEvents();
   std::printf("code %d\n", code);
+  for (const std::string& note : timeline.Notes()) std::printf("log %s\n", note.c_str());
   if (code != 0) std::printf("log %s\n", code == 1 ? "the timeline has no frames" : timeline.FailureText().c_str());
   return code == 0 ? 0 : 1;
 }
