@@ -1,7 +1,6 @@
-// The FLA rebuild of a fixed sample of the corpus movies, on the rebuild thread's body: it ends in progress 100, or
-// in error 22 with the reason logged; comprobe, a client of the registered engine, rebuilds each movie too and writes
-// the same files with the same bytes, or fails with it. The scripts of every finished rebuild are followed from the command script in run order
-// (fla_check.js: acorn, ASCII, script and import targets by exact name, items made before they are named,
+// The FLA rebuild of a fixed sample of the corpus movies, on the rebuild thread's body: it ends in progress 100;
+// comprobe, a client of the registered engine, rebuilds each movie too and writes the same files with the same
+// bytes. The scripts of every finished rebuild are followed from the command script in run order (fla_check.js: acorn, ASCII, script and import targets by exact name, items made before they are named,
 // editItem/exitEditMode balanced), and they run in the model of the authoring tool's object model (jsfl_model.js)
 // with no fault; every character the rebuild makes a library item of is in the rebuilt library or named in the
 // log as left out. The asset files pass their readers: swfparser for the SWF assets, ffmpeg for sounds and videos.
