@@ -23,10 +23,8 @@ std::vector<uint8_t> CDibImage::BmpBytes() const {
   PutU32(out, static_cast<uint32_t>(m_nImageSize));
   for (int i = 0; i < 4; ++i) PutU32(out, 0);  // resolutions, colours used, colours important
   if (m_nDepth < 16) {
-    // The palette's fourth byte is reserved in a BMP.
-    for (uint32_t i = 0; i < (1u << m_nDepth); ++i) {
-      out.insert(out.end(), {m_Palette[i * 4], m_Palette[i * 4 + 1], m_Palette[i * 4 + 2], 0});
-    }
+    // The entries as they are: blue, green, red, then alpha (0 for the colour table of a DefineBitsLossless).
+    out.insert(out.end(), m_Palette, m_Palette + (size_t{4} << m_nDepth));
   }
   out.insert(out.end(), m_vecPixels.begin(), m_vecPixels.end());
   return out;

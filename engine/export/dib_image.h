@@ -2,8 +2,7 @@
 //
 // Pixels are kept as a BMP stores them: rows bottom-up (the first stored row is the bottom one), each row padded
 // to a multiple of 4 bytes; 24-bit pixels as blue, green, red, 32-bit ones as blue, green, red, alpha with the
-// colour premultiplied by alpha (as SWF stores them). Depths 1, 4 and 8 index a palette of blue, green, red,
-// alpha entries.
+// colour not multiplied by alpha. Depths 1, 4 and 8 index a palette of blue, green, red, alpha entries.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +32,8 @@ class CDibImage {
   int SaveBmp(const char* path) const;
   // PCX (24- and 32-bit images as 3 planes, alpha left out): true when written.
   bool SavePcx(const char* path) const;
-  // PNG: 1 written, 0 not. 24 bits as RGB; 32 bits as RGBA with the colour no longer premultiplied; 8 bits and
-  // below as a palette image, with the palette's alpha as transparency when m_bPaletteAlpha is set.
+  // PNG: 1 written, 0 not. 24 bits as RGB; 32 bits as RGBA; 8 bits and below as a palette image, with the
+  // palette's alpha as transparency when m_bPaletteAlpha is set.
   int SavePng(const char* path) const;
 
   // The whole files the savers write.

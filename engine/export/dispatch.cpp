@@ -53,7 +53,7 @@ struct DispatchRow {
 
 const DispatchRow kRows[] = {
     {{TagDefineShape, TagDefineShape2, TagDefineShape3}, 2, {ExportShapeSwf, ExportShapeSvg}},
-    {{TagDefineShape4}, 0, {ExportShape4Swf}},
+    {{TagDefineShape4}, 2, {ExportShape4Swf, ExportShapeSvg}},
     {{TagDefineBits}, 0, {Typed<DefineBitsTag, ExportJpegWithTables>}},
     {{TagDefineBitsJPEG2, TagDefineBitsJPEG3}, 0, {ExportJpeg}},
     {{TagDefineBitsLossless, TagDefineBitsLossless2}, 1, {Lossless<kBmp>, Lossless<kPcx>, Lossless<kPng>}},

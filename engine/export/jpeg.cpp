@@ -42,7 +42,7 @@ std::vector<uint8_t> CleanedJpeg(const std::vector<uint8_t>& data) {
   size_t start = 0;
   while (data.size() - start >= 4 && (data[start + 3] == 0xD8 || data[start + 3] == 0xD9)) start += 2;
   std::vector<uint8_t> out(data.begin() + static_cast<long>(start), data.end());
-  RepairJpegMarkers(out.data(), out.size());
+  out.resize(RepairJpegMarkers(out.data(), out.size()));
   return out;
 }
 

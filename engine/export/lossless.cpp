@@ -23,7 +23,10 @@ void FillPixels(const DefineBitsLosslessTag& bits, CDibImage& image) {
     const size_t entry = alpha ? 4 : 3;
     for (uint32_t i = 0; i <= bits.m_nColorTableSize && data.size() - at >= entry; ++i, at += entry) {
       const uint32_t a = alpha ? data[at + 3] : 0;
-      image.SetPaletteEntry(i, data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (a << 24));
+      const uint32_t r = alpha ? Unpremultiplied(data[at], a) : data[at];
+      const uint32_t g = alpha ? Unpremultiplied(data[at + 1], a) : data[at + 1];
+      const uint32_t b = alpha ? Unpremultiplied(data[at + 2], a) : data[at + 2];
+      image.SetPaletteEntry(i, r | (g << 8) | (b << 16) | (a << 24));
     }
     at = (bits.m_nColorTableSize + size_t{1}) * entry;  // the rows follow the whole table
   }
@@ -47,10 +50,14 @@ void FillPixels(const DefineBitsLosslessTag& bits, CDibImage& image) {
         if (outBytes == 4) out[3] = 0xFF;
       }
     } else {
-      // Lossless2: alpha, red, green, blue; Lossless: a reserved byte, red, green, blue.
+      // Lossless2: alpha, red, green, blue (premultiplied); Lossless: a reserved byte, red, green, blue.
       for (uint32_t x = 0; x < whole; ++x, in += 4, out += outBytes) {
-        out[0] = in[3], out[1] = in[2], out[2] = in[1];
-        if (outBytes == 4) out[3] = in[0];
+        if (outBytes == 4) {
+          out[0] = Unpremultiplied(in[3], in[0]), out[1] = Unpremultiplied(in[2], in[0]);
+          out[2] = Unpremultiplied(in[1], in[0]), out[3] = in[0];
+        } else {
+          out[0] = in[3], out[1] = in[2], out[2] = in[1];
+        }
       }
     }
   }

@@ -1,9 +1,8 @@
 // PNG files of a CDibImage through libpng: bit depth 8, no interlace, the library's default compression and
-// filters. 24-bit images as RGB; 32-bit ones as RGBA, their premultiplied colour divided by alpha again; depths of
-// 8 and below as a palette of 256 entries, with transparency when the palette carries alpha.
+// filters. 24-bit images as RGB; 32-bit ones as RGBA; depths of 8 and below as a palette of 256 entries, with
+// transparency when the palette carries alpha.
 #include <png.h>
 
-#include <algorithm>
 #include <csetjmp>
 
 #include "engine/export/dib_image.h"
@@ -19,18 +18,10 @@ void FlushMemory(png_structp) {}
 void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// A 32-bit row as straight (not premultiplied) RGBA.
-void UnpremultiplyRow(const uint8_t* bgra, uint32_t width, uint8_t* rgba) {
+// A 32-bit row (blue, green, red, alpha) as RGBA.
+void RgbaRow(const uint8_t* bgra, uint32_t width, uint8_t* rgba) {
   for (uint32_t x = 0; x < width; ++x, bgra += 4, rgba += 4) {
-    const unsigned alpha = bgra[3];
-    if (alpha == 255) {
-      rgba[0] = bgra[2], rgba[1] = bgra[1], rgba[2] = bgra[0], rgba[3] = 255;
-    } else if (alpha == 0) {
-      rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
-    } else {
-      for (int c = 0; c < 3; ++c) rgba[c] = static_cast<uint8_t>(std::min(255u, (bgra[2 - c] * 255u + alpha / 2) / alpha));
-      rgba[3] = static_cast<uint8_t>(alpha);
-    }
+    rgba[0] = bgra[2], rgba[1] = bgra[1], rgba[2] = bgra[0], rgba[3] = bgra[3];
   }
 }
 
@@ -72,7 +63,7 @@ bool CDibImage::PngBytes(std::vector<uint8_t>& out) const {
   for (uint32_t y = 0; y < Height(); ++y) {
     const uint8_t* stored = Pixels().data() + PixelAddress(0, y);
     if (Depth() == 32) {
-      UnpremultiplyRow(stored, Width(), row.data());
+      RgbaRow(stored, Width(), row.data());
       png_write_row(png, row.data());
     } else {
       png_write_row(png, stored);

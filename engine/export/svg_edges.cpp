@@ -231,12 +231,16 @@ bool SameFillStyle(const FillStyleRecord* a, const FillStyleRecord* b) {
     case FillSolid:
       return SameColor(a->m_Color, b->m_Color);
     case FillLinearGradient:
-    case FillRadialGradient: {
+    case FillRadialGradient:
+    case FillFocalGradient: {
       const auto& ra = a->m_Gradient.m_vecRecords;
       const auto& rb = b->m_Gradient.m_vecRecords;
       if (!SameMatrix(a->m_Matrix, b->m_Matrix) || ra.size() != rb.size()) return false;
+      // Spread and interpolation modes, and the focal point.
+      if ((a->m_Gradient.m_nFirstByte & 0xF0) != (b->m_Gradient.m_nFirstByte & 0xF0)) return false;
+      if (a->m_nType == FillFocalGradient && a->m_Gradient.m_nFocalPoint != b->m_Gradient.m_nFocalPoint) return false;
       for (size_t i = 0; i < ra.size(); ++i) {
-        if (!SameColor(ra[i].m_Color, rb[i].m_Color)) return false;
+        if (ra[i].m_nRatio != rb[i].m_nRatio || !SameColor(ra[i].m_Color, rb[i].m_Color)) return false;
       }
       return true;
     }
@@ -252,7 +256,11 @@ bool SameFillStyle(const FillStyleRecord* a, const FillStyleRecord* b) {
 
 bool SameLineStyle(const LineStyleRecord* a, const LineStyleRecord* b) {
   if (!a || !b) return a == b;
-  return a->m_nWidth == b->m_nWidth && SameColor(a->m_Color, b->m_Color);
+  if (a->m_nWidth != b->m_nWidth) return false;
+  const FillStyleRecord* fa = a->HasFill() && a->m_Fill ? &*a->m_Fill : nullptr;
+  const FillStyleRecord* fb = b->HasFill() && b->m_Fill ? &*b->m_Fill : nullptr;
+  if (fa || fb) return SameFillStyle(fa, fb);
+  return SameColor(a->m_Color, b->m_Color);
 }
 
 bool ContinuesPath(const EdgeNode& previous, const EdgeNode& node, int mode) {

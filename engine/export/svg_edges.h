@@ -47,10 +47,10 @@ std::vector<EdgeList> GroupEdgesByFill(const EdgeList& edges);
 // one does; then goes on with the first edge not yet placed.
 void ChainEdges(EdgeList& edges);
 
-// Whether two fills draw alike: solid by colour, gradients by matrix and record colours, bitmaps by id and
-// matrix; other types of one kind are alike.
+// Whether two fills draw alike: solid by colour, gradients by matrix, modes, focal point and records (ratio and
+// colour), bitmaps by id and matrix; other types of one kind are alike.
 bool SameFillStyle(const FillStyleRecord* a, const FillStyleRecord* b);
-// Width and colour equal, or both absent.
+// Width and colour (or the fill of a line that has one) equal, or both absent.
 bool SameLineStyle(const LineStyleRecord* a, const LineStyleRecord* b);
 bool SameMatrix(const MatrixRecord& a, const MatrixRecord& b);
 

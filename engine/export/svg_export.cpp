@@ -1,10 +1,13 @@
 #include "engine/export/svg_export.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -13,6 +16,7 @@
 
 #include "engine/document/catalogue_facts.h"
 #include "engine/document/document.h"
+#include "engine/document/records/bitmaps.h"
 #include "engine/document/records/shapes.h"
 #include "engine/document/shape_geometry.h"
 #include "engine/document/tag_class.h"
@@ -33,12 +37,97 @@ using svg::Pixels;
 constexpr int kShapeKind = 2, kImageKind = 1;
 
 bool IsGradient(const FillStyleRecord& fill) {
-  return fill.m_nType == FillLinearGradient || fill.m_nType == FillRadialGradient;
+  return fill.m_nType == FillLinearGradient || fill.m_nType == FillRadialGradient ||
+         fill.m_nType == FillFocalGradient;
 }
 bool IsBitmap(const FillStyleRecord& fill) {
   return fill.m_nType >= FillRepeatingBitmap && fill.m_nType <= FillClippedBitmapHard;
 }
+// Repeating bitmap fills tile the plane; clipped ones show the bitmap once.
+bool IsRepeatingBitmap(const FillStyleRecord& fill) {
+  return fill.m_nType == FillRepeatingBitmap || fill.m_nType == FillRepeatingBitmapHard;
+}
 double Fixed(int32_t value) { return value / 65536.0; }
+
+// A gradient colour as the stops carry it: channels from 0 to 255, not rounded yet.
+struct StopColor {
+  double r = 0, g = 0, b = 0, a = 255;
+};
+struct GradientStop {
+  double offset = 0;  // 0 to 1
+  StopColor color;
+};
+
+StopColor ToStopColor(const RgbaRecord& c) {
+  return {static_cast<double>(c.m_nRed), static_cast<double>(c.m_nGreen), static_cast<double>(c.m_nBlue),
+          static_cast<double>(c.m_nAlpha)};
+}
+
+double ToLinearLight(double channel) {
+  const double c = channel / 255;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double FromLinearLight(double light) {
+  const double c = light <= 0.0031308 ? light * 12.92 : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+  return std::clamp(c * 255, 0.0, 255.0);
+}
+
+// The colour a fraction t of the way from a to b, mixed in sRGB or in linear light (alpha always straight).
+StopColor Mix(const StopColor& a, const StopColor& b, double t, bool linearLight) {
+  auto channel = [&](double x, double y) {
+    if (!linearLight) return x + (y - x) * t;
+    const double lx = ToLinearLight(x), ly = ToLinearLight(y);
+    return FromLinearLight(lx + (ly - lx) * t);
+  };
+  return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), a.a + (b.a - a.a) * t};
+}
+
+// The stops of a gradient's records as the player reads them: the colour at a ratio comes from the first record
+// whose ratio reaches it, mixed from the record before; below the first record the first colour, beyond the
+// highest ratio the colour there. So of records with equal ratios only the first counts where the ratio rises to
+// them, and a record whose ratio falls back below an earlier one only colours the stretch up to the next rise.
+// Without records the gradient is black. In the linear-light mode each stretch gets the stops in between that
+// keep an sRGB mix within a level of the linear-light one.
+std::vector<GradientStop> PlayerStops(const std::vector<GradRecord>& records, bool linearLight) {
+  std::vector<GradientStop> stops;
+  if (records.empty()) return {{0, {0, 0, 0, 255}}};
+  auto add = [&](double ratio, const StopColor& color) { stops.push_back({ratio / 255, color}); };
+  add(records[0].m_nRatio, ToStopColor(records[0].m_Color));
+  size_t last = 0;  // the record of the highest ratio so far
+  for (size_t k = 1; k < records.size(); ++k) {
+    const uint8_t top = records[last].m_nRatio;
+    if (records[k].m_nRatio <= top) continue;
+    const GradRecord& from = records[k - 1];
+    const StopColor start = ToStopColor(from.m_Color), end = ToStopColor(records[k].m_Color);
+    const double span = records[k].m_nRatio - from.m_nRatio;
+    // The stretch from the highest ratio so far up to this record mixes the record before it into this one.
+    const StopColor left = k - 1 == last ? start : Mix(start, end, (top - from.m_nRatio) / span, linearLight);
+    if (k - 1 != last) add(top, left);
+    if (linearLight) {
+      // Stops in between, halving each piece until its middle is within a level of the true mix.
+      const double t0 = (top - from.m_nRatio) / span;
+      std::vector<double> cuts = {t0, 1.0};
+      for (size_t i = 0; i + 1 < cuts.size() && cuts.size() < 257;) {
+        const double a = cuts[i], b = cuts[i + 1], mid = (a + b) / 2;
+        const StopColor ca = Mix(start, end, a, true), cb = Mix(start, end, b, true), cm = Mix(start, end, mid, true);
+        const StopColor straight = Mix(ca, cb, 0.5, false);
+        const double error =
+            std::max({std::abs(straight.r - cm.r), std::abs(straight.g - cm.g), std::abs(straight.b - cm.b)});
+        if (error > 1 && b - a > 1.0 / 256) {
+          cuts.insert(cuts.begin() + static_cast<long>(i) + 1, mid);
+        } else {
+          ++i;
+        }
+      }
+      for (size_t i = 1; i + 1 < cuts.size(); ++i) {
+        add(from.m_nRatio + cuts[i] * span, Mix(start, end, cuts[i], true));
+      }
+    }
+    add(records[k].m_nRatio, end);
+    last = k;
+  }
+  return stops;
+}
 
 // A file name as a relative URI reference: every byte but letters, digits and "-._~" percent-encoded, which
 // leaves nothing an XML attribute would have to escape either.
@@ -94,7 +183,14 @@ class CSvgWriter {
       Write("<g id=\"shape_%i_%u\"", id, drawn);
     }
     if (placement) WriteSvgTransform(placement->m_Matrix);
-    Write(" style=\"stroke-linecap: round; stroke-linejoin: round;\">\n\n");
+    // Where the edges of one fill enclose an area twice, the player leaves it empty.
+    Write(" style=\"stroke-linecap: round; stroke-linejoin: round; fill-rule: evenodd; clip-rule: evenodd;\">\n\n");
+    // Lines are at least a pixel wide on the canvas, whatever the placement's scale.
+    const MatrixRecord* m = placement ? &placement->m_Matrix : nullptr;
+    const double area =
+        m ? Fixed(m->m_nScaleX) * Fixed(m->m_nScaleY) - Fixed(m->m_nRotateSkew0) * Fixed(m->m_nRotateSkew1) : 1.0;
+    const double scale = std::sqrt(std::abs(area));
+    m_dThinnestLine = scale > 0 ? 1 / scale : 1;
     const ShapeGeometry geometry = GetShapeGeometry(shape);
     EdgeList edges = svg::BuildEdgeList(geometry);
     // About what a path command of an edge takes, so the text seldom grows by copying.
@@ -108,12 +204,21 @@ class CSvgWriter {
     if (!inDefs) Write("</defs>\n\n");
   }
 
+  // The colour transform on the colours as they are stored (sRGB), as the player applies it. An alpha add term
+  // would make the transparent surroundings of the drawing visible: then what the drawing leaves fully
+  // transparent stays so ("shown" is 1 wherever the drawing has any alpha).
   void WriteSvgColorFilter(const CxformRecord& cx, const std::string& id) {
-    Write("<filter id=\"%s\">\n", id.c_str());
-    Write("<feColorMatrix type=\"matrix\" result=\"SourceGraphic\" ");
+    Write("<filter id=\"%s\" color-interpolation-filters=\"sRGB\">\n", id.c_str());
+    const bool mask = cx.m_nAlphaAdd > 0;
+    if (mask) {
+      Write("<feComponentTransfer in=\"SourceAlpha\" result=\"shown\"><feFuncA type=\"linear\" slope=\"255\" />"
+            "</feComponentTransfer>\n");
+    }
+    Write("<feColorMatrix type=\"matrix\" %sresult=\"SourceGraphic\" ", mask ? "in=\"SourceGraphic\" " : "");
     Write("values=\"%.3f,0,0,0,%.3f 0,%.3f,0,0,%.3f 0,0,%.3f,0,%.3f 0,0,0,%.3f,%.3f\" />\n", cx.m_nRedMult / 256.0,
           cx.m_nRedAdd / 255.0, cx.m_nGreenMult / 256.0, cx.m_nGreenAdd / 255.0, cx.m_nBlueMult / 256.0,
           cx.m_nBlueAdd / 255.0, cx.m_nAlphaMult / 256.0, cx.m_nAlphaAdd / 255.0);
+    if (mask) Write("<feComposite operator=\"in\" in2=\"shown\" />\n");
     Write("</filter>\n\n");
   }
 
@@ -199,32 +304,24 @@ class CSvgWriter {
     std::string stroke = "none", fill = "none";
     double strokeOpacity = 0, strokeWidth = 0;
     const FillStyleRecord* clip = nullptr;
-    char color[8];
     if (mode == 0 && node.m_pFill0) {
       const FillStyleRecord& style = *node.m_pFill0;
-      if (style.m_nType == FillSolid) {
-        std::snprintf(color, sizeof color, "#%02X%02X%02X", style.m_Color.m_nRed, style.m_Color.m_nGreen,
-                      style.m_Color.m_nBlue);
-        fill = color;
-        fillOpacity = style.m_Color.m_nAlpha / 255.0;
-      } else if (IsGradient(style)) {
-        const std::string id = FillId("gradient_", style);
-        WriteSvgGradient(style, id);
-        fill = "url(#" + id + ")";
-        fillOpacity = 1;
-      } else if (IsBitmap(style)) {
+      if (IsBitmap(style) && !IsRepeatingBitmap(style)) {
         Write("<clipPath id=\"%s\">\n\n", FillId("clip_", style).c_str());
         clip = &style;
         fill = "#000000";
         fillOpacity = 1;
+      } else if (style.m_nType == FillSolid || IsGradient(style) || IsBitmap(style)) {
+        fill = Paint(style, fillOpacity);
       }
     } else if (mode == 1 && node.m_pLine) {
       const LineStyleRecord& line = *node.m_pLine;
-      std::snprintf(color, sizeof color, "#%02X%02X%02X", line.m_Color.m_nRed, line.m_Color.m_nGreen,
-                    line.m_Color.m_nBlue);
-      stroke = color;
-      strokeOpacity = line.m_Color.m_nAlpha / 255.0;
-      strokeWidth = line.m_nWidth / 20.0;
+      if (line.HasFill() && line.m_Fill) {
+        stroke = Paint(*line.m_Fill, strokeOpacity);
+      } else {
+        stroke = SolidColor(line.m_Color, strokeOpacity);
+      }
+      strokeWidth = std::max(line.m_nWidth / 20.0, m_dThinnestLine);
       fillOpacity = 0;
     } else {
       fillOpacity = 0;
@@ -237,6 +334,31 @@ class CSvgWriter {
     Write("fill-opacity: %0.3f; ", fillOpacity);
     Write("\" d=\"M %0.2f,%0.2f ", Pixels(node.m_nStartX), Pixels(node.m_nStartY));
     return clip;
+  }
+
+  static std::string SolidColor(const RgbaRecord& color, double& opacity) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", color.m_nRed, color.m_nGreen, color.m_nBlue);
+    opacity = color.m_nAlpha / 255.0;
+    return text;
+  }
+
+  // The paint of a solid, gradient or tiled bitmap fill (a clipped bitmap in a line tiles too), its definition
+  // written first; "none" for a bitmap that cannot be written.
+  std::string Paint(const FillStyleRecord& style, double& opacity) {
+    if (style.m_nType == FillSolid) return SolidColor(style.m_Color, opacity);
+    opacity = 1;
+    if (IsGradient(style)) {
+      const std::string id = FillId("gradient_", style);
+      WriteSvgGradient(style, id);
+      return "url(#" + id + ")";
+    }
+    if (IsBitmap(style)) {
+      if (TilesBelowAPixel(style)) return SolidColor(MeanColor(style.m_nBitmapID), opacity);
+      const std::string id = FillId("pattern_", style);
+      if (WriteSvgBitmapPattern(style, id)) return "url(#" + id + ")";
+    }
+    return "none";
   }
 
   void CloseClip(const FillStyleRecord& fill) {
@@ -253,47 +375,106 @@ class CSvgWriter {
     return id;
   }
 
-  // The gradient square (-819.2 to 819.2 pixels a side) placed by the fill's matrix; stops at ratio / 255.
+  // The gradient square (-819.2 to 819.2 pixels a side) placed by the fill's matrix, with the record's spread
+  // (pad, reflect, repeat), focal point and stops as the player mixes them (PlayerStops). A gradient written
+  // before in the same group is not written again.
   void WriteSvgGradient(const FillStyleRecord& fill, const std::string& id) {
+    if (!m_setDefined.insert(id).second) return;
     const bool linear = fill.m_nType == FillLinearGradient;
     if (linear) {
       Write("<linearGradient x1=\"%0.3f\" y1=\"%0.3f\" x2=\"%0.3f\" y2=\"%0.3f\" ", -819.2, 0.0, 819.2, 0.0);
     } else {
+      const double focal =
+          fill.m_nType == FillFocalGradient ? std::clamp(fill.m_Gradient.m_nFocalPoint / 256.0, -1.0, 1.0) : 0;
       Write("<radialGradient cx=\"%0.3f\" cy=\"%0.3f\" r=\"%0.3f\" ", 0.0, 0.0, 819.2);
-      Write("fx=\"%0.3f\" fy=\"%0.3f\" ", 0.0, 0.0);
+      Write("fx=\"%0.3f\" fy=\"%0.3f\" ", focal * 819.2, 0.0);
     }
     Write("id=\"%s\" gradientUnits=\"userSpaceOnUse\" ", id.c_str());
+    const int spread = fill.m_Gradient.m_nFirstByte >> 6;
+    if (spread == 1 || spread == 2) Write("spreadMethod=\"%s\" ", spread == 1 ? "reflect" : "repeat");
     // Gradient matrices scale the square down a great deal: six decimals keep small gradients their size.
-    const MatrixRecord& m = fill.m_Matrix;
-    Write("gradientTransform=\"matrix(%0.6f,%0.6f,%0.6f,%0.6f,%0.3f,%0.3f)\">\n", Fixed(m.m_nScaleX),
-          Fixed(m.m_nRotateSkew0), Fixed(m.m_nRotateSkew1), Fixed(m.m_nScaleY), Pixels(m.m_nTranslateX),
-          Pixels(m.m_nTranslateY));
-    for (const GradRecord& record : fill.m_Gradient.m_vecRecords) {
-      Write("<stop style=\"stop-color: #%02X%02X%02X; ", record.m_Color.m_nRed, record.m_Color.m_nGreen,
-            record.m_Color.m_nBlue);
-      Write("stop-opacity: %0.3f;\" ", record.m_Color.m_nAlpha / 255.0);
-      Write("offset=\"%0.3f\" />\n", record.m_nRatio / 255.0);
+    WriteFillTransform("gradientTransform", fill.m_Matrix, 1);
+    Write(">\n");
+    const bool linearLight = ((fill.m_Gradient.m_nFirstByte >> 4) & 3) == 1;
+    for (const GradientStop& stop : PlayerStops(fill.m_Gradient.m_vecRecords, linearLight)) {
+      Write("<stop style=\"stop-color: #%02X%02X%02X; ", static_cast<unsigned>(std::lround(stop.color.r)),
+            static_cast<unsigned>(std::lround(stop.color.g)), static_cast<unsigned>(std::lround(stop.color.b)));
+      Write("stop-opacity: %0.3f;\" ", stop.color.a / 255.0);
+      Write("offset=\"%0.3f\" />\n", stop.offset);
     }
     Write("%s", linear ? "</linearGradient>\n\n" : "</radialGradient>\n\n");
   }
 
-  // The bitmap of a fill as a PNG beside the SVG, drawn by the fill's matrix inside the fill's clip path. A fill
-  // whose bitmap cannot be written draws nothing.
+  // The bitmap of a clipped fill as a PNG beside the SVG, drawn by the fill's matrix inside the fill's clip path.
+  // A fill whose bitmap cannot be written draws nothing.
   void WriteSvgBitmapImage(const FillStyleRecord& fill) {
     const std::optional<std::pair<uint32_t, uint32_t>> size = BitmapFile(fill.m_nBitmapID);
     if (!size) return;
     Write("<g clip-path=\"url(#%s)\">\n", FillId("clip_", fill).c_str());
     Write("<image x=\"%.2f\" y=\"%.2f\" width=\"%u\" height=\"%u\"", 0.0, 0.0, size->first, size->second);
     Write(" xlink:href=\"%s\"", UriName(BitmapName(fill.m_nBitmapID)).c_str());
-    WriteSvgTransform(fill.m_Matrix, 20);
+    WriteFillTransform(" transform", fill.m_Matrix, 20);
     Write(" />\n</g>\n\n");
   }
 
-  // Scale and rotate/skew as numbers (divided by `divisor`), the translation in pixels.
-  void WriteSvgTransform(const MatrixRecord& m, double divisor = 1) {
-    Write(" transform=\"matrix(%.3f,%.3f,%.3f,%.3f,%.3f,%.3f)\"", Fixed(m.m_nScaleX) / divisor,
+  // The bitmap of a repeating fill as a pattern of one copy of it, tiled by the fill's matrix. False (nothing
+  // written) when the bitmap cannot be written.
+  bool WriteSvgBitmapPattern(const FillStyleRecord& fill, const std::string& id) {
+    const std::optional<std::pair<uint32_t, uint32_t>> size = BitmapFile(fill.m_nBitmapID);
+    if (!size) return false;
+    if (!m_setDefined.insert(id).second) return true;
+    Write("<pattern id=\"%s\" patternUnits=\"userSpaceOnUse\" width=\"%u\" height=\"%u\"", id.c_str(), size->first,
+          size->second);
+    WriteFillTransform(" patternTransform", fill.m_Matrix, 20);
+    Write(">\n<image x=\"%.2f\" y=\"%.2f\" width=\"%u\" height=\"%u\"", 0.0, 0.0, size->first, size->second);
+    Write(" xlink:href=\"%s\" />\n</pattern>\n\n", UriName(BitmapName(fill.m_nBitmapID)).c_str());
+    return true;
+  }
+
+  // Whether one copy of a repeating fill's bitmap is less than a pixel across on the canvas. Renderers draw a
+  // pattern tile that small as nothing, where the player shows the tiles blended into their mean colour.
+  bool TilesBelowAPixel(const FillStyleRecord& fill) {
+    const std::optional<std::pair<uint32_t, uint32_t>> size = BitmapFile(fill.m_nBitmapID);
+    if (!size) return false;
+    const MatrixRecord& m = fill.m_Matrix;
+    const double canvas = 1 / (20 * m_dThinnestLine);  // canvas pixels a twip of the shape
+    return std::hypot(Fixed(m.m_nScaleX), Fixed(m.m_nRotateSkew0)) * size->first * canvas < 1 ||
+           std::hypot(Fixed(m.m_nRotateSkew1), Fixed(m.m_nScaleY)) * size->second * canvas < 1;
+  }
+
+  // The mean colour of a bitmap written beside the SVG, its colours weighted by their alpha.
+  RgbaRecord MeanColor(uint16_t id) const {
+    RgbaRecord mean{0, 0, 0, 0};
+    CImage image;
+    FILE* file = std::fopen((m_strFolder + BitmapName(id)).c_str(), "rb");
+    if (!file) return mean;
+    const bool decoded = image.Decode(file, IMAGE_TYPE_PNG);
+    std::fclose(file);
+    if (!decoded || image.Pixels().empty()) return mean;
+    double sum[4] = {};
+    const std::vector<uint8_t>& rgba = image.Pixels();
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+      for (int c = 0; c < 3; ++c) sum[c] += static_cast<double>(rgba[i + c]) * rgba[i + 3];
+      sum[3] += rgba[i + 3];
+    }
+    auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0l, 255l)); };
+    if (sum[3] > 0) mean = {byte(sum[0] / sum[3]), byte(sum[1] / sum[3]), byte(sum[2] / sum[3]), 0};
+    mean.m_nAlpha = byte(sum[3] / static_cast<double>(rgba.size() / 4));
+    return mean;
+  }
+
+  // A fill's matrix as an attribute: scale and rotate/skew as numbers divided by `divisor` (six decimals: fill
+  // matrices scale a great deal), the translation in pixels.
+  void WriteFillTransform(const char* attribute, const MatrixRecord& m, double divisor) {
+    Write("%s=\"matrix(%0.6f,%0.6f,%0.6f,%0.6f,%0.3f,%0.3f)\"", attribute, Fixed(m.m_nScaleX) / divisor,
           Fixed(m.m_nRotateSkew0) / divisor, Fixed(m.m_nRotateSkew1) / divisor, Fixed(m.m_nScaleY) / divisor,
           Pixels(m.m_nTranslateX), Pixels(m.m_nTranslateY));
+  }
+
+  // A placement's matrix: scale and rotate/skew as numbers, the translation in pixels.
+  void WriteSvgTransform(const MatrixRecord& m) {
+    Write(" transform=\"matrix(%.3f,%.3f,%.3f,%.3f,%.3f,%.3f)\"", Fixed(m.m_nScaleX), Fixed(m.m_nRotateSkew0),
+          Fixed(m.m_nRotateSkew1), Fixed(m.m_nScaleY), Pixels(m.m_nTranslateX), Pixels(m.m_nTranslateY));
   }
 
   std::string BitmapName(uint16_t id) const { return m_strStem + "_image" + std::to_string(id) + ".png"; }
@@ -318,7 +499,7 @@ class CSvgWriter {
       const std::vector<uint8_t> picture = NativeJpegBytes(m_Doc, *record);
       CImage image;
       if (!picture.empty() && image.Decode(picture.data(), picture.size(), IMAGE_TYPE_UNKNOWN) &&
-          image.Save(path.c_str(), IMAGE_TYPE_PNG)) {
+          AddJpegAlpha(*record, picture, image) && image.Save(path.c_str(), IMAGE_TYPE_PNG)) {
         size.emplace(image.GetWidth(), image.GetHeight());
       }
     }
@@ -326,11 +507,33 @@ class CSvgWriter {
     return size;
   }
 
+  // A DefineBitsJPEG3 whose picture is a JPEG carries its alpha beside it, one byte a pixel; the colours of
+  // the JPEG are premultiplied by it. Missing alpha bytes leave their pixels opaque. False when the picture
+  // cannot take the alpha.
+  static bool AddJpegAlpha(const TagRecord& record, const std::vector<uint8_t>& picture, CImage& image) {
+    const auto* jpeg3 = dynamic_cast<const DefineBitsJpeg3Tag*>(&record);
+    if (!jpeg3 || jpeg3->m_vecAlphaData.empty() ||
+        ImageTypeFromContent(picture.data(), picture.size()) != IMAGE_TYPE_JPG) {
+      return true;
+    }
+    const size_t pixels = size_t{image.GetWidth()} * image.GetHeight();
+    const std::vector<uint8_t> alpha = InflateJpegAlpha(*jpeg3, pixels);
+    std::vector<uint8_t> rgba = image.Pixels();
+    for (size_t i = 0; i < alpha.size(); ++i) {
+      uint8_t* pixel = rgba.data() + i * 4;
+      pixel[3] = alpha[i];
+      for (int c = 0; c < 3; ++c) pixel[c] = Unpremultiplied(pixel[c], alpha[i]);
+    }
+    return image.SetPixels(image.GetWidth(), image.GetHeight(), std::move(rgba));
+  }
+
   CInputScript& m_Doc;
   std::string m_strSvgPath, m_strFolder, m_strStem;
   std::string m_strText;
   uint32_t m_nLastId = 0;
   std::unordered_map<const FillStyleRecord*, uint32_t> m_mapFillIds;
+  std::set<std::string> m_setDefined;  // gradients and patterns written
+  double m_dThinnestLine = 1;         // pixels, in the current group's own units
   std::map<uint16_t, uint32_t> m_mapShapesDrawn;
   std::map<uint16_t, std::optional<std::pair<uint32_t, uint32_t>>> m_mapBitmaps;
 };
@@ -345,6 +548,10 @@ bool IsShapeRecord(const TagRecord& record) {
 ExportStatus ExportShapeSvg(CInputScript& doc, const TagRecord& shape) {
   RectRecord bounds;
   if (!IsShapeRecord(shape) || !ReadCharacterRect(doc, shape, bounds)) return ExportStatus::Unreadable;
+  // A DefineShape4 whose styles and edges do not parse is kept as its bytes: there is nothing to draw.
+  if (const auto* shape4 = dynamic_cast<const DefineShape4Tag*>(&shape); shape4 && !shape4->m_Shape) {
+    return ExportStatus::Unreadable;
+  }
   if (doc.m_strOutputPath.empty()) return ExportStatus::NoPath;
   CSvgWriter svg(doc, doc.MakeOutputFileName("shape", GetCharacterId(shape), "svg"));
   svg.Prologue(bounds);
@@ -373,7 +580,8 @@ ExportStatus ExportFrameSvg(CInputScript& doc, uint32_t timelineId, uint32_t fra
     }
   }
   for (PlacementFacts node; list.Next(node);) {
-    if (GetCharacterKind(doc, node.m_nCharacterID) != kShapeKind) continue;
+    // A shape that masks the depths above it is not seen itself.
+    if (GetCharacterKind(doc, node.m_nCharacterID) != kShapeKind || node.Has(DisplayEntry::kHasClipDepth)) continue;
     const TagRecord& shape = *doc.m_vecDictionary[node.m_nCharacterID];
     const bool filtered = node.Has(DisplayEntry::kHasColorTransform);
     if (filtered) {

@@ -1,6 +1,7 @@
 // JPEG through libjpeg(-turbo). The library's error exit jumps back here instead of ending the process, and its
-// messages are counted instead of printed: a warning (premature end of data, corrupt entropy data) means the
-// picture is damaged, so the decode fails.
+// messages are dropped instead of printed. A picture the library decodes with a warning (stray bytes before a
+// marker, damaged entropy data, data that ends early) is taken as the library makes it, as a player shows it;
+// only an error fails the decode.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -18,14 +19,11 @@ namespace {
 struct CJpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
-  int warnings = 0;
 };
 
 void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<CJpegErrors*>(info->err)->jump, 1); }
 
-void OnJpegMessage(j_common_ptr info, int level) {
-  if (level < 0) ++reinterpret_cast<CJpegErrors*>(info->err)->warnings;
-}
+void OnJpegMessage(j_common_ptr, int) {}
 
 void OnJpegOutput(j_common_ptr) {}
 
@@ -36,16 +34,15 @@ void InstallErrors(CJpegErrors& errors, jpeg_common_struct& info) {
   errors.manager.output_message = OnJpegOutput;
 }
 
-// Reads the decompressor's scan lines into the picture (CMYK ones through `row`); false on a warning. A library
-// error jumps out of here, so nothing in this frame needs destroying.
-bool ReadScanLines(jpeg_decompress_struct& info, CJpegErrors& errors, std::vector<uint8_t>& row,
-                   RgbaPicture& picture) {
+// Reads the decompressor's scan lines into the picture (CMYK ones through `row`). A library error jumps out of
+// here, so nothing in this frame needs destroying.
+bool ReadScanLines(jpeg_decompress_struct& info, std::vector<uint8_t>& row, RgbaPicture& picture) {
   const bool cmyk = info.out_color_space == JCS_CMYK;
   const size_t rowBytes = size_t{info.output_width} * 4;
   uint8_t* out = picture.rgba.data();
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows[1] = {cmyk ? row.data() : out};
-    if (jpeg_read_scanlines(&info, rows, 1) != 1 || errors.warnings > 0) return false;
+    if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
     if (cmyk) {
       // Adobe writes CMYK inverted (as most CMYK JPEGs are); the colour is each channel times black.
       const bool inverted = info.saw_Adobe_marker;
@@ -84,14 +81,14 @@ bool DecodeJpeg(const uint8_t* data, size_t length, RgbaPicture& picture) {
   if (ok) {
     info.out_color_space =
         info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_EXT_RGBA;
-    ok = jpeg_start_decompress(&info) && errors.warnings == 0;
+    ok = jpeg_start_decompress(&info);
   }
   if (ok) {
     picture.width = info.output_width;
     picture.height = info.output_height;
     picture.rgba.resize(bytes);
     if (info.out_color_space == JCS_CMYK) row.resize(size_t{info.output_width} * 4);
-    ok = ReadScanLines(info, errors, row, picture) && jpeg_finish_decompress(&info) && errors.warnings == 0;
+    ok = ReadScanLines(info, row, picture) && jpeg_finish_decompress(&info);
   }
   jpeg_destroy_decompress(&info);
   if (!ok) picture = {};

@@ -1,7 +1,8 @@
 // The imaging kit: pictures decoded from BMP, GIF, JPEG or PNG data, measured, resampled and saved by type id.
 //
 // A picture is held as 8-bit RGBA rows, top row first. Every decoder is bounded by its input and reports a damaged
-// or truncated picture as a failure (an empty image, width and height 0); nothing prints, throws or exits.
+// or truncated picture as a failure (an empty image, width and height 0), except that a JPEG the library decodes
+// with only a warning (stray bytes, damaged or short scan data) is taken as decoded; nothing prints, throws or exits.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,8 @@ struct RgbaPicture {
 class CImage {
  public:
   // Decodes a whole picture of the given type (0: by content). False, and an empty image, on any failure:
-  // unknown or mismatched format, damaged or truncated data, or a picture above kMaxImageBytes.
+  // unknown or mismatched format, damaged or truncated data (JPEG: only what the library cannot read at all), or a
+  // picture above kMaxImageBytes.
   bool Decode(const uint8_t* data, size_t length, int type);
   // The same for the rest of a file opened for reading ("rb").
   bool Decode(FILE* file, int type);

@@ -117,14 +117,21 @@ TEST(BitmapRecords, JpegTablesBecomeTheDocumentsRecord) {
   EXPECT_EQ(static_cast<TagRecord*>(loaded.doc->m_pJpegTables), loaded.doc->m_vecTags.at(0).get());
 }
 
-TEST(RepairJpegMarkers, ClearsInnerMarkersOnly) {
+TEST(RepairJpegMarkers, TakesOutInnerStreamEndsAndStartsOnly) {
   struct Case {
     Bytes in, out;
   };
   const Case cases[] = {
-      {{0xFF, 0xD8, 1, 0xFF, 0xD9, 0xFF, 0xD8, 2, 0xFF, 0xD9}, {0xFF, 0xD8, 1, 0xFF, 0, 0xFF, 0, 2, 0xFF, 0xD9}},
+      {{0xFF, 0xD8, 1, 0xFF, 0xD9, 0xFF, 0xD8, 2, 0xFF, 0xD9}, {0xFF, 0xD8, 1, 2, 0xFF, 0xD9}},
       {{0xFF, 0xD8, 0xFF, 0xD9}, {0xFF, 0xD8, 0xFF, 0xD9}},
-      {{0xFF, 0xD9, 0xFF, 0xD8, 0xFF}, {0xFF, 0, 0xFF, 0, 0xFF}},  // a 0xFF in the last place is left alone
+      // Tables, then the image: segment payloads, stuffed bytes and restart markers in the scan stay as they are.
+      {{0xFF, 0xD8, 0xFF, 0xE1, 0, 6, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 7, 0xFF, 0,
+        0xFF, 0xD0, 8, 0xFF, 0xD9},
+       {0xFF, 0xD8, 0xFF, 0xE1, 0, 6, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 7, 0xFF, 0, 0xFF, 0xD0, 8, 0xFF, 0xD9}},
+      // A second start without an end before it; bytes after the last end stay.
+      {{0xFF, 0xD8, 0xFF, 0xD8, 3, 0xFF, 0xD9, 0, 0}, {0xFF, 0xD8, 3, 0xFF, 0xD9, 0, 0}},
+      {{0xFF, 0xD9, 0xFF, 0xD8, 0xFF}, {0xFF, 0xD9, 0xFF, 0xD8, 0xFF}},  // no start of image first: left alone
+      {{0xFF, 0xD8, 0xFF, 0xC4, 0x10}, {0xFF, 0xD8, 0xFF, 0xC4, 0x10}},  // a segment cut short
       {{0xFF}, {0xFF}},
       {{}, {}},
   };
@@ -132,8 +139,8 @@ TEST(RepairJpegMarkers, ClearsInnerMarkersOnly) {
     // The buffer is exactly as long as the data, so a look past its end shows under the sanitizer.
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[c.in.size() + 1]);
     if (!c.in.empty()) std::memcpy(buffer.get(), c.in.data(), c.in.size());
-    EXPECT_EQ(RepairJpegMarkers(c.in.empty() ? nullptr : buffer.get(), c.in.size()), 1);
-    EXPECT_EQ(Bytes(buffer.get(), buffer.get() + c.in.size()), c.out);
+    const size_t kept = RepairJpegMarkers(c.in.empty() ? nullptr : buffer.get(), c.in.size());
+    EXPECT_EQ(Bytes(buffer.get(), buffer.get() + kept), c.out) << (&c - cases);
   }
 }
 

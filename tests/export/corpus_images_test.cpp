@@ -1,13 +1,17 @@
-// Every bitmap of a fixed sample of the corpus exported natively. JPEG kinds: ImageMagick reads each file with the size the imaging
-// kit measures, djpeg decodes each JPEG without a warning (and a picture the kit finds damaged, 0 x 0, is one
-// djpeg complains about too), PNG and GIF payloads come out as the bytes the movie holds. Lossless kinds, as BMP,
-// PCX and PNG: pngcheck passes the PNGs and ImageMagick reads all three with the opaque pixels of a decode of the
-// movie's own bytes made here with zlib alone.
+// Every bitmap of a fixed sample of the corpus exported natively. JPEG kinds: ImageMagick reads each file with the
+// size the imaging kit measures, djpeg decodes each JPEG without a warning unless it says the same of the movie's
+// own JPEG data (and a picture the kit finds damaged, 0 x 0, is one djpeg cannot decode), PNG and GIF payloads come
+// out as the bytes the movie holds. Lossless kinds, as BMP, PCX and PNG: pngcheck passes the PNGs and ImageMagick
+// reads all three with the pixels of a decode of the movie's own bytes made here with zlib alone, the colours of
+// Lossless2 divided by alpha again: within 1 in every pixel that is not fully transparent (PCX, without alpha, in
+// its opaque pixels), and the alpha itself in the PNGs and the 32-bit BMPs.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -45,12 +49,19 @@ Bytes InflateSome(const uint8_t* data, size_t length, size_t limit) {
   return out;
 }
 
-// A lossless bitmap decoded from its tag body: RGBA with the colour as stored (premultiplied in Lossless2), white
-// where the data runs out.
+// A lossless bitmap decoded from its tag body: RGBA with straight colour (Lossless2 stores it multiplied by
+// alpha), white where the data runs out.
 struct Decoded {
   uint32_t width = 0, height = 0;
   Bytes rgba;
 };
+// An RGBA pixel's colour divided by its alpha (rounded; a fully transparent pixel is left as it is).
+void Unpremultiply(uint8_t* rgba) {
+  const unsigned a = rgba[3];
+  if (a == 0 || a == 255) return;
+  for (int c = 0; c < 3; ++c) rgba[c] = static_cast<uint8_t>(std::min(255u, (rgba[c] * 255u + a / 2) / a));
+}
+
 Decoded DecodeLossless(uint16_t code, const uint8_t* body, size_t length) {
   Decoded d;
   if (length < 7) return d;
@@ -77,12 +88,14 @@ Decoded DecodeLossless(uint16_t code, const uint8_t* body, size_t length) {
         if (index >= table || index * entry + entry > data.size()) continue;
         const uint8_t* e = data.data() + index * entry;
         out[0] = e[0], out[1] = e[1], out[2] = e[2], out[3] = alpha ? e[3] : 255;
+        Unpremultiply(out);
       } else if (format == 4) {
         const unsigned v = (data[at] << 8) | data[at + 1];
         const unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
         out[0] = uint8_t((r << 3) | (r >> 2)), out[1] = uint8_t((g << 3) | (g >> 2)), out[2] = uint8_t((b << 3) | (b >> 2));
       } else {
         out[0] = data[at + 1], out[1] = data[at + 2], out[2] = data[at + 3], out[3] = alpha ? data[at] : 255;
+        Unpremultiply(out);
       }
     }
   }
@@ -94,7 +107,9 @@ struct Expected {
   std::string what;              // movie and tag, for messages
   uint32_t width = 0, height = 0;  // 0 x 0: the kit finds the picture damaged
   Bytes exactBytes;              // PNG and GIF payloads: the file's bytes
-  Bytes opaqueRgba;              // lossless: the pixels (alpha 255 marks those compared)
+  Bytes rgba;                    // lossless: the pixels
+  bool alphaKept = false;        // the file keeps the alpha (PNG, 32-bit BMP)
+  std::string ownJpeg;           // a JPEG2/3: the file holding the movie's JPEG data as it stands
 };
 
 class CorpusImages : public ::testing::TestWithParam<int> {};
@@ -142,7 +157,9 @@ TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
             continue;
           }
           ASSERT_EQ(status, ExportStatus::Written) << what;
-          files[name] = {what, decoded.width, decoded.height, {}, decoded.rgba};
+          const bool alphaKept = std::strcmp(extension, "png") == 0 ||
+                                 (std::strcmp(extension, "bmp") == 0 && code == 36 && lossless->m_nFormat == 5);
+          files[name] = {what, decoded.width, decoded.height, {}, decoded.rgba, alphaKept, {}};
         }
         continue;
       }
@@ -157,11 +174,16 @@ TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
       const Bytes written = ReadFile(folder.Path() + name);
       CImage image;
       image.Decode(written.data(), written.size(), IMAGE_TYPE_UNKNOWN);
-      Expected expected{what, image.GetWidth(), image.GetHeight(), {}, {}};
+      Expected expected{what, image.GetWidth(), image.GetHeight(), {}, {}, false, {}};
+      const size_t from = code == 35 ? 6 : 2;
+      const size_t jpegLength = length >= 6 ? body[2] | (body[3] << 8) | (body[4] << 16) | (size_t{body[5]} << 24) : 0;
+      const size_t to = code == 35 && length >= 6 ? std::min(length, from + jpegLength) : length;
       if (extension != "jpg") {
-        const size_t from = code == 35 ? 6 : 2;
-        const size_t to = code == 35 && length >= 6 ? std::min(length, from + (body[2] | (body[3] << 8) | (body[4] << 16) | (size_t{body[5]} << 24))) : length;
         expected.exactBytes.assign(body + from, body + to);
+      } else if (code != 6 && to > from) {
+        expected.ownJpeg = stem + ".own";
+        std::ofstream(folder.Path() + expected.ownJpeg, std::ios::binary)
+            .write(reinterpret_cast<const char*>(body + from), static_cast<std::streamsize>(to - from));
       }
       files[name] = expected;
     }
@@ -179,15 +201,17 @@ TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
     lines >> w >> h;
     measured[name] = {w, h};
   }
-  const ToolResult djpeg = RunTool("cd " + Quoted(folder.Path()) +
-                                   " && for f in *.jpg; do [ -e \"$f\" ] || continue; if djpeg \"$f\" >/dev/null 2>\"$f.djpeg\" && "
-                                   "[ ! -s \"$f.djpeg\" ]; then echo \"$f clean\"; else echo \"$f complains\"; fi; done");
+  // djpeg's messages on each JPEG (and on the movie's own data), and whether it made a picture (exit 0 or 2).
+  const ToolResult djpeg =
+      RunTool("cd " + Quoted(folder.Path()) +
+              " && for f in *.jpg *.own; do [ -e \"$f\" ] || continue; djpeg \"$f\" >/dev/null 2>\"$f.djpeg\"; "
+              "s=$?; [ $s = 0 ] || [ $s = 2 ] && echo \"$f decodes\"; done");
   const ToolResult pngcheck = RunTool("cd " + Quoted(folder.Path()) + " && for f in *.png; do [ -e \"$f\" ] || continue; "
                                       "pngcheck -q \"$f\" >/dev/null && echo \"$f ok\"; done");
   std::filesystem::create_directory(folder.Path() + "rgba");
   std::string lossless;
   for (const auto& [name, expected] : files) {
-    if (!expected.opaqueRgba.empty()) lossless += " " + Quoted(folder.Path() + name);
+    if (!expected.rgba.empty()) lossless += " " + Quoted(folder.Path() + name);
   }
   if (!lossless.empty()) {
     const ToolResult raw = RunTool("mogrify -path " + Quoted(folder.Path() + "rgba") + " -depth 8 -format rgba" + lossless);
@@ -202,8 +226,16 @@ TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
     const std::string extension = name.substr(name.rfind('.') + 1);
     const bool damaged = expected.width == 0;
     if (extension == "jpg") {
-      const bool clean = djpeg.out.find(name + " clean") != std::string::npos;
-      EXPECT_EQ(clean, !damaged) << "djpeg " << (clean ? "is clean on a picture the kit finds damaged" : "complains");
+      const bool decodes = djpeg.out.find(name + " decodes") != std::string::npos;
+      EXPECT_EQ(decodes, !damaged) << (decodes ? "djpeg decodes a picture the kit finds damaged"
+                                               : "djpeg cannot decode it");
+      const auto text = [&](const std::string& file) {
+        const Bytes bytes = ReadFile(folder.Path() + file);
+        return std::string(bytes.begin(), bytes.end());
+      };
+      const std::string said = text(name + ".djpeg");
+      const std::string own = expected.ownJpeg.empty() ? std::string() : text(expected.ownJpeg + ".djpeg");
+      if (!said.empty() && said != own) ADD_FAILURE() << "djpeg: " << said;
     }
     if (damaged) continue;
     if (extension == "png") {
@@ -216,15 +248,19 @@ TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
     if (expected.width > 16384 || expected.height > 16384) continue;
     ASSERT_NE(size, measured.end()) << "ImageMagick cannot read it";
     EXPECT_EQ(size->second, std::make_pair(expected.width, expected.height));
-    if (expected.opaqueRgba.empty()) continue;
+    if (expected.rgba.empty()) continue;
     const Bytes read = ReadFile(folder.Path() + "rgba/" + name.substr(0, name.rfind('.')) + ".rgba");
-    ASSERT_EQ(read.size(), expected.opaqueRgba.size());
-    size_t differing = 0;
+    ASSERT_EQ(read.size(), expected.rgba.size());
+    const bool pcx = extension == "pcx";
+    size_t differing = 0, alphas = 0;
     for (size_t i = 0; i < read.size(); i += 4) {
-      if (expected.opaqueRgba[i + 3] != 255) continue;
-      if (std::memcmp(read.data() + i, expected.opaqueRgba.data() + i, 3) != 0) ++differing;
+      const uint8_t alpha = expected.rgba[i + 3];
+      if (expected.alphaKept && read[i + 3] != alpha) ++alphas;
+      if (alpha == 0 || (pcx && alpha != 255)) continue;
+      for (size_t c = 0; c < 3; ++c) differing += std::abs(read[i + c] - expected.rgba[i + c]) > 1;
     }
-    EXPECT_EQ(differing, 0u) << "opaque pixels differ";
+    EXPECT_EQ(differing, 0u) << "colours differ";
+    EXPECT_EQ(alphas, 0u) << "alphas differ";
   }
   EXPECT_GT(checked, 0);
 }

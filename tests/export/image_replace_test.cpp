@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/document/records/bitmaps.h"
+#include "engine/export/dispatch.h"
 #include "engine/export/document_handle.h"
 #include "platform/imaging/image.h"
 #include "tests/export/export_fixtures.h"
@@ -130,6 +133,34 @@ TEST(ImageReplace, ReplacedBitmapsBecomeJpegRecordsOfTheFittedSize) {
       EXPECT_EQ(h, source.height) << source.picture;
     }
   }
+}
+
+// A DefineBitsJPEG2 of two streams (tables, then the image), as the engine exports it, is a picture that replaces
+// a bitmap like any other.
+TEST(ImageReplace, AJpegTheEngineExportedReplacesABitmap) {
+  CTempFolder folder;
+  const Bytes photo = ReadFile(Picture(folder, "photo.jpg", 24, 16, IMAGE_TYPE_JPG));
+  Bytes body = {2, 0};
+  const Bytes frame = {0xFF, 0xC0};
+  const auto sof = std::search(photo.begin(), photo.end(), frame.begin(), frame.end());
+  ASSERT_NE(sof, photo.end());
+  body.insert(body.end(), photo.begin(), sof);
+  body.insert(body.end(), {0xFF, 0xD9, 0xFF, 0xD8});
+  body.insert(body.end(), sof, photo.end());
+  const std::string path = folder.Write("m.swf", Movie({export_fixtures::Lossless(1, 4, 4), Tag(21, body, true),
+                                                       export_fixtures::End()}));
+  CDocumentHandle* handle = CreateDocumentHandle(path.c_str(), OpenSwf);
+  ASSERT_EQ(handle->Document()->LoadSwf(handle, OpenSwf), 1);
+  const std::string exported = folder.Path() + "/image2.jpg";
+  handle->Document()->SetOutputPath(exported.c_str());
+  ASSERT_EQ(ExportCharacter(*handle->Document(), 2), ExportStatus::Written);
+  EXPECT_TRUE(ReplaceImageCharacter(handle, exported.c_str(), 1));
+  const auto* replaced = dynamic_cast<const DefineBitsTag*>(handle->Document()->m_vecDictionary[1]);
+  ASSERT_NE(replaced, nullptr);
+  uint32_t w = 0, h = 0;
+  EXPECT_TRUE(MeasureImage(replaced->m_vecJpegData.data(), replaced->m_vecJpegData.size(), w, h));
+  EXPECT_EQ(std::make_pair(w, h), std::make_pair(24u, 16u));
+  FreeDocumentHandle(handle);
 }
 
 }  // namespace

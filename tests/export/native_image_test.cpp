@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -60,8 +61,9 @@ class NativeImage : public ::testing::Test {
   Loaded m_loaded;
 };
 
-// Each lossless encoding, written in all three formats: ImageMagick reads each with the expected pixels (PCX and
-// BMP without alpha), pngcheck passes the PNG.
+// Each lossless encoding, written in all three formats: ImageMagick reads each with the expected pixels (the
+// colours of every pixel that is not fully transparent; PCX without alpha, so only its opaque pixels), pngcheck
+// passes the PNG.
 struct LosslessCase {
   const char* name;
   uint16_t code;
@@ -81,6 +83,10 @@ const LosslessCase kLosslessCases[] = {
     {"colour_mapped_alpha", 36, 3, 3, 1, 1,
      {10, 20, 30, 255, 0, 0, 0, 0, /* row */ 0, 1, 0, 0},
      {10, 20, 30, 255, 0, 0, 0, 0, 10, 20, 30, 255}},
+    // Its colours are premultiplied like the pixels of format 5: (0, 207, 0) at alpha 207 is green.
+    {"colour_mapped_premultiplied", 36, 3, 2, 1, 1,
+     {0, 207, 0, 207, 100, 50, 0, 128, /* row */ 0, 1, 0, 0},
+     {0, 255, 0, 207, 199, 100, 0, 128}},
     // 15-bit: 31 becomes 255, rows of 3 pixels padded from 6 to 8 bytes.
     {"pix15_scaled", 20, 4, 3, 2, 0,
      {0x7F, 0xFF, 0x7C, 0x00, 0x03, 0xE0, 0, 0, 0x00, 0x1F, 0x42, 0x10, 0x00, 0x00, 0, 0},
@@ -107,14 +113,13 @@ TEST_P(LosslessFormats, ReadBackInMagick) {
     ASSERT_EQ(read.width, c.width) << read.err;
     ASSERT_EQ(read.height, c.height);
     ASSERT_EQ(read.rgba.size(), c.expected.size());
-    const bool png = std::strcmp(extension, "png") == 0;
+    const bool png = std::strcmp(extension, "png") == 0, pcx = std::strcmp(extension, "PCX") == 0;
     for (size_t i = 0; i < c.expected.size(); i += 4) {
-      const bool opaque = c.expected[i + 3] == 255;
       if (png) {
         EXPECT_EQ(read.rgba[i + 3], c.expected[i + 3]) << "alpha of pixel " << i / 4;
       }
-      if (!opaque && (!png || c.expected[i + 3] == 0)) continue;
-      for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(read.rgba[i + k], c.expected[i + k], png ? 1 : 0) << "pixel " << i / 4;
+      if (c.expected[i + 3] == 0 || (pcx && c.expected[i + 3] != 255)) continue;
+      for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(read.rgba[i + k], c.expected[i + k], 1) << "pixel " << i / 4;
     }
     if (png) {
       const ToolResult check = RunTool("pngcheck " + Quoted(path));
@@ -138,6 +143,30 @@ TEST_F(NativeImage, ColourMappedBmpLayout) {
   EXPECT_EQ(file.size(), 1078u + 2 * 4);           // two rows of 4 bytes
   EXPECT_EQ(u32(2), file.size());
   EXPECT_EQ(Bytes(file.begin() + 1078, file.end()), (Bytes{1, 1, 0xFF, 0xFF, 0, 1, 0xFF, 0xFF}));  // bottom row first, padding white
+  // The palette: blue, green, red, then the entry's alpha (0 in a DefineBitsLossless); unused entries white.
+  EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 66), (Bytes{0, 0, 255, 0, 255, 0, 0, 0, 255, 255, 255, 255}));
+}
+
+// Lossless2 in BMP: the palette entries and the 32-bit pixels hold their colours divided by alpha again, the alpha
+// in the fourth byte.
+TEST_F(NativeImage, BmpOfLossless2HoldsStraightColourAndAlpha) {
+  const LosslessCase& mapped = kLosslessCases[2];
+  const TagRecord* bits =
+      Load({LosslessTag(36, 3, mapped.width, mapped.height, mapped.tableSize, mapped.data), Tag(0, {})});
+  ASSERT_NE(bits, nullptr);
+  std::string path = Output("mapped.bmp");
+  ASSERT_EQ(ExportLosslessImage(Doc(), static_cast<const DefineBitsLosslessTag&>(*bits), "bmp"), ExportStatus::Written);
+  Bytes file = ReadFile(path);
+  ASSERT_GE(file.size(), 62u);
+  EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 62), (Bytes{0, 255, 0, 207, 0, 100, 199, 128}));
+
+  bits = Load({LosslessTag(36, 5, 3, 1, 0, {255, 200, 100, 50, 128, 64, 32, 16, 0, 0, 0, 0}), Tag(0, {})});
+  ASSERT_NE(bits, nullptr);
+  path = Output("argb.bmp");
+  ASSERT_EQ(ExportLosslessImage(Doc(), static_cast<const DefineBitsLosslessTag&>(*bits), "bmp"), ExportStatus::Written);
+  file = ReadFile(path);
+  ASSERT_EQ(file.size(), 54u + 12);
+  EXPECT_EQ(Bytes(file.begin() + 54, file.end()), (Bytes{50, 100, 200, 255, 32, 64, 128, 128, 0, 0, 0, 0}));
 }
 
 // Data shorter than the image: the pixels it reaches are set, the rest stay white. A header announcing more than
@@ -218,8 +247,10 @@ TEST_F(NativeImage, JpegWithTablesMergesThem) {
   EXPECT_EQ(NativeImageExtension(Doc(), *bits), "jpg");
 }
 
-// A real picture (made by ImageMagick) in a DefineBitsJPEG2 behind an EOI/SOI pair, in a JPEG3 with alpha, and a
-// PNG and a GIF carried by JPEG2 tags: djpeg decodes the JPEGs cleanly, the PNG and GIF come out byte for byte.
+// A real picture (made by ImageMagick) in a DefineBitsJPEG2 behind an EOI/SOI pair, in a JPEG3 with alpha, in a
+// JPEG2 as two streams (its tables up to the frame header, then the image: an inner EOI/SOI pair), and a PNG and
+// a GIF carried by JPEG2 tags: each JPEG comes out as the one picture it was, which djpeg decodes without a
+// word; the PNG and GIF come out byte for byte.
 TEST_F(NativeImage, PictureDataOfJpeg2And3) {
   const std::string source = m_folder.Path() + "source.";
   for (const char* format : {"jpg", "png", "gif"}) {
@@ -236,14 +267,20 @@ TEST_F(NativeImage, PictureDataOfJpeg2And3) {
   Bytes jpeg3 = body(2, {static_cast<uint8_t>(jpegLength), static_cast<uint8_t>(jpegLength >> 8), 0, 0}, jpeg);
   const Bytes alpha = Deflate(Bytes(16 * 8, 0x80));
   jpeg3.insert(jpeg3.end(), alpha.begin(), alpha.end());
+  Bytes split = jpeg;
+  const Bytes frame = {0xFF, 0xC0};
+  const auto sof = std::search(split.begin(), split.end(), frame.begin(), frame.end());
+  ASSERT_NE(sof, split.end());
+  split.insert(sof, {0xFF, 0xD9, 0xFF, 0xD8});
   Load({Tag(21, body(1, {0xFF, 0xD9, 0xFF, 0xD8}, jpeg), true), Tag(35, jpeg3, true), Tag(21, body(3, {}, png), true),
-        Tag(21, body(4, {}, gif), true), Tag(0, {})});
+        Tag(21, body(4, {}, gif), true), Tag(21, body(5, {}, split), true), Tag(0, {})});
   struct Expect {
     uint16_t id;
     const char* extension;
     const Bytes* bytes;
   };
-  for (const Expect& e : {Expect{1, "jpg", &jpeg}, Expect{2, "jpg", &jpeg}, Expect{3, "png", &png}, Expect{4, "gif", &gif}}) {
+  for (const Expect& e : {Expect{1, "jpg", &jpeg}, Expect{2, "jpg", &jpeg}, Expect{3, "png", &png},
+                          Expect{4, "gif", &gif}, Expect{5, "jpg", &jpeg}}) {
     SCOPED_TRACE(e.id);
     const TagRecord* bits = Doc().m_vecDictionary[e.id];
     ASSERT_NE(bits, nullptr);

@@ -2,18 +2,25 @@
 // gradients, bitmaps and colour transforms, and which placements a frame draws.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <tuple>
 
+#include "engine/document/records/display_list.h"
 #include "engine/document/shape_geometry.h"
+#include "engine/document/tag_codes.h"
 #include "engine/export/dispatch.h"
 #include "engine/export/svg_display_list.h"
 #include "engine/export/svg_edges.h"
 #include "engine/export/svg_export.h"
+#include "platform/imaging/image.h"
 #include "tests/export/export_fixtures.h"
 #include "tests/export/svg_fixtures.h"
+#include "tests/support/tools.h"
 
 namespace {
 
@@ -21,6 +28,8 @@ using namespace svg_fixtures;
 using export_fixtures::Load;
 using export_fixtures::ShowFrame;
 using testing_support::CTempFolder;
+using testing_support::MagickPicture;
+using testing_support::ReadWithMagick;
 using testing_support::Rect;
 using testing_support::Tag;
 
@@ -33,6 +42,19 @@ ShapeEdge Edge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t fill0 = 
   edge.m_nControlY = edge.m_nEndY = y1;
   edge.m_nFill0 = fill0, edge.m_nFill1 = fill1;
   return edge;
+}
+
+// A bitmap fill of `type` whose matrix scales by `scale` (twips a bitmap pixel; 0 for no scale).
+FillStyleRecord BitmapFill(uint8_t type, uint16_t bitmap, int32_t scale = 0) {
+  FillStyleRecord fill;
+  fill.m_nType = type;
+  fill.m_nBitmapID = bitmap;
+  if (scale != 0) {
+    fill.m_Matrix.m_bHasScale = 1;
+    fill.m_Matrix.m_nScaleBits = 24;
+    fill.m_Matrix.m_nScaleX = fill.m_Matrix.m_nScaleY = scale << 16;
+  }
+  return fill;
 }
 
 std::vector<std::pair<int32_t, int32_t>> Starts(const svg::EdgeList& list) {
@@ -95,14 +117,20 @@ TEST(SvgEdges, SameFillStyle) {
   otherBitmap.m_nBitmapID = 4;
   FillStyleRecord scaledBitmap = bitmap;
   scaledBitmap.m_Matrix.m_bHasScale = 1;
+  FillStyleRecord reflected = gradient;
+  reflected.m_Gradient.m_nFirstByte = 0x40;
+  FillStyleRecord focal = gradient, otherFocus = gradient;
+  focal.m_nType = otherFocus.m_nType = FillFocalGradient;
+  otherFocus.m_Gradient.m_nFocalPoint = 128;
   const FillStyleRecord red = Solid(255, 0, 0), halfRed = Solid(255, 0, 0, 128);
   struct Case {
     const FillStyleRecord *a, *b;
     bool same;
   } cases[] = {
       {nullptr, nullptr, true}, {&red, nullptr, false},     {&red, &halfRed, false},
-      {&gradient, &otherRatios, true}, {&gradient, &otherColour, false}, {&gradient, &moved, false},
-      {&gradient, &radial, false}, {&bitmap, &otherBitmap, false}, {&bitmap, &scaledBitmap, false},
+      {&gradient, &otherRatios, false}, {&gradient, &otherColour, false}, {&gradient, &moved, false},
+      {&gradient, &radial, false}, {&gradient, &reflected, false}, {&focal, &otherFocus, false},
+      {&bitmap, &otherBitmap, false}, {&bitmap, &scaledBitmap, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(svg::SameFillStyle(c.a, c.b), c.same) << (&c - cases);
@@ -173,7 +201,8 @@ TEST_F(SvgExport, FileHasThePrologueAndCrLfLineEnds) {
   EXPECT_EQ(text.substr(text.size() - 6), "</svg>");
   EXPECT_EQ(std::regex_search(text, std::regex("[^\r]\n")), false) << "a line end without CR";
   EXPECT_EQ(LinesWith(text, "<g id=").at(0),
-            "<g id=\"shape_1\" style=\"stroke-linecap: round; stroke-linejoin: round;\">");
+            "<g id=\"shape_1\" style=\"stroke-linecap: round; stroke-linejoin: round; fill-rule: evenodd; "
+            "clip-rule: evenodd;\">");
 }
 
 TEST_F(SvgExport, ARectangleWithFillOneIsOneClosedPathInReverseOrder) {
@@ -241,12 +270,7 @@ TEST_F(SvgExport, GradientStopsKeepTheirColourAndRatio) {
 }
 
 TEST_F(SvgExport, BitmapFillsGoBesideTheSvgAsPng) {
-  FillStyleRecord bitmap;
-  bitmap.m_nType = FillClippedBitmap;
-  bitmap.m_nBitmapID = 7;
-  bitmap.m_Matrix.m_bHasScale = 1;
-  bitmap.m_Matrix.m_nScaleBits = 24;
-  bitmap.m_Matrix.m_nScaleX = bitmap.m_Matrix.m_nScaleY = 20 << 16;
+  const FillStyleRecord bitmap = BitmapFill(FillClippedBitmap, 7, 20);
   FillStyleRecord missing = bitmap;
   missing.m_nBitmapID = 65535;
   auto doc = Load({export_fixtures::Lossless(7, 4, 3),
@@ -257,8 +281,8 @@ TEST_F(SvgExport, BitmapFillsGoBesideTheSvgAsPng) {
   EXPECT_EQ(text.substr(0, 5), "<?xml");
   EXPECT_EQ(LinesWith(text, "<image"),
             std::vector<std::string>{"<image x=\"0.00\" y=\"0.00\" width=\"4\" height=\"3\" "
-                                     "xlink:href=\"my%20shape_image7.png\" transform=\"matrix(1.000,0.000,0.000,"
-                                     "1.000,0.000,0.000)\" />"});
+                                     "xlink:href=\"my%20shape_image7.png\" transform=\"matrix(1.000000,0.000000,"
+                                     "0.000000,1.000000,0.000,0.000)\" />"});
   // Each bitmap fill clips with its own path; the one without a bitmap draws no image.
   EXPECT_EQ(LinesWith(text, "<clipPath id=").size(), 2u);
   EXPECT_EQ(LinesWith(text, "<g clip-path=\"url(#clip_").size(), 1u);
@@ -295,7 +319,7 @@ TEST_F(SvgExport, FramesDrawTheShapesOfTheDisplayListInDepthOrder) {
   EXPECT_EQ(LinesWith(second, "<g id=\"shape_1_2\"").size(), 1u);
   const std::vector<std::string> filters = LinesWith(second, "<filter id=");
   ASSERT_EQ(filters.size(), 1u);
-  const std::string id = filters[0].substr(12, filters[0].size() - 14);
+  const std::string id = filters[0].substr(12, filters[0].find('"', 12) - 12);
   EXPECT_EQ(id.substr(0, 16), "color_transform_");
   EXPECT_EQ(id.size(), 24u);
   EXPECT_EQ(LinesWith(second, "<g filter=\"url(#" + id + ")\">").size(), 1u);
@@ -324,6 +348,206 @@ TEST_F(SvgExport, SpriteFrames) {
                    export_fixtures::Sprite(5, {PlaceAt(1, 1), ShowFrame(), Tag(28, {1, 0}), ShowFrame()})});
   EXPECT_EQ(LinesWith(FrameText(*doc, 5, 1), "<g id=\"shape_1\"").size(), 1u);
   EXPECT_EQ(LinesWith(FrameText(*doc, 5, 2), "<g id=").size(), 0u);
+}
+
+// Colour transforms act on the colours as they are stored (sRGB), and an alpha add term leaves what the drawing
+// does not cover transparent.
+TEST_F(SvgExport, ColourTransformFilters) {
+  CxformRecord add;
+  add.m_bHasAdd = 1;
+  add.m_nBits = 9;
+  add.m_nRedAdd = add.m_nGreenAdd = add.m_nBlueAdd = 80;
+  CxformRecord alpha = add;
+  alpha.m_nAlphaAdd = 51;
+  auto doc = Load({Shape(1, Rect(0, 100, 0, 100), {Solid(255, 0, 0)}, {}, {Box(0, 0, 100, 100, 1)}),
+                   PlaceAt(1, 1, 0, 0, &add), PlaceAt(1, 2, 0, 0, &alpha), ShowFrame()});
+  const std::string text = FrameText(*doc, 0, 1);
+  const std::string values = "values=\"1.000,0,0,0,0.314 0,1.000,0,0,0.314 0,0,1.000,0,0.314 0,0,0,1.000,";
+  EXPECT_EQ(
+      LinesWith(text, "<filter"),
+      (std::vector<std::string>{"<filter id=\"color_transform_00000001\" color-interpolation-filters=\"sRGB\">",
+                                "<filter id=\"color_transform_00000002\" color-interpolation-filters=\"sRGB\">"}));
+  EXPECT_EQ(LinesWith(text, "<fe"),
+            (std::vector<std::string>{
+                "<feColorMatrix type=\"matrix\" result=\"SourceGraphic\" " + values + "0.000\" />",
+                "<feComponentTransfer in=\"SourceAlpha\" result=\"shown\"><feFuncA type=\"linear\" slope=\"255\" />"
+                "</feComponentTransfer>",
+                "<feColorMatrix type=\"matrix\" in=\"SourceGraphic\" result=\"SourceGraphic\" " + values + "0.200\" />",
+                "<feComposite operator=\"in\" in2=\"shown\" />"}));
+}
+
+// Gradients as the player draws them: the focal point, the spread, the mix in linear light, and stops of equal or
+// falling ratios, or none.
+TEST_F(SvgExport, GradientsSpreadAndMixAsThePlayerDoes) {
+  const RgbaRecord red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+  struct Case {
+    const char* name;
+    uint8_t type, firstByte;
+    int16_t focal;
+    std::vector<GradRecord> records;
+    std::string opening;             // the text of the opening line after its coordinates, up to the matrix
+    std::vector<std::string> stops;  // colour, opacity and offset of each stop
+  };
+  const std::string common = "id=\"gradient_00000001\" gradientUnits=\"userSpaceOnUse\" ";
+  const Case cases[] = {
+      {"focal, reflected", FillFocalGradient, 0x40, 128, {{0, red}, {255, blue}},
+       "<radialGradient cx=\"0.000\" cy=\"0.000\" r=\"819.200\" fx=\"409.600\" fy=\"0.000\" " + common +
+           "spreadMethod=\"reflect\" ",
+       {"#FF0000 1.000 0.000", "#0000FF 1.000 1.000"}},
+      {"repeated", FillLinearGradient, 0x80, 0, {{0, red}, {255, blue}},
+       "<linearGradient x1=\"-819.200\" y1=\"0.000\" x2=\"819.200\" y2=\"0.000\" " + common +
+           "spreadMethod=\"repeat\" ",
+       {"#FF0000 1.000 0.000", "#0000FF 1.000 1.000"}},
+      // Beyond the end the first of the equal last stops.
+      {"equal ends", FillLinearGradient, 0, 0, {{0, red}, {255, green}, {255, blue}}, "",
+       {"#FF0000 1.000 0.000", "#00FF00 1.000 1.000"}},
+      // Past 200 the colour runs from the record of ratio 100 (blue) to white, 100/155 of the way at 200.
+      {"falling ratio", FillLinearGradient, 0, 0, {{0, red}, {200, green}, {100, blue}, {255, white}}, "",
+       {"#FF0000 1.000 0.000", "#00FF00 1.000 0.784", "#A5A5FF 1.000 0.784", "#FFFFFF 1.000 1.000"}},
+      {"no records", FillRadialGradient, 0, 0, {}, "", {"#000000 1.000 0.000"}},
+  };
+  static const std::regex kStop("stop-color: (#[0-9A-F]{6}); stop-opacity: ([0-9.]+);\" offset=\"([0-9.]+)\"");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillStyleRecord fill;
+    fill.m_nType = c.type;
+    fill.m_Gradient.m_nFirstByte = c.firstByte;
+    fill.m_Gradient.m_nFocalPoint = c.focal;
+    fill.m_Gradient.m_vecRecords = c.records;
+    auto doc = Load({Shape(1, Rect(0, 100, 0, 100), {fill}, {}, {Box(0, 0, 100, 100, 1)})});
+    const std::string text = ShapeText(*doc, 1);
+    if (!c.opening.empty()) {
+      EXPECT_EQ(LinesWith(text, "Gradient ").at(0),
+                c.opening + "gradientTransform=\"matrix(1.000000,0.000000,0.000000,1.000000,0.000,0.000)\">");
+    }
+    std::vector<std::string> stops;
+    for (const std::string& line : LinesWith(text, "<stop")) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(line, m, kStop)) << line;
+      stops.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+    }
+    EXPECT_EQ(stops, c.stops);
+  }
+
+  // Mixed in linear light: black to white passes 50 % light (188 in sRGB) half way; the stops in between keep an
+  // sRGB mix of neighbours within a level or two of the linear-light colour.
+  FillStyleRecord light;
+  light.m_nType = FillLinearGradient;
+  light.m_Gradient.m_nFirstByte = 0x10;
+  light.m_Gradient.m_vecRecords = {{0, {0, 0, 0, 255}}, {255, white}};
+  auto doc = Load({Shape(1, Rect(0, 100, 0, 100), {light}, {}, {Box(0, 0, 100, 100, 1)})});
+  const std::vector<std::string> lines = LinesWith(ShapeText(*doc, 1), "<stop");
+  ASSERT_GT(lines.size(), 8u);
+  ASSERT_LT(lines.size(), 100u);
+  for (const std::string& line : lines) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, kStop)) << line;
+    const double offset = std::stod(m[3].str());
+    const double expected = 255 * (offset <= 0.0031308 ? offset * 12.92 : 1.055 * std::pow(offset, 1 / 2.4) - 0.055);
+    EXPECT_NEAR(std::stoi(m[1].str().substr(1, 2), nullptr, 16), expected, 1.5) << line;
+  }
+}
+
+// A line with a fill (LINESTYLE2 of a DefineShape4) strokes with that fill; a line thinner than a pixel on the
+// canvas is drawn a pixel wide, whatever the placement's scale.
+TEST_F(SvgExport, LinesTakeTheirFillAndAtLeastAPixel) {
+  FillStyleRecord gradient;
+  gradient.m_nType = FillLinearGradient;
+  gradient.m_Gradient.m_vecRecords = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}};
+  LineStyleRecord filled;
+  filled.m_nWidth = 60;
+  filled.m_nFlags = 0x0800;
+  filled.m_Fill = gradient;
+  LineStyleRecord hairline = Line(1, 0, 0, 0);
+  hairline.m_Color.m_nAlpha = 255;
+  auto doc = Load({Shape(1, Rect(0, 200, 0, 200), {}, {filled, hairline},
+                         {Box(0, 0, 100, 100, 0, 0, 1), Box(100, 100, 200, 200, 0, 0, 2)}, TagDefineShape4),
+                   PlaceAt(1, 1, 0, 0, nullptr, false, 2 << 16), ShowFrame(),
+                   PlaceAt(1, 1, 0, 0, nullptr, true, 1 << 15), ShowFrame()});
+  const std::string text = ShapeText(*doc, 1);
+  EXPECT_EQ(text.substr(0, 5), "<?xml") << "a DefineShape4 chosen as SVG is written as SVG";
+  EXPECT_EQ(LinesWith(text, "<linearGradient").size(), 1u);
+  const std::vector<std::string> strokes = LinesWith(text, "<path style=\"stroke: ");
+  const std::string drawn = "stroke-opacity: 1.000; stroke-width: ";
+  ASSERT_EQ(LinesWith(text, "stroke: url(#gradient_00000001); " + drawn + "3.00;").size(), 1u) << text;
+  EXPECT_EQ(LinesWith(text, "stroke: #000000; " + drawn + "1.00;").size(), 1u) << text;
+  // At twice the size a pixel of the canvas is half a pixel of the shape; at half the size the hairline is two.
+  EXPECT_EQ(LinesWith(FrameText(*doc, 0, 1), "stroke: #000000; " + drawn + "0.50;").size(), 1u);
+  EXPECT_EQ(LinesWith(FrameText(*doc, 0, 2), "stroke: #000000; " + drawn + "2.00;").size(), 1u);
+
+  // With the SWF option the same dispatch writes a SWF file.
+  const std::string swf = m_Folder.Path() + "/out/shape4.swf";
+  doc->SetOutputPath(swf.c_str());
+  doc->SetExportType(2, 0);
+  ASSERT_EQ(ExportCharacter(*doc, 1), ExportStatus::Written);
+  EXPECT_EQ(Text(swf).substr(1, 2), "WS");
+}
+
+// A repeating bitmap fill tiles as a pattern; one whose copies are smaller than a pixel on the canvas is drawn
+// in their mean colour. A DefineBitsJPEG3 keeps its alpha in the PNG beside the SVG.
+TEST_F(SvgExport, RepeatingBitmapsTileAndJpeg3KeepsItsAlpha) {
+  const FillStyleRecord tiled = BitmapFill(FillRepeatingBitmap, 9, 40);  // two pixels a bitmap pixel
+  const FillStyleRecord tiny = BitmapFill(FillRepeatingBitmap, 9, 1);    // a twentieth of a pixel
+  const FillStyleRecord photo = BitmapFill(FillClippedBitmap, 8);
+
+  // An 8 x 8 JPEG of (100, 50, 0) at alpha 128, stored premultiplied, the left half of its alpha 0.
+  CImage flat;
+  ASSERT_TRUE(flat.SetPixels(8, 8, [] {
+    Bytes rgba;
+    for (int i = 0; i < 64; ++i) rgba.insert(rgba.end(), {50, 25, 0, 255});
+    return rgba;
+  }()));
+  Bytes jpeg;
+  ASSERT_TRUE(flat.Encode(IMAGE_TYPE_JPG, jpeg));
+  Bytes alpha;
+  for (int i = 0; i < 64; ++i) alpha.push_back(i % 8 < 4 ? 0 : 128);
+  uLongf packedSize = compressBound(static_cast<uLong>(alpha.size()));
+  Bytes packed(packedSize);
+  compress(packed.data(), &packedSize, alpha.data(), static_cast<uLong>(alpha.size()));
+  packed.resize(packedSize);
+  Bytes jpeg3 = {8, 0, static_cast<uint8_t>(jpeg.size()), static_cast<uint8_t>(jpeg.size() >> 8), 0, 0};
+  jpeg3.insert(jpeg3.end(), jpeg.begin(), jpeg.end());
+  jpeg3.insert(jpeg3.end(), packed.begin(), packed.end());
+
+  auto doc = Load({RedBlueBitmap(9), Tag(35, jpeg3), Shape(1, Rect(0, 400, 0, 400), {tiled, tiny, photo}, {},
+                                                            {Box(0, 0, 100, 100, 1), Box(100, 100, 200, 200, 2),
+                                                             Box(200, 200, 360, 360, 3)})});
+  const std::string text = ShapeText(*doc, 1);
+  EXPECT_EQ(LinesWith(text, "pattern"),
+            (std::vector<std::string>{
+                "<pattern id=\"pattern_00000001\" patternUnits=\"userSpaceOnUse\" width=\"2\" height=\"1\" "
+                "patternTransform=\"matrix(2.000000,0.000000,0.000000,2.000000,0.000,0.000)\">",
+                "</pattern>",
+                "<path style=\"stroke: none; stroke-opacity: 0.000; stroke-width: 0.00; fill: url(#pattern_00000001); "
+                "fill-opacity: 1.000; \" d=\"M 0.00,0.00 l 5.00,0.00 l 0.00,5.00 l -5.00,0.00 l 0.00,-5.00 \"/>"}));
+  EXPECT_EQ(LinesWith(text, "fill: #800080; fill-opacity: 1.000;").size(), 1u) << text;
+  const MagickPicture png = ReadWithMagick(m_Folder.Path() + "/out/shape_image8.png");
+  ASSERT_EQ(png.width, 8u) << png.err;
+  for (size_t i = 0; i < 64; ++i) {
+    const uint8_t* px = png.rgba.data() + i * 4;
+    EXPECT_EQ(px[3], alpha[i]) << i;
+    if (alpha[i] == 0) continue;
+    EXPECT_NEAR(px[0], 100, 6) << i;
+    EXPECT_NEAR(px[1], 50, 6) << i;
+    EXPECT_NEAR(px[2], 0, 6) << i;
+  }
+}
+
+// In a frame a shape that masks the depths above it is not drawn itself.
+TEST_F(SvgExport, MaskShapesAreNotDrawn) {
+  PlaceObject2Tag mask;
+  mask.m_Header.m_nTagCode = 26;
+  mask.m_nDepth = 1;
+  mask.m_nHasCharacter = PlaceObject2Tag::kHasCharacter;
+  mask.m_nCharacterID = 1;
+  mask.m_nHasClipDepth = PlaceObject2Tag::kHasClipDepth;
+  mask.m_nClipDepth = 5;
+  auto doc = Load({Shape(1, Rect(0, 100, 0, 100), {Solid(255, 0, 0)}, {}, {Box(0, 0, 100, 100, 1)}),
+                   Shape(2, Rect(0, 100, 0, 100), {Solid(0, 255, 0)}, {}, {Box(0, 0, 100, 100, 1)}),
+                   export_fixtures::Encoded(mask), PlaceAt(2, 2), ShowFrame()});
+  const std::string text = FrameText(*doc, 0, 1);
+  EXPECT_EQ(LinesWith(text, "<g id=").size(), 1u);
+  EXPECT_EQ(LinesWith(text, "<g id=\"shape_2\"").size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tests/export/svg_fixtures.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -12,7 +15,7 @@ namespace svg_fixtures {
 using testing_support::Quoted;
 using testing_support::RunTool;
 
-Bytes PlaceAt(uint16_t id, uint16_t depth, int32_t tx, int32_t ty, const CxformRecord* cx, bool move) {
+Bytes PlaceAt(uint16_t id, uint16_t depth, int32_t tx, int32_t ty, const CxformRecord* cx, bool move, int32_t scale) {
   PlaceObject2Tag place;
   place.m_Header.m_nTagCode = 26;
   place.m_nDepth = depth;
@@ -23,11 +26,29 @@ Bytes PlaceAt(uint16_t id, uint16_t depth, int32_t tx, int32_t ty, const CxformR
   place.m_Matrix.m_nTranslateBits = 24;
   place.m_Matrix.m_nTranslateX = tx;
   place.m_Matrix.m_nTranslateY = ty;
+  if (scale != 65536) {
+    place.m_Matrix.m_bHasScale = 1;
+    place.m_Matrix.m_nScaleBits = 24;
+    place.m_Matrix.m_nScaleX = place.m_Matrix.m_nScaleY = scale;
+  }
   if (cx) {
     place.m_nHasColorTransform = PlaceObject2Tag::kHasColorTransform;
     place.m_ColorTransform = *cx;
   }
   return export_fixtures::Encoded(place);
+}
+
+Bytes RedBlueBitmap(uint16_t id) {
+  const Bytes argb = {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF};
+  uLongf size = compressBound(static_cast<uLong>(argb.size()));
+  Bytes packed(size);
+  compress(packed.data(), &size, argb.data(), static_cast<uLong>(argb.size()));
+  packed.resize(size);
+  Bytes body(7 + packed.size());
+  body[0] = static_cast<uint8_t>(id), body[1] = static_cast<uint8_t>(id >> 8);
+  body[2] = 5, body[3] = 2, body[5] = 1;  // format 5, 2 x 1
+  std::copy(packed.begin(), packed.end(), body.begin() + 7);
+  return testing_support::Tag(36, body);
 }
 
 std::string WriteCatalog(const std::string& folder) {

@@ -21,9 +21,13 @@ using testing_support::Outline;
 using testing_support::Shape;
 using testing_support::Solid;
 
-// PlaceObject2 of a character at a depth with a translation and, when `cx` is given, a colour transform.
+// PlaceObject2 of a character at a depth with a translation, a scale (16.16) and, when `cx` is given, a colour
+// transform.
 Bytes PlaceAt(uint16_t id, uint16_t depth, int32_t tx = 0, int32_t ty = 0, const CxformRecord* cx = nullptr,
-              bool move = false);
+              bool move = false, int32_t scale = 65536);
+
+// A 2 x 1 DefineBitsLossless2: red, then blue.
+Bytes RedBlueBitmap(uint16_t id);
 
 // What the checkers say of one SVG file: xmllint's output (well-formedness, then validity), rsvg-convert's
 // exit status and errors.

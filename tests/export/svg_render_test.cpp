@@ -1,8 +1,7 @@
 // SVG files as outside tools see them: xmllint finds them well formed and valid against the SVG 1.1 DTD,
-// rsvg-convert renders them, and ImageMagick reads the colours a solid, a gradient and a bitmap fill give at
-// chosen points of the rendering.
+// rsvg-convert renders them, and ImageMagick reads the colours that fills, lines and colour transforms give at
+// chosen points of the rendering, as the player draws them.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,20 +26,6 @@ struct Probe {
   uint32_t x, y;
   uint8_t r, g, b, a;
 };
-
-// A 2 x 1 lossless bitmap: red, then blue.
-Bytes RedBlueBitmap(uint16_t id) {
-  const Bytes argb = {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF};
-  uLongf size = compressBound(static_cast<uLong>(argb.size()));
-  Bytes packed(size);
-  compress(packed.data(), &size, argb.data(), static_cast<uLong>(argb.size()));
-  packed.resize(size);
-  Bytes body(7 + packed.size());
-  body[0] = static_cast<uint8_t>(id), body[1] = static_cast<uint8_t>(id >> 8);
-  body[2] = 5, body[3] = 2, body[5] = 1;  // format 5, 2 x 1
-  std::copy(packed.begin(), packed.end(), body.begin() + 7);
-  return Tag(36, body);
-}
 
 // The colour of a red (0) - green (128) - blue (255) gradient at t (0..1).
 Probe GradientAt(uint32_t x, uint32_t y, double t) {
@@ -77,10 +62,24 @@ TEST(SvgRender, FillsShowTheirColoursAtProbePoints) {
   bitmap.m_Matrix.m_nTranslateBits = 20;
   bitmap.m_Matrix.m_nTranslateX = 200;
 
+  FillStyleRecord light;  // black to white, mixed in linear light
+  light.m_nType = FillLinearGradient;
+  light.m_Matrix = gradient.m_Matrix;
+  light.m_Gradient.m_nFirstByte = 0x10;
+  light.m_Gradient.m_vecRecords = {{0, {0, 0, 0, 255}}, {255, {255, 255, 255, 255}}};
+  CxformRecord add80;
+  add80.m_bHasAdd = 1;
+  add80.m_nBits = 9;
+  add80.m_nRedAdd = add80.m_nGreenAdd = add80.m_nBlueAdd = 80;
+  CxformRecord alphaAdd = add80;
+  alphaAdd.m_nRedAdd = alphaAdd.m_nGreenAdd = alphaAdd.m_nBlueAdd = 0;
+  alphaAdd.m_nAlphaAdd = 51;
+
   struct Fixture {
     const char* name;
-    uint16_t id;
+    uint16_t id;  // a shape, or with a frame the timeline (0 the stage)
     std::vector<Probe> probes;
+    uint32_t frame = 0;
   };
   std::vector<Fixture> fixtures = {
       // Half-transparent red in a box with a margin of 10 pixels.
@@ -89,13 +88,29 @@ TEST(SvgRender, FillsShowTheirColoursAtProbePoints) {
       // Red from x 10 to 60, blue from 60 to 110 (probed at the pixels' centres, which smoothing leaves alone),
       // clipped to the box from 0 to 95.
       {"bitmap", 3, {{35, 25, 255, 0, 0, 255}, {85, 25, 0, 0, 255, 255}, {5, 25, 0, 0, 0, 0}, {102, 25, 0, 0, 0, 0}}},
+      // Two boxes of one fill overlapping from 40 to 60: the overlap stays empty.
+      {"even-odd", 4, {{20, 50, 0, 0, 255, 255}, {50, 50, 0, 0, 0, 0}, {80, 50, 0, 0, 255, 255}}},
+      // A line 1 twip wide along the middle of pixel row 10 is a pixel wide.
+      {"hairline", 5, {{50, 10, 0, 0, 0, 255}, {50, 12, 0, 0, 0, 0}}},
+      // Black to white in linear light: half the light (188 in sRGB) half way.
+      {"linear light", 6, {{100, 20, 188, 188, 188, 255}}},
+      // Red plus 80 on each channel is (255, 80, 80).
+      {"add 80", 0, {{50, 50, 255, 80, 80, 255}}, 1},
+      // Half-transparent red with 51 added to alpha: 179, and transparent around it.
+      {"alpha add", 0, {{50, 50, 255, 0, 0, 179}, {5, 5, 0, 0, 0, 0}, {97, 50, 0, 0, 0, 0}}, 2},
   };
   for (uint32_t x : {9u, 50u, 100u, 150u, 190u}) fixtures[1].probes.push_back(GradientAt(x, 20, (x + 0.5) / 200));
 
   auto doc = export_fixtures::Load(
       {Shape(1, Rect(0, 2000, 0, 2000), {Solid(255, 0, 0, 128)}, {}, {Box(200, 200, 1800, 1800, 1)}),
        Shape(2, Rect(0, 4000, 0, 800), {gradient}, {}, {Box(0, 0, 4000, 800, 0, 1)}), RedBlueBitmap(9),
-       Shape(3, Rect(0, 2400, 0, 1000), {bitmap}, {}, {Box(0, 0, 1900, 1000, 1)})});
+       Shape(3, Rect(0, 2400, 0, 1000), {bitmap}, {}, {Box(0, 0, 1900, 1000, 1)}),
+       Shape(4, Rect(0, 2000, 0, 2000), {Solid(0, 0, 255)}, {}, {Box(0, 0, 1200, 2000, 1), Box(800, 0, 2000, 2000, 1)}),
+       Shape(5, Rect(0, 2000, 0, 400), {}, {Line(1, 0, 0, 0)}, {{0, 0, 1, {{0, 210}, {2000, 210}}}}),
+       Shape(6, Rect(0, 4000, 0, 800), {light}, {}, {Box(0, 0, 4000, 800, 1)}),
+       Shape(7, Rect(0, 2000, 0, 2000), {Solid(255, 0, 0)}, {}, {Box(200, 200, 1800, 1800, 1)}),
+       svg_fixtures::PlaceAt(7, 1, 0, 0, &add80), export_fixtures::ShowFrame(), Tag(28, {1, 0}),
+       svg_fixtures::PlaceAt(1, 1, 0, 0, &alphaAdd), export_fixtures::ShowFrame()});
   CTempFolder folder;
   std::vector<std::string> svgs, pngs;
   for (const Fixture& fixture : fixtures) {
@@ -103,7 +118,10 @@ TEST(SvgRender, FillsShowTheirColoursAtProbePoints) {
     pngs.push_back(folder.Path() + "/" + fixture.name + ".render.png");
     doc->SetOutputPath(svgs.back().c_str());
     doc->SetExportType(2, 1);
-    ASSERT_EQ(ExportCharacter(*doc, fixture.id), ExportStatus::Written) << fixture.name;
+    doc->SetExportType(11, 1);
+    const ExportStatus status =
+        fixture.frame ? ExportFrame(*doc, fixture.id, fixture.frame) : ExportCharacter(*doc, fixture.id);
+    ASSERT_EQ(status, ExportStatus::Written) << fixture.name;
   }
   EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/bitmap_image9.png"));
   const std::vector<SvgCheck> checks = CheckSvgFiles(svgs, pngs, WriteCatalog(folder.Path()));

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QStringList>
+#include <QtGlobal>
 
 #include "gui/core/picture_file.h"
 #include "tests/gui/support/scratch_dir.h"
@@ -40,6 +42,27 @@ TEST(PictureFile, EnginePcxFilesHoldThePixelsOfItsPngFiles) {
     ASSERT_EQ(read.size(), expected.size()) << image.movie;
     EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), expected) << image.movie;
   }
+}
+
+// A JPEG the movie stores as two streams (a DefineBitsJPEG2 of tables, then the image), as the engine exports it for
+// the thumbnails: the program reads it, and Qt's reader has nothing to say of it.
+TEST(PictureFile, EngineJpegsOfTwoStreamsReadWithoutWarnings) {
+  CScratchDir dir;
+  const QString jpeg = dir.File("image1.jpg");
+  QProcess probe;
+  const QString movie = QStringLiteral(TARNWICK_CORPUS_DIR "/gnash/testsuite/movies.all/tic_tac2.swf");
+  probe.start(QStringLiteral(SWFPROBE), {"export", movie, "native", "1", jpeg});
+  ASSERT_TRUE(probe.waitForFinished(60000) && probe.exitCode() == 0);
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg) warnings << text;
+      });
+  const QImage read = ReadPictureFile(jpeg);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(read.size(), QSize(50, 50));
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
 }
 
 // A PCX header: run-length coded, `bits` a pixel in each of `planes`, `width` by `height`.

@@ -2,7 +2,9 @@
 
 #include "engine/document/bitstream.h"
 #include "engine/document/document.h"
+#include "engine/document/records/shape_io.h"
 #include "engine/document/tag_codecs.h"
+#include "engine/document/tag_codes.h"
 
 namespace testing_support {
 
@@ -85,7 +87,18 @@ Bytes Shape(uint16_t id, const RectRecord& bounds, const std::vector<FillStyleRe
       }
     }
   }
-  return Encoded(shape);
+  if (code != TagDefineShape4) return Encoded(shape);
+  // DefineShape4 keeps its styles and edges as bytes: the engine's writer of the style part makes them.
+  DefineShape4Tag shape4;
+  shape4.m_Header.m_nTagCode = code;
+  shape4.m_nCharacterID = id;
+  shape4.m_ShapeBounds = shape4.m_EdgeBounds = bounds;
+  CInputScript doc;
+  CBitstream raw;
+  WriteShapeWithStyle(doc, raw, code, shape.m_Shape);
+  const auto bytes = raw.Written();
+  shape4.m_vecRaw.assign(bytes.begin(), bytes.end());
+  return Encoded(shape4);
 }
 
 }  // namespace testing_support

@@ -24,7 +24,7 @@ struct Outline {
 
 FillStyleRecord Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 LineStyleRecord Line(uint16_t width, uint8_t r, uint8_t g, uint8_t b);
-// A DefineShape3 (or `code`) of these styles and outlines.
+// A DefineShape3 (or `code`, DefineShape4 among them) of these styles and outlines.
 Bytes Shape(uint16_t id, const RectRecord& bounds, const std::vector<FillStyleRecord>& fills,
             const std::vector<LineStyleRecord>& lines, const std::vector<Outline>& outlines, uint16_t code = 32);
 // A rectangle outline from (x0, y0) to (x1, y1), clockwise on screen.

@@ -1,4 +1,4 @@
-// The SVG form of swfprobe export: a DefineShape, DefineShape2 or DefineShape3 as "shape<id>.svg".
+// The SVG form of swfprobe export: a DefineShape, DefineShape2, DefineShape3 or DefineShape4 as "shape<id>.svg".
 #include <string>
 
 #include "engine/document/document.h"
@@ -12,7 +12,7 @@ namespace {
 bool IsSvgShape(const CInputScript& doc, uint32_t id) {
   if (id > 0xFFFF || !doc.m_vecDictionary[id]) return false;
   const uint16_t code = doc.m_vecDictionary[id]->Code();
-  return code == TagDefineShape || code == TagDefineShape2 || code == TagDefineShape3;
+  return code == TagDefineShape || code == TagDefineShape2 || code == TagDefineShape3 || code == TagDefineShape4;
 }
 
 std::vector<ExportTarget> SvgTargets(CInputScript& doc) {

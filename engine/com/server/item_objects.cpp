@@ -103,8 +103,6 @@ HRESULT CFlashImageObject::ReplaceImage(BSTR strFilePath) {
 HRESULT CFlashShapeObject::ExportSWF(BSTR strFilePath) { return ExportCharacterMovie(Item(), strFilePath); }
 
 HRESULT CFlashShapeObject::ExportSVG(BSTR strFilePath) {
-  // DefineShape4 has no SVG form: the dispatch would write its movie.
-  if (Item().m_nTagCode == TagDefineShape4) return Item().m_pDocument ? S_FALSE : NoDocument();
   return ExportWithOption(Item(), strFilePath, 2, 1);  // the shape option 1: SVG
 }
 

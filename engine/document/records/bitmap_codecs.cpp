@@ -25,18 +25,61 @@ uint64_t LosslessExpectedSize(uint16_t code, uint8_t format, uint16_t width, uin
   return size;
 }
 
-int RepairJpegMarkers(uint8_t* buffer, size_t length) {
-  if (buffer == nullptr || length < 2) return 1;
-  // Markers are rare in the entropy-coded data: jump from one 0xFF to the next.
-  const uint8_t* const end = buffer + length - 1;  // a marker needs the byte after its 0xFF
-  for (uint8_t* at = buffer; at < end;) {
-    at = static_cast<uint8_t*>(std::memchr(at, 0xFF, static_cast<size_t>(end - at)));
-    if (at == nullptr) break;
-    const size_t i = static_cast<size_t>(at - buffer);
-    if ((at[1] == 0xD8 && i >= 2) || (at[1] == 0xD9 && i + 2 < length)) at[1] = 0;
-    ++at;
+namespace {
+
+bool IsRestartMarker(uint8_t code) { return code >= 0xD0 && code <= 0xD7; }
+
+// Where the marker after the entropy-coded data starting at `at` begins: the first 0xFF followed by a byte that
+// is neither a stuffed 0, a restart marker nor another 0xFF (a fill byte); the length when there is none.
+size_t NextMarker(const uint8_t* data, size_t length, size_t at) {
+  while (at < length) {
+    const auto* found = static_cast<const uint8_t*>(std::memchr(data + at, 0xFF, length - at));
+    if (found == nullptr) return length;
+    at = static_cast<size_t>(found - data);
+    if (at + 1 >= length) return length;
+    const uint8_t next = data[at + 1];
+    if (next != 0 && next != 0xFF && !IsRestartMarker(next)) return at;
+    at += next == 0xFF ? 1 : 2;
   }
-  return 1;
+  return length;
+}
+
+}  // namespace
+
+size_t RepairJpegMarkers(uint8_t* buffer, size_t length) {
+  if (buffer == nullptr || length < 4 || buffer[0] != 0xFF || buffer[1] != 0xD8) return length;
+  size_t in = 2, out = 2;
+  auto keep = [&](size_t count) {
+    count = std::min(count, length - in);
+    if (out != in) std::memmove(buffer + out, buffer + in, count);
+    in += count;
+    out += count;
+  };
+  while (in < length) {
+    if (buffer[in] != 0xFF || in + 1 >= length) {
+      keep(NextMarker(buffer, length, in + 1) - in);  // bytes outside any segment, as they are
+      continue;
+    }
+    const uint8_t code = buffer[in + 1];
+    if (code == 0xFF) {
+      keep(1);  // a fill byte before a marker
+    } else if (code == 0xD8) {
+      in += 2;  // a start of image after the first
+    } else if (code == 0xD9) {
+      // An end of image that more markers follow ends an inner stream; the last one ends the picture.
+      if (NextMarker(buffer, length, in + 2) < length) {
+        in += 2;
+      } else {
+        keep(length - in);
+      }
+    } else if (code == 0 || code == 0x01 || IsRestartMarker(code) || in + 4 > length) {
+      keep(2);  // a marker without a length (or one cut short)
+    } else {
+      keep(2 + ((size_t{buffer[in + 2]} << 8) | buffer[in + 3]));
+      if (code == 0xDA) keep(NextMarker(buffer, length, in) - in);  // a scan's entropy-coded data
+    }
+  }
+  return out;
 }
 
 namespace {
@@ -90,6 +133,12 @@ const std::vector<uint8_t>& DefineBitsLosslessTag::Data() const {
 bool DefineBitsLosslessTag::Complete() const {
   Data();
   return m_bComplete;
+}
+
+std::vector<uint8_t> InflateJpegAlpha(const DefineBitsJpeg3Tag& bits, uint64_t pixels) {
+  std::vector<uint8_t> alpha;
+  InflateInto(bits.m_vecAlphaData, std::min(pixels, kMaxLosslessSize), alpha);
+  return alpha;
 }
 
 namespace {

@@ -69,7 +69,22 @@ struct DefineBitsLosslessTag : TagRecord {
 // The inflated size a lossless image header announces (64-bit: 65535 x 65535 x 4 does not fit 32 bits).
 uint64_t LosslessExpectedSize(uint16_t code, uint8_t format, uint16_t width, uint16_t height, uint8_t tableSize);
 
-// Clears the inner start-of-image and end-of-image markers of JPEG data made of several streams, keeping the
-// first SOI and the last EOI. Meant for an exporter's copy of the data, never for a record's own bytes.
-// Always returns 1.
-int RepairJpegMarkers(uint8_t* buffer, size_t length);
+// Makes one JPEG stream of JPEG data made of several (tables, then the image): walking its markers from the
+// first start of image, every further start-of-image marker and every end-of-image marker that more markers
+// follow are taken out, the bytes after them moved up. Segments and scan data are kept as they are, and data
+// that does not begin with a start of image is left alone. Returns the length kept. Meant for an exporter's copy
+// of the data, never for a record's own bytes.
+size_t RepairJpegMarkers(uint8_t* buffer, size_t length);
+
+// The alpha of a DefineBitsJPEG3, one byte a pixel from the top row, inflated up to `pixels` bytes (fewer when the
+// data gives fewer).
+std::vector<uint8_t> InflateJpegAlpha(const DefineBitsJpeg3Tag& bits, uint64_t pixels);
+
+// A colour channel that DefineBitsLossless2 and the JPEG of a DefineBitsJPEG3 store multiplied by the pixel's
+// alpha, divided by it again (rounded, at most 255; 0 where the pixel is fully transparent).
+inline uint8_t Unpremultiplied(uint32_t channel, uint32_t alpha) {
+  if (alpha == 255) return static_cast<uint8_t>(channel);
+  if (alpha == 0) return 0;
+  const uint32_t straight = (channel * 255 + alpha / 2) / alpha;
+  return static_cast<uint8_t>(straight < 255 ? straight : 255);
+}

@@ -146,7 +146,8 @@ TEST_F(Imaging, SavedFilesReadBackInMagick) {
 }
 
 // Damaged pictures: every cut of a file, a file decoded as another type, and a header announcing a picture
-// larger than the kit holds give an empty image.
+// larger than the kit holds give an empty image. A JPEG cut inside its scan is the exception: libjpeg makes the
+// picture of what there is, with a warning, and the kit takes it, as it takes stray bytes before a marker.
 TEST_F(Imaging, DamagedPicturesGiveNoSize) {
   CImage source;
   ASSERT_TRUE(source.SetPixels(kWidth, kHeight, Sample(true)));
@@ -154,11 +155,29 @@ TEST_F(Imaging, DamagedPicturesGiveNoSize) {
     SCOPED_TRACE(type);
     Bytes file;
     ASSERT_TRUE(source.Encode(type, file));
+    // Where a JPEG's entropy-coded data begins: after the start-of-scan header.
+    size_t scan = file.size();
+    for (size_t i = 0; type == IMAGE_TYPE_JPG && i + 3 < file.size(); ++i) {
+      if (file[i] == 0xFF && file[i + 1] == 0xDA) {
+        scan = i + 2 + ((size_t{file[i + 2]} << 8) | file[i + 3]);
+        break;
+      }
+    }
     for (size_t cut : {size_t{1}, size_t{10}, file.size() / 2, file.size() - 3}) {
       CImage image;
-      EXPECT_FALSE(image.Decode(file.data(), cut, type)) << "cut at " << cut;
-      EXPECT_EQ(image.GetWidth(), 0u);
-      EXPECT_EQ(image.GetHeight(), 0u);
+      const bool inScan = cut > scan;
+      EXPECT_EQ(image.Decode(file.data(), cut, type), inScan) << "cut at " << cut;
+      EXPECT_EQ(image.GetWidth(), inScan ? kWidth : 0u);
+      EXPECT_EQ(image.GetHeight(), inScan ? kHeight : 0u);
+    }
+    if (type == IMAGE_TYPE_JPG) {
+      // A zero byte pair before a marker (what clearing an inner EOI/SOI pair leaves): decoded as ever.
+      Bytes stray = file;
+      stray.insert(stray.begin() + 2, {0xFF, 0x00, 0xFF, 0x00});
+      CImage image, plain;
+      ASSERT_TRUE(plain.Decode(file.data(), file.size(), type));
+      ASSERT_TRUE(image.Decode(stray.data(), stray.size(), type));
+      EXPECT_EQ(image.Pixels(), plain.Pixels());
     }
     const int other = type == IMAGE_TYPE_PNG ? IMAGE_TYPE_JPG : IMAGE_TYPE_PNG;
     CImage mismatched;
