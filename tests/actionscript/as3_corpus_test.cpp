@@ -41,7 +41,7 @@ struct MovieText {
 bool DoesNothing(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF2); }
 
 // The conditional branches of every method body whose two ways, past what does nothing and past jumps, go on
-// at the same instruction.
+// at the same instruction, or whose way on is only a jump (an empty block before an else if).
 size_t EmptyBranches(const CAbcModel& model) {
   size_t count = 0;
   for (const auto& method : model.m_vecMethods) {
@@ -59,9 +59,14 @@ size_t EmptyBranches(const CAbcModel& model) {
       }
       return offset;
     };
+    auto jumpsOn = [&](int64_t offset) {  // the first instruction there that does something is a jump
+      int64_t i = code.IndexOf(offset);
+      while (i >= 0 && static_cast<size_t>(i) < code.size() && DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
+      return i >= 0 && static_cast<size_t>(i) < code.size() && code[static_cast<size_t>(i)].IsJump();
+    };
     for (size_t i = 0; i < code.size(); ++i) {
       const Avm2Instruction ins = code[i];
-      if (ins.IsConditional() && goesOnAt(ins.m_nTarget) == goesOnAt(ins.m_nEnd)) ++count;
+      if (ins.IsConditional() && (goesOnAt(ins.m_nTarget) == goesOnAt(ins.m_nEnd) || jumpsOn(ins.m_nEnd))) ++count;
     }
   }
   return count;

@@ -339,8 +339,84 @@ std::vector<FlowCase> FlowCases() {
     m.Place("test1").Op({0xD1}).Branch(0x11, "body1");
     m.Place("exit1").Op({0x47});
     cases.push_back({"labeled_break", m.Done(),
-                     {{R"(^\t\t\tL0:$)", 1}, {R"(^\t\t\twhile\( param1 \)$)", 1}, {R"(^\t+break L0;$)", 1},
+                     {{R"(^\t\t\tL0:$)", 1}, {R"(^\t\t\twhile\( param1 \)$)", 1}, {R"(^\t+if\( _local_2 \) break L0;$)", 1},
                       {R"(^\t+if\( param1 \) break;$)", 1}, {R"(trace\("a"\);)", 1}, {R"(goto|// L)", 0}}});
+  }
+  // if (param1 == 0) trace("a"); else if (param1 == 1) trace("b"); else trace("c"); as the last statement of a
+  // loop's body and on its own: every branch but the last jumps to the end.
+  for (const bool inLoop : {false, true}) {
+    Asm m;
+    if (inLoop) m.Branch(0x10, "test").Place("body").Op({0x09});
+    m.Op({0xD1, 0x24, 0}).Branch(0x14, "next1").Op(Trace(a)).Branch(0x10, "end");
+    m.Place("next1").Op({0xD1, 0x24, 1}).Branch(0x14, "next2").Op(Trace(b)).Branch(0x10, "end");
+    m.Place("next2").Op(Trace(c));
+    m.Place("end");
+    if (inLoop) m.Place("test").Op({0xD2}).Branch(0x11, "body");
+    m.Op({0x47});
+    cases.push_back({inLoop ? "else_if_chain_in_loop" : "else_if_chain", m.Done(),
+                     {{R"(^\t+if\( param1==0 \)$)", 1}, {R"(^\t+else if\( param1==1 \)$)", 1}, {R"(^\t+else$)", 1},
+                      {R"(trace\("a"\);)", 1}, {R"(trace\("b"\);)", 1}, {R"(trace\("c"\);)", 1},
+                      {R"(goto|// L|continue)", 0}}});
+  }
+  // if (param1 == 0) { } else if (param1 == 1) trace("a"); else trace("b"); the empty block jumps to the end
+  {
+    Asm m;
+    m.Op({0xD1, 0x24, 0}).Branch(0x14, "next1").Branch(0x10, "end");
+    m.Place("next1").Op({0xD1, 0x24, 1}).Branch(0x14, "next2").Op(Trace(a)).Branch(0x10, "end");
+    m.Place("next2").Op(Trace(b));
+    m.Place("end").Op({0x47});
+    cases.push_back({"empty_then_else_if", m.Done(),
+                     {{R"(^\t\t\tif\( param1==0 \)\n\t\t\t\{\n\t\t\t\}\n\t\t\telse if\( param1==1 \)$)", 1},
+                      {R"(^\t\t\telse$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1}, {R"(^\t\t\t\ttrace\("b"\);$)", 1},
+                      {R"(goto|// L)", 0}}});
+  }
+  // if (!true) trace("a"); trace("b");
+  {
+    Asm m;
+    m.Op({0x26, 0x96}).Branch(0x12, "skip").Op(Trace(a));
+    m.Place("skip").Op(Trace(b)).Op({0x47});
+    cases.push_back({"constant_false_test", m.Done(),
+                     {{R"(^\t\t\tif\( !true \)$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1}, {R"(^\t\t\ttrace\("b"\);$)", 1},
+                      {R"(goto|// L)", 0}}});
+  }
+  // woohoo: { while (true) { break woohoo; } trace("a"); } trace("b");
+  {
+    Asm m;
+    m.Branch(0x10, "test");
+    m.Place("body").Op({0x09}).Branch(0x10, "end");
+    m.Place("test").Op({0x26}).Branch(0x11, "body").Op(Trace(a));
+    m.Place("end").Op(Trace(b)).Op({0x47});
+    cases.push_back({"break_labelled_block", m.Done(),
+                     {{R"(^\t\t\tL0:$)", 1}, {R"(^\t\t\t\{$)", 1}, {R"(^\t\t\t\twhile\( true \)$)", 1},
+                      {R"(^\t\t\t\t\tbreak L0;$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1}, {R"(^\t\t\ttrace\("b"\);$)", 1},
+                      {R"(goto|// L)", 0}}});
+  }
+  // L: for (_local_2 = 0; _local_2 < 10; _local_2++) { while (param1) { if (_local_3) continue L; trace("a"); }
+  // trace("b"); }
+  {
+    Asm m;
+    m.Op({0x24, 0, 0xD6}).Branch(0x10, "test1");
+    m.Place("body1").Op({0x09}).Branch(0x10, "test2");
+    m.Place("body2").Op({0x09, 0xD3}).Branch(0x12, "skip").Branch(0x10, "update");
+    m.Place("skip").Op(Trace(a));
+    m.Place("test2").Op({0xD1}).Branch(0x11, "body2");
+    m.Op(Trace(b));
+    m.Place("update").Op({0xC2, 2});
+    m.Place("test1").Op({0xD2, 0x24, 10}).Branch(0x15, "body1").Op({0x47});
+    cases.push_back({"continue_outer_loop", m.Done(),
+                     {{R"(^\t\t\tL[0-9]+:$)", 1}, {R"(^\t\t\tfor\( var _local_2:int = 0; _local_2<10; _local_2\+\+ \)$)", 1},
+                      {R"(^\t\t\t\twhile\( param1 \)$)", 1}, {R"(^\t\t\t\t\tif\( _local_3 \) continue L[0-9]+;$)", 1},
+                      {R"(^\t\t\t\ttrace\("b"\);$)", 1}, {R"(goto|// L)", 0}}});
+  }
+  // while (param1 < 10) { continue; trace("a"); } trace("b"): nothing reaches the trace after the continue
+  {
+    Asm m;
+    m.Branch(0x10, "test");
+    m.Place("body").Op({0x09}).Branch(0x10, "test").Op(Trace(a));
+    m.Place("test").Op({0xD1, 0x24, 10}).Branch(0x15, "body").Op(Trace(b)).Op({0x47});
+    cases.push_back({"dead_code_after_continue", m.Done(),
+                     {{R"(^\t\t\twhile\( param1<10 \)$)", 1}, {R"(^\t\t\t\tcontinue;\n\t\t\t\ttrace\("a"\);$)", 1},
+                      {R"(^\t\t\ttrace\("b"\);$)", 1}, {R"(goto|// L)", 0}}});
   }
   // A nested function that creates itself, and an unknown opcode.
   {

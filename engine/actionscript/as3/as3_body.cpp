@@ -869,9 +869,12 @@ void CAs3Body::BuildFlow() {
   for (size_t k = 0; k < count; ++k) {
     flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
     if (in.m_kind != flow::InstrKind::Jump || in.m_nTarget < 0 || static_cast<size_t>(in.m_nTarget) >= count) continue;
-    if (static_cast<size_t>(in.m_nTarget) > k) {  // over nothing but instructions that do nothing or nothing reaches
+    if (static_cast<size_t>(in.m_nTarget) > k) {  // over nothing but no-ops and branches nothing reaches
       size_t p = pastNoOps(k + 1);
-      while (p < static_cast<size_t>(in.m_nTarget) && m_vecDepth[p] == -1 && Ins(static_cast<uint32_t>(p))) p = pastNoOps(p + 1);
+      // (only over branches: statements that nothing reaches are printed where they stand, after the jump)
+      while (p < static_cast<size_t>(in.m_nTarget) && m_vecDepth[p] == -1 && Ins(static_cast<uint32_t>(p)) &&
+             Ins(static_cast<uint32_t>(p))->IsBranch())
+        p = pastNoOps(p + 1);
       if (p >= static_cast<size_t>(in.m_nTarget)) {
         in.m_nTarget = static_cast<int32_t>(k + 1);
         continue;
@@ -1118,18 +1121,30 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
   while (q > head + 1 && straight(q - 1) && Sources(q - 1).empty()) --q;
   const uint32_t u = q - 1;
   if (u <= head || !straight(u) || Sources(u).empty()) return -1;
+  // Nothing in a for loop's body skips its update: a branch to the test makes the run the last arm of an if.
+  for (const uint32_t s : Sources(test)) {
+    if (s >= head && s < u) return -1;
+  }
+  // The body's end falls into the update, or a continue jumps to it: code that only tests reach, right after a
+  // jump, is what those tests run when they do not fall through (an if's other arm).
+  uint32_t before = u;
+  while (before > head && Ins(before - 1) && IsNoOp(Ins(before - 1)->m_nOpcode)) --before;
+  const flow::InstrKind last = m_flow.m_vecInstrs[before - 1].m_kind;
+  bool jumped = false;
   for (const uint32_t s : Sources(u)) {
     const flow::InstrKind kind = m_flow.m_vecInstrs[s].m_kind;
     if (s < head || s >= u || (kind != flow::InstrKind::Jump && kind != flow::InstrKind::Cond)) return -1;
     if (m_vecDepth.size() > u && m_vecDepth[u] != 0) return -1;  // it goes on with a value the body left
-    // a jump out of an inner loop is that loop's break
+    jumped = jumped || kind == flow::InstrKind::Jump;
+    // a jump out of an inner loop that ends right here is that loop's break
     for (uint32_t b = s + 1; b < u; ++b) {
       const flow::CFlowInstr& in = m_flow.m_vecInstrs[b];
       if ((in.m_kind == flow::InstrKind::Cond || in.m_kind == flow::InstrKind::Jump) && in.m_nTarget >= 0 &&
-          in.m_nTarget <= static_cast<int32_t>(s))
+          in.m_nTarget <= static_cast<int32_t>(s) && b + 1 == before)
         return -1;
     }
   }
+  if (!jumped && (last == flow::InstrKind::Jump || last == flow::InstrKind::Exit)) return -1;
   return u;
 }
 

@@ -125,7 +125,8 @@ class CFlowPrinter {
   void PrintSwitch(const CFlowNode& node, int depth);
   void Label(uint32_t index, int depth);
   void BlockEnd(int depth, const std::string& form);
-  void PrintGoto(const CFlowNode& node, int depth);
+  // A goto; one that leaves or repeats a loop goes on the line of `ifHead` when given (the if around it alone).
+  void PrintGoto(const CFlowNode& node, int depth, const std::string& ifHead = "");
   // A break or continue on the head line of an if (`head` the if's head, "" when on a line of its own).
   void Jump(int depth, const std::string& head, const std::string& word);
   // A continue to the update of loop `loop` in m_vecLoops: a mark until the loop's form is known.
