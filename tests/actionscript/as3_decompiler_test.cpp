@@ -370,10 +370,10 @@ std::vector<FlowCase> FlowCases() {
                       {R"(^\t\t\telse$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1}, {R"(^\t\t\t\ttrace\("b"\);$)", 1},
                       {R"(goto|// L)", 0}}});
   }
-  // if (!true) trace("a"); trace("b");
+  // if (!true) trace("a"); trace("b"); the compiler works the test out and jumps over the block
   {
     Asm m;
-    m.Op({0x26, 0x96}).Branch(0x12, "skip").Op(Trace(a));
+    m.Branch(0x10, "skip").Op(Trace(a));
     m.Place("skip").Op(Trace(b)).Op({0x47});
     cases.push_back({"constant_false_test", m.Done(),
                      {{R"(^\t\t\tif\( !true \)$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1}, {R"(^\t\t\ttrace\("b"\);$)", 1},

@@ -238,6 +238,16 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       const bool unordered = a.m_strOperator == "<" || a.m_strOperator == ">";
       const bool boolean = negation || a.m_nKind == kValueBoolean || PrecOf(a) == flow::prec::kPrecEquality ||
                            (PrecOf(a) == flow::prec::kPrecRelational && !unordered) || text != OperandText(a);
+      // !(a == b) is a != b, itself an equality test that a second Not turns back
+      std::string negated, op;
+      if (text == OperandText(a) && NegatedEquality(a, &negated, &op)) {
+        PushOperation(std::move(negated), flow::prec::kPrecEquality);
+        m_ctx.Top().m_bNumeric = true;
+        m_ctx.Top().m_strOperator = op;
+        m_ctx.Top().m_strLeft = a.m_strLeft;
+        m_ctx.Top().m_bReadOnly = a.m_bReadOnly;
+        return i + 1;
+      }
       NegateCondition(text);
       Push(text);
       m_ctx.Top().m_bNumeric = true;
@@ -289,10 +299,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       if (name.IsLiteralString() && NameText(name) == name.m_strText) {
         Assign(depth, name.m_strText, value, AssignText(name.m_strText, value));
       } else {
-        std::string v = OperandText(value);
-        if (!value.IsLiteralString()) StripParens(v);
-        Settle(depth, kAnyVariable);  // the name is known only when it runs
-        Statement(depth, "set(" + Whole(name) + ", " + v + ");");
+        ComputedSet(depth, name, value);
       }
       return i + 1;
     }
@@ -403,6 +410,11 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x3C: {  // defineLocal
       ActionValue value = Pop(), name = Pop();
       const std::string target = NameText(name);
+      if (!(name.IsLiteralString() && IsName(name.m_strText)) && !flow::CRawForms::On()) {
+        // a path or a computed name: no var statement names it ("var /:x = v" compiles nowhere), set() does
+        ComputedSet(depth, name, value);
+        return i + 1;
+      }
       Assign(depth, target, value, "var " + AssignText(target, value, false));
       return i + 1;
     }

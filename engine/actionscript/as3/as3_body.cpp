@@ -871,10 +871,13 @@ void CAs3Body::BuildFlow() {
     if (in.m_kind != flow::InstrKind::Jump || in.m_nTarget < 0 || static_cast<size_t>(in.m_nTarget) >= count) continue;
     if (static_cast<size_t>(in.m_nTarget) > k) {  // over nothing but no-ops and branches nothing reaches
       size_t p = pastNoOps(k + 1);
-      // (only over branches: statements that nothing reaches are printed where they stand, after the jump)
-      while (p < static_cast<size_t>(in.m_nTarget) && m_vecDepth[p] == -1 && Ins(static_cast<uint32_t>(p)) &&
-             Ins(static_cast<uint32_t>(p))->IsBranch())
-        p = pastNoOps(p + 1);
+      // (only over code that prints nothing, branches, values, kills: statements that nothing reaches are printed
+      // where they stand, in a block that never runs)
+      auto quiet = [&](size_t at) {
+        const std::optional<Avm2Instruction> x = Ins(static_cast<uint32_t>(at));
+        return x && (x->IsBranch() || x->m_nOpcode == 0x08 || IsPureValue(x->m_nOpcode));
+      };
+      while (p < static_cast<size_t>(in.m_nTarget) && m_vecDepth[p] == -1 && quiet(p)) p = pastNoOps(p + 1);
       if (p >= static_cast<size_t>(in.m_nTarget)) {
         in.m_nTarget = static_cast<int32_t>(k + 1);
         continue;
@@ -1166,6 +1169,12 @@ void CAs3Body::Run(std::string& out, int level) {
     flow::CStructurer structurer(m_flow, flow::As3Forms());
     structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
     structurer.m_fnLoopUpdate = [this](uint32_t head, uint32_t test) { return LoopUpdate(head, test); };
+    structurer.m_fnUnreached = [this](uint32_t from, uint32_t to) {
+      for (uint32_t k = from; k < to; ++k) {
+        if (k >= m_vecDepth.size() || m_vecDepth[k] != -1) return false;
+      }
+      return true;
+    };
     tree = structurer.Structure(0, static_cast<uint32_t>(ItemCount()));
   }
   // Room for the text at once: a long body's text grown by doubling would be copied, and held twice, again and

@@ -991,6 +991,7 @@ Value CAs3Body::OwnCondition(uint32_t branch, bool taken) {
   if (!pIns) return Text("");
   const Avm2Instruction& ins = *pIns;
   Stack& stack = m_stack;
+  if (ins.m_nOpcode == 0x10) return taken ? Text("true") : Negate(Text("true"));  // a jump: always taken
   if (ins.m_nOpcode == 0x11 || ins.m_nOpcode == 0x12) {
     Value v = stack.Pop();
     DropConversion(v, "Boolean");

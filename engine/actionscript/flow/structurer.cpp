@@ -177,8 +177,7 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
         continue;
       }
     }
-    Unconditional(i, to, ctx, seq);
-    ++i;
+    i = Unconditional(i, to, ctx, nesting, seq);
   }
   // the end of the range is where its flow goes on: a block may end there too
   if (blocks && to > from && static_cast<int64_t>(to) == ctx.m_nFollow) LabelBlock(to, first, steps, seq);
@@ -671,20 +670,36 @@ uint32_t CStructurer::Nest(uint32_t at, uint32_t to, const Context& ctx, int nes
   return previous;
 }
 
-void CStructurer::Unconditional(uint32_t at, uint32_t to, const Context& ctx, CFlowNode& seq) {
+uint32_t CStructurer::Unconditional(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
   const int32_t t = m_code[at].m_nTarget;
-  if (t == static_cast<int32_t>(at + 1)) return;                    // a jump to the next instruction
-  if (t == ctx.m_nFollow && at + 1 == to) return;                   // the natural end of the range
+  if (t == static_cast<int32_t>(at + 1)) return at + 1;             // a jump to the next instruction
+  if (t == ctx.m_nFollow && at + 1 == to) return at + 1;            // the natural end of the range
   if (t >= 0 && t == ctx.m_nBreak) {
     seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Break, at, at + 1));
-    return;
+    return at + 1;
   }
   if (t >= 0 && (t == ctx.m_nContinue || t == ctx.m_nUpdate)) {
     seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Continue, at, at + 1));
     seq.m_vecKids.back().m_nTarget = t;
-    return;
+    return at + 1;
+  }
+  // a jump over code that nothing reaches (a test the compiler worked out, if (!true) { ... }): an if whose
+  // then-part never runs; the front end gives the jump's condition
+  if (t > static_cast<int32_t>(at + 1) && t <= static_cast<int32_t>(to) && nesting <= kMaxNesting &&
+      m_fnUnreached && m_fnUnreached(at + 1, static_cast<uint32_t>(t))) {
+    const uint32_t end = static_cast<uint32_t>(t);
+    CFlowNode node = MakeNode(CFlowNode::Type::If, at, end);
+    node.m_nBranch = at;
+    Context inner = ctx;
+    inner.m_nFollow = end;
+    CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, end);
+    Range(at + 1, end, inner, nesting + 1, thenPart);
+    node.m_vecKids.push_back(std::move(thenPart));
+    seq.m_vecKids.push_back(std::move(node));
+    return end;
   }
   AddGoto(at, t, seq);
+  return at + 1;
 }
 
 void CStructurer::AddGoto(uint32_t at, int32_t target, CFlowNode& seq) {

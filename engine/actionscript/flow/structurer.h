@@ -141,6 +141,9 @@ class CStructurer {
   // For a loop tested at the bottom, body [head, test): where the update of a for loop starts (continue goes
   // there; it becomes the loop's second kid), or -1 when there is none.
   std::function<int64_t(uint32_t head, uint32_t test)> m_fnLoopUpdate;
+  // Tells whether nothing reaches any of the instructions [from, to). Without it every instruction may be reached.
+  // A jump over such code is an if whose then-part never runs: the front end's condition of a Jump is its own.
+  std::function<bool(uint32_t from, uint32_t to)> m_fnUnreached;
   // The tree of the instructions [from, to) (a function body or a whole list).
   CFlowNode Structure(uint32_t from, uint32_t to);
   // Targets of the goto nodes made so far: where the printer puts label comments.
@@ -170,7 +173,7 @@ class CStructurer {
                   CFlowNode& node);
   uint32_t TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowNode& seq);
   uint32_t TestInMiddle(uint32_t at, uint32_t to, int nesting, CFlowNode& seq);
-  void Unconditional(uint32_t at, uint32_t to, const Context& ctx, CFlowNode& seq);
+  uint32_t Unconditional(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
   void AddGoto(uint32_t at, int32_t target, CFlowNode& seq);
   // The gotos of serials [from, to) no longer stand (a form of a loop's body that was not kept).
   void DropGotos(uint32_t from, uint32_t to);
