@@ -418,6 +418,18 @@ std::vector<FlowCase> FlowCases() {
                      {{R"(^\t\t\twhile\( param1<10 \)$)", 1}, {R"(^\t\t\t\tcontinue;\n\t\t\t\ttrace\("a"\);$)", 1},
                       {R"(^\t\t\ttrace\("b"\);$)", 1}, {R"(goto|// L)", 0}}});
   }
+  // for (_local_3 in param1.a) trace(_local_3); as the later compiler writes it: the object's register set before
+  // the index's, neither a variable of the source
+  {
+    const uint8_t mnA = static_cast<uint8_t>(FirstExtraMultiname(probe));
+    Asm m;
+    m.Op({0xD1, 0x66, mnA, 0x82, 0x63, 5, 0x24, 0, 0x63, 4}).Branch(0x10, "test");
+    m.Place("body").Op({0x09, 0x62, 5, 0x62, 4, 0x1E, 0x82, 0xD7, 0x5D, kMnTrace, 0xD3, 0x4F, kMnTrace, 1});
+    m.Place("test").Op({0x32, 5, 4}).Branch(0x11, "body").Op({0x08, 5, 0x08, 4, 0x47});
+    cases.push_back({"for_in_registers_object_first", m.Done(),
+                     {{R"(^\t\t\tfor\( var _local_3:\* in param1\.a \)$)", 1}, {R"(^\t\t\t\ttrace\(_local_3\);$)", 1},
+                      {R"(_local_[45])", 0}}});
+  }
   // A nested function that creates itself, and an unknown opcode.
   {
     Bytes code = {0x40, 0x01, 0x48, 0xE0, 0x47};

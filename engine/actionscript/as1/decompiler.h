@@ -43,6 +43,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void PrintNest(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
   bool PrintLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
   std::string LabelName(int32_t index) override;
+  bool OnlyValues(uint32_t from, uint32_t to) const override;
   std::string& Out() override { return m_out; }
   size_t StackDepth() override { return m_ctx.Depth(); }
   std::string PopText() override;

@@ -109,6 +109,17 @@ std::string LevelOf(const ActionValue& target) {
 
 }  // namespace
 
+bool CAs1Decompiler::OnlyValues(uint32_t from, uint32_t to) const {
+  for (uint32_t k = from; k < to && k < m_actions.size(); ++k) {
+    const uint8_t code = m_actions[k].m_nCode;
+    // push, getVariable, getMember, pushDuplicate, not, typeof and the operators
+    if (code != 0x96 && code != 0x1C && code != 0x4E && code != 0x4C && code != 0x12 && code != 0x44 &&
+        !BinaryOperator(code))
+      return false;
+  }
+  return true;
+}
+
 // getURL and getURL2 carry every load of the language: the flags give the send method (bits 0-1: none, GET,
 // POST), a target that is a sprite (bit 6) and a load of variables (bit 7); a level is a target "_levelN", and a
 // URL "FSCommand:name" calls the host.

@@ -197,6 +197,14 @@ bool CAs3Body::IsDeadJump(uint32_t flowIndex) const {
          !std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins->m_nOffset);
 }
 
+bool CAs3Body::OnlyValues(uint32_t from, uint32_t to) const {
+  for (uint32_t k = from; k < to; ++k) {
+    const std::optional<Avm2Instruction> ins = Ins(k);
+    if (!ins || !IsPureValue(ins->m_nOpcode)) return false;
+  }
+  return true;
+}
+
 std::optional<Avm2Instruction> CAs3Body::Ins(uint32_t flowIndex) const {
   if (flowIndex >= ItemCount() || ItemAt(flowIndex).m_nTry >= 0) return std::nullopt;
   return m_code[static_cast<size_t>(ItemAt(flowIndex).m_nIns)];

@@ -129,6 +129,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   int64_t LoopUpdate(uint32_t head, uint32_t test) const;
   std::optional<Avm2Instruction> Ins(uint32_t flowIndex) const;
   bool IsDeadJump(uint32_t flowIndex) const override;
+  bool OnlyValues(uint32_t from, uint32_t to) const override;
   // The branches that go to flow index k.
   std::span<const uint32_t> Sources(size_t k) const {
     if (k + 1 >= m_vecSourceStart.size()) return {};  // given back once the body is structured

@@ -451,6 +451,14 @@ bool CAs3Body::ForInRegister(uint32_t r, const Value& v) {
     while (i < m_code.size() && IsNoOp(m_code[i].m_nOpcode)) ++i;
   };
   pastNoOps();
+  // (the later compiler sets the index to 0 after the object)
+  if (i + 1 < m_code.size() && m_code[i].m_nOpcode == 0x24 && m_code[i].m_nOperand[0] == 0) {
+    const int64_t index = Avm2LocalRegister(m_code[i + 1], true);
+    if (index >= 0 && m_setForInIndexes.count(static_cast<uint32_t>(index))) {
+      i += 2;
+      pastNoOps();
+    }
+  }
   if (i < m_code.size() && m_code[i].IsJump()) {
     const int64_t target = IndexOf(m_code[i].m_nTarget);
     if (target < 0) return false;

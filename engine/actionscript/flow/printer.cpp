@@ -408,7 +408,18 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
   const CFlowNode* thenPart = node.m_vecKids.empty() ? nullptr : &node.m_vecKids[0];
   const CFlowNode* elsePart = node.m_vecKids.size() == 2 ? &node.m_vecKids[1] : nullptr;
   bool onTaken = node.m_bOnTaken;
-  if (elsePart && thenPart->m_vecKids.empty() && thenPart->m_nFrom >= thenPart->m_nTo && !IsLoneIf(*elsePart)) {
+  // an else part that starts with an if, before which only the values of its test are computed
+  auto elseIf = [&](const CFlowNode& arm) {
+    if (CRawForms::On()) return false;
+    if (arm.m_type == Type::If) return true;
+    if (arm.m_type != Type::Seq || arm.m_vecKids.empty() || arm.m_vecKids.back().m_type != Type::If) return false;
+    for (size_t k = 0; k + 1 < arm.m_vecKids.size(); ++k) {
+      const CFlowNode& kid = arm.m_vecKids[k];
+      if (kid.m_type != Type::Leaf || !m_frontEnd.OnlyValues(kid.m_nFrom, kid.m_nTo)) return false;
+    }
+    return true;
+  };
+  if (elsePart && thenPart->m_vecKids.empty() && thenPart->m_nFrom >= thenPart->m_nTo && !elseIf(*elsePart)) {
     // nothing but the jump over the else part: the else part runs under the other outcome of the test (but
     // for an else if: "if (a) { } else if (b)" is how the source reads)
     thenPart = elsePart;
@@ -553,9 +564,10 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
       if (!m_forms.m_strForHead.empty() && free) {
         EndLine();
         init = TakeForInit(m_frontEnd.Out(), 0, Indent(depth), cond);
+        // (an update the structurer found went after the body when nothing continues to it)
         const int64_t repeat = node.m_bOnTaken ? node.m_nTarget : node.m_nFrom;
-        if (!init.empty() && update.empty() && !node.m_vecKids.empty() && node.m_vecKids.size() < 2 &&
-            !JumpsTo(node.m_vecKids[0], repeat))
+        const bool steps = node.m_vecKids.size() < 2 || !JumpsTo(node.m_vecKids[0], node.m_vecKids[1].m_nFrom);
+        if (!init.empty() && update.empty() && !node.m_vecKids.empty() && steps && !JumpsTo(node.m_vecKids[0], repeat))
           update = TakeForUpdate(body, Indent(depth + 1), init);
         if (!init.empty() && update.empty()) {
           Line(depth, init + ";");

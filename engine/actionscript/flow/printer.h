@@ -47,6 +47,8 @@ class CFlowFrontEnd {
   virtual bool PrintJump(const CFlowNode&, int, CFlowPrinter&) { return false; }
   // The branch at an instruction is the compiler's own and prints nothing.
   virtual bool IsDeadJump(uint32_t) const { return false; }
+  // The straight instructions [from, to) only push values (what a test computes): they print no statement.
+  virtual bool OnlyValues(uint32_t, uint32_t) const { return false; }
   // The loop a goto leaves (isBreak) or repeats, printed as a break or continue naming it; null when none.
   virtual const CFlowNode* JumpLoop(const CFlowNode&, bool&) { return nullptr; }
   // A break or continue names the loop.
