@@ -459,6 +459,11 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
   const size_t thenStart = out.size();
   if (thenPart) Print(*thenPart, depth + 1);
   const bool thenEmpty = out.size() == thenStart;
+  if (thenEmpty && node.m_bNeverRuns) {  // code that prints nothing, which nothing reaches: no if at all
+    m_frontEnd.TakeBack(textStart);
+    m_frontEnd.RestoreState(*start);
+    return;
+  }
   const std::unique_ptr<CFlowState> first = m_frontEnd.TakeState(*start);
   BlockEnd(depth, m_forms.m_strIfEnd);
   if (!elsePart) return;

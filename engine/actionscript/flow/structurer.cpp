@@ -690,6 +690,7 @@ uint32_t CStructurer::Unconditional(uint32_t at, uint32_t to, const Context& ctx
     const uint32_t end = static_cast<uint32_t>(t);
     CFlowNode node = MakeNode(CFlowNode::Type::If, at, end);
     node.m_nBranch = at;
+    node.m_bNeverRuns = true;
     Context inner = ctx;
     inner.m_nFollow = end;
     CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, end);

@@ -104,6 +104,7 @@ struct CFlowNode {
   uint32_t m_nBranch = 0;
   int32_t m_nTarget = -1;
   bool m_bOnTaken = false;
+  bool m_bNeverRuns = false;  // If: a jump over code that nothing reaches, the then-part
   // Switch only: the tests, where the case bodies start, the kid each test goes to (-1 for the end).
   struct CSwitchParts {
     std::vector<std::pair<uint32_t, uint32_t>> m_vecTests;  // (start, branch) of each test
