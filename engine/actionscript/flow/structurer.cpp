@@ -484,13 +484,7 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
     return at + 1;
   }
   if (t > to && t == ctx.m_nFollow) {  // skips the rest of the range: if (!cond) { rest }
-    CFlowNode node = MakeNode(CFlowNode::Type::If, at, to);
-    node.m_nBranch = at;
-    inner.m_nFollow = t;
-    CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, to);
-    Range(at + 1, to, inner, nesting + 1, thenPart);
-    node.m_vecKids.push_back(std::move(thenPart));
-    seq.m_vecKids.push_back(std::move(node));
+    IfOver(at, to, t, ctx, nesting, false, seq);
     return to;
   }
   AddGoto(at, target, seq);
@@ -687,20 +681,24 @@ uint32_t CStructurer::Unconditional(uint32_t at, uint32_t to, const Context& ctx
   // then-part never runs; the front end gives the jump's condition
   if (t > static_cast<int32_t>(at + 1) && t <= static_cast<int32_t>(to) && nesting <= kMaxNesting &&
       m_fnUnreached && m_fnUnreached(at + 1, static_cast<uint32_t>(t))) {
-    const uint32_t end = static_cast<uint32_t>(t);
-    CFlowNode node = MakeNode(CFlowNode::Type::If, at, end);
-    node.m_nBranch = at;
-    node.m_bNeverRuns = true;
-    Context inner = ctx;
-    inner.m_nFollow = end;
-    CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, end);
-    Range(at + 1, end, inner, nesting + 1, thenPart);
-    node.m_vecKids.push_back(std::move(thenPart));
-    seq.m_vecKids.push_back(std::move(node));
-    return end;
+    IfOver(at, static_cast<uint32_t>(t), t, ctx, nesting, true, seq);
+    return static_cast<uint32_t>(t);
   }
   AddGoto(at, t, seq);
   return at + 1;
+}
+
+void CStructurer::IfOver(uint32_t at, uint32_t end, int64_t follow, const Context& ctx, int nesting, bool neverRuns,
+                         CFlowNode& seq) {
+  CFlowNode node = MakeNode(CFlowNode::Type::If, at, end);
+  node.m_nBranch = at;
+  node.m_bNeverRuns = neverRuns;
+  Context inner = ctx;
+  inner.m_nFollow = follow;
+  CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, end);
+  Range(at + 1, end, inner, nesting + 1, thenPart);
+  node.m_vecKids.push_back(std::move(thenPart));
+  seq.m_vecKids.push_back(std::move(node));
 }
 
 void CStructurer::AddGoto(uint32_t at, int32_t target, CFlowNode& seq) {

@@ -175,6 +175,9 @@ class CStructurer {
   uint32_t TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowNode& seq);
   uint32_t TestInMiddle(uint32_t at, uint32_t to, int nesting, CFlowNode& seq);
   uint32_t Unconditional(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  // if (...) { [at + 1, end) } for the branch at `at`, its flow going on at `follow`.
+  void IfOver(uint32_t at, uint32_t end, int64_t follow, const Context& ctx, int nesting, bool neverRuns,
+              CFlowNode& seq);
   void AddGoto(uint32_t at, int32_t target, CFlowNode& seq);
   // The gotos of serials [from, to) no longer stand (a form of a loop's body that was not kept).
   void DropGotos(uint32_t from, uint32_t to);
