@@ -424,7 +424,7 @@ const std::map<std::string, std::string> kKnownSourceFailures = {
 
 // The share of the sources' lines that read the same in the decompiled text (source_lines.h), over every movie
 // checked: it may rise, never fall below this.
-constexpr double kLineSharePercent = 75.09;
+constexpr double kLineSharePercent = 75.41;
 
 bool UseMovie(const testing_support::CorpusMovie& m) { return m.script == "AS3" && m.signature != "none"; }
 

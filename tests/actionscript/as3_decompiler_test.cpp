@@ -430,6 +430,20 @@ std::vector<FlowCase> FlowCases() {
                      {{R"(^\t\t\tfor\( var _local_3:\* in param1\.a \)$)", 1}, {R"(^\t\t\t\ttrace\(_local_3\);$)", 1},
                       {R"(_local_[45])", 0}}});
   }
+  // for (param1[_local_2++] in param1) trace("a"): the target's index is worked out at each step, before the
+  // store; the older compiler keeps it in a register, the newer one leaves it on the stack
+  for (const bool inRegister : {true, false}) {
+    const uint8_t mnRuntime = static_cast<uint8_t>(FirstExtraMultiname(probe) + 4);  // past "a" "b" "c" "e"
+    Asm m;
+    m.Op({0xD1, 0x82, 0x63, 4, 0x24, 0, 0x63, 5}).Branch(0x10, "test");
+    m.Place("body").Op({0x09, 0xD1, 0xD2, 0x75, 0x2A, 0x91, 0x82, 0xD6});
+    if (inRegister) m.Op({0x63, 6, 0x62, 6});
+    m.Op({0x62, 4, 0x62, 5, 0x1E, 0x61, mnRuntime}).Op(Trace(a));
+    m.Place("test").Op({0x32, 4, 5}).Branch(0x11, "body").Op({0x08, 5, 0x08, 4, 0x47});
+    cases.push_back({inRegister ? "for_in_target_steps_in_register" : "for_in_target_steps", m.Done(),
+                     {{R"(^\t\t\tfor\( param1\[_local_2\+\+\] in param1 \)$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1},
+                      {R"(_local_[456])", 0}}});
+  }
   // A nested function that creates itself, and an unknown opcode.
   {
     Bytes code = {0x40, 0x01, 0x48, 0xE0, 0x47};
@@ -459,6 +473,37 @@ TEST_P(As3Flow, PrintsEachStatementOnce) {
 
 INSTANTIATE_TEST_SUITE_P(All, As3Flow, ::testing::ValuesIn(FlowCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Names of other packages read by a method of the class and by a function of the script's own: each prints as
+// the source wrote it, with the import that finds it in the package block or before the file's own part.
+TEST(AbcModel, PackageNamesPrintWithTheirImports) {
+  AbcFixture f = OneMethod({}, {"a", "expectEq"}, 1);
+  f.packageNames = {{"avmplus", "describeType"}, {"avmplus", "INCLUDE_TRAITS"}, {"com.adobe.test", "Assert", true}};
+  const uint8_t a = static_cast<uint8_t>(FirstExtraString(f)), expectEq = static_cast<uint8_t>(FirstExtraMultiname(f) + 1);
+  const uint8_t describe = static_cast<uint8_t>(PackageNameMultiname(f, 0)), traits = describe + 1, assert = describe + 2;
+  // describeType(param1,INCLUDE_TRAITS); Assert.expectEq("a"); new Assert(); trace(INCLUDE_TRAITS);
+  const Bytes code = {0x5D, describe, 0xD1, 0x60, traits, 0x4F, describe, 2, 0x60, assert, 0x2C, a, 0x4F, expectEq, 1,
+                      0x5D, assert, 0x4A, assert, 0, 0x29, 0x5D, kMnTrace, 0x64, 0x66, traits, 0x4F, kMnTrace, 1, 0x47};
+  f.methods[0].code = code;
+  f.scriptFunctions.push_back({"check", code, 1});
+  const Decompiled d = Decompile(BuildAbc(f));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  const std::string body = "describeType(param1,INCLUDE_TRAITS);\n{0}Assert.expectEq(\"a\");\n{0}new Assert();\n"
+                           "{0}trace(INCLUDE_TRAITS);\n";
+  auto lines = [&](const std::string& indent) {
+    std::string text = indent + body;
+    for (size_t at; (at = text.find("{0}")) != std::string::npos;) text.replace(at, 3, indent);
+    return text;
+  };
+  const std::string main = "package game\n{\n\timport flash.display.*;\n\timport avmplus.*;\n"
+                           "\timport com.adobe.test.*;\n\n\tpublic class Main extends Sprite\n";
+  EXPECT_EQ(d.text.compare(0, main.size(), main), 0) << d.text;
+  EXPECT_NE(d.text.find("\t\tpublic function run( param1:int )\n\t\t{\n" + lines("\t\t\t") + "\t\t}\n"),
+            std::string::npos) << d.text;
+  const std::string file = "}\n\nimport avmplus.*;\nimport com.adobe.test.*;\n\nfunction check( param1:int )\n{\n" +
+                           lines("\t") + "}\n";
+  EXPECT_NE(d.text.find(file), std::string::npos) << d.text;
+}
 
 TEST(AbcModel, TruncatedAtEveryByteStillDecompiles) {
   AbcFixture f = OneMethod(Cat({Trace(10), {0x47}}), {"a"});

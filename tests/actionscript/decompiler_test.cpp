@@ -490,6 +490,14 @@ const ExactCase kExact[] = {
            .Var("a").Var("b").Op(0x49).If("skip").Trace("t").Label("skip").Build();
      },
      "x = a != b;\ny = a !== b;\nz = !(a < b);\nif(a != b)\n{\n\ttrace(\"t\");\n} // end if\n"},
+    // for (a[i++] in o) as Flash writes it: each key is stored at the target, the index stepped there
+    {"for_in_target_with_a_step",
+     [] {
+       CAsm a;
+       a.Var("o").Op(0x55).Label("top").Store(0).Null().Op(0x49).If("end").Var("a").Var("i");
+       return Increment(a).Reg(0).Op(0x4F).Trace("x").Jump("top").Label("end").Build();
+     },
+     "for(a[i++] in o)\n{\n\ttrace(\"x\");\n} // end for\n"},
     // var /:x = 1 and var "a b" = 2 have no var statement of their own
     {"define_local_by_path",
      [] { return CAsm().Str("/:x").Int(1).Op(0x3C).Str("a b").Int(2).Op(0x3C).Str("n").Int(3).Op(0x3C).Build(); },

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/avm2_tables.h"
@@ -105,11 +106,12 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
   std::sort(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end());
   m_vecTargetOffsets.erase(std::unique(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end()), m_vecTargetOffsets.end());
   m_vecTargetOffsets.shrink_to_fit();
+  FindPassingRegisters(named);
   for (size_t k = 0; k < method.m_vecTraits.size(); ++k) {
     const AbcTrait& trait = *method.m_vecTraits[k];
     if (!trait.m_pSlot) continue;
     const int32_t id = trait.m_pSlot->m_nId ? trait.m_pSlot->m_nId : static_cast<int32_t>(k + 1);
-    m_slots[id] = {PlainName(trait.m_pSlot->m_pName.get()), PlainName(trait.m_pSlot->m_pType)};
+    m_slots[id] = {PlainName(trait.m_pSlot->m_pName.get()), TypeName(trait.m_pSlot->m_pType)};
   }
   FindLocalTypes();
   FindTries();
@@ -118,6 +120,36 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
 }
 
 int64_t CAs3Body::IndexOf(int64_t offset) const { return m_code.IndexOf(offset); }
+
+// The older compiler keeps the value of a part of an expression in a register of its own for a moment (the index
+// of a[i++] as a store's target: setlocal T, getlocal T), never reading it anywhere else: each read of the
+// register comes right after a store into it, with nothing that could go there from elsewhere. The debug names
+// and the parameters are variables of the source.
+void CAs3Body::FindPassingRegisters(uint32_t named) {
+  std::set<uint32_t> readAlone;  // registers read, counted, or kept by a for-in otherwise
+  int64_t stored = -1;            // the register the instruction before stores into
+  for (size_t i = 0; i < m_code.size(); ++i) {
+    const Avm2Instruction ins = m_code[i];
+    const uint8_t op = ins.m_nOpcode;
+    const int64_t storedBefore = std::exchange(stored, Avm2LocalRegister(ins, true));
+    if (const int64_t read = Avm2LocalRegister(ins, false); read >= 0) {
+      const uint32_t r = static_cast<uint32_t>(read);
+      const bool afterStore = storedBefore == read &&
+                              !std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins.m_nOffset);
+      if (afterStore && r > named && !m_names.Names().count(r)) {
+        m_setPassing.insert(r);
+      } else {
+        readAlone.insert(r);
+      }
+    } else if (op == 0x92 || op == 0x94 || op == 0xC2 || op == 0xC3) {
+      readAlone.insert(ins.m_nOperand[0]);
+    } else if (op == 0x32) {
+      readAlone.insert(ins.m_nOperand[0]);
+      readAlone.insert(ins.m_nOperand[1]);
+    }
+  }
+  for (auto it = m_setPassing.begin(); it != m_setPassing.end();) it = readAlone.count(*it) ? m_setPassing.erase(it) : std::next(it);
+}
 
 // A compiler converts each value it stores into a typed local variable to the variable's type, unless the value
 // is of that type already: a register that every store gives a value of one type (through a conversion to it,
@@ -151,7 +183,7 @@ void CAs3Body::FindLocalTypes() {
         case 0x75: case 0x84: type = "Number"; break;
         case 0x76: case 0x81: type = "Boolean"; break;
         case 0x82: type = "*"; break;
-        case 0x80: type = PlainName(Name(dup ? beforeName : lastName)); break;
+        case 0x80: type = TypeName(Name(dup ? beforeName : lastName)); break;
         case 0x2E: type = "uint"; break;  // a constant past int's range: no int variable holds it
         case 0x24: case 0x25: case 0x28: case 0x2D: case 0x2F: constant = kNumber; break;
         case 0x26: case 0x27: constant = kBoolean; break;

@@ -137,7 +137,7 @@ void CAs3Body::PrintTry(const CFlowNode& node, int level, flow::CFlowPrinter& pr
   for (size_t c = 0; c < info.m_vecCatches.size(); ++c) {
     const AbcException& x = m_method.m_vecExceptions[info.m_vecCatches[c]];
     const std::string var = PlainName(x.m_pVarName).empty() ? "e" : PlainName(x.m_pVarName);
-    const std::string type = PlainName(x.m_pType);
+    const std::string type = TypeName(x.m_pType);
     // a handler starts with the exception alone on the stack and an empty scope stack
     m_stack.values.clear();
     m_stack.scopes.clear();

@@ -51,6 +51,13 @@ std::optional<Avm2Instruction> CAs3Body::NextIns(uint32_t after) const {
 // A register the compiler only uses to hold a value for a moment: set here, read back and killed before the run
 // ends (and before it is set again).
 bool CAs3Body::IsTemporary(uint32_t r) const {
+  // a register passing a part of an expression on to the next instruction (a source's variable is stored by a
+  // statement of its own, with the stack empty)
+  if (m_setPassing.count(r) && std::any_of(m_pStack->values.begin(), m_pStack->values.end(),
+                                           [](const Value& v) { return v.role != Role::kDispatch; })) {
+    const std::optional<Avm2Instruction> next = NextIns(m_nExecAt);
+    if (next && LocalOf(*next, kGetLocal) == r) return true;
+  }
   uint32_t end = m_nExecEnd;
   int reads = 0;
   bool through = false;
