@@ -90,7 +90,9 @@ inline size_t EmptyBranches(const CInputScript& doc) {
     const CActionProgram program = DecodeActionList(list);
     for (size_t i = 0; i < program.m_vecActions.size(); ++i) {
       const CAction& action = program.m_vecActions[i];
-      if (action.m_nCode == 0x9D && action.m_nTarget == static_cast<int32_t>(i + 1)) ++n;
+      // an If over nothing, or over a Jump alone (an empty block before an else if)
+      const bool overJump = i + 1 < program.m_vecActions.size() && program.m_vecActions[i + 1].m_nCode == 0x99;
+      if (action.m_nCode == 0x9D && (action.m_nTarget == static_cast<int32_t>(i + 1) || overJump)) ++n;
     }
   });
   return n;

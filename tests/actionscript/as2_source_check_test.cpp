@@ -1,6 +1,7 @@
 // The AS1/2 movies of the corpus that ship their source (test.as, Test.as, NAME.as, src/): every string literal
 // passed to trace there appears in the decompiled text, and so does every function and variable name declared
-// there; and the decompiled text has at least as many of the operators &&, ||, ++, -- and ?: as the source. A
+// there; and the decompiled text has at least as many of the operators &&, ||, ++, -- and ?:, of continue and of
+// else if as the source. A
 // name or literal the movie's actions do not hold at all (a local compiled into a register, code the movie was
 // not built from) cannot come back; it is reported apart and excused. Every movie passes but the known
 // exceptions listed below, each with its reason: one that stops passing fails the test.
@@ -165,11 +166,17 @@ const KnownException kKnownExceptions[] = {
      "the for-in variable p is a register of its function (_localN); the movie holds p only in other texts"},
     {"ruffle/tests/tests/swfs/avm1/tab_ordering_properties/test.swf",
      "the for-in variable i is a register of its function (_localN); the movie holds i only in other texts"},
+    {"ofdb-avm1/branches/loop-for-continue/main.swf",
+     "for (...) { if (c) { continue; } rest }: the continue only skips the rest of the body, which prints as "
+     "if (!c) { rest } (the same actions)"},
+    {"ofdb-avm1/samples/loop-statement/main.swf",
+     "for (...) { if (c) { continue; } rest }: the continue only skips the rest of the body, which prints as "
+     "if (!c) { rest } (the same actions)"},
 };
 
 // The share of the sources' lines that read the same in the decompiled text (source_lines.h), over every movie
 // checked: it may rise, never fall below this.
-constexpr double kLineSharePercent = 79.23;
+constexpr double kLineSharePercent = 79.35;
 
 TEST(As2Sources, TracesNamesAndOperatorsComeBack) {
   size_t checked = 0, passed = 0, excusedOnly = 0;
@@ -208,6 +215,19 @@ TEST(As2Sources, TracesNamesAndOperatorsComeBack) {
       for (size_t k = 0; k < counts.size(); ++k) sourceOperators[k] += counts[k];
     }
     lines.Add(source_lines::MeasureLines(sourceTexts, text));
+    // continue and else if come back as such (the language has no labels)
+    source_lines::JumpCounts sourceJumps;
+    for (const std::string& whole : sourceTexts) {
+      const source_lines::JumpCounts jumps = source_lines::CountJumps(WithoutLiterals(source_lines::WithoutComments(whole)));
+      for (size_t k = 0; k < std::size(jumps.counts); ++k) sourceJumps.counts[k] += jumps.counts[k];
+    }
+    const source_lines::JumpCounts decompiledJumps =
+        source_lines::CountJumps(WithoutLiterals(source_lines::WithoutComments(text)));
+    for (size_t k = 0; k < std::size(sourceJumps.counts); ++k) {
+      if (decompiledJumps.counts[k] >= sourceJumps.counts[k]) continue;
+      missing += std::string(" ") + source_lines::JumpCounts::kNames[k] + " " + std::to_string(decompiledJumps.counts[k]) +
+                 " of " + std::to_string(sourceJumps.counts[k]) + ";";
+    }
     const std::vector<size_t> decompiledOperators = CountOperators(text);
     for (size_t k = 0; k < std::size(kOperators); ++k) {
       if (decompiledOperators[k] >= sourceOperators[k]) continue;

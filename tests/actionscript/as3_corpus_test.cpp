@@ -41,7 +41,7 @@ struct MovieText {
 bool DoesNothing(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF2); }
 
 // The conditional branches of every method body whose two ways, past what does nothing and past jumps, go on
-// at the same instruction.
+// at the same instruction, or whose way on is only a jump (an empty block before an else if).
 size_t EmptyBranches(const CAbcModel& model) {
   size_t count = 0;
   for (const auto& method : model.m_vecMethods) {
@@ -59,9 +59,14 @@ size_t EmptyBranches(const CAbcModel& model) {
       }
       return offset;
     };
+    auto jumpsOn = [&](int64_t offset) {  // the first instruction there that does something is a jump
+      int64_t i = code.IndexOf(offset);
+      while (i >= 0 && static_cast<size_t>(i) < code.size() && DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
+      return i >= 0 && static_cast<size_t>(i) < code.size() && code[static_cast<size_t>(i)].IsJump();
+    };
     for (size_t i = 0; i < code.size(); ++i) {
       const Avm2Instruction ins = code[i];
-      if (ins.IsConditional() && goesOnAt(ins.m_nTarget) == goesOnAt(ins.m_nEnd)) ++count;
+      if (ins.IsConditional() && (goesOnAt(ins.m_nTarget) == goesOnAt(ins.m_nEnd) || jumpsOn(ins.m_nEnd))) ++count;
     }
   }
   return count;
@@ -128,6 +133,7 @@ struct SourceFacts {
   std::set<std::string> names;  // classes, interfaces, member and top-level functions, fields
   std::vector<std::string> traceStrings;
   CodeCounts counts;
+  source_lines::JumpCounts jumps;
 };
 
 bool IsIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
@@ -370,7 +376,8 @@ std::vector<fs::path> SourcesOf(const fs::path& movie) {
 }
 
 // The reason a movie fails the source check; "" when it passes. The decompiled code holds at least as many of
-// each operator as the source (short circuits, increments, conditional expressions kept), and no more empty ifs.
+// each operator as the source (short circuits, increments, conditional expressions kept), of each labelled break,
+// continue, else if and labelled statement, and no more empty ifs.
 std::string SourceCheck(const MovieText& movie, const SourceFacts& facts) {
   // A name or string that no ABC block holds was not compiled into this movie (the source beside it is newer
   // or older than the movie): nothing a decompiler could show.
@@ -389,6 +396,14 @@ std::string SourceCheck(const MovieText& movie, const SourceFacts& facts) {
              " of " + std::to_string(facts.counts.operators[k]);
     }
   }
+  // the jumps of the source come back as the statements they were: no goto stands for a break or continue
+  const source_lines::JumpCounts jumps = source_lines::CountJumps(CodeOnly(movie.text, false));
+  for (size_t k = 0; k < std::size(jumps.counts); ++k) {
+    if (jumps.counts[k] < facts.jumps.counts[k]) {
+      return std::string("fewer ") + source_lines::JumpCounts::kNames[k] + " than the source: " +
+             std::to_string(jumps.counts[k]) + " of " + std::to_string(facts.jumps.counts[k]);
+    }
+  }
   if (decompiled.emptyIfs > facts.counts.emptyIfs) {
     return "empty if blocks the source does not have: " + std::to_string(decompiled.emptyIfs) + ", source " +
            std::to_string(facts.counts.emptyIfs);
@@ -398,11 +413,18 @@ std::string SourceCheck(const MovieText& movie, const SourceFacts& facts) {
 
 // Movies with sources that fail the check, each with the reason it cannot pass. Kept up to date by the test: a
 // movie that passes while listed fails it as much as one that fails while not listed.
-const std::map<std::string, std::string> kKnownSourceFailures = {};
+const std::map<std::string, std::string> kKnownSourceFailures = {
+    {"ruffle/tests/tests/swfs/avm2/localconnection/test.swf",
+     "an else if chain whose every branch returns: the compiler writes it as it writes ifs one after the other, "
+     "and it prints as those"},
+    {"ruffle/tests/tests/swfs/avm2/xml_normalize/test.swf",
+     "an else if chain whose every branch returns: the compiler writes it as it writes ifs one after the other, "
+     "and it prints as those"},
+};
 
 // The share of the sources' lines that read the same in the decompiled text (source_lines.h), over every movie
 // checked: it may rise, never fall below this.
-constexpr double kLineSharePercent = 75.05;
+constexpr double kLineSharePercent = 75.41;
 
 bool UseMovie(const testing_support::CorpusMovie& m) { return m.script == "AS3" && m.signature != "none"; }
 
@@ -439,8 +461,11 @@ TEST(As3Corpus, SourceCheck) {
       const std::string text = ReadFile(src);
       sourceTexts.push_back(text);
       ScanSource(text, facts);
-      const CodeCounts counts = Count(CodeOnly(text, true));
+      const std::string code = CodeOnly(text, true);
+      const CodeCounts counts = Count(code);
       for (size_t k = 0; k < 5; ++k) facts.counts.operators[k] += counts.operators[k];
+      const source_lines::JumpCounts jumps = source_lines::CountJumps(code);
+      for (size_t k = 0; k < std::size(jumps.counts); ++k) facts.jumps.counts[k] += jumps.counts[k];
       facts.counts.emptyIfs += counts.emptyIfs;
     }
     const MovieText text = DecompileMovie(m.path);

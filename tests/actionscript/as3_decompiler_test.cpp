@@ -339,8 +339,110 @@ std::vector<FlowCase> FlowCases() {
     m.Place("test1").Op({0xD1}).Branch(0x11, "body1");
     m.Place("exit1").Op({0x47});
     cases.push_back({"labeled_break", m.Done(),
-                     {{R"(^\t\t\tL0:$)", 1}, {R"(^\t\t\twhile\( param1 \)$)", 1}, {R"(^\t+break L0;$)", 1},
+                     {{R"(^\t\t\tL0:$)", 1}, {R"(^\t\t\twhile\( param1 \)$)", 1}, {R"(^\t+if\( _local_2 \) break L0;$)", 1},
                       {R"(^\t+if\( param1 \) break;$)", 1}, {R"(trace\("a"\);)", 1}, {R"(goto|// L)", 0}}});
+  }
+  // if (param1 == 0) trace("a"); else if (param1 == 1) trace("b"); else trace("c"); as the last statement of a
+  // loop's body and on its own: every branch but the last jumps to the end.
+  for (const bool inLoop : {false, true}) {
+    Asm m;
+    if (inLoop) m.Branch(0x10, "test").Place("body").Op({0x09});
+    m.Op({0xD1, 0x24, 0}).Branch(0x14, "next1").Op(Trace(a)).Branch(0x10, "end");
+    m.Place("next1").Op({0xD1, 0x24, 1}).Branch(0x14, "next2").Op(Trace(b)).Branch(0x10, "end");
+    m.Place("next2").Op(Trace(c));
+    m.Place("end");
+    if (inLoop) m.Place("test").Op({0xD2}).Branch(0x11, "body");
+    m.Op({0x47});
+    cases.push_back({inLoop ? "else_if_chain_in_loop" : "else_if_chain", m.Done(),
+                     {{R"(^\t+if\( param1==0 \)$)", 1}, {R"(^\t+else if\( param1==1 \)$)", 1}, {R"(^\t+else$)", 1},
+                      {R"(trace\("a"\);)", 1}, {R"(trace\("b"\);)", 1}, {R"(trace\("c"\);)", 1},
+                      {R"(goto|// L|continue)", 0}}});
+  }
+  // if (param1 == 0) { } else if (param1 == 1) trace("a"); else trace("b"); the empty block jumps to the end
+  {
+    Asm m;
+    m.Op({0xD1, 0x24, 0}).Branch(0x14, "next1").Branch(0x10, "end");
+    m.Place("next1").Op({0xD1, 0x24, 1}).Branch(0x14, "next2").Op(Trace(a)).Branch(0x10, "end");
+    m.Place("next2").Op(Trace(b));
+    m.Place("end").Op({0x47});
+    cases.push_back({"empty_then_else_if", m.Done(),
+                     {{R"(^\t\t\tif\( param1==0 \)\n\t\t\t\{\n\t\t\t\}\n\t\t\telse if\( param1==1 \)$)", 1},
+                      {R"(^\t\t\telse$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1}, {R"(^\t\t\t\ttrace\("b"\);$)", 1},
+                      {R"(goto|// L)", 0}}});
+  }
+  // if (!true) trace("a"); trace("b"); the compiler works the test out and jumps over the block
+  {
+    Asm m;
+    m.Branch(0x10, "skip").Op(Trace(a));
+    m.Place("skip").Op(Trace(b)).Op({0x47});
+    cases.push_back({"constant_false_test", m.Done(),
+                     {{R"(^\t\t\tif\( !true \)$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1}, {R"(^\t\t\ttrace\("b"\);$)", 1},
+                      {R"(goto|// L)", 0}}});
+  }
+  // woohoo: { while (true) { break woohoo; } trace("a"); } trace("b");
+  {
+    Asm m;
+    m.Branch(0x10, "test");
+    m.Place("body").Op({0x09}).Branch(0x10, "end");
+    m.Place("test").Op({0x26}).Branch(0x11, "body").Op(Trace(a));
+    m.Place("end").Op(Trace(b)).Op({0x47});
+    cases.push_back({"break_labelled_block", m.Done(),
+                     {{R"(^\t\t\tL0:$)", 1}, {R"(^\t\t\t\{$)", 1}, {R"(^\t\t\t\twhile\( true \)$)", 1},
+                      {R"(^\t\t\t\t\tbreak L0;$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1}, {R"(^\t\t\ttrace\("b"\);$)", 1},
+                      {R"(goto|// L)", 0}}});
+  }
+  // L: for (_local_2 = 0; _local_2 < 10; _local_2++) { while (param1) { if (_local_3) continue L; trace("a"); }
+  // trace("b"); }
+  {
+    Asm m;
+    m.Op({0x24, 0, 0xD6}).Branch(0x10, "test1");
+    m.Place("body1").Op({0x09}).Branch(0x10, "test2");
+    m.Place("body2").Op({0x09, 0xD3}).Branch(0x12, "skip").Branch(0x10, "update");
+    m.Place("skip").Op(Trace(a));
+    m.Place("test2").Op({0xD1}).Branch(0x11, "body2");
+    m.Op(Trace(b));
+    m.Place("update").Op({0xC2, 2});
+    m.Place("test1").Op({0xD2, 0x24, 10}).Branch(0x15, "body1").Op({0x47});
+    cases.push_back({"continue_outer_loop", m.Done(),
+                     {{R"(^\t\t\tL[0-9]+:$)", 1}, {R"(^\t\t\tfor\( var _local_2:int = 0; _local_2<10; _local_2\+\+ \)$)", 1},
+                      {R"(^\t\t\t\twhile\( param1 \)$)", 1}, {R"(^\t\t\t\t\tif\( _local_3 \) continue L[0-9]+;$)", 1},
+                      {R"(^\t\t\t\ttrace\("b"\);$)", 1}, {R"(goto|// L)", 0}}});
+  }
+  // while (param1 < 10) { continue; trace("a"); } trace("b"): nothing reaches the trace after the continue
+  {
+    Asm m;
+    m.Branch(0x10, "test");
+    m.Place("body").Op({0x09}).Branch(0x10, "test").Op(Trace(a));
+    m.Place("test").Op({0xD1, 0x24, 10}).Branch(0x15, "body").Op(Trace(b)).Op({0x47});
+    cases.push_back({"dead_code_after_continue", m.Done(),
+                     {{R"(^\t\t\twhile\( param1<10 \)$)", 1}, {R"(^\t\t\t\tcontinue;\n\t\t\t\ttrace\("a"\);$)", 1},
+                      {R"(^\t\t\ttrace\("b"\);$)", 1}, {R"(goto|// L)", 0}}});
+  }
+  // for (_local_3 in param1.a) trace(_local_3); as the later compiler writes it: the object's register set before
+  // the index's, neither a variable of the source
+  {
+    const uint8_t mnA = static_cast<uint8_t>(FirstExtraMultiname(probe));
+    Asm m;
+    m.Op({0xD1, 0x66, mnA, 0x82, 0x63, 5, 0x24, 0, 0x63, 4}).Branch(0x10, "test");
+    m.Place("body").Op({0x09, 0x62, 5, 0x62, 4, 0x1E, 0x82, 0xD7, 0x5D, kMnTrace, 0xD3, 0x4F, kMnTrace, 1});
+    m.Place("test").Op({0x32, 5, 4}).Branch(0x11, "body").Op({0x08, 5, 0x08, 4, 0x47});
+    cases.push_back({"for_in_registers_object_first", m.Done(),
+                     {{R"(^\t\t\tfor\( var _local_3:\* in param1\.a \)$)", 1}, {R"(^\t\t\t\ttrace\(_local_3\);$)", 1},
+                      {R"(_local_[45])", 0}}});
+  }
+  // for (param1[_local_2++] in param1) trace("a"): the target's index is worked out at each step, before the
+  // store; the older compiler keeps it in a register, the newer one leaves it on the stack
+  for (const bool inRegister : {true, false}) {
+    const uint8_t mnRuntime = static_cast<uint8_t>(FirstExtraMultiname(probe) + 4);  // past "a" "b" "c" "e"
+    Asm m;
+    m.Op({0xD1, 0x82, 0x63, 4, 0x24, 0, 0x63, 5}).Branch(0x10, "test");
+    m.Place("body").Op({0x09, 0xD1, 0xD2, 0x75, 0x2A, 0x91, 0x82, 0xD6});
+    if (inRegister) m.Op({0x63, 6, 0x62, 6});
+    m.Op({0x62, 4, 0x62, 5, 0x1E, 0x61, mnRuntime}).Op(Trace(a));
+    m.Place("test").Op({0x32, 4, 5}).Branch(0x11, "body").Op({0x08, 5, 0x08, 4, 0x47});
+    cases.push_back({inRegister ? "for_in_target_steps_in_register" : "for_in_target_steps", m.Done(),
+                     {{R"(^\t\t\tfor\( param1\[_local_2\+\+\] in param1 \)$)", 1}, {R"(^\t\t\t\ttrace\("a"\);$)", 1},
+                      {R"(_local_[456])", 0}}});
   }
   // A nested function that creates itself, and an unknown opcode.
   {
@@ -371,6 +473,37 @@ TEST_P(As3Flow, PrintsEachStatementOnce) {
 
 INSTANTIATE_TEST_SUITE_P(All, As3Flow, ::testing::ValuesIn(FlowCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Names of other packages read by a method of the class and by a function of the script's own: each prints as
+// the source wrote it, with the import that finds it in the package block or before the file's own part.
+TEST(AbcModel, PackageNamesPrintWithTheirImports) {
+  AbcFixture f = OneMethod({}, {"a", "expectEq"}, 1);
+  f.packageNames = {{"avmplus", "describeType"}, {"avmplus", "INCLUDE_TRAITS"}, {"com.adobe.test", "Assert", true}};
+  const uint8_t a = static_cast<uint8_t>(FirstExtraString(f)), expectEq = static_cast<uint8_t>(FirstExtraMultiname(f) + 1);
+  const uint8_t describe = static_cast<uint8_t>(PackageNameMultiname(f, 0)), traits = describe + 1, assert = describe + 2;
+  // describeType(param1,INCLUDE_TRAITS); Assert.expectEq("a"); new Assert(); trace(INCLUDE_TRAITS);
+  const Bytes code = {0x5D, describe, 0xD1, 0x60, traits, 0x4F, describe, 2, 0x60, assert, 0x2C, a, 0x4F, expectEq, 1,
+                      0x5D, assert, 0x4A, assert, 0, 0x29, 0x5D, kMnTrace, 0x64, 0x66, traits, 0x4F, kMnTrace, 1, 0x47};
+  f.methods[0].code = code;
+  f.scriptFunctions.push_back({"check", code, 1});
+  const Decompiled d = Decompile(BuildAbc(f));
+  ASSERT_TRUE(d.model->Complete()) << d.model->Error();
+  const std::string body = "describeType(param1,INCLUDE_TRAITS);\n{0}Assert.expectEq(\"a\");\n{0}new Assert();\n"
+                           "{0}trace(INCLUDE_TRAITS);\n";
+  auto lines = [&](const std::string& indent) {
+    std::string text = indent + body;
+    for (size_t at; (at = text.find("{0}")) != std::string::npos;) text.replace(at, 3, indent);
+    return text;
+  };
+  const std::string main = "package game\n{\n\timport flash.display.*;\n\timport avmplus.*;\n"
+                           "\timport com.adobe.test.*;\n\n\tpublic class Main extends Sprite\n";
+  EXPECT_EQ(d.text.compare(0, main.size(), main), 0) << d.text;
+  EXPECT_NE(d.text.find("\t\tpublic function run( param1:int )\n\t\t{\n" + lines("\t\t\t") + "\t\t}\n"),
+            std::string::npos) << d.text;
+  const std::string file = "}\n\nimport avmplus.*;\nimport com.adobe.test.*;\n\nfunction check( param1:int )\n{\n" +
+                           lines("\t") + "}\n";
+  EXPECT_NE(d.text.find(file), std::string::npos) << d.text;
+}
 
 TEST(AbcModel, TruncatedAtEveryByteStillDecompiles) {
   AbcFixture f = OneMethod(Cat({Trace(10), {0x47}}), {"a"});

@@ -80,6 +80,14 @@ struct AbcFixture {
   std::vector<std::string> metadata;     // the names of metadata entries (no items) on method 0's trait
   uint8_t runAttributes = 0;             // the attributes of method 0's trait: final 0x10, override 0x20
   std::vector<double> doubles;           // the double pool, from index 1
+  // Names of other packages (PackageNameMultiname): a QName in the package's namespace, or (inSet) a name in the
+  // namespace set {public, the package} as a compiler writes a name the source imports.
+  struct PackageName {
+    std::string package, name;
+    bool inSet = false;
+  };
+  std::vector<PackageName> packageNames;
+  std::vector<FixtureMethod> scriptFunctions;  // functions of the script's own (its private namespace)
 };
 
 // String pool: 1 package, 2 "Main", 3 base, 4 "flash.display", 5 "int", 6 "Vector", 7 "__AS3__.vec",
@@ -107,6 +115,10 @@ inline uint32_t NamespacedRunMultiname(const AbcFixture& f) { return ScriptSlotM
 inline uint32_t AnyNameMultiname(const AbcFixture& f) { return NamespacedRunMultiname(f) + 1; }
 // Helper's "shared" and "own", then "run" in a namespace from the stack (ns::run).
 inline uint32_t RuntimeNamespaceMultiname(const AbcFixture& f) { return AnyNameMultiname(f) + 4; }
+// Name i of packageNames, then the script's functions.
+inline uint32_t PackageNameMultiname(const AbcFixture& f, size_t i) {
+  return RuntimeNamespaceMultiname(f) + 1 + static_cast<uint32_t>(i);
+}
 
 inline Bytes BuildAbc(const AbcFixture& f) {
   Bytes out = {0x10, 0x00, 0x2E, 0x00};  // minor 16, major 46
@@ -136,6 +148,10 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   strings.insert(strings.end(), f.metadata.begin(), f.metadata.end());
   const uint32_t strShared = static_cast<uint32_t>(strings.size()) + 1;  // then "own" and Helper's namespace
   strings.insert(strings.end(), {"shared", "own", "Main.as$1:Helper"});
+  const uint32_t strPackages = static_cast<uint32_t>(strings.size()) + 1;  // each package, then its name
+  for (const auto& p : f.packageNames) strings.insert(strings.end(), {p.package, p.name});
+  const uint32_t strFunctions = static_cast<uint32_t>(strings.size()) + 1;
+  for (const auto& m : f.scriptFunctions) strings.push_back(m.name);
   const uint32_t strHelper = firstLater + static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size());
   U30(out, static_cast<uint32_t>(strings.size() + 1));
   for (const auto& s : strings) {
@@ -144,7 +160,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   }
   // Namespaces: 1 package (own), 2 flash.display, 3 public "", 4 __AS3__.vec, 5 the script's private one,
   // 6 the namespace of methodNamespace, 7 Helper's private one
-  U30(out, 8);
+  U30(out, 8 + static_cast<uint32_t>(f.packageNames.size()));
   out.push_back(f.internalClass ? 0x17 : 0x16); U30(out, 1);
   out.push_back(0x16); U30(out, 4);
   out.push_back(0x16); U30(out, 0);  // index 0: the empty string
@@ -152,9 +168,22 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   out.push_back(0x05); U30(out, strHelper + 1);
   out.push_back(0x08); U30(out, strHelper + 2);
   out.push_back(0x05); U30(out, strShared + 2);
-  out.push_back(2);  // one ns set: the public namespace
+  for (size_t i = 0; i < f.packageNames.size(); ++i) {  // 8, ...: the other packages
+    out.push_back(0x16);
+    U30(out, strPackages + 2 * static_cast<uint32_t>(i));
+  }
+  size_t sets = 0;
+  for (const auto& p : f.packageNames) sets += p.inSet ? 1 : 0;
+  U30(out, 2 + static_cast<uint32_t>(sets));  // ns set 1: the public namespace; then {public, package} for each
   out.push_back(1); U30(out, 3);
-  const uint32_t later = static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size()) + 8;
+  for (size_t i = 0; i < f.packageNames.size(); ++i) {
+    if (!f.packageNames[i].inSet) continue;
+    out.push_back(2);
+    U30(out, 3);
+    U30(out, 8 + static_cast<uint32_t>(i));
+  }
+  const uint32_t later = static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size() + f.packageNames.size() +
+                                               f.scriptFunctions.size()) + 8;
   const uint32_t multinames = 8 + static_cast<uint32_t>(f.methods.size() + f.extraStrings.size()) + later;
   U30(out, multinames + 1);
   auto qname = [&](uint32_t ns, uint32_t name) { out.push_back(0x07); U30(out, ns); U30(out, name); };
@@ -180,10 +209,21 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   qname(5, strShared);      // shared, in the script's private namespace
   qname(7, strShared + 1);  // own, in Helper's
   out.push_back(0x0F); U30(out, strHelper + 4);  // run, in the namespace on the stack
+  for (size_t i = 0, set = 2; i < f.packageNames.size(); ++i) {
+    const uint32_t name = strPackages + 2 * static_cast<uint32_t>(i) + 1;
+    if (f.packageNames[i].inSet) {
+      out.push_back(0x09); U30(out, name); U30(out, static_cast<uint32_t>(set++));
+    } else {
+      qname(8 + static_cast<uint32_t>(i), name);
+    }
+  }
+  const uint32_t mnFunctions = PackageNameMultiname(f, f.packageNames.size());
+  for (size_t i = 0; i < f.scriptFunctions.size(); ++i) qname(5, strFunctions + static_cast<uint32_t>(i));
   const uint32_t mnHelper = mnFirstLater + static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size());  // Methods: 0 the constructor, 1..n the instance methods, n+1 the class init, n+2 the script init, n+3 and n+4
   // Helper's constructor and class init.
   const uint32_t n = static_cast<uint32_t>(f.methods.size());
-  U30(out, n + 5);
+  const uint32_t functions = static_cast<uint32_t>(f.scriptFunctions.size());  // methods n+5, ...
+  U30(out, n + 5 + functions);
   auto method = [&](uint32_t params) {
     U30(out, params);
     U30(out, 0);                                   // return type any
@@ -198,6 +238,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   }
   for (const auto& m : f.methods) method(m.params);
   for (int k = 0; k < 4; ++k) method(0);
+  for (const auto& m : f.scriptFunctions) method(m.params);
   U30(out, static_cast<uint32_t>(f.metadata.size()));  // metadata: names after "run"
   for (size_t k = 0; k < f.metadata.size(); ++k) {
     U30(out, strHelper + 5 + static_cast<uint32_t>(k));
@@ -264,7 +305,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   out.push_back(1);  // one script
   U30(out, n + 2);
   U30(out, 1 + (f.privateClass ? 1 : 0) + static_cast<uint32_t>(f.scriptSlots.size()) +
-               (f.methodNamespace.empty() ? 0 : 1));
+               (f.methodNamespace.empty() ? 0 : 1) + functions);
   U30(out, 1);  // the class Main
   out.push_back(0x04);
   U30(out, 0);
@@ -285,8 +326,15 @@ inline Bytes BuildAbc(const AbcFixture& f) {
     U30(out, 6);
     out.push_back(0x08);
   }
+  for (uint32_t k = 0; k < functions; ++k) {  // function name( ) of the script
+    U30(out, mnFunctions + k);
+    out.push_back(0x01);
+    U30(out, 0);
+    U30(out, n + 5 + k);
+  }
   // Bodies
-  U30(out, n + 1 + (f.classInitCode.empty() ? 0 : 1) + (f.scriptInitCode.empty() ? 0 : 1) + (f.privateClass ? 1 : 0));
+  U30(out, n + 1 + (f.classInitCode.empty() ? 0 : 1) + (f.scriptInitCode.empty() ? 0 : 1) + (f.privateClass ? 1 : 0) +
+               functions);
   auto body = [&](uint32_t index, const Bytes& code, uint32_t locals, const std::vector<FixtureException>& table,
                   const std::vector<uint32_t>& slots = {}) {
     U30(out, index);
@@ -319,6 +367,10 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   if (!f.classInitCode.empty()) body(n + 1, f.classInitCode, 2, {});
   if (!f.scriptInitCode.empty()) body(n + 2, f.scriptInitCode, 2, {});
   if (f.privateClass) body(n + 3, {0xD0, 0x30, 0xD0, 0x49, 0x00, 0x47}, 1, {});
+  for (uint32_t k = 0; k < functions; ++k) {
+    const FixtureMethod& m = f.scriptFunctions[k];
+    body(n + 5 + k, m.code, m.locals, m.exceptions, m.activationSlots);
+  }
   return out;
 }
 

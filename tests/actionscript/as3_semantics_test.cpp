@@ -795,7 +795,7 @@ const ExactCase kExact[] = {
      },
      "\t\t\twhile( param1 )\n\t\t\t{\n\t\t\t\tif( param2 ) continue;\n\t\t\t\ttrace(\"a\");\n\t\t\t}\n"},
     // a counted loop with one continue that runs the update and one that skips it: the update stays after the
-    // body, the first continue goes to it as a goto
+    // body, the first continue is the other arm of an if around the rest
     {"continues_to_and_past_the_update",
      [](const Names& n) {
        return Body(CountedLoop([&](Asm& m) {
@@ -803,8 +803,8 @@ const ExactCase kExact[] = {
          m.Place("next").Op({0xD2}).Branch(0x11, "test").Op(n.Trace("a"));
        }));
      },
-     "\t\t\tvar _local_3:int = 0;\n\t\t\twhile( _local_3<10 )\n\t\t\t{\n\t\t\t\tif( param1 )\n\t\t\t\t{\n\t\t\t\t\t// goto L29\n"
-     "\t\t\t\t}\n\t\t\t\tif( param2 ) continue;\n\t\t\t\ttrace(\"a\");\n\t\t\t\t// L29:\n\t\t\t\t_local_3++;\n\t\t\t}\n"},
+     "\t\t\tvar _local_3:int = 0;\n\t\t\twhile( _local_3<10 )\n\t\t\t{\n\t\t\t\tif( !param1 )\n\t\t\t\t{\n"
+     "\t\t\t\t\tif( param2 ) continue;\n\t\t\t\t\ttrace(\"a\");\n\t\t\t\t}\n\t\t\t\t_local_3++;\n\t\t\t}\n"},
     // with (param1) { try { trace("a"); } catch (e:Error) { trace("b"); } }: the handler pushes the with's
     // object again, which opens no with of its own
     {"with_around_a_try",

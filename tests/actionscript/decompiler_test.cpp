@@ -471,6 +471,37 @@ const ExactCase kExact[] = {
     {"bitwise_not", [] { return CAsm().Str("b").Var("a").Dbl(4294967295.0).Op(0x62).Op(0x1D).Build(); }, "b = ~a;\n"},
     {"for_loop_from_init_and_last_step", [] { return CountedWhile(false); },
      "for(i = 0; i < 10; i++)\n{\n\ttrace(\"a\");\n} // end for\n"},
+    // for (i = 0; i < 10; i++) as Ming lays it out: a jump over the update to the test, the body jumping back
+    // to the update
+    {"for_loop_with_its_update_first",
+     [] {
+       CAsm a;
+       a.Set("i", 0).Jump("test").Label("update");
+       return Increment(a).Label("test").Var("i").Int(10).Op(0x48).Op(0x12).If("end").Trace("a").Jump("update")
+           .Label("end").Build();
+     },
+     "for(i = 0; i < 10; i++)\n{\n\ttrace(\"a\");\n} // end for\n"},
+    // !(a == b) as the compilers write a != b, in a value and in a test; !(a < b) stays (NaN)
+    {"negated_equality",
+     [] {
+       return CAsm().Str("x").Var("a").Var("b").Op(0x49).Op(0x12).Op(0x1D)
+           .Str("y").Var("a").Var("b").Op(0x66).Op(0x12).Op(0x1D)
+           .Str("z").Var("a").Var("b").Op(0x48).Op(0x12).Op(0x1D)
+           .Var("a").Var("b").Op(0x49).If("skip").Trace("t").Label("skip").Build();
+     },
+     "x = a != b;\ny = a !== b;\nz = !(a < b);\nif(a != b)\n{\n\ttrace(\"t\");\n} // end if\n"},
+    // for (a[i++] in o) as Flash writes it: each key is stored at the target, the index stepped there
+    {"for_in_target_with_a_step",
+     [] {
+       CAsm a;
+       a.Var("o").Op(0x55).Label("top").Store(0).Null().Op(0x49).If("end").Var("a").Var("i");
+       return Increment(a).Reg(0).Op(0x4F).Trace("x").Jump("top").Label("end").Build();
+     },
+     "for(a[i++] in o)\n{\n\ttrace(\"x\");\n} // end for\n"},
+    // var /:x = 1 and var "a b" = 2 have no var statement of their own
+    {"define_local_by_path",
+     [] { return CAsm().Str("/:x").Int(1).Op(0x3C).Str("a b").Int(2).Op(0x3C).Str("n").Int(3).Op(0x3C).Build(); },
+     "set(\"/:x\", 1);\nset(\"a b\", 2);\nvar n = 3;\n"},
     {"a_continue_keeps_the_while", [] { return CountedWhile(true); },
      "i = 0;\nwhile(i < 10)\n{\n\ttrace(\"a\");\n\tif(c)\n\t{\n\t\tcontinue;\n\t} // end if\n\ti++;\n} // end while\n"},
     {"else_if",

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace source_lines {
@@ -191,6 +192,62 @@ inline LineShare MeasureLines(const std::vector<std::string>& sources, const std
     }
   }
   return share;
+}
+
+// The jumps a structurer must recover, in the code of a text (comments and string literals taken out by the
+// caller): break and continue naming a label, every continue, else if, and the labelled statements that a break
+// or continue names. Per movie the decompiled text holds at least as many of each as the source.
+struct JumpCounts {
+  static constexpr const char* kNames[] = {"break label", "continue", "else if", "labelled statement"};
+  size_t counts[4] = {};
+};
+
+inline JumpCounts CountJumps(const std::string& code) {
+  JumpCounts out;
+  auto wordAt = [&](size_t at, const char* word) {
+    const size_t n = std::char_traits<char>::length(word);
+    return code.compare(at, n, word) == 0 && (at == 0 || !IsWordChar(code[at - 1])) &&
+           (at + n >= code.size() || !IsWordChar(code[at + n]));
+  };
+  auto skipBlanks = [&](size_t at) {
+    while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at]))) ++at;
+    return at;
+  };
+  auto wordFrom = [&](size_t at) {
+    size_t end = at;
+    while (end < code.size() && IsWordChar(code[end])) ++end;
+    return code.substr(at, end - at);
+  };
+  std::set<std::string> named;  // the labels that a break or continue names
+  for (size_t at = 0; at < code.size(); ++at) {
+    if (!IsWordChar(code[at]) || (at > 0 && IsWordChar(code[at - 1]))) continue;
+    const bool isBreak = wordAt(at, "break"), isContinue = wordAt(at, "continue");
+    if (isBreak || isContinue) {
+      size_t next = at + (isBreak ? 5 : 8);  // the label on the same line (a line break ends the statement)
+      while (next < code.size() && (code[next] == ' ' || code[next] == '\t')) ++next;
+      const std::string label = next < code.size() && IsWordChar(code[next]) ? wordFrom(next) : "";
+      if (isContinue) ++out.counts[1];
+      if (!label.empty()) {
+        if (isBreak) ++out.counts[0];
+        named.insert(label);
+      }
+    } else if (wordAt(at, "else") && wordAt(skipBlanks(at + 4), "if")) {
+      ++out.counts[2];
+    }
+  }
+  // a label: a name followed by a colon where a statement starts (after ; { } or at the start of a line)
+  for (size_t at = 0; at < code.size(); ++at) {
+    if (!IsWordChar(code[at]) || (at > 0 && IsWordChar(code[at - 1]))) continue;
+    size_t before = at;
+    while (before > 0 && (code[before - 1] == ' ' || code[before - 1] == '\t')) --before;
+    if (before > 0 && std::string_view(";{}\n").find(code[before - 1]) == std::string_view::npos) continue;
+    const std::string word = wordFrom(at);
+    const size_t colon = skipBlanks(at + word.size());
+    if (colon < code.size() && code[colon] == ':' && (colon + 1 >= code.size() || code[colon + 1] != ':') &&
+        named.count(word))
+      ++out.counts[3];
+  }
+  return out;
 }
 
 }  // namespace source_lines

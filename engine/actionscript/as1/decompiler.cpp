@@ -292,11 +292,18 @@ std::string CAs1Decompiler::Condition(uint32_t branch) {
   // an assignment)
   m_bLooseCondition = text.size() > 1 && text.front() == '(' && text.back() == ')' &&
                       PrecOf(TruthValue(value)) < flow::prec::kPrecOr;
+  m_strNegatedCondition.clear();
+  if (text == OperandText(value)) NegatedEquality(value, &m_strNegatedCondition);
   return text;
 }
 
 std::string CAs1Decompiler::HeadCondition(uint32_t branch, bool taken, std::string* raw) {
   std::string head = flow::CFlowFrontEnd::HeadCondition(branch, taken, raw);
+  // !(a == b) reads a != b (not so for < and >, which NaN makes differ from >= and <=)
+  if (!taken && !m_strNegatedCondition.empty()) {
+    head = m_strNegatedCondition;
+    StripParens(head);
+  }
   // The raw condition becomes the test of a conditional expression when both arms only leave a value, and
   // stands there without one pair of parentheses: one that binds less tightly keeps its own
   // ((a ? b : c) ? d : e reads otherwise as a ? b : (c ? d : e)).
@@ -365,6 +372,29 @@ ActionValue CAs1Decompiler::TruthValue(const ActionValue& value) {
 }
 
 std::string CAs1Decompiler::TruthText(const ActionValue& value) { return OperandText(TruthValue(value)); }
+
+bool CAs1Decompiler::NegatedEquality(const ActionValue& value, std::string* out, std::string* op) {
+  static const std::pair<const char*, const char*> kFlip[] = {{"==", "!="}, {"!=", "=="}, {"===", "!=="}, {"!==", "==="}};
+  const char* flipped = nullptr;
+  for (const auto& [from, to] : kFlip) {
+    if (value.m_strOperator == from) flipped = to;
+  }
+  if (!flipped || PrecOf(value) != flow::prec::kPrecEquality || flow::CRawForms::On()) return false;
+  // the text is "(" left " op " right ")", the left operand as m_strLeft or without its parentheses
+  const std::string& text = value.m_strText;
+  const std::string middle = " " + value.m_strOperator + " ";
+  std::string left = value.m_strLeft;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (text.size() > left.size() + middle.size() + 1 && text.compare(1, left.size(), left) == 0 &&
+        text.compare(1 + left.size(), middle.size(), middle) == 0) {
+      *out = "(" + left + " " + flipped + " " + text.substr(1 + left.size() + middle.size());
+      if (op) *op = flipped;
+      return true;
+    }
+    if (!StripParens(left)) break;
+  }
+  return false;
+}
 
 std::string CAs1Decompiler::Whole(const ActionValue& value) {
   std::string text = OperandText(value);
@@ -494,6 +524,13 @@ std::string CAs1Decompiler::MemberText(const ActionValue& value, const ActionVal
   std::string index = OperandText(name);
   StripParens(index);
   return owner + "[" + index + "]";
+}
+
+void CAs1Decompiler::ComputedSet(int depth, const ActionValue& name, const ActionValue& value) {
+  std::string v = OperandText(value);
+  if (!value.IsLiteralString()) StripParens(v);
+  Settle(depth, kAnyVariable);  // the name is known only when it runs
+  Statement(depth, "set(" + Whole(name) + ", " + v + ");");
 }
 
 std::string CAs1Decompiler::AssignText(const std::string& target, const ActionValue& value, bool compound) {

@@ -43,6 +43,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void PrintNest(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
   bool PrintLoop(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) override;
   std::string LabelName(int32_t index) override;
+  bool OnlyValues(uint32_t from, uint32_t to) const override;
   std::string& Out() override { return m_out; }
   size_t StackDepth() override { return m_ctx.Depth(); }
   std::string PopText() override;
@@ -83,6 +84,9 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // the boolean those make is the test inside it.
   static ActionValue TruthValue(const ActionValue& value);
   static std::string TruthText(const ActionValue& value);
+  // The negation of an equality test "(a == b)" as a test of its own, "(a != b)" (=== and !== alike): true and
+  // the text in *out when value is one, its text as the operator made it.
+  static bool NegatedEquality(const ActionValue& value, std::string* out, std::string* op = nullptr);
   // Whether value is a literal the byte code pushed.
   static bool IsConstant(const ActionValue& value);
   // Whether value is a number or a boolean whatever the variables in it hold.
@@ -159,6 +163,8 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // The value of an assignment to target, or the increment / decrement form when it is one.
   // "target = value", or the compound form ("target += y") of a binary operation on target itself, unless
   // `compound` is false (a declaration).
+  // set(name, value): the statement that stores into a variable named by a text.
+  void ComputedSet(int depth, const ActionValue& name, const ActionValue& value);
   static std::string AssignText(const std::string& target, const ActionValue& value, bool compound = true);
   // The statement of a getURL or getURL2 with its URL, target and flags: the load or call the source wrote.
   static std::string LoadStatement(const ActionValue& url, const ActionValue& target, uint8_t flags);
@@ -178,6 +184,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   std::vector<std::pair<int, size_t>> m_vecBlockBases;  // per depth of the blocks open: the stack depth it began at
   bool m_bUnderflowNoted = false;
   bool m_bLooseCondition = false;  // the last condition binds less tightly than ||
+  std::string m_strNegatedCondition;  // the last condition negated as an equality test of its own, or ""
   std::pair<std::string, std::string> m_lastStrictEquals;
   std::set<uint32_t> m_setLabels;
   int m_nFunctionDepth = 0;

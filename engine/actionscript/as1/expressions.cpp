@@ -109,6 +109,17 @@ std::string LevelOf(const ActionValue& target) {
 
 }  // namespace
 
+bool CAs1Decompiler::OnlyValues(uint32_t from, uint32_t to) const {
+  for (uint32_t k = from; k < to && k < m_actions.size(); ++k) {
+    const uint8_t code = m_actions[k].m_nCode;
+    // push, getVariable, getMember, pushDuplicate, not, typeof and the operators
+    if (code != 0x96 && code != 0x1C && code != 0x4E && code != 0x4C && code != 0x12 && code != 0x44 &&
+        !BinaryOperator(code))
+      return false;
+  }
+  return true;
+}
+
 // getURL and getURL2 carry every load of the language: the flags give the send method (bits 0-1: none, GET,
 // POST), a target that is a sprite (bit 6) and a load of variables (bit 7); a level is a target "_levelN", and a
 // URL "FSCommand:name" calls the host.
@@ -238,6 +249,16 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       const bool unordered = a.m_strOperator == "<" || a.m_strOperator == ">";
       const bool boolean = negation || a.m_nKind == kValueBoolean || PrecOf(a) == flow::prec::kPrecEquality ||
                            (PrecOf(a) == flow::prec::kPrecRelational && !unordered) || text != OperandText(a);
+      // !(a == b) is a != b, itself an equality test that a second Not turns back
+      std::string negated, op;
+      if (text == OperandText(a) && NegatedEquality(a, &negated, &op)) {
+        PushOperation(std::move(negated), flow::prec::kPrecEquality);
+        m_ctx.Top().m_bNumeric = true;
+        m_ctx.Top().m_strOperator = op;
+        m_ctx.Top().m_strLeft = a.m_strLeft;
+        m_ctx.Top().m_bReadOnly = a.m_bReadOnly;
+        return i + 1;
+      }
       NegateCondition(text);
       Push(text);
       m_ctx.Top().m_bNumeric = true;
@@ -289,10 +310,7 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
       if (name.IsLiteralString() && NameText(name) == name.m_strText) {
         Assign(depth, name.m_strText, value, AssignText(name.m_strText, value));
       } else {
-        std::string v = OperandText(value);
-        if (!value.IsLiteralString()) StripParens(v);
-        Settle(depth, kAnyVariable);  // the name is known only when it runs
-        Statement(depth, "set(" + Whole(name) + ", " + v + ");");
+        ComputedSet(depth, name, value);
       }
       return i + 1;
     }
@@ -403,6 +421,11 @@ uint32_t CAs1Decompiler::ExecAction(uint32_t i, int depth) {
     case 0x3C: {  // defineLocal
       ActionValue value = Pop(), name = Pop();
       const std::string target = NameText(name);
+      if (!(name.IsLiteralString() && IsName(name.m_strText)) && !flow::CRawForms::On()) {
+        // a path or a computed name: no var statement names it ("var /:x = v" compiles nowhere), set() does
+        ComputedSet(depth, name, value);
+        return i + 1;
+      }
       Assign(depth, target, value, "var " + AssignText(target, value, false));
       return i + 1;
     }

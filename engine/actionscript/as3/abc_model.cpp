@@ -640,6 +640,30 @@ static std::string PackageOf(const AbcMultiname* name) {
   return ns->m_strName;
 }
 
+void CAbcModel::AddNameImports(const AbcMultiname* name, std::vector<std::string>& list) const {
+  // a type name's parts are names of the pool: a bounded walk, however they nest
+  std::vector<const AbcMultiname*> pending = {name};
+  for (size_t visits = 0; !pending.empty() && visits < 64; ++visits) {
+    const AbcMultiname* m = pending.back();
+    pending.pop_back();
+    if (!m) continue;
+    if (m->m_nKind == kMnTypeName) {
+      pending.push_back(GetMultiname(m->m_nBaseIndex));
+      for (const uint32_t param : m->m_vecParams) {
+        if (param != 0) pending.push_back(GetMultiname(param));
+      }
+      continue;
+    }
+    const bool qualified = m->m_nKind == kMnQName || m->m_nKind == kMnQNameA;
+    const bool set = m->m_nKind == kMnMultiname || m->m_nKind == kMnMultinameA || m->m_nKind == kMnMultinameL ||
+                     m->m_nKind == kMnMultinameLA;
+    if ((!qualified && !set) || !m->m_pNsList) continue;
+    for (const AbcNamespace* ns : m->m_pNsList->m_vecNamespaces) {
+      if (ns && ns->m_nKind == kNsPackage) AddImport(ns->m_strName, list);
+    }
+  }
+}
+
 void CAbcModel::CollectParamImports(const AbcMethod& method, std::vector<std::string>& list) const {
   for (const AbcMultiname* type : method.m_vecParamTypes) AddImport(PackageOf(type), list);
 }

@@ -208,6 +208,7 @@ struct AbcScriptInitText {
   std::map<std::string, std::string> m_mapValues;
   std::set<std::string> m_setFunctions;  // those of m_mapValues that are functions declared as such
   std::string m_strStatements;
+  std::vector<std::string> m_vecImports;  // those the names of its text need
   CTextBudget m_Budget;
 };
 
@@ -255,6 +256,10 @@ class CAbcModel {
   size_t BlockSize() const { return m_Stream.Size() - m_nBlockStart; }
 
   static void AddImport(const std::string& text, std::vector<std::string>& list);
+  // Adds the imports a name printed without its package needs to be found: the package of a name in one, every
+  // package of a name's namespace set (the compiler puts there the packages the source opened), and those of a
+  // type name's type and parameters.
+  void AddNameImports(const AbcMultiname* name, std::vector<std::string>& list) const;
   // The identifier of a namespace of kind 0x08 with a name: a namespace the player defines, or a constant of
   // the block whose value it is; "" for any other.
   std::string NamespaceIdentifier(const AbcNamespace* ns) const;

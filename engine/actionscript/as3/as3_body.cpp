@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/avm2_tables.h"
@@ -105,11 +106,12 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
   std::sort(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end());
   m_vecTargetOffsets.erase(std::unique(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end()), m_vecTargetOffsets.end());
   m_vecTargetOffsets.shrink_to_fit();
+  FindPassingRegisters(named);
   for (size_t k = 0; k < method.m_vecTraits.size(); ++k) {
     const AbcTrait& trait = *method.m_vecTraits[k];
     if (!trait.m_pSlot) continue;
     const int32_t id = trait.m_pSlot->m_nId ? trait.m_pSlot->m_nId : static_cast<int32_t>(k + 1);
-    m_slots[id] = {PlainName(trait.m_pSlot->m_pName.get()), PlainName(trait.m_pSlot->m_pType)};
+    m_slots[id] = {PlainName(trait.m_pSlot->m_pName.get()), TypeName(trait.m_pSlot->m_pType)};
   }
   FindLocalTypes();
   FindTries();
@@ -118,6 +120,36 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
 }
 
 int64_t CAs3Body::IndexOf(int64_t offset) const { return m_code.IndexOf(offset); }
+
+// The older compiler keeps the value of a part of an expression in a register of its own for a moment (the index
+// of a[i++] as a store's target: setlocal T, getlocal T), never reading it anywhere else: each read of the
+// register comes right after a store into it, with nothing that could go there from elsewhere. The debug names
+// and the parameters are variables of the source.
+void CAs3Body::FindPassingRegisters(uint32_t named) {
+  std::set<uint32_t> readAlone;  // registers read, counted, or kept by a for-in otherwise
+  int64_t stored = -1;            // the register the instruction before stores into
+  for (size_t i = 0; i < m_code.size(); ++i) {
+    const Avm2Instruction ins = m_code[i];
+    const uint8_t op = ins.m_nOpcode;
+    const int64_t storedBefore = std::exchange(stored, Avm2LocalRegister(ins, true));
+    if (const int64_t read = Avm2LocalRegister(ins, false); read >= 0) {
+      const uint32_t r = static_cast<uint32_t>(read);
+      const bool afterStore = storedBefore == read &&
+                              !std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins.m_nOffset);
+      if (afterStore && r > named && !m_names.Names().count(r)) {
+        m_setPassing.insert(r);
+      } else {
+        readAlone.insert(r);
+      }
+    } else if (op == 0x92 || op == 0x94 || op == 0xC2 || op == 0xC3) {
+      readAlone.insert(ins.m_nOperand[0]);
+    } else if (op == 0x32) {
+      readAlone.insert(ins.m_nOperand[0]);
+      readAlone.insert(ins.m_nOperand[1]);
+    }
+  }
+  for (auto it = m_setPassing.begin(); it != m_setPassing.end();) it = readAlone.count(*it) ? m_setPassing.erase(it) : std::next(it);
+}
 
 // A compiler converts each value it stores into a typed local variable to the variable's type, unless the value
 // is of that type already: a register that every store gives a value of one type (through a conversion to it,
@@ -151,7 +183,7 @@ void CAs3Body::FindLocalTypes() {
         case 0x75: case 0x84: type = "Number"; break;
         case 0x76: case 0x81: type = "Boolean"; break;
         case 0x82: type = "*"; break;
-        case 0x80: type = PlainName(Name(dup ? beforeName : lastName)); break;
+        case 0x80: type = TypeName(Name(dup ? beforeName : lastName)); break;
         case 0x2E: type = "uint"; break;  // a constant past int's range: no int variable holds it
         case 0x24: case 0x25: case 0x28: case 0x2D: case 0x2F: constant = kNumber; break;
         case 0x26: case 0x27: constant = kBoolean; break;
@@ -195,6 +227,14 @@ bool CAs3Body::IsDeadJump(uint32_t flowIndex) const {
   const std::optional<Avm2Instruction> previous = flowIndex > 0 ? Ins(flowIndex - 1) : std::nullopt;
   return ins && previous && ins->IsJump() && (EndsFlow(previous->m_nOpcode) || previous->IsJump()) &&
          !std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins->m_nOffset);
+}
+
+bool CAs3Body::OnlyValues(uint32_t from, uint32_t to) const {
+  for (uint32_t k = from; k < to; ++k) {
+    const std::optional<Avm2Instruction> ins = Ins(k);
+    if (!ins || !IsPureValue(ins->m_nOpcode)) return false;
+  }
+  return true;
 }
 
 std::optional<Avm2Instruction> CAs3Body::Ins(uint32_t flowIndex) const {
@@ -869,9 +909,15 @@ void CAs3Body::BuildFlow() {
   for (size_t k = 0; k < count; ++k) {
     flow::CFlowInstr& in = m_flow.m_vecInstrs[k];
     if (in.m_kind != flow::InstrKind::Jump || in.m_nTarget < 0 || static_cast<size_t>(in.m_nTarget) >= count) continue;
-    if (static_cast<size_t>(in.m_nTarget) > k) {  // over nothing but instructions that do nothing or nothing reaches
+    if (static_cast<size_t>(in.m_nTarget) > k) {  // over nothing but no-ops and branches nothing reaches
       size_t p = pastNoOps(k + 1);
-      while (p < static_cast<size_t>(in.m_nTarget) && m_vecDepth[p] == -1 && Ins(static_cast<uint32_t>(p))) p = pastNoOps(p + 1);
+      // (only over code that prints nothing, branches, values, kills: statements that nothing reaches are printed
+      // where they stand, in a block that never runs)
+      auto quiet = [&](size_t at) {
+        const std::optional<Avm2Instruction> x = Ins(static_cast<uint32_t>(at));
+        return x && (x->IsBranch() || x->m_nOpcode == 0x08 || IsPureValue(x->m_nOpcode));
+      };
+      while (p < static_cast<size_t>(in.m_nTarget) && m_vecDepth[p] == -1 && quiet(p)) p = pastNoOps(p + 1);
       if (p >= static_cast<size_t>(in.m_nTarget)) {
         in.m_nTarget = static_cast<int32_t>(k + 1);
         continue;
@@ -1118,18 +1164,30 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
   while (q > head + 1 && straight(q - 1) && Sources(q - 1).empty()) --q;
   const uint32_t u = q - 1;
   if (u <= head || !straight(u) || Sources(u).empty()) return -1;
+  // Nothing in a for loop's body skips its update: a branch to the test makes the run the last arm of an if.
+  for (const uint32_t s : Sources(test)) {
+    if (s >= head && s < u) return -1;
+  }
+  // The body's end falls into the update, or a continue jumps to it: code that only tests reach, right after a
+  // jump, is what those tests run when they do not fall through (an if's other arm).
+  uint32_t before = u;
+  while (before > head && Ins(before - 1) && IsNoOp(Ins(before - 1)->m_nOpcode)) --before;
+  const flow::InstrKind last = m_flow.m_vecInstrs[before - 1].m_kind;
+  bool jumped = false;
   for (const uint32_t s : Sources(u)) {
     const flow::InstrKind kind = m_flow.m_vecInstrs[s].m_kind;
     if (s < head || s >= u || (kind != flow::InstrKind::Jump && kind != flow::InstrKind::Cond)) return -1;
     if (m_vecDepth.size() > u && m_vecDepth[u] != 0) return -1;  // it goes on with a value the body left
-    // a jump out of an inner loop is that loop's break
+    jumped = jumped || kind == flow::InstrKind::Jump;
+    // a jump out of an inner loop that ends right here is that loop's break
     for (uint32_t b = s + 1; b < u; ++b) {
       const flow::CFlowInstr& in = m_flow.m_vecInstrs[b];
       if ((in.m_kind == flow::InstrKind::Cond || in.m_kind == flow::InstrKind::Jump) && in.m_nTarget >= 0 &&
-          in.m_nTarget <= static_cast<int32_t>(s))
+          in.m_nTarget <= static_cast<int32_t>(s) && b + 1 == before)
         return -1;
     }
   }
+  if (!jumped && (last == flow::InstrKind::Jump || last == flow::InstrKind::Exit)) return -1;
   return u;
 }
 
@@ -1151,6 +1209,12 @@ void CAs3Body::Run(std::string& out, int level) {
     flow::CStructurer structurer(m_flow, flow::As3Forms());
     structurer.m_fnIsCaseTest = [this](uint32_t from, uint32_t branch) { return IsCaseTest(from, branch); };
     structurer.m_fnLoopUpdate = [this](uint32_t head, uint32_t test) { return LoopUpdate(head, test); };
+    structurer.m_fnUnreached = [this](uint32_t from, uint32_t to) {
+      for (uint32_t k = from; k < to; ++k) {
+        if (k >= m_vecDepth.size() || m_vecDepth[k] != -1) return false;
+      }
+      return true;
+    };
     tree = structurer.Structure(0, static_cast<uint32_t>(ItemCount()));
   }
   // Room for the text at once: a long body's text grown by doubling would be copied, and held twice, again and

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/actionscript/as3/as3_local_names.h"
@@ -46,6 +47,8 @@ struct BodyShared {
   CTextBudget& budget;  // what the lines and the stacked texts of the method and its nested functions count to
   int printDepth = 0;  // tree nodes being printed at once, over the nested functions too
   std::map<const AbcNamespace*, std::string> namespaceIds;  // the names of the namespaces the code used
+  std::vector<std::string>* imports = nullptr;  // those the printed names need, when noted
+  std::unordered_set<const AbcMultiname*> imported;  // the names whose imports are noted
 };
 
 class CAs3Body : public flow::CFlowFrontEnd {
@@ -105,6 +108,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   int32_t InsFlow(size_t i) const { return m_bPlainItems ? static_cast<int32_t>(i) : m_vecInsFlow[i]; }
   void BuildFlow();
   void FindLocalTypes();
+  void FindPassingRegisters(uint32_t named);
   void FindIntegerSwitches();
   void FindFilters();
   void FindOrTests();
@@ -129,6 +133,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   int64_t LoopUpdate(uint32_t head, uint32_t test) const;
   std::optional<Avm2Instruction> Ins(uint32_t flowIndex) const;
   bool IsDeadJump(uint32_t flowIndex) const override;
+  bool OnlyValues(uint32_t from, uint32_t to) const override;
   // The branches that go to flow index k.
   std::span<const uint32_t> Sources(size_t k) const {
     if (k + 1 >= m_vecSourceStart.size()) return {};  // given back once the body is structured
@@ -168,8 +173,13 @@ class CAs3Body : public flow::CFlowFrontEnd {
     std::string ns;          // the namespace it is qualified with (ns::name), "" for none
     bool any = false;        // any name: o.*, o.@*
   };
-  PropName PopName(uint32_t index, Stack& stack, int level);
-  std::string Qualifier(const AbcMultiname& m) const;
+  // The name's text; `note`: the imports it needs are noted (the name prints).
+  PropName PopName(uint32_t index, Stack& stack, int level, bool note = true);
+  std::string Qualifier(const AbcMultiname& m, bool note = true) const;
+  // The text of a type's name; the imports it needs are noted.
+  std::string TypeName(const AbcMultiname* m) const;
+  // Notes the imports a name printed without its package needs.
+  void NoteImports(const AbcMultiname* m) const;
   std::string Member(const Value& obj, const PropName& p) const;
   // The same on super: super.name, super[name].
   std::string SuperMember(const PropName& p) const;
@@ -325,6 +335,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   std::map<uint32_t, std::string> m_mapLocalTypes;
   std::set<uint32_t> m_setForInObjects, m_setForInIndexes;  // the registers only for-in loops use
   std::set<uint32_t> m_setIndexedLoops;  // offsets of the hasnext2 tests of loops whose bodies use their index
+  std::set<uint32_t> m_setPassing;       // registers read only right after a store into them
   std::set<uint32_t> m_declaredSlots;
   std::map<uint32_t, Value> m_aliases;
   std::string m_strCatchName;

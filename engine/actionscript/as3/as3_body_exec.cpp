@@ -238,8 +238,19 @@ bool IsAttribute(const AbcMultiname& m) {
 }
 }  // namespace
 
-// The namespace a name declared in one is qualified with (ns::name), "" for none.
-std::string CAs3Body::Qualifier(const AbcMultiname& m) const {
+void CAs3Body::NoteImports(const AbcMultiname* m) const {
+  if (m_shared.imports && m && m_shared.imported.insert(m).second) m_model.AddNameImports(m, *m_shared.imports);
+}
+
+std::string CAs3Body::TypeName(const AbcMultiname* m) const {
+  NoteImports(m);
+  return PlainName(m);
+}
+
+// The namespace a name declared in one is qualified with (ns::name), "" for none. A name of a package prints
+// without it: its import is noted.
+std::string CAs3Body::Qualifier(const AbcMultiname& m, bool note) const {
+  if (note) NoteImports(&m);
   if ((m.m_nKind != kMnQName && m.m_nKind != kMnQNameA) || !m.m_pNsList || m.m_pNsList->m_vecNamespaces.size() != 1)
     return "";
   const AbcNamespace* ns = m.m_pNsList->m_vecNamespaces[0];
@@ -249,7 +260,7 @@ std::string CAs3Body::Qualifier(const AbcMultiname& m) const {
 }
 
 // The name of a property access, popping the runtime parts the multiname kind asks for.
-CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
+CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level, bool note) {
   PropName p;
   const AbcMultiname* m = Name(index);
   if (!m) {
@@ -268,7 +279,7 @@ CAs3Body::PropName CAs3Body::PopName(uint32_t index, Stack& stack, int level) {
     Value ns = Take(stack, level);
     p.ns = IsNamePath(ns.text) ? std::move(ns.text) : "(" + ns.text + ")";
   } else {
-    p.ns = Qualifier(*m);
+    p.ns = Qualifier(*m, note);
   }
   p.name = m->m_bAnyName ? "*" : m->m_strName;
   p.any = m->m_bAnyName;
@@ -333,7 +344,7 @@ Value CAs3Body::LoadLocal(uint32_t r) {
     it->second.read = true;
     Value v = it->second.value;
     // read for the last time: the register no longer holds a copy that could be used again
-    if (!ReadAgain(r)) it->second.value = Value();
+    if (m_setPassing.count(r) || !ReadAgain(r)) it->second.value = Value();
     Resolve(v);
     return v;
   }
@@ -531,11 +542,14 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(std::move(v));
       break;
     }
-    case 0x5F: heapValue(PlainName(Name(a))); break;
+    case 0x5F: heapValue(TypeName(Name(a))); break;
     case 0x60: {  // getlex: a property of the scope that holds the name
       // what a store through findproperty names the same property by: its name without the namespace
       const AbcMultiname* name = Name(a);
-      const std::string ns = name ? Qualifier(*name) : "";
+      // (the classes an initialiser sets up, and their bases pushed as scopes, print nothing)
+      const std::optional<Avm2Instruction> next = m_bInitializer ? NextIns(m_nExecAt) : std::nullopt;
+      const bool setUp = next && (next->m_nOpcode == 0x30 || next->m_nOpcode == 0x58);
+      const std::string ns = name ? Qualifier(*name, !setUp) : "";
       const std::string plain = (name && IsAttribute(*name) ? "@" : "") + (name && name->m_bAnyName ? "*" : PlainName(name));
       Value v = Text(ns.empty() ? plain : ns + "::" + plain);
       if (m_bInitializer) m_setNamesRead.insert(plain);
@@ -593,11 +607,12 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case 0x61: case 0x68: {
       Value v = stack.Pop();
-      PropName p = PopName(a, stack, level);
+      const bool setUp = v.role == Role::kClass && m_bInitializer;  // the class definition itself
+      PropName p = PopName(a, stack, level, !setUp);
       if (p.isRuntime && VectorElement(stack, p.runtime, v)) break;
       if (LiteralElement(stack, p, v)) break;
       Value obj = take();
-      if (v.role == Role::kClass && m_bInitializer) break;  // the class definition itself
+      if (setUp) break;
       if (TakeInitialValue(obj, p.name, v, level)) break;
       if (ForInVariable(v, Member(obj, p), Text(Member(obj, p)))) break;
       StoreProperty(std::move(obj), p, std::move(v), level);
@@ -886,7 +901,7 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     case 0x82: typed("*"); break;
     case 0x80: {
       Value v = stack.Pop();
-      if (v.role == Role::kPlain) v.type = PlainName(Name(a));
+      if (v.role == Role::kPlain) v.type = TypeName(Name(a));
       stack.Push(std::move(v));
       break;
     }
@@ -899,12 +914,12 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case 0x86: {
       Value v = take();
-      stack.Push(Text(Wrap(v, kPrecRelational) + " as " + PlainName(Name(a)), kPrecRelational));
+      stack.Push(Text(Wrap(v, kPrecRelational) + " as " + TypeName(Name(a)), kPrecRelational));
       break;
     }
     case 0xB2: {
       Value v = take();
-      stack.Push(Text(Wrap(v, kPrecRelational) + " is " + PlainName(Name(a)), kPrecRelational));
+      stack.Push(Text(Wrap(v, kPrecRelational) + " is " + TypeName(Name(a)), kPrecRelational));
       break;
     }
     case 0x87: binary(" as "); break;
@@ -991,6 +1006,7 @@ Value CAs3Body::OwnCondition(uint32_t branch, bool taken) {
   if (!pIns) return Text("");
   const Avm2Instruction& ins = *pIns;
   Stack& stack = m_stack;
+  if (ins.m_nOpcode == 0x10) return taken ? Text("true") : Negate(Text("true"));  // a jump: always taken
   if (ins.m_nOpcode == 0x11 || ins.m_nOpcode == 0x12) {
     Value v = stack.Pop();
     DropConversion(v, "Boolean");

@@ -36,10 +36,10 @@ void CAs3Body::FindLoopJumps(const CFlowNode& node, std::vector<const CFlowNode*
     const uint32_t target = static_cast<uint32_t>(node.m_nTarget);
     for (size_t k = loops.size(); k-- > 0;) {
       const CFlowNode& loop = *loops[k];
-      bool repeats = false;
+      bool repeats = false;  // (a labelled block is only left)
       if (loop.m_type == Type::While && loop.m_bOnTaken) repeats = target == static_cast<uint32_t>(loop.m_nTarget);
-      else if (loop.m_type != Type::DoWhile) repeats = target == loop.m_nFrom;
-      if (loop.m_type != Type::DoWhile && loop.m_vecKids.size() == 2)
+      else if (loop.m_type != Type::DoWhile && loop.m_type != Type::Block) repeats = target == loop.m_nFrom;
+      if (loop.m_type != Type::DoWhile && loop.m_type != Type::Block && loop.m_vecKids.size() == 2)
         repeats = repeats || target == loop.m_vecKids[1].m_nFrom;  // its update
       if (target != loop.m_nTo && !repeats) continue;
       m_mapLoopJumps[&node] = {&loop, target == loop.m_nTo};
@@ -48,7 +48,8 @@ void CAs3Body::FindLoopJumps(const CFlowNode& node, std::vector<const CFlowNode*
     }
     return;
   }
-  const bool loop = node.m_type == Type::While || node.m_type == Type::DoWhile || node.m_type == Type::Forever;
+  const bool loop = node.m_type == Type::While || node.m_type == Type::DoWhile || node.m_type == Type::Forever ||
+                    node.m_type == Type::Block;
   if (loop) loops.push_back(&node);
   uint32_t hidden = 0;
   if (node.m_type == Type::Nest && node.m_nBranch < ItemCount() && ItemAt(node.m_nBranch).m_nTry >= 0)
@@ -136,7 +137,7 @@ void CAs3Body::PrintTry(const CFlowNode& node, int level, flow::CFlowPrinter& pr
   for (size_t c = 0; c < info.m_vecCatches.size(); ++c) {
     const AbcException& x = m_method.m_vecExceptions[info.m_vecCatches[c]];
     const std::string var = PlainName(x.m_pVarName).empty() ? "e" : PlainName(x.m_pVarName);
-    const std::string type = PlainName(x.m_pType);
+    const std::string type = TypeName(x.m_pType);
     // a handler starts with the exception alone on the stack and an empty scope stack
     m_stack.values.clear();
     m_stack.scopes.clear();

@@ -51,6 +51,13 @@ std::optional<Avm2Instruction> CAs3Body::NextIns(uint32_t after) const {
 // A register the compiler only uses to hold a value for a moment: set here, read back and killed before the run
 // ends (and before it is set again).
 bool CAs3Body::IsTemporary(uint32_t r) const {
+  // a register passing a part of an expression on to the next instruction (a source's variable is stored by a
+  // statement of its own, with the stack empty)
+  if (m_setPassing.count(r) && std::any_of(m_pStack->values.begin(), m_pStack->values.end(),
+                                           [](const Value& v) { return v.role != Role::kDispatch; })) {
+    const std::optional<Avm2Instruction> next = NextIns(m_nExecAt);
+    if (next && LocalOf(*next, kGetLocal) == r) return true;
+  }
   uint32_t end = m_nExecEnd;
   int reads = 0;
   bool through = false;
@@ -451,6 +458,14 @@ bool CAs3Body::ForInRegister(uint32_t r, const Value& v) {
     while (i < m_code.size() && IsNoOp(m_code[i].m_nOpcode)) ++i;
   };
   pastNoOps();
+  // (the later compiler sets the index to 0 after the object)
+  if (i + 1 < m_code.size() && m_code[i].m_nOpcode == 0x24 && m_code[i].m_nOperand[0] == 0) {
+    const int64_t index = Avm2LocalRegister(m_code[i + 1], true);
+    if (index >= 0 && m_setForInIndexes.count(static_cast<uint32_t>(index))) {
+      i += 2;
+      pastNoOps();
+    }
+  }
   if (i < m_code.size() && m_code[i].IsJump()) {
     const int64_t target = IndexOf(m_code[i].m_nTarget);
     if (target < 0) return false;

@@ -1,5 +1,6 @@
 #include "engine/actionscript/as3/as3_class_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -87,6 +88,23 @@ bool IsFilePrivate(const AbcMultiname* name) {
   return ns && ns->m_nKind == kNsPrivate;
 }
 
+// Notes the imports a type name the writer prints needs.
+void NoteType(const CAbcModel& model, const AbcMultiname* type, const CWriteContext& context) {
+  if (context.state && context.state->imports) model.AddNameImports(type, *context.state->imports);
+}
+
+// The import lines at `level` for what `needed` holds and `have` does not; a name of `package` itself needs none.
+std::string ImportLines(const std::vector<std::string>& needed, const std::vector<std::string>& have,
+                        const std::string& package, int level) {
+  std::string lines;
+  for (const std::string& import : needed) {
+    if ((!package.empty() && import == package + ".*") || std::find(have.begin(), have.end(), import) != have.end())
+      continue;
+    lines += MakeIndent(level) + "import " + import + ";\n";
+  }
+  return lines;
+}
+
 // The word before a declaration: its access word, or the name of the namespace it was declared in.
 std::string AccessText(const CAbcModel& model, const AbcMultiname* name, const CWriteContext& context) {
   const AbcNamespace* ns = FirstNamespace(name);
@@ -153,11 +171,14 @@ void WriteMethod(const CAbcModel& model, const AbcMethod* method, std::string& o
     if (method->m_pName) out += std::string(TraitKindKeywords(method->m_nKindByte & 0x0F)) + " " + method->m_pName->m_strName;
     out += FormatMethodParamList(method, &names.Names()) + FormatReturnType(method);
   }
+  for (const AbcMultiname* type : method->m_vecParamTypes) NoteType(model, type, context);
+  if (constructorOf.empty()) NoteType(model, method->m_pReturnType, context);
   if (method->m_bHasBody && !method->m_vecCode.empty()) {
     out += "\n" + indent + "{\n";
     As3BodyContext body;
     body.staticClass = context.staticClass;
     body.budget = context.state ? &context.state->budget : nullptr;
+    body.imports = context.state ? context.state->imports : nullptr;
     const size_t start = out.size();
     DecompileMethodBody(model, *method, out, level + 1, body);
     // A constructor that only calls super() without arguments: the call is implied.
@@ -184,6 +205,7 @@ void WriteMember(const CAbcModel& model, const AbcTrait* trait, std::string& out
       if (!trait->m_pSlot) return;
       WriteMetadata(trait->m_pSlot->m_vecMetadata, out, level);
       out += MakeIndent(level) + prefix + SlotText(model, *trait->m_pSlot, context) + "\n";
+      NoteType(model, trait->m_pSlot->m_pType, context);
       return;
     case 4:
       if (trait->m_pSlot) {
@@ -218,16 +240,23 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
   ++state.classDepth;
   WriteMetadata(slot.m_vecMetadata, out, level);
   const std::string package = slot.m_pName && slot.m_pName->m_pNsList ? slot.m_pName->m_pNsList->Text() : "";
+  // The imports of a package block: those the parse found, then those the names written need besides; a class
+  // of the file's own part adds them to the file's.
+  std::vector<std::string> needed;
+  std::vector<std::string>* outer = state.imports;
+  size_t importsAt = 0;
   if (!fileLevel) {
     out += indent + "package " + package + "\n" + indent + "{\n";
     ++level;
     indent = MakeIndent(level);
-    for (const std::string& import : instance->m_vecImports) {
-      // A type of the class's own package needs no import.
-      if (!package.empty() && import == package + ".*") continue;
-      out += indent + "import " + import + ";\n";
-    }
+    out += ImportLines(instance->m_vecImports, {}, package, level);  // (a type of its own package needs none)
+    importsAt = out.size();
     out += "\n";
+    state.imports = &needed;
+  } else if (outer) {
+    for (const std::string& import : instance->m_vecImports) {
+      if (std::find(outer->begin(), outer->end(), import) == outer->end()) outer->push_back(import);
+    }
   }
   // a class of its package alone (internal class C) is no public one
   const AbcNamespace* own = FirstNamespace(slot.m_pName.get());
@@ -243,6 +272,10 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
     if (instance->m_nFlags & 0x02) word = "final " + word;
   }
   out += indent + prefix + word + " " + name;
+  CWriteContext members;
+  members.state = &state;
+  NoteType(model, instance->m_pSuper, members);
+  for (const AbcMultiname* face : instance->m_vecInterfaces) NoteType(model, face, members);
   if (isInterface) {
     if (!instance->m_vecInterfaces.empty()) out += " extends " + JoinNames(instance->m_vecInterfaces);
   } else {
@@ -260,10 +293,9 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
   init.initialValues = &values;
   init.staticClass = name;
   init.budget = &state.budget;
+  init.imports = state.imports;
   const std::string statements = InitializerText(model, classInfo->m_pInit, level, init);
   const AbcNamespace* fileNamespace = own && own->m_nKind == kNsPrivate ? own : nullptr;
-  CWriteContext members;
-  members.state = &state;
   members.fileNamespace = fileNamespace;
   if (!isInterface) WriteMethod(model, instance->m_pInit, out, level, prefix, members, name);
   for (const auto& trait : instance->m_vecTraits) WriteMember(model, trait.get(), out, level, prefix, members);
@@ -276,7 +308,11 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
   out += statements;
   --level;
   out += MakeIndent(level) + "}\n";
-  if (!fileLevel) out += MakeIndent(level - 1) + "}\n";
+  if (!fileLevel) {
+    out += MakeIndent(level - 1) + "}\n";
+    out.insert(importsAt, ImportLines(needed, instance->m_vecImports, package, level));
+    state.imports = outer;
+  }
   --state.classDepth;
   state.classes[classInfo] = true;
 }
@@ -359,6 +395,7 @@ std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
       context.initialValues = &text.m_mapValues;
       context.functions = &text.m_setFunctions;
       context.budget = &text.m_Budget;
+      context.imports = &text.m_vecImports;
       text.m_strStatements = InitializerText(model, script->m_pInit, 0, context);
     });
     state.budget = init->m_Budget;
@@ -370,23 +407,38 @@ std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
   fileLevel.initialValues = &values;
   fileLevel.functions = init ? &init->m_setFunctions : nullptr;
   fileLevel.state = &state;
+  // The imports of the file's own part (before its first definition) and of a package block: what the names
+  // written there need, and the initialiser's, whose values and statements stand there.
+  const std::vector<std::string> noImports;
+  const std::vector<std::string>& initImports = init ? init->m_vecImports : noImports;
+  std::vector<std::string> imports = initImports;
+  state.imports = &imports;
   if (IsFilePrivate(trait.m_pName) && &trait != main) {
     WriteMember(model, &trait, out, 0, "", fileLevel);
+    const std::string lines = ImportLines(imports, {}, "", 0);
+    if (!lines.empty()) out.insert(0, lines + "\n");
     return out;
   }
   if (trait.Kind() == 4) {
+    state.imports = nullptr;  // the class's block has its own
     WriteTrait(model, &trait, out, 0, "", &state);
   } else {
     const std::string package = trait.m_pName && trait.m_pName->m_pNsList ? trait.m_pName->m_pNsList->Text() : "";
     out += "package " + package + "\n{\n";
+    const size_t importsAt = out.size();
     CWriteContext inPackage;
     inPackage.initialValues = &values;
     inPackage.functions = fileLevel.functions;
     inPackage.state = &state;
     WriteMember(model, &trait, out, 1, "", inPackage);
     out += "}\n";
+    const std::string lines = ImportLines(imports, {}, package, 1);
+    if (!lines.empty()) out.insert(importsAt, lines + "\n");
   }
   if (&trait != main) return out;
+  const size_t fileStart = out.size();
+  imports = initImports;
+  state.imports = &imports;
   for (const auto& other : script->m_vecTraits) {
     if (other.get() == &trait || !IsFilePrivate(other->m_pName)) continue;
     out += '\n';
@@ -395,6 +447,11 @@ std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
   if (init && !init->m_strStatements.empty()) {
     out += '\n';
     out += init->m_strStatements;
+  }
+  state.imports = nullptr;
+  if (out.size() > fileStart) {
+    const std::string lines = ImportLines(imports, {}, "", 0);
+    if (!lines.empty()) out.insert(fileStart, "\n" + lines);
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/actionscript/print/text_budget.h"
 #include "engine/document/engine_failure.h"
@@ -33,6 +34,9 @@ struct As3TextState {
   std::map<const AbcClassInfo*, bool> classes;
   int classDepth = 0;
   static constexpr int kMaxClassNesting = 32;
+  // Where the imports go that the names being written need: those of the package block or of the file's own
+  // part being written (null: they are not noted).
+  std::vector<std::string>* imports = nullptr;
 };
 
 // The writers append to `out`; `prefix` follows the indentation of each declaration line ("" or "static ").

@@ -10,6 +10,7 @@ bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::s
   if (!method.m_bHasBody) return false;
   CTextBudget own;
   as3::BodyShared shared(context.budget ? *context.budget : own);
+  shared.imports = context.imports;
   shared.inProgress.insert(&method);
   // The global object of a script holds the script's slots: they name what its code stores there.
   if (const AbcClassInfo* script = method.m_pScript) {

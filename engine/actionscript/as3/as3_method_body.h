@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 struct AbcClassInfo;
 struct AbcMethod;
@@ -32,6 +33,8 @@ struct As3BodyContext {
   std::string staticClass;
   // What the text made counts to; none: a budget of the call's own.
   CTextBudget* budget = nullptr;
+  // Where the imports go that the names printed need (CAbcModel::AddNameImports); none: they are not noted.
+  std::vector<std::string>* imports = nullptr;
 };
 
 // Appends the statements of `method`'s body to `out`, each line indented with `level` tabs and ended with a line

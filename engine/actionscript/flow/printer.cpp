@@ -355,16 +355,22 @@ void CFlowPrinter::Print(const CFlowNode& node, int depth) {
       Line(depth, m_forms.m_strContinue);
       break;
     case Type::Goto: PrintGoto(node, depth); break;
+    case Type::Block:
+      Line(depth, FillForm(m_forms.m_strLoopLabel, m_frontEnd.LabelName(static_cast<int32_t>(node.m_nFrom))));
+      Line(depth, "{");
+      for (const CFlowNode& kid : node.m_vecKids) Print(kid, depth + 1);
+      BlockEnd(depth, "}");
+      break;
   }
 }
 
-void CFlowPrinter::PrintGoto(const CFlowNode& node, int depth) {
+void CFlowPrinter::PrintGoto(const CFlowNode& node, int depth, const std::string& ifHead) {
   if (m_frontEnd.IsDeadJump(node.m_nBranch) || m_frontEnd.PrintJump(node, depth, *this)) return;
   bool isBreak = false;
   const CFlowNode* loop = m_frontEnd.JumpLoop(node, isBreak);
   if (loop) {
     const std::string head =
-        node.m_bOnTaken ? FillForm(m_forms.m_strIfHead, m_frontEnd.HeadCondition(node.m_nBranch, true)) : "";
+        node.m_bOnTaken ? FillForm(m_forms.m_strIfHead, m_frontEnd.HeadCondition(node.m_nBranch, true)) : ifHead;
     const std::string name = m_frontEnd.LabelName(static_cast<int32_t>(loop->m_nFrom));
     if (!isBreak) {
       for (size_t k = m_vecLoops.size(); k-- > 0;) {
@@ -402,15 +408,33 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
   const CFlowNode* thenPart = node.m_vecKids.empty() ? nullptr : &node.m_vecKids[0];
   const CFlowNode* elsePart = node.m_vecKids.size() == 2 ? &node.m_vecKids[1] : nullptr;
   bool onTaken = node.m_bOnTaken;
-  if (elsePart && thenPart->m_vecKids.empty() && thenPart->m_nFrom >= thenPart->m_nTo) {
-    // nothing but the jump over the else part: the else part runs under the other outcome of the test
+  // an else part that starts with an if, before which only the values of its test are computed
+  auto elseIf = [&](const CFlowNode& arm) {
+    if (CRawForms::On()) return false;
+    if (arm.m_type == Type::If) return true;
+    if (arm.m_type != Type::Seq || arm.m_vecKids.empty() || arm.m_vecKids.back().m_type != Type::If) return false;
+    for (size_t k = 0; k + 1 < arm.m_vecKids.size(); ++k) {
+      const CFlowNode& kid = arm.m_vecKids[k];
+      if (kid.m_type != Type::Leaf || !m_frontEnd.OnlyValues(kid.m_nFrom, kid.m_nTo)) return false;
+    }
+    return true;
+  };
+  if (elsePart && thenPart->m_vecKids.empty() && thenPart->m_nFrom >= thenPart->m_nTo && !elseIf(*elsePart)) {
+    // nothing but the jump over the else part: the else part runs under the other outcome of the test (but
+    // for an else if: "if (a) { } else if (b)" is how the source reads)
     thenPart = elsePart;
     elsePart = nullptr;
     onTaken = !onTaken;
   }
   std::string taken;
   const std::string head = FillForm(m_forms.m_strIfHead, m_frontEnd.HeadCondition(node.m_nBranch, onTaken, &taken));
-  // an if around one break or continue
+  // an if around one break or continue, or a goto that leaves or repeats a loop (break or continue naming it)
+  bool isBreak = false;
+  if (m_forms.m_bJumpOnHeadLine && !elsePart && IsJumpOnly(node, Type::Goto) &&
+      !node.m_vecKids[0].m_vecKids[0].m_bOnTaken && m_frontEnd.JumpLoop(node.m_vecKids[0].m_vecKids[0], isBreak)) {
+    PrintGoto(node.m_vecKids[0].m_vecKids[0], depth, head);
+    return;
+  }
   if (m_forms.m_bJumpOnHeadLine && !elsePart && (IsJumpOnly(node, Type::Break) || IsJumpOnly(node, Type::Continue))) {
     const CFlowNode& jump = node.m_vecKids[0].m_vecKids[0];
     if (jump.m_type == Type::Break) {
@@ -435,6 +459,11 @@ void CFlowPrinter::PrintIf(const CFlowNode& node, int depth) {
   const size_t thenStart = out.size();
   if (thenPart) Print(*thenPart, depth + 1);
   const bool thenEmpty = out.size() == thenStart;
+  if (thenEmpty && node.m_bNeverRuns) {  // code that prints nothing, which nothing reaches: no if at all
+    m_frontEnd.TakeBack(textStart);
+    m_frontEnd.RestoreState(*start);
+    return;
+  }
   const std::unique_ptr<CFlowState> first = m_frontEnd.TakeState(*start);
   BlockEnd(depth, m_forms.m_strIfEnd);
   if (!elsePart) return;
@@ -531,8 +560,8 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
       // whose body ends by stepping that variable is a for loop, when no continue skips the step.
       std::string init;
       bool free = false;  // no label stands between the statement and the loop
-      if (m_forms.m_bForInitPastLabels) {
-        free = !m_labels.count(node.m_nFrom) && !m_frontEnd.IsNamedLoop(node);
+      if (m_forms.m_bForInitPastLabels) {  // (a loop's own label goes before its head, the init inside it)
+        free = !m_labels.count(node.m_nFrom);
       } else {
         const auto label = m_labels.lower_bound(node.m_nFrom);
         free = label == m_labels.end() || *label >= node.m_nTo;
@@ -540,9 +569,10 @@ void CFlowPrinter::PrintLoop(const CFlowNode& node, int depth) {
       if (!m_forms.m_strForHead.empty() && free) {
         EndLine();
         init = TakeForInit(m_frontEnd.Out(), 0, Indent(depth), cond);
+        // (an update the structurer found went after the body when nothing continues to it)
         const int64_t repeat = node.m_bOnTaken ? node.m_nTarget : node.m_nFrom;
-        if (!init.empty() && update.empty() && !node.m_vecKids.empty() && node.m_vecKids.size() < 2 &&
-            !JumpsTo(node.m_vecKids[0], repeat))
+        const bool steps = node.m_vecKids.size() < 2 || !JumpsTo(node.m_vecKids[0], node.m_vecKids[1].m_nFrom);
+        if (!init.empty() && update.empty() && !node.m_vecKids.empty() && steps && !JumpsTo(node.m_vecKids[0], repeat))
           update = TakeForUpdate(body, Indent(depth + 1), init);
         if (!init.empty() && update.empty()) {
           Line(depth, init + ";");

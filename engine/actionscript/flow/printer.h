@@ -47,6 +47,8 @@ class CFlowFrontEnd {
   virtual bool PrintJump(const CFlowNode&, int, CFlowPrinter&) { return false; }
   // The branch at an instruction is the compiler's own and prints nothing.
   virtual bool IsDeadJump(uint32_t) const { return false; }
+  // The straight instructions [from, to) only push values (what a test computes): they print no statement.
+  virtual bool OnlyValues(uint32_t, uint32_t) const { return false; }
   // The loop a goto leaves (isBreak) or repeats, printed as a break or continue naming it; null when none.
   virtual const CFlowNode* JumpLoop(const CFlowNode&, bool&) { return nullptr; }
   // A break or continue names the loop.
@@ -125,7 +127,8 @@ class CFlowPrinter {
   void PrintSwitch(const CFlowNode& node, int depth);
   void Label(uint32_t index, int depth);
   void BlockEnd(int depth, const std::string& form);
-  void PrintGoto(const CFlowNode& node, int depth);
+  // A goto; one that leaves or repeats a loop goes on the line of `ifHead` when given (the if around it alone).
+  void PrintGoto(const CFlowNode& node, int depth, const std::string& ifHead = "");
   // A break or continue on the head line of an if (`head` the if's head, "" when on a line of its own).
   void Jump(int depth, const std::string& head, const std::string& word);
   // A continue to the update of loop `loop` in m_vecLoops: a mark until the loop's form is known.

@@ -20,6 +20,7 @@ const char* TypeName(CFlowNode::Type type) {
     case CFlowNode::Type::Break: return "break";
     case CFlowNode::Type::Continue: return "continue";
     case CFlowNode::Type::Goto: return "goto";
+    case CFlowNode::Type::Block: return "block";
   }
   return "?";
 }
@@ -109,8 +110,21 @@ int64_t CStructurer::UpdateStart(uint32_t from, uint32_t to) const {
 
 void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
   const bool flat = nesting > kMaxNesting;
+  // Labelled blocks: the kid each step starts and the gotos made before it (in a language that names blocks).
+  const bool blocks = !flat && !m_forms.m_strLoopLabel.empty() && !CRawForms::On();
+  const uint32_t first = static_cast<uint32_t>(m_vecGotoTargets.size());
+  std::vector<std::pair<size_t, uint32_t>> steps;
+  m_vecContexts.push_back(&ctx);
+  struct CPop {
+    std::vector<const Context*>& contexts;
+    ~CPop() { contexts.pop_back(); }
+  } pop{m_vecContexts};
   uint32_t i = from;
   while (i < to) {
+    if (blocks) {
+      if (i > from) LabelBlock(i, first, steps, seq);
+      steps.push_back({seq.m_vecKids.size(), static_cast<uint32_t>(m_vecGotoTargets.size())});
+    }
     if (!flat) {
       const uint32_t next = Loop(i, to, ctx, nesting, seq);
       if (next != i) {
@@ -121,7 +135,10 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
     const CFlowInstr& in = m_code[i];
     if (IsStraight(m_flow, i) || (flat && in.m_kind == InstrKind::Nest && nesting > kMaxNesting + 50)) {
       uint32_t j = i + 1;
-      while (j < to && IsStraight(m_flow, j) && (flat || !IsTarget(j) || LatestBackEdge(j, to) < 0)) ++j;
+      // (a run ends where a goto made inside the range goes: a labelled block may end there)
+      while (j < to && IsStraight(m_flow, j) && (flat || !IsTarget(j) || LatestBackEdge(j, to) < 0) &&
+             !(blocks && IsTarget(j) && OpenGotoTo(j, first)))
+        ++j;
       seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, i, j));
       i = j;
       continue;
@@ -160,8 +177,73 @@ void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nest
         continue;
       }
     }
-    Unconditional(i, to, ctx, seq);
-    ++i;
+    i = Unconditional(i, to, ctx, nesting, seq);
+  }
+  // the end of the range is where its flow goes on: a block may end there too
+  if (blocks && to > from && static_cast<int64_t>(to) == ctx.m_nFollow) LabelBlock(to, first, steps, seq);
+}
+
+bool CStructurer::LeavesFor(const CFlowNode& node, uint32_t target) {
+  using Type = CFlowNode::Type;
+  if (--m_nScanBudget < 0) return false;
+  if (node.m_type == Type::Goto) {
+    const uint32_t at = node.m_nBranch;
+    const bool dead = at > 0 && !IsTarget(at) && m_code[at].m_kind == InstrKind::Jump &&
+                      (m_code[at - 1].m_kind == InstrKind::Jump || m_code[at - 1].m_kind == InstrKind::Exit);
+    return node.m_nTarget == static_cast<int32_t>(target) && m_code[at].m_kind != InstrKind::Multi && !dead;
+  }
+  // a loop ending there is left by breaks of its own
+  const bool loop = node.m_type == Type::While || node.m_type == Type::DoWhile || node.m_type == Type::Forever;
+  if (loop && node.m_nTo == target) return false;
+  for (const CFlowNode& kid : node.m_vecKids) {
+    if (LeavesFor(kid, target)) return true;
+  }
+  return false;
+}
+
+bool CStructurer::OpenGotoTo(uint32_t at, uint32_t first) const {
+  const auto open = m_mapOpenGotos.find(at);
+  return open != m_mapOpenGotos.end() && !open->second.empty() && open->second.back() >= first;
+}
+
+void CStructurer::LabelBlock(uint32_t at, uint32_t first, const std::vector<std::pair<size_t, uint32_t>>& steps,
+                             CFlowNode& seq) {
+  if (!OpenGotoTo(at, first)) return;
+  const auto open = m_mapOpenGotos.find(at);
+  // a goto to where a loop or switch around goes on is its break or continue
+  for (const Context* c : m_vecContexts) {
+    if (c->m_nBreak == at || c->m_nContinue == at || c->m_nUpdate == at) return;
+  }
+  std::vector<uint32_t>& serials = open->second;
+  const auto inside = std::lower_bound(serials.begin(), serials.end(), first);
+  // the step that made the first of them
+  size_t step = 0;
+  while (step + 1 < steps.size() && steps[step + 1].second <= *inside) ++step;
+  size_t start = steps.empty() ? seq.m_vecKids.size() : steps[step].first;
+  while (start < seq.m_vecKids.size() && !LeavesFor(seq.m_vecKids[start], at)) ++start;
+  if (m_nScanBudget < 0) return;
+  for (auto k = inside; k != serials.end(); ++k) m_vecGotoTargets[*k] = -1;
+  serials.erase(inside, serials.end());
+  if (start >= seq.m_vecKids.size()) return;  // breaks of loops ending there
+  CFlowNode block = MakeNode(CFlowNode::Type::Block, seq.m_vecKids[start].m_nFrom, at);
+  CFlowNode body = MakeNode(CFlowNode::Type::Seq, block.m_nFrom, at);
+  body.m_vecKids.assign(std::make_move_iterator(seq.m_vecKids.begin() + static_cast<std::ptrdiff_t>(start)),
+                        std::make_move_iterator(seq.m_vecKids.end()));
+  seq.m_vecKids.resize(start);
+  block.m_vecKids.push_back(std::move(body));
+  seq.m_vecKids.push_back(std::move(block));
+}
+
+void CStructurer::DropGotos(uint32_t from, uint32_t to) {
+  for (size_t k = from; k < to && k < m_vecGotoTargets.size(); ++k) {
+    const int32_t target = m_vecGotoTargets[k];
+    if (target < 0) continue;
+    m_vecGotoTargets[k] = -1;
+    const auto open = m_mapOpenGotos.find(static_cast<uint32_t>(target));
+    if (open == m_mapOpenGotos.end()) continue;
+    std::vector<uint32_t>& serials = open->second;
+    const auto it = std::lower_bound(serials.begin(), serials.end(), static_cast<uint32_t>(k));
+    if (it != serials.end() && *it == k) serials.erase(it);
   }
 }
 
@@ -290,12 +372,14 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
       m_nRetryBudget -= cost;
       labels = m_setLabels;
     }
+    const uint32_t firstGotos = static_cast<uint32_t>(m_vecGotoTargets.size());
     CFlowNode body = MakeNode(CFlowNode::Type::Seq, from, j);
     Range(from, j, inner, nesting + 1, body);
     if (!retry || m_setLabels.size() == labels.size()) {  // no goto got a label of its own
       node.m_vecKids.push_back(std::move(body));
       return;
     }
+    const uint32_t secondGotos = static_cast<uint32_t>(m_vecGotoTargets.size());
     std::set<uint32_t> firstLabels = std::move(m_setLabels);
     m_setLabels = std::move(labels);
     const uint32_t end = static_cast<uint32_t>(update);
@@ -306,9 +390,11 @@ uint32_t CStructurer::Loop(uint32_t at, uint32_t to, const Context& ctx, int nes
     Range(from, end, part, nesting + 1, split);
     if (m_setLabels.size() >= firstLabels.size()) {
       m_setLabels = std::move(firstLabels);
+      DropGotos(secondGotos, static_cast<uint32_t>(m_vecGotoTargets.size()));
       node.m_vecKids.push_back(std::move(body));
       return;
     }
+    DropGotos(firstGotos, secondGotos);
     node.m_vecKids.push_back(std::move(split));
     node.m_vecKids.push_back(MakeNode(CFlowNode::Type::Leaf, end, j));
   };
@@ -356,8 +442,8 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
       bool reachesT = false;
       for (uint32_t k = at + 1; leaves && !reachesT && k + 1 < t; ++k)
         reachesT = m_code[k].m_kind == InstrKind::Cond && m_code[k].m_nTarget == target;
-      if ((t - 1 == at + 1 && jt == ctx.m_nUpdate) || reachesT) {
-        // if (cond) continue; (the then-part only jumps to the loop's update), or the case above
+      if ((t - 1 == at + 1 && (jt == ctx.m_nUpdate || jt == ctx.m_nContinue)) || reachesT) {
+        // if (cond) continue; (the then-part only jumps to the loop's update or test), or the case above
       } else if (jt <= to) {
         join = jt;
         hasElse = true;
@@ -372,12 +458,10 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
     bool thenEmpty = hasElse;
     for (uint32_t k = at + 1; thenEmpty && k < t; ++k)
       thenEmpty = m_code[k].m_kind == InstrKind::Jump && m_code[k].m_nTarget == m_code[t - 1].m_nTarget;
-    if (!thenEmpty) {
-      CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, hasElse ? t - 1 : t);
-      Range(at + 1, hasElse ? t - 1 : t, inner, nesting + 1, thenPart);
-      node.m_vecKids.push_back(std::move(thenPart));
-    }
-    node.m_bOnTaken = thenEmpty;
+    // (an empty then-part stays, empty: the printer tests the other way unless an else if follows)
+    CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, thenEmpty ? at + 1 : hasElse ? t - 1 : t);
+    if (!thenEmpty) Range(at + 1, hasElse ? t - 1 : t, inner, nesting + 1, thenPart);
+    node.m_vecKids.push_back(std::move(thenPart));
     if (hasElse) {
       CFlowNode elsePart = MakeNode(CFlowNode::Type::Seq, t, join);
       Range(t, join, inner, nesting + 1, elsePart);
@@ -400,13 +484,7 @@ uint32_t CStructurer::Conditional(uint32_t at, uint32_t to, const Context& ctx, 
     return at + 1;
   }
   if (t > to && t == ctx.m_nFollow) {  // skips the rest of the range: if (!cond) { rest }
-    CFlowNode node = MakeNode(CFlowNode::Type::If, at, to);
-    node.m_nBranch = at;
-    inner.m_nFollow = t;
-    CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, to);
-    Range(at + 1, to, inner, nesting + 1, thenPart);
-    node.m_vecKids.push_back(std::move(thenPart));
-    seq.m_vecKids.push_back(std::move(node));
+    IfOver(at, to, t, ctx, nesting, false, seq);
     return to;
   }
   AddGoto(at, target, seq);
@@ -586,20 +664,41 @@ uint32_t CStructurer::Nest(uint32_t at, uint32_t to, const Context& ctx, int nes
   return previous;
 }
 
-void CStructurer::Unconditional(uint32_t at, uint32_t to, const Context& ctx, CFlowNode& seq) {
+uint32_t CStructurer::Unconditional(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
   const int32_t t = m_code[at].m_nTarget;
-  if (t == static_cast<int32_t>(at + 1)) return;                    // a jump to the next instruction
-  if (t == ctx.m_nFollow && at + 1 == to) return;                   // the natural end of the range
+  if (t == static_cast<int32_t>(at + 1)) return at + 1;             // a jump to the next instruction
+  if (t == ctx.m_nFollow && at + 1 == to) return at + 1;            // the natural end of the range
   if (t >= 0 && t == ctx.m_nBreak) {
     seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Break, at, at + 1));
-    return;
+    return at + 1;
   }
   if (t >= 0 && (t == ctx.m_nContinue || t == ctx.m_nUpdate)) {
     seq.m_vecKids.push_back(MakeNode(CFlowNode::Type::Continue, at, at + 1));
     seq.m_vecKids.back().m_nTarget = t;
-    return;
+    return at + 1;
+  }
+  // a jump over code that nothing reaches (a test the compiler worked out, if (!true) { ... }): an if whose
+  // then-part never runs; the front end gives the jump's condition
+  if (t > static_cast<int32_t>(at + 1) && t <= static_cast<int32_t>(to) && nesting <= kMaxNesting &&
+      m_fnUnreached && m_fnUnreached(at + 1, static_cast<uint32_t>(t))) {
+    IfOver(at, static_cast<uint32_t>(t), t, ctx, nesting, true, seq);
+    return static_cast<uint32_t>(t);
   }
   AddGoto(at, t, seq);
+  return at + 1;
+}
+
+void CStructurer::IfOver(uint32_t at, uint32_t end, int64_t follow, const Context& ctx, int nesting, bool neverRuns,
+                         CFlowNode& seq) {
+  CFlowNode node = MakeNode(CFlowNode::Type::If, at, end);
+  node.m_nBranch = at;
+  node.m_bNeverRuns = neverRuns;
+  Context inner = ctx;
+  inner.m_nFollow = follow;
+  CFlowNode thenPart = MakeNode(CFlowNode::Type::Seq, at + 1, end);
+  Range(at + 1, end, inner, nesting + 1, thenPart);
+  node.m_vecKids.push_back(std::move(thenPart));
+  seq.m_vecKids.push_back(std::move(node));
 }
 
 void CStructurer::AddGoto(uint32_t at, int32_t target, CFlowNode& seq) {
@@ -608,6 +707,10 @@ void CStructurer::AddGoto(uint32_t at, int32_t target, CFlowNode& seq) {
   node.m_nTarget = target;
   node.m_bOnTaken = m_code[at].m_kind == InstrKind::Cond;  // a conditional goto
   if (target >= 0) m_setLabels.insert(static_cast<uint32_t>(target));
+  if (target > static_cast<int32_t>(at) && m_code[at].m_kind != InstrKind::Multi && !m_forms.m_strLoopLabel.empty()) {
+    m_mapOpenGotos[static_cast<uint32_t>(target)].push_back(static_cast<uint32_t>(m_vecGotoTargets.size()));
+    m_vecGotoTargets.push_back(target);
+  }
   seq.m_vecKids.push_back(std::move(node));
 }
 

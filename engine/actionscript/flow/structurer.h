@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -96,12 +97,14 @@ struct CFlowNode {
     Break,
     Continue,  // goes to m_nTarget: the loop's head, test or update
     Goto,      // instruction m_nBranch goes to m_nTarget; a conditional one (m_bOnTaken) when it is a Cond
+    Block,     // kids[0] the statements of a labelled block: the gotos inside it to m_nTo leave it (break label)
   };
   Type m_type = Type::Seq;
   uint32_t m_nFrom = 0, m_nTo = 0;
   uint32_t m_nBranch = 0;
   int32_t m_nTarget = -1;
   bool m_bOnTaken = false;
+  bool m_bNeverRuns = false;  // If: a jump over code that nothing reaches, the then-part
   // Switch only: the tests, where the case bodies start, the kid each test goes to (-1 for the end).
   struct CSwitchParts {
     std::vector<std::pair<uint32_t, uint32_t>> m_vecTests;  // (start, branch) of each test
@@ -139,6 +142,9 @@ class CStructurer {
   // For a loop tested at the bottom, body [head, test): where the update of a for loop starts (continue goes
   // there; it becomes the loop's second kid), or -1 when there is none.
   std::function<int64_t(uint32_t head, uint32_t test)> m_fnLoopUpdate;
+  // Tells whether nothing reaches any of the instructions [from, to). Without it every instruction may be reached.
+  // A jump over such code is an if whose then-part never runs: the front end's condition of a Jump is its own.
+  std::function<bool(uint32_t from, uint32_t to)> m_fnUnreached;
   // The tree of the instructions [from, to) (a function body or a whole list).
   CFlowNode Structure(uint32_t from, uint32_t to);
   // Targets of the goto nodes made so far: where the printer puts label comments.
@@ -168,8 +174,22 @@ class CStructurer {
                   CFlowNode& node);
   uint32_t TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowNode& seq);
   uint32_t TestInMiddle(uint32_t at, uint32_t to, int nesting, CFlowNode& seq);
-  void Unconditional(uint32_t at, uint32_t to, const Context& ctx, CFlowNode& seq);
+  uint32_t Unconditional(uint32_t at, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq);
+  // if (...) { [at + 1, end) } for the branch at `at`, its flow going on at `follow`.
+  void IfOver(uint32_t at, uint32_t end, int64_t follow, const Context& ctx, int nesting, bool neverRuns,
+              CFlowNode& seq);
   void AddGoto(uint32_t at, int32_t target, CFlowNode& seq);
+  // The gotos of serials [from, to) no longer stand (a form of a loop's body that was not kept).
+  void DropGotos(uint32_t from, uint32_t to);
+  // Before the statement at `at` of a sequence whose statements from kid index steps[k].first on were made
+  // after goto serial steps[k].second: when gotos made inside the sequence (from serial `first` on) go to `at`
+  // and no loop of theirs ends there, the statements from the first of them to `at` become a labelled block.
+  void LabelBlock(uint32_t at, uint32_t first, const std::vector<std::pair<size_t, uint32_t>>& steps,
+                  CFlowNode& seq);
+  // Whether a goto made from serial `first` on, not taken by a block yet, goes to `at`.
+  bool OpenGotoTo(uint32_t at, uint32_t first) const;
+  // Whether the tree holds a goto to `target` that is no break of a loop of the tree ending there.
+  bool LeavesFor(const CFlowNode& node, uint32_t target);
   // The last instruction in [from, to) that branches back to `header`, or -1.
   int64_t LatestBackEdge(uint32_t header, uint32_t to) const;
   // The update of a loop whose body is [from, to): a straight run ending the body, entered at its start only and
@@ -188,6 +208,11 @@ class CStructurer {
   std::set<uint32_t> m_setLabels;
   int64_t m_nRetryBudget = 0;  // instructions that may still be structured a second time (loop bodies)
   int64_t m_nScanBudget = 0;   // instructions that chains of tests may still scan (switch, else-if chains)
+  // The forward gotos made so far, by serial: their target, or -1 once a labelled block took them or their
+  // tree was given up; and the serials of those still standing, by target.
+  std::vector<int32_t> m_vecGotoTargets;
+  std::map<uint32_t, std::vector<uint32_t>> m_mapOpenGotos;
+  std::vector<const Context*> m_vecContexts;  // the ranges being structured, outer first
 };
 
 }  // namespace flow
