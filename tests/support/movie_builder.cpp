@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
 
@@ -121,6 +125,22 @@ std::string CTempFolder::Write(const std::string& name, const Bytes& bytes) cons
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
   return path;
+}
+
+std::string CTempFolder::Fifo(const std::string& name) const {
+  const std::string path = m_strPath + name;
+  if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  return path;
+}
+
+bool EndsWithin(unsigned seconds, const std::string& fifo, const std::function<void()>& work) {
+  std::future<void> done = std::async(std::launch::async, work);
+  if (done.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready) return true;
+  // A writer that comes and goes lets a blocked open of the FIFO return, and a read then sees the end.
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer >= 0) close(writer);
+  done.wait();
+  return false;
 }
 
 std::map<std::string, Bytes> FilesUnder(const std::string& folder) {

@@ -47,12 +47,18 @@ class CTempFolder {
   ~CTempFolder();
   const std::string& Path() const { return m_strPath; }
   std::string Write(const std::string& name, const Bytes& bytes) const;
+  // A FIFO of that name, which nothing writes to; its path.
+  std::string Fifo(const std::string& name) const;
 
  private:
   std::string m_strPath;
 };
 
 Bytes ReadFile(const std::string& path);
+
+// Runs `work` and tells whether it ended within `seconds`. When it has not, the FIFO `fifo` is opened for writing
+// so that a read blocked on it comes back, and the work is waited for.
+bool EndsWithin(unsigned seconds, const std::string& fifo, const std::function<void()>& work);
 
 // Every file under `folder`, by its path inside it, with its bytes; empty when there is no such folder.
 std::map<std::string, Bytes> FilesUnder(const std::string& folder);
