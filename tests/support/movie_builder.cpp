@@ -15,6 +15,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "engine/document/records/bitmaps.h"
+
 namespace testing_support {
 
 Bytes Tag(uint16_t code, const Bytes& body, bool longForm) {
@@ -211,6 +213,17 @@ Bytes Uncompressed(const Bytes& file) {
   inflateEnd(&zs);
   out.insert(out.end(), body.begin(), body.end());
   return out;
+}
+
+uint64_t DescribedBytes(const Bytes& file) {
+  const Bytes fws = Uncompressed(file);
+  uint64_t size = fws.empty() ? file.size() : fws.size();
+  const Loaded loaded = LoadBytes(file);
+  if (!loaded.doc) return size;
+  for (const TagRecord* record : loaded.doc->m_vecDictionary) {
+    if (const auto* bits = RecordAs<DefineBitsLosslessTag>(record)) size += bits->Data().size();
+  }
+  return size;
 }
 
 }  // namespace testing_support

@@ -82,4 +82,11 @@ std::vector<WalkedTag> WalkTags(const Bytes& fws);
 // The uncompressed bytes of a SWF file (CWS inflated); empty when it is neither FWS nor CWS.
 Bytes Uncompressed(const Bytes& file);
 
+// What a movie's data can describe, the measure an export's output is bounded by: its uncompressed bytes (the
+// file's for what is no movie) and the inflated colour data of its lossless bitmaps.
+uint64_t DescribedBytes(const Bytes& file);
+// The most an export of the whole movie (or one file of it) may write: 64 times what the data describes (every
+// byte drawn, named and decoded several times over, in files with headers of their own) and 1 MiB.
+inline uint64_t ExportBound(uint64_t described) { return 64 * described + (uint64_t{1} << 20); }
+
 }  // namespace testing_support
