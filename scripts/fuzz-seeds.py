@@ -9,22 +9,7 @@ import os
 import sys
 import zlib
 
-
-def tags(fws):
-    bits = fws[8] >> 3
-    pos = 8 + (5 + 4 * bits + 7) // 8 + 4
-    while pos + 2 <= len(fws):
-        word = fws[pos] | fws[pos + 1] << 8
-        code, length, body = word >> 6, word & 0x3F, pos + 2
-        if length == 0x3F:
-            if body + 4 > len(fws):
-                return
-            length = int.from_bytes(fws[body:body + 4], "little")
-            body += 4
-        yield code, fws[body:body + length]
-        if code == 0:
-            return
-        pos = body + length
+from swf_tags import tags
 
 
 def main():

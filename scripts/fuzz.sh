@@ -12,7 +12,7 @@ seconds=${1:-30}
 build=${2:-build-fuzz}
 shift 2 || shift $# || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(load_save catalogue as2 abc generated)
+[ ${#targets[@]} -gt 0 ] || targets=(load_save catalogue as2 abc generated export)
 corpus=$(cmake -L -N build 2>/dev/null | sed -n 's/^TARNWICK_CORPUS_DIR:PATH=//p')
 corpus=${corpus:-$PWD/../shared/corpus}
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -37,7 +37,7 @@ run_target() {
   # the generator's inputs are choices: long ones from the start, no longer than it reads
   options=(-max_len=65536)
   case $target in
-    load_save | catalogue) inputs=("$seeds/movies") ;;
+    load_save | catalogue | export) inputs=("$seeds/movies") ;;
     as2) inputs=("$seeds/as2") ;;
     abc) inputs=("$seeds/abc") ;;
     *) inputs=() options=(-max_len=4096 -len_control=0) ;;

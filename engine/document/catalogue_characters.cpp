@@ -188,7 +188,7 @@ void AddSpriteItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offse
       RectRecord bounds;
       GetSpriteBounds(doc, &record, &bounds, 0);
       SetBounds(sprite, bounds);
-      static_cast<DefineSpriteTag&>(record).m_Bounds = bounds;
+      if (auto* defined = RecordAs<DefineSpriteTag>(record)) defined->m_Bounds = bounds;
     }
     for (uint32_t frameIndex = 0; frameIndex < timeline->FrameCount(); ++frameIndex) {
       sprite.m_vecSubFrames.push_back(MakeFrameItem(doc, *timeline, frameIndex));

@@ -10,11 +10,11 @@
 template <class T>
 const T* FindCharacter(const CInputScript& doc, uint32_t id) {
   if (id >= doc.m_vecDictionary.size()) return nullptr;
-  return dynamic_cast<const T*>(doc.m_vecDictionary[id]);
+  return RecordAs<T>(doc.m_vecDictionary[id]);
 }
 // The same, for the tag loop's links between records.
 template <class T>
 T* FindCharacter(CInputScript& doc, uint32_t id) {
   if (id >= doc.m_vecDictionary.size()) return nullptr;
-  return dynamic_cast<T*>(doc.m_vecDictionary[id]);
+  return RecordAs<T>(doc.m_vecDictionary[id]);
 }

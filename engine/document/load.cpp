@@ -11,22 +11,9 @@
 #include "engine/document/records/control_tags.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/tag_loop.h"
+#include "platform/sys/input_file.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-bool ReadAt(FILE* file, uint64_t offset, void* out, size_t n, size_t* got = nullptr) {
-  if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  const size_t read = std::fread(out, 1, n, file);
-  if (got) *got = read;
-  return read == n;
-}
 
 uint32_t LittleU32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
@@ -80,19 +67,16 @@ int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, ByteBuffer&
 LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, bool lowerCaseCompressed) {
   uint8_t header[8] = {};
   if (path.size() < 4) return LoadResult::NoPath;
-  FilePtr handle(std::fopen(path.c_str(), "rb"));
-  FILE* const stream = handle.get();
-  if (!stream) return LoadResult::CannotOpen;
-  if (fseeko(stream, 0, SEEK_END) != 0) return LoadResult::CannotOpen;
-  const off_t size = ftello(stream);
-  if (size < 0) return LoadResult::CannotOpen;
-  const uint64_t fileSize = static_cast<uint64_t>(size);
+  // Only a regular file is read: a FIFO or a device under the name is refused without waiting on it.
+  const sys::CInputFile stream(path);
+  if (!stream.Opened()) return LoadResult::CannotOpen;
+  const uint64_t fileSize = stream.Size();
 
   uint64_t start = 0;
   uint64_t span = fileSize;
   if (openKind == OpenExe) {
     uint8_t trailer[4];
-    if (fileSize < 4 || !ReadAt(stream, fileSize - 4, trailer, 4)) {
+    if (fileSize < 4 || !stream.ReadAt(fileSize - 4, trailer, 4)) {
       PostNotify(NotifyError, ErrNotSwf);
       return LoadResult::NotSwf;
     }
@@ -106,7 +90,7 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
     span = length;
   }
 
-  if (span < 8 || !ReadAt(stream, start, header, 8)) return LoadResult::ShortHeader;
+  if (span < 8 || !stream.ReadAt(start, header, 8)) return LoadResult::ShortHeader;
   const uint32_t fileLength = LittleU32(header + 4);
   if (fileLength < 8 + 21) return LoadResult::ShortHeader;
   if (header[1] != 'W' || header[2] != 'S') {
@@ -131,7 +115,7 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
       // Not zero-filled: every byte used is read from the file first.
       const std::unique_ptr<uint8_t[]> data(new uint8_t[available ? available : 1]);
       size_t present = 0;
-      if (available) ReadAt(stream, start + 8, data.get(), available, &present);
+      if (available) stream.ReadAt(start + 8, data.get(), available, &present);
       const int rc = InflateBody(data.get(), present, bodyLength, file);
       const size_t inflated = file.size() - 8;
       if (rc == Z_MEM_ERROR) result = LoadResult::OutOfMemory;
@@ -142,7 +126,7 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
       // A plain body shorter than announced keeps what the file holds; reads past it give zeros.
       file.resize(8 + static_cast<size_t>(std::min<uint64_t>(bodyLength, available)));
       size_t present = 0;
-      ReadAt(stream, start + 8, file.data() + 8, file.size() - 8, &present);
+      stream.ReadAt(start + 8, file.data() + 8, file.size() - 8, &present);
       file.resize(8 + present);
     }
   });

@@ -29,7 +29,7 @@ void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline)
   switch (record.Code()) {
     case TagShowFrame: {
       const auto frames = static_cast<uint16_t>(timeline.FrameCount());
-      static_cast<ShowFrameTag&>(record).m_nFrame = frames;
+      if (auto* shown = RecordAs<ShowFrameTag>(record)) shown->m_nFrame = frames;
       if (mainTimeline && doc.m_pParseLog) std::fprintf(doc.m_pParseLog, "$ FmCnt=%d\n@--------\n\n", frames);
       break;
     }

@@ -22,6 +22,28 @@ struct TagCodec {
   void (*Dump)(const TagRecord& record, CRecordDump& dump) = nullptr;
 };
 
+// The record type a writer takes.
+template <class Writer>
+struct CodecRecord;
+template <class T>
+struct CodecRecord<void (*)(CInputScript&, const T&, CBitstream&)> {
+  using type = T;
+};
+
+// The codec of one record type: its writer and dumper take the record as that type and are called only with a
+// record of it (a tag kept as its bytes under the same code is written and dumped by the tag loop itself).
+template <auto Write, auto Dump>
+TagCodec TypedCodec(std::unique_ptr<TagRecord> (*read)(CInputScript&, CBitstream&, const TagHeader&)) {
+  using Record = typename CodecRecord<decltype(Write)>::type;
+  return {read,
+          [](CInputScript& doc, const TagRecord& record, CBitstream& out) {
+            if (const auto* typed = RecordAs<Record>(record)) Write(doc, *typed, out);
+          },
+          [](const TagRecord& record, CRecordDump& dump) {
+            if (const auto* typed = RecordAs<Record>(record)) Dump(*typed, dump);
+          }};
+}
+
 inline constexpr size_t kTagCodeCount = 1024;  // tag codes are 10 bits
 using CTagCodecTable = std::array<TagCodec, kTagCodeCount>;
 

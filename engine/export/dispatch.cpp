@@ -32,13 +32,13 @@ ExportStatus WholeSprite(CInputScript& doc, const TagRecord& sprite) { return Ex
 // An exporter of one record type, called with the defining record when it is of that type.
 template <class Record, ExportStatus (*Exporter)(CInputScript&, const Record&)>
 ExportStatus Typed(CInputScript& doc, const TagRecord& record) {
-  const auto* typed = dynamic_cast<const Record*>(&record);
+  const auto* typed = RecordAs<Record>(record);
   return typed ? Exporter(doc, *typed) : ExportStatus::Unreadable;
 }
 
 template <const char* kExtension>
 ExportStatus Lossless(CInputScript& doc, const TagRecord& record) {
-  const auto* bits = dynamic_cast<const DefineBitsLosslessTag*>(&record);
+  const auto* bits = RecordAs<DefineBitsLosslessTag>(record);
   return bits ? ExportLosslessImage(doc, *bits, kExtension) : ExportStatus::Unreadable;
 }
 constexpr char kBmp[] = "bmp", kPcx[] = "pcx", kPng[] = "png";

@@ -104,7 +104,7 @@ class CLibraryWalk {
         const auto* assets = dynamic_cast<const ExportAssetsTag*>(tag);
         if (main && assets) KeepExportAssets(*assets, exportAssets);
       } else if (tag->Code() == TagDoABC || tag->Code() == TagDoABCOld) {
-        if (const auto* abc = dynamic_cast<const DoAbcTag*>(tag)) ClassFiles(*abc);
+        if (const auto* abc = RecordAs<DoAbcTag>(tag)) ClassFiles(*abc);
       } else {
         TakeTag(*tag);
       }

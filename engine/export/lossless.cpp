@@ -13,8 +13,13 @@ namespace {
 // A 15-bit channel widened to 8 bits: 31 becomes 255.
 uint8_t Widen5(uint32_t value) { return static_cast<uint8_t>((value << 3) | (value >> 2)); }
 
-// Fills the image from the record's colour data. Rows stop where the data does; the pixels it does not reach stay
-// white.
+// Bytes of a pixel in the colour data, and of a row of them padded to a multiple of 4.
+size_t PixelBytes(const DefineBitsLosslessTag& bits) {
+  return bits.m_nFormat == LosslessColorMapped ? 1 : bits.m_nFormat == Lossless15Bit ? 2 : 4;
+}
+size_t RowBytes(const DefineBitsLosslessTag& bits) { return (bits.m_nWidth * PixelBytes(bits) + 3) / 4 * 4; }
+
+// Fills the image from the record's colour data, one row of the image after the other.
 void FillPixels(const DefineBitsLosslessTag& bits, CDibImage& image) {
   const bool alpha = bits.Code() == 36;
   const std::vector<uint8_t>& data = bits.Data();
@@ -31,11 +36,10 @@ void FillPixels(const DefineBitsLosslessTag& bits, CDibImage& image) {
     at = (bits.m_nColorTableSize + size_t{1}) * entry;  // the rows follow the whole table
   }
   const uint32_t width = bits.m_nWidth;
-  const size_t pixelBytes = bits.m_nFormat == LosslessColorMapped ? 1 : bits.m_nFormat == Lossless15Bit ? 2 : 4;
-  // Rows are padded to a multiple of 4 bytes.
-  const size_t rowBytes = (width * pixelBytes + 3) / 4 * 4;
+  const size_t pixelBytes = PixelBytes(bits);
+  const size_t rowBytes = RowBytes(bits);
   const size_t outBytes = static_cast<size_t>(image.Depth() / 8);
-  for (uint32_t y = 0; y < bits.m_nHeight && at < data.size(); ++y, at += rowBytes) {
+  for (uint32_t y = 0; y < image.Height() && at < data.size(); ++y, at += rowBytes) {
     const uint8_t* in = data.data() + at;
     const uint32_t whole = static_cast<uint32_t>(std::min<size_t>(width, (data.size() - at) / pixelBytes));
     uint8_t* out = image.RowBits(y);
@@ -63,7 +67,7 @@ void FillPixels(const DefineBitsLosslessTag& bits, CDibImage& image) {
   }
 }
 
-// The record as an image; false for a format or size that makes none.
+// The record as an image; false for a format or size that makes none, and for colour data that reaches no row.
 bool MakeImage(const DefineBitsLosslessTag& bits, CDibImage& image) {
   int depth = 0;
   switch (bits.m_nFormat) {
@@ -72,13 +76,29 @@ bool MakeImage(const DefineBitsLosslessTag& bits, CDibImage& image) {
     case Lossless32Bit: depth = bits.Code() == 36 ? 32 : 24; break;
     default: return false;
   }
-  if (!image.Create(bits.m_nWidth, bits.m_nHeight, depth)) return false;
+  uint32_t width = 0, height = 0;
+  if (!LosslessImageSize(bits, width, height) || !image.Create(width, height, depth)) return false;
   image.m_bPaletteAlpha = bits.Code() == 36;
   FillPixels(bits, image);
   return true;
 }
 
 }  // namespace
+
+bool LosslessImageSize(const DefineBitsLosslessTag& bits, uint32_t& width, uint32_t& height) {
+  width = height = 0;
+  if (bits.m_nWidth == 0 || bits.m_nHeight == 0) return false;
+  const size_t entry = bits.Code() == 36 ? 4 : 3;
+  const size_t table = bits.m_nFormat == LosslessColorMapped ? (bits.m_nColorTableSize + size_t{1}) * entry : 0;
+  const size_t data = bits.Data().size();
+  // A row is there when the data holds all its pixels (the padding of the last one may be missing); rows the
+  // header announces beyond the data are not made up, so the picture is never larger than its data.
+  const size_t pixels = bits.m_nWidth * PixelBytes(bits);
+  if (data < table || data - table < pixels) return false;
+  width = bits.m_nWidth;
+  height = static_cast<uint32_t>(std::min<size_t>(bits.m_nHeight, 1 + (data - table - pixels) / RowBytes(bits)));
+  return true;
+}
 
 std::vector<uint8_t> LosslessBmpBytes(const DefineBitsLosslessTag& bits) {
   CDibImage image;
@@ -91,6 +111,8 @@ ExportStatus ExportLosslessImage(CInputScript& doc, const DefineBitsLosslessTag&
   const bool pcx = strcasecmp(extension, "pcx") == 0;
   const bool png = strcasecmp(extension, "png") == 0;
   if (!bmp && !pcx && !png) return ExportStatus::NotExportable;
+  uint32_t width = 0, height = 0;
+  if (!LosslessImageSize(bits, width, height)) return ExportStatus::NothingToWrite;
   CDibImage image;
   if (!MakeImage(bits, image)) return ExportStatus::NotExportable;
   std::vector<uint8_t> bytes;

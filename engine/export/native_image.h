@@ -22,8 +22,12 @@ ExportStatus ExportJpegWithTables(CInputScript& doc, const DefineBitsTag& bits);
 // written as they are.
 ExportStatus ExportJpeg(CInputScript& doc, const TagRecord& bits);
 // DefineBitsLossless/2 as "bmp", "pcx" or "png" (compared without regard to case); another extension writes
-// nothing (NotExportable). Colour data shorter than the image leaves the rest of its pixels white.
+// nothing (NotExportable). Colour data shorter than the image gives the rows it holds (LosslessImageSize); data
+// that holds no row writes nothing (NothingToWrite).
 ExportStatus ExportLosslessImage(CInputScript& doc, const DefineBitsLosslessTag& bits, const char* extension);
+// The pixel size of the picture a lossless bitmap's export makes: its width, and as many of its rows as its colour
+// data holds whole. False when the data holds no row.
+bool LosslessImageSize(const DefineBitsLosslessTag& bits, uint32_t& width, uint32_t& height);
 
 // The extension of the file a bitmap's native export writes: "jpg", "png" or "gif" for the JPEG kinds by their
 // data; "bmp", "pcx" or "png" for the lossless kinds by the document's image export option (empty for another

@@ -27,7 +27,9 @@ uint32_t AddTagToScript(CInputScript& scratch, TagPtr record) {
     if (scratch.m_vecDictionary[id]) return 0;
     scratch.m_vecDictionary[id] = record.get();
   }
-  if (record->Code() == TagJPEGTables) scratch.m_pJpegTables = static_cast<JpegTablesTag*>(record.get());
+  if (auto* tables = RecordAs<JpegTablesTag>(record.get()); tables && record->Code() == TagJPEGTables) {
+    scratch.m_pJpegTables = tables;
+  }
   scratch.m_vecTags.push_back(std::move(record));
   return static_cast<uint32_t>(scratch.m_vecTags.size());
 }

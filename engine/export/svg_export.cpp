@@ -493,8 +493,10 @@ class CSvgWriter {
       m_Doc.SetExportType(1, 2);
       const bool written = m_Doc.SetOutputPath(path.c_str()) != 0 && Wrote(ExportCharacter(m_Doc, id));
       m_Doc.SetExportType(1, option);
-      uint16_t width = 0, height = 0;
-      if (written && ReadPixelSize(m_Doc, *record, width, height)) size.emplace(width, height);
+      // the size of the picture written: the rows its data has
+      uint32_t width = 0, height = 0;
+      const auto* bits = RecordAs<DefineBitsLosslessTag>(record);
+      if (written && bits && LosslessImageSize(*bits, width, height)) size.emplace(width, height);
     } else {
       const std::vector<uint8_t> picture = NativeJpegBytes(m_Doc, *record);
       CImage image;

@@ -56,7 +56,9 @@ ExportStatus ExportFontSwf(CInputScript& doc, const TagRecord& font) {
     glyphs = font2->GlyphCount();
   } else if (FontFacts facts; (font.Code() == TagDefineFont2 || font.Code() == TagDefineFont3) &&
                                  ReadFontFacts(doc, font, facts)) {
-    glyphs = facts.m_nGlyphCount;  // a font kept as its bytes: it is written back as it came
+    // A font kept as its bytes is written back as it came. Each of its glyphs takes at least an offset and a code
+    // (3 bytes) of the body: a count the body cannot hold gives no more glyph frames than the body could.
+    glyphs = std::min<size_t>(facts.m_nGlyphCount, font.m_Header.m_nBodyLength / 3);
   } else {
     return font.Code() == TagDefineFont || font.Code() == TagDefineFont2 || font.Code() == TagDefineFont3
                ? ExportStatus::Unreadable

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/com/core/projector.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/movie_builder.h"
 
@@ -70,3 +72,24 @@ TEST(FileKind, MissingFolderPostsThirteen) {
 }
 
 }  // namespace
+
+// A FIFO named like a movie or a projector is no movie, and nothing waits for a writer that never comes: the kind
+// test, the load and the cut of a movie out of a projector each refuse it at once.
+TEST(FileKind, AFifoIsRefusedAtOnce) {
+  CTempFolder folder;
+  CEventRecorder events;
+  for (const char* name : {"pipe.swf", "pipe.exe"}) {
+    const std::string fifo = folder.Fifo(name);
+    EXPECT_TRUE(EndsWithin(10, fifo, [&] { EXPECT_EQ(GetFlashFileKind(fifo), FileKindNone); })) << name;
+    EXPECT_TRUE(EndsWithin(10, fifo, [&] {
+      for (const int kind : {OpenSwf, OpenExe}) {
+        CInputScript doc;
+        doc.ResetScript(nullptr, fifo.c_str());
+        EXPECT_EQ(doc.Load(kind), LoadResult::CannotOpen);
+        EXPECT_EQ(doc.ReadSwfInfo(fifo.c_str(), kind), nullptr);
+      }
+    })) << name;
+    EXPECT_TRUE(EndsWithin(10, fifo, [&] { EXPECT_FALSE(ExtractSwfFromExe(folder.Path() + "out.swf", fifo)); }));
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "out.swf"));
+}

@@ -115,6 +115,19 @@ TEST(SwfprobeOps, KindsOfFiles) {
   EXPECT_TRUE(Has(missing.output, "kind=0")) << missing.output;
 }
 
+// A FIFO under a movie's name: kind and info answer at once (a watchdog would kill a wait for a writer), as for a
+// file that is no movie.
+TEST(SwfprobeOps, AFifoIsAnsweredAtOnce) {
+  CTempFolder folder;
+  const std::string fifo = folder.Fifo("pipe.swf");
+  const ProgramRun kind = RunProgram(TARNWICK_SWFPROBE, {"kind", fifo}, true, 20);
+  EXPECT_EQ(kind.exitCode, 0);
+  EXPECT_TRUE(Has(kind.output, "kind=0")) << kind.output;
+  const ProgramRun info = RunProgram(TARNWICK_SWFPROBE, {"info", fifo}, true, 20);
+  EXPECT_EQ(info.exitCode, 1);
+  EXPECT_TRUE(Has(info.output, "load=0")) << info.output;
+}
+
 TEST(SwfprobeOps, ProjectorsUseTheStubBesideTheProgram) {
   CTempFolder bin, work;
   const Bytes stub(5000, 0x4D);

@@ -1,8 +1,9 @@
-// A fixed sample of the corpus movies exported whole by `swfprobe export-all`, in the native formats: the files are
-// named as the tree lays them out, lie under the folder, carry no control characters and pass the outside readers of
-// their formats; the progress runs from 0 to one 100. Then comprobe, a client of the registered engine, exports the
-// movie again into the same folder with its default formats (the same native ones): it must succeed or fail with
-// swfprobe and leave the same files with the same bytes.
+// A fixed sample of the corpus movies exported whole by `swfprobe export-all`, in the native formats and a 1 GiB
+// address space: the files are named as the tree lays them out, lie under the folder, carry no control characters,
+// stay within what the movie's data describes and pass the outside readers of their formats; the progress runs from
+// 0 to one 100. Then comprobe, a client of the registered engine, exports the movie again into the same folder with
+// its default formats (the same native ones): it must succeed or fail with swfprobe and leave the same files with
+// the same bytes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -38,8 +39,10 @@ constexpr size_t kStride = 3;  // every third movie (every ninth under the sanit
 #if defined(TARNWICK_SANITIZED)
 // The files are the same in every build: the sanitizer build checks the tree and leaves the readers to the other.
 constexpr bool kRunOutsideReaders = false;
+constexpr long kAddressSpaceMb = 0;  // the sanitizer's shadow memory needs an address space without a limit
 #else
 constexpr bool kRunOutsideReaders = true;
+constexpr long kAddressSpaceMb = 1024;
 #endif
 constexpr unsigned kSecondsPerMovie = 60;
 
@@ -63,7 +66,7 @@ ExportRun ExportAll(const std::string& movie, const std::string& folder) {
   std::vector<std::string> args = {"export-all", movie, folder, "--progress"};
   args.insert(args.end(), kFormats.begin(), kFormats.end());
   ExportRun result;
-  result.run = RunProgram(TARNWICK_SWFPROBE, args, true, kSecondsPerMovie);
+  result.run = RunProgram(TARNWICK_SWFPROBE, args, true, kSecondsPerMovie, kAddressSpaceMb);
   result.files = FilesUnder(folder);
   return result;
 }
@@ -157,6 +160,22 @@ std::vector<std::string> ReaderProblems(const std::string& root, const std::map<
   return problems;
 }
 
+// Output beyond what the movie's data describes (ExportBound): in any one file, or in all but the frame files
+// together (one of those a frame the movie shows, each showing what the data describes).
+std::string SizeProblem(const CorpusMovie& movie, const std::map<std::string, Bytes>& files) {
+  uint64_t total = 0, largest = 0;
+  for (const auto& [name, bytes] : files) {
+    largest = std::max<uint64_t>(largest, bytes.size());
+    if (!name.starts_with("frame/")) total += bytes.size();
+  }
+  const uint64_t most = std::max(total, largest);
+  // the header's length is the movie's uncompressed size; the colour data of its bitmaps may come on top
+  if (most <= ExportBound(static_cast<uint64_t>(std::max(movie.headerLength, 0L)))) return "";
+  const uint64_t described = DescribedBytes(ReadFile(movie.path));
+  if (most <= ExportBound(described)) return "";
+  return std::to_string(most) + " bytes from " + std::to_string(described) + " described";
+}
+
 std::vector<std::string> SwfparserFailures(const std::vector<std::pair<std::string, std::string>>& files) {
   return testing_support::SwfparserFailures(files, std::string(TARNWICK_SOURCE_DIR) + "/tests/export/swfparser_check.py");
 }
@@ -202,6 +221,7 @@ TEST_P(BatchCorpus, ExportAllGivesACheckedTreeTwice) {
     files += first.files.size();
     std::vector<std::string> problems;
     if (std::string p = ProgressProblem(first.run.output); !p.empty()) problems.push_back(p);
+    if (std::string p = SizeProblem(movie, first.files); !p.empty()) problems.push_back(p);
     for (const auto& [name, bytes] : first.files) {
       if (std::string p = TreeProblem(root, name, bytes); !p.empty()) problems.push_back(name + ": " + p);
     }

@@ -219,6 +219,24 @@ TEST(BatchExport, AbcClassesOfTwoBlocksAreWrittenOnceEach) {
   for (const auto& [name, bytes] : tree) EXPECT_EQ(Tree(root).at(name), bytes) << name;
 }
 
+// DoABC tags whose bodies the loader refused (none, one byte) are kept as their bytes: they have no class files,
+// and the blocks around them keep theirs.
+TEST(BatchExport, RefusedAbcBodiesAreSkipped) {
+  std::vector<Bytes> tags = {Tag(82, {}), Tag(82, {1})};
+  for (const Bytes& block : TwoAbcBlocks()) tags.insert(tags.end() - 1, block);
+  tags.insert(tags.end(), {ShowFrame(), End()});
+  HandleOf movie(tags);
+  const std::string root = movie.folder.Path() + "/out";
+  for (const uint8_t group : {13, 0}) {
+    ASSERT_EQ(RunAll(movie.handle, root, group, nullptr), ThreadStart::Started);
+    const auto tree = Tree(root);
+    for (const char* name : {"actions/Main/as$1/Helper.as", "actions/Main/as$1/counter.as",
+                             "actions/_/_/_q_r/Main.as", "actions/pkg/one/Main.as"}) {
+      EXPECT_EQ(tree.count(name), 1u) << name << " in group " << int{group};
+    }
+  }
+}
+
 TEST(BatchExport, LaunchersRefuseASecondExportAndAnEmptyFolder) {
   HandleOf movie(RichMovie());
   CEventRecorder events;

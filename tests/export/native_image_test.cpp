@@ -169,8 +169,8 @@ TEST_F(NativeImage, BmpOfLossless2HoldsStraightColourAndAlpha) {
   EXPECT_EQ(Bytes(file.begin() + 54, file.end()), (Bytes{50, 100, 200, 255, 32, 64, 128, 128, 0, 0, 0, 0}));
 }
 
-// Data shorter than the image: the pixels it reaches are set, the rest stay white. A header announcing more than
-// the engine holds writes nothing. An unknown extension writes nothing.
+// Data shorter than the image: the rows it holds whole are exported, the part of a row after them is not. A header
+// announcing more than the engine holds, with no data, writes nothing. An unknown extension writes nothing.
 TEST_F(NativeImage, ShortAndOversizedData) {
   const TagRecord* bits = Load({LosslessTag(20, 5, 2, 2, 0, {0, 1, 2, 3, 0, 4, 5, 6, 0, 7}), Tag(0, {})});
   ASSERT_NE(bits, nullptr);
@@ -178,7 +178,7 @@ TEST_F(NativeImage, ShortAndOversizedData) {
   const std::string png = Output("short.png");
   ASSERT_EQ(ExportLosslessImage(Doc(), lossless, "png"), ExportStatus::Written);
   const MagickPicture read = ReadWithMagick(png);
-  EXPECT_EQ(read.rgba, (Bytes{1, 2, 3, 255, 4, 5, 6, 255, 255, 255, 255, 255, 255, 255, 255, 255}));
+  EXPECT_EQ(read.rgba, (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
 
   const std::string other = Output("image.tga");
   EXPECT_EQ(ExportLosslessImage(Doc(), lossless, "tga"), ExportStatus::NotExportable);
@@ -189,8 +189,49 @@ TEST_F(NativeImage, ShortAndOversizedData) {
   huge.m_nFormat = 5;
   huge.m_nWidth = huge.m_nHeight = 65535;
   const std::string big = Output("huge.png");
-  EXPECT_EQ(ExportLosslessImage(Doc(), huge, "png"), ExportStatus::NotExportable);
+  EXPECT_EQ(ExportLosslessImage(Doc(), huge, "png"), ExportStatus::NothingToWrite);
   EXPECT_FALSE(std::filesystem::exists(big));
+}
+
+// A header announcing 60 000 rows over data that holds two and part of a third: each format holds those two rows,
+// never the announced height (the last row's padding may be missing). Colour data that ends within the colour
+// table, or within the first row, holds no row and writes nothing.
+TEST_F(NativeImage, RowsTheDataDoesNotHoldAreNotMadeUp) {
+  const Bytes data = {0, 1, 2, 3, 0, 4, 5, 6, /* next row */ 0, 7, 8, 9, 0, 10, 11, 12, /* part of a row */ 0, 13};
+  const TagRecord* bits = Load({LosslessTag(20, 5, 2, 60000, 0, data), Tag(0, {})});
+  ASSERT_NE(bits, nullptr);
+  const auto& lossless = static_cast<const DefineBitsLosslessTag&>(*bits);
+  uint32_t width = 0, height = 0;
+  ASSERT_TRUE(LosslessImageSize(lossless, width, height));
+  EXPECT_EQ(width, 2u);
+  EXPECT_EQ(height, 2u);
+  for (const char* extension : {"bmp", "pcx", "png"}) {
+    const std::string path = Output(std::string("rows.") + extension);
+    ASSERT_EQ(ExportLosslessImage(Doc(), lossless, extension), ExportStatus::Written) << extension;
+    const MagickPicture read = ReadWithMagick(path);
+    EXPECT_EQ(read.width, 2u) << extension << read.err;
+    EXPECT_EQ(read.height, 2u) << extension;
+    EXPECT_LT(std::filesystem::file_size(path), 2000u) << extension;
+    if (read.rgba.size() == 16) {
+      EXPECT_EQ(Bytes(read.rgba.begin() + 8, read.rgba.end()), (Bytes{7, 8, 9, 255, 10, 11, 12, 255})) << extension;
+    }
+  }
+  // A 3-pixel row whose padding is missing is whole.
+  const TagRecord* unpadded = Load({LosslessTag(20, 4, 3, 60000, 0, {0, 1, 0, 2, 0, 3}), Tag(0, {})});
+  ASSERT_NE(unpadded, nullptr);
+  ASSERT_TRUE(LosslessImageSize(static_cast<const DefineBitsLosslessTag&>(*unpadded), width, height));
+  EXPECT_EQ(height, 1u);
+
+  const TagRecord* partRow = Load({LosslessTag(20, 5, 2, 60000, 0, {0, 1, 2, 3, 0, 4}), Tag(0, {})});
+  ASSERT_NE(partRow, nullptr);
+  EXPECT_EQ(ExportLosslessImage(Doc(), static_cast<const DefineBitsLosslessTag&>(*partRow), "png"),
+            ExportStatus::NothingToWrite);
+  const TagRecord* tableOnly = Load({LosslessTag(20, 3, 4, 60000, 1, {1, 2, 3, 4, 5, 6}), Tag(0, {})});
+  ASSERT_NE(tableOnly, nullptr);
+  const std::string none = Output("none.bmp");
+  EXPECT_EQ(ExportLosslessImage(Doc(), static_cast<const DefineBitsLosslessTag&>(*tableOnly), "bmp"),
+            ExportStatus::NothingToWrite);
+  EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 // PCX of a 24-bit image: 3 planes, bytes per line = stride / 3, and a plane of 100 equal bytes is coded as runs of

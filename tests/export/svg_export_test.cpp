@@ -290,6 +290,22 @@ TEST_F(SvgExport, BitmapFillsGoBesideTheSvgAsPng) {
   EXPECT_EQ(doc->GetExportType(1), 0);
 }
 
+// A bitmap whose header announces 60 000 rows over data for 3: its PNG holds the 3 rows, drawn at that size.
+TEST_F(SvgExport, ABitmapFillDrawsTheRowsItsDataHas) {
+  FillStyleRecord bitmap;
+  bitmap.m_nType = FillClippedBitmap;
+  bitmap.m_nBitmapID = 7;
+  Bytes bits = export_fixtures::Lossless(7, 4, 3);
+  const size_t height = ((bits[0] & 0x3F) == 0x3F ? 6 : 2) + 5;  // after the tag header, id, format and width
+  bits[height] = 60000 & 0xFF, bits[height + 1] = 60000 >> 8;
+  auto doc = Load({bits, Shape(1, Rect(0, 200, 0, 200), {bitmap}, {}, {Box(0, 0, 80, 60, 1)})});
+  const std::string text = ShapeText(*doc, 1, "rows.svg");
+  const std::vector<std::string> images = LinesWith(text, "<image");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_NE(images[0].find("width=\"4\" height=\"3\""), std::string::npos) << images[0];
+  EXPECT_LT(std::filesystem::file_size(m_Folder.Path() + "/out/rows_image7.png"), 1000u);
+}
+
 TEST_F(SvgExport, FramesDrawTheShapesOfTheDisplayListInDepthOrder) {
   CxformRecord invert;
   invert.m_bHasMult = invert.m_bHasAdd = 1;

@@ -129,6 +129,16 @@ TEST_F(SwfExport, FontOfThreeHundredGlyphsHasAFrameAGlyph) {
   EXPECT_EQ(written.Count(56), 1u);
 }
 
+// A DefineFont2 kept as its bytes (8 of them) that announces 65 535 glyphs: no more glyph frames than its body
+// could hold (a glyph takes an offset and a code, 3 bytes at least).
+TEST_F(SwfExport, ARawFontShowsNoMoreGlyphsThanItsBodyHolds) {
+  auto doc = Load({Tag(48, {1, 0, 0, 0, 1, 'F', 0xFF, 0xFF}), ShowFrame(), End()});
+  const Written written = Export(*doc, 1);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, 2);
+  EXPECT_EQ(written.Count(11), 2u);
+}
+
 TEST_F(SwfExport, GlyphIdsNeverWrapOrRepeatTheFont) {
   auto doc = Load({Font2(65534, 4), ShowFrame(), End()});
   const Written written = Export(*doc, 65534);

@@ -39,14 +39,17 @@ const std::string& ScratchPath(const char* name) {
   return path;
 }
 
-std::unique_ptr<CInputScript> LoadMovieBytes(const uint8_t* data, size_t size) {
-  const std::string& path = ScratchPath("input.swf");
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return nullptr;
+bool WriteMovieFile(const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(ScratchPath("input.swf").c_str(), "wb");
+  if (!file) return false;
   const bool written = std::fwrite(data, 1, size, file) == size;
-  if (std::fclose(file) != 0 || !written) return nullptr;
+  return std::fclose(file) == 0 && written;
+}
+
+std::unique_ptr<CInputScript> LoadMovieBytes(const uint8_t* data, size_t size) {
+  if (!WriteMovieFile(data, size)) return nullptr;
   auto doc = std::make_unique<CInputScript>();
-  doc->ResetScript(nullptr, path.c_str());
+  doc->ResetScript(nullptr, ScratchPath("input.swf").c_str());
   if (doc->Load(OpenSwf) != LoadResult::Loaded) return nullptr;
   return doc;
 }

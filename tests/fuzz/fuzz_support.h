@@ -10,7 +10,9 @@
 
 namespace fuzz_support {
 
-// Loads the bytes as a movie, through a file in a folder of this process's own. Null when the load fails.
+// Writes the bytes as the movie file "input.swf" in a folder of this process's own; false when that fails.
+bool WriteMovieFile(const uint8_t* data, size_t size);
+// Loads the bytes as a movie, through that file. Null when the load fails.
 std::unique_ptr<CInputScript> LoadMovieBytes(const uint8_t* data, size_t size);
 // The path of a scratch file in that folder.
 const std::string& ScratchPath(const char* name);

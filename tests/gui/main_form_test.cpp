@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 #include "gui/controls/color_edit.h"
 #include "gui/controls/ribbon_bar.h"
 #include "gui/controls/shell_browser.h"
@@ -268,6 +270,19 @@ TEST_F(FileBrowserTest, ListsFoldersAndTheMoviesTheEngineRecognises) {
   EXPECT_EQ(Listed(), QStringList({"sub.swf", "a.swf", "C.EXE", "e.SWF"})) << "folders first, then by name";
   EXPECT_EQ(m_engine.CallCount("IsFlashFile(" + m_files.Path() + "d.txt)"), 0) << "only .swf and .exe are asked about";
   EXPECT_EQ(m_engine.CallCount("IsFlashFile(" + m_files.Path() + "sub.swf)"), 0) << "a folder is always listed";
+}
+
+// A FIFO named like a movie is no file the list shows (nor are sockets and devices), so the engine is never asked
+// to open one; the rest of its folder is listed as ever.
+TEST_F(FileBrowserTest, AFolderHoldingAFifoIsListedWithoutIt) {
+  const QString fifo = m_files.Path() + "f.swf";
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  m_engine.movies.insert(fifo);
+  ASSERT_TRUE(WaitListed(4)) << Listed().join(", ").toStdString();
+  Form().ShellFileList->Refresh();
+  QTest::qWait(50);
+  EXPECT_EQ(Listed(), QStringList({"sub.swf", "a.swf", "C.EXE", "e.SWF"}));
+  EXPECT_EQ(m_engine.CallCount("IsFlashFile(" + fifo + ")"), 0);
 }
 
 TEST_F(FileBrowserTest, WithoutAnEngineItSaysSoOnce) {

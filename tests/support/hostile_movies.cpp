@@ -8,6 +8,7 @@
 #include "tests/actionscript/action_asm.h"
 #include "tests/actionscript/as3_fixture.h"
 #include "tests/support/abc_writer.h"
+#include "tests/support/shape_builder.h"
 
 namespace testing_support {
 
@@ -126,6 +127,30 @@ HostileMovie NestedClasses(const std::string& name, int n) {
   return {name, AbcMovie(abc.Build())};
 }
 
+// DoABC tags whose bodies the loader refuses (none, and one byte: no room for the flags), kept as their bytes under
+// the DoABC code.
+HostileMovie AbcRefusedBodies() {
+  return {"abc_refused_bodies", Movie({Tag(69, {0x08, 0, 0, 0}), Tag(82, {}), Tag(82, {1}), Tag(1, {}), Tag(0, {})})};
+}
+
+// A DefineBitsLossless2 announcing 4433 x 53517 pixels (905 MB) whose data inflates to one row, drawn by a shape
+// on the stage.
+HostileMovie LosslessRowsBeyondItsData() {
+  Bytes bits = LosslessTag(1, 4433, 1);
+  const size_t height = ((bits[0] & 0x3F) == 0x3F ? 6 : 2) + 5;  // after the tag header, id, format and width
+  bits[height] = 53517 & 0xFF, bits[height + 1] = 53517 >> 8;
+  FillStyleRecord fill;
+  fill.m_nType = FillClippedBitmap;
+  fill.m_nBitmapID = 1;
+  const Bytes shape = Shape(2, Rect(0, 2000, 0, 2000), {fill}, {}, {Box(0, 0, 2000, 2000, 1)});
+  return {"lossless_rows_beyond_its_data", Movie({bits, shape, Tag(26, {0x02, 1, 0, 2, 0}), Tag(1, {}), Tag(0, {})})};
+}
+
+// A DefineFont2 of 8 bytes, kept as its bytes, announcing 65 535 glyphs: its SWF once showed each in a frame.
+HostileMovie FontGlyphsBeyondItsBody() {
+  return {"font_glyphs_beyond_its_body", Movie({Tag(48, {1, 0, 0, 0, 1, 'F', 0xFF, 0xFF}), Tag(1, {}), Tag(0, {})})};
+}
+
 }  // namespace
 
 Bytes ActionMovie(const Bytes& actions) {
@@ -150,6 +175,9 @@ const std::vector<HostileMovie>& HostileMovies() {
       NestedFunctionChain("as3_nested_function_chain_kept", 12, true),
       NestedClasses("as3_class_contains_itself", 1),
       NestedClasses("as3_nested_classes", 40),
+      AbcRefusedBodies(),
+      LosslessRowsBeyondItsData(),
+      FontGlyphsBeyondItsBody(),
   };
   static const std::vector<HostileMovie> all = [] {
     std::vector<HostileMovie> list = movies;

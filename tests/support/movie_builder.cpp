@@ -2,14 +2,20 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
+
+#include "engine/document/records/bitmaps.h"
 
 namespace testing_support {
 
@@ -123,6 +129,22 @@ std::string CTempFolder::Write(const std::string& name, const Bytes& bytes) cons
   return path;
 }
 
+std::string CTempFolder::Fifo(const std::string& name) const {
+  const std::string path = m_strPath + name;
+  if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  return path;
+}
+
+bool EndsWithin(unsigned seconds, const std::string& fifo, const std::function<void()>& work) {
+  std::future<void> done = std::async(std::launch::async, work);
+  if (done.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready) return true;
+  // A writer that comes and goes lets a blocked open of the FIFO return, and a read then sees the end.
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer >= 0) close(writer);
+  done.wait();
+  return false;
+}
+
 std::map<std::string, Bytes> FilesUnder(const std::string& folder) {
   std::map<std::string, Bytes> files;
   if (!std::filesystem::is_directory(folder)) return files;
@@ -191,6 +213,17 @@ Bytes Uncompressed(const Bytes& file) {
   inflateEnd(&zs);
   out.insert(out.end(), body.begin(), body.end());
   return out;
+}
+
+uint64_t DescribedBytes(const Bytes& file) {
+  const Bytes fws = Uncompressed(file);
+  uint64_t size = fws.empty() ? file.size() : fws.size();
+  const Loaded loaded = LoadBytes(file);
+  if (!loaded.doc) return size;
+  for (const TagRecord* record : loaded.doc->m_vecDictionary) {
+    if (const auto* bits = RecordAs<DefineBitsLosslessTag>(record)) size += bits->Data().size();
+  }
+  return size;
 }
 
 }  // namespace testing_support

@@ -47,12 +47,18 @@ class CTempFolder {
   ~CTempFolder();
   const std::string& Path() const { return m_strPath; }
   std::string Write(const std::string& name, const Bytes& bytes) const;
+  // A FIFO of that name, which nothing writes to; its path.
+  std::string Fifo(const std::string& name) const;
 
  private:
   std::string m_strPath;
 };
 
 Bytes ReadFile(const std::string& path);
+
+// Runs `work` and tells whether it ended within `seconds`. When it has not, the FIFO `fifo` is opened for writing
+// so that a read blocked on it comes back, and the work is waited for.
+bool EndsWithin(unsigned seconds, const std::string& fifo, const std::function<void()>& work);
 
 // Every file under `folder`, by its path inside it, with its bytes; empty when there is no such folder.
 std::map<std::string, Bytes> FilesUnder(const std::string& folder);
@@ -75,5 +81,12 @@ std::vector<WalkedTag> WalkTags(const Bytes& fws);
 
 // The uncompressed bytes of a SWF file (CWS inflated); empty when it is neither FWS nor CWS.
 Bytes Uncompressed(const Bytes& file);
+
+// What a movie's data can describe, the measure an export's output is bounded by: its uncompressed bytes (the
+// file's for what is no movie) and the inflated colour data of its lossless bitmaps.
+uint64_t DescribedBytes(const Bytes& file);
+// The most an export of the whole movie (or one file of it) may write: 64 times what the data describes (every
+// byte drawn, named and decoded several times over, in files with headers of their own) and 1 MiB.
+inline uint64_t ExportBound(uint64_t described) { return 64 * described + (uint64_t{1} << 20); }
 
 }  // namespace testing_support

@@ -296,8 +296,11 @@ class CWalkCalls {
     }
   }
 
+  // A DoABC whose body the loader refused (kept as its bytes) has no script items.
   void As3Calls(const TagRecord& tag, std::vector<ItemCall>& calls) {
-    for (const int index : As3ScriptItemsOf(m_Doc, static_cast<const DoAbcTag&>(tag))) {
+    const auto* abc = RecordAs<DoAbcTag>(tag);
+    if (!abc) return;
+    for (const int index : As3ScriptItemsOf(m_Doc, *abc)) {
       if (index >= 0) calls.push_back({TagDoABC, static_cast<uint32_t>(index)});
     }
   }

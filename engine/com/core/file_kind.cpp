@@ -1,24 +1,13 @@
 #include "engine/com/core/file_kind.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 
 #include "engine/com/core/notify.h"
 #include "engine/com/core/path_check.h"
+#include "platform/sys/input_file.h"
 #include "platform/sys/paths.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-
-bool ReadAt(FILE* f, uint64_t offset, uint8_t* out, size_t count) {
-  if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
-  if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  return std::fread(out, 1, count, f) == count;
-}
 
 uint32_t LittleU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
 
@@ -41,20 +30,18 @@ int GetFlashFileKind(const std::string& path) {
     PostNotify(NotifyError, ErrFolderMissing);
     return FileKindNone;
   }
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return FileKindNone;
+  const sys::CInputFile file(path);
+  if (!file.Opened()) return FileKindNone;
   uint8_t header[8];
-  if (!ReadAt(file.get(), 0, header, sizeof header)) return FileKindNone;
+  if (!file.ReadAt(0, header, sizeof header)) return FileKindNone;
   if (IsMovieHeader(header)) return FileKindSwf;
 
-  if (fseeko(file.get(), 0, SEEK_END) != 0) return FileKindNone;
-  const off_t end = ftello(file.get());
-  if (end < 12) return FileKindNone;
-  const uint64_t size = static_cast<uint64_t>(end);
+  const uint64_t size = file.Size();
+  if (size < 12) return FileKindNone;
   uint8_t trailer[4];
-  if (!ReadAt(file.get(), size - 4, trailer, sizeof trailer)) return FileKindNone;
+  if (!file.ReadAt(size - 4, trailer, sizeof trailer)) return FileKindNone;
   const uint64_t length = LittleU32(trailer);
   if (length <= 8 || length + 8 > size) return FileKindNone;
-  if (!ReadAt(file.get(), size - length - 8, header, sizeof header)) return FileKindNone;
+  if (!file.ReadAt(size - length - 8, header, sizeof header)) return FileKindNone;
   return header[1] == 'W' && header[2] == 'S' ? FileKindProjector : FileKindNone;
 }

@@ -16,5 +16,5 @@ bool IsPathMissing(const std::string& path);
 // The kind of the file at `path`. Posts error 13 (and gives FileKindNone) when its folder does not exist or the
 // path cannot be used (IsUsablePath); an empty path, a file that cannot be opened or read, or is too short, is FileKindNone. A
 // projector's trailer must name a movie of more than 8 bytes that fits before the trailer; the trailer's marker
-// bytes are not tested.
+// bytes are not tested. Only a regular file is opened (sys::CInputFile): a FIFO or a device is FileKindNone at once.
 int GetFlashFileKind(const std::string& path);

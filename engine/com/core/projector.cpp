@@ -1,16 +1,10 @@
 #include "engine/com/core/projector.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <memory>
-
 #include "engine/com/core/file_kind.h"
 #include "engine/com/core/notify.h"
 #include "engine/com/core/path_check.h"
 #include "platform/sys/file_io.h"
+#include "platform/sys/input_file.h"
 #include "platform/sys/paths.h"
 
 namespace {
@@ -29,48 +23,6 @@ bool PathsUsable(const std::string& input, const std::string& output) {
   }
   return true;
 }
-
-class CInputFile {
- public:
-  explicit CInputFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    struct stat st{};
-    if (m_fd >= 0 && fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode)) m_nSize = static_cast<uint64_t>(st.st_size);
-    else Close();
-  }
-  ~CInputFile() { Close(); }
-  CInputFile(const CInputFile&) = delete;
-  CInputFile& operator=(const CInputFile&) = delete;
-
-  bool Opened() const { return m_fd >= 0; }
-  uint64_t Size() const { return m_nSize; }
-
-  // Reads exactly `count` bytes at `offset`.
-  bool ReadAt(uint64_t offset, uint8_t* out, size_t count) const {
-    while (count > 0) {
-      const ssize_t got = pread(m_fd, out, count, static_cast<off_t>(offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      out += got;
-      offset += static_cast<uint64_t>(got);
-      count -= static_cast<size_t>(got);
-    }
-    return true;
-  }
-
-  // Appends `count` bytes from `offset` to `out`.
-  bool CopyTo(sys::CFileReplacement& out, uint64_t offset, uint64_t count) const {
-    return out.CopyFrom(m_fd, offset, count);
-  }
-
- private:
-  void Close() {
-    if (m_fd >= 0) close(m_fd);
-    m_fd = -1;
-  }
-  int m_fd = -1;
-  uint64_t m_nSize = 0;
-};
-
 }  // namespace
 
 std::string ProjectorStubPath() { return sys::ExeFolder() + "player.dll"; }
@@ -83,7 +35,7 @@ std::vector<uint8_t> ProjectorTrailer(uint32_t movieLength) {
 
 bool ReadProjectorStub(const std::string& stubPath, std::vector<uint8_t>& stub) {
   if (!IsUsablePath(stubPath)) return false;
-  CInputFile in(stubPath);
+  sys::CInputFile in(stubPath);
   if (!in.Opened() || in.Size() > kMaxStubSize) return false;
   stub.resize(static_cast<size_t>(in.Size()));
   return stub.empty() || in.ReadAt(0, stub.data(), stub.size());
@@ -91,7 +43,7 @@ bool ReadProjectorStub(const std::string& stubPath, std::vector<uint8_t>& stub) 
 
 bool ExtractSwfFromExe(const std::string& swfPath, const std::string& exePath) {
   if (!PathsUsable(exePath, swfPath)) return Fail(ErrFolderMissing);
-  CInputFile in(exePath);
+  sys::CInputFile in(exePath);
   if (!in.Opened()) return Fail(ErrWriteFailed);
   uint8_t tail[4];
   if (in.Size() < 4) return Fail(ErrNotSwf);
@@ -100,7 +52,7 @@ bool ExtractSwfFromExe(const std::string& swfPath, const std::string& exePath) {
   // The movie must fit before the trailer (the same rule as the loader's and the file-kind test's).
   if (length <= 8 || length + 8 > in.Size()) return Fail(ErrNotSwf);
   sys::CFileReplacement out(swfPath);
-  if (!out.Opened() || !in.CopyTo(out, in.Size() - length - 8, length) || !out.Commit()) {
+  if (!out.Opened() || !out.CopyFrom(in.Fd(), in.Size() - length - 8, length) || !out.Commit()) {
     return Fail(ErrWriteFailed);
   }
   return true;
@@ -114,13 +66,13 @@ bool BuildProjectorExeWith(const std::string& exePath, const std::string& swfPat
   if (!PathsUsable(swfPath, exePath)) return Fail(ErrFolderMissing);
   std::vector<uint8_t> stub;
   if (!ReadProjectorStub(stubPath, stub)) return Fail(ErrWriteFailed);
-  CInputFile in(swfPath);
+  sys::CInputFile in(swfPath);
   if (!in.Opened()) return Fail(ErrWriteFailed);
   if (in.Size() > UINT32_MAX) return Fail(ErrWriteFailed);  // its length would not fit the trailer
   const std::vector<uint8_t> trailer = ProjectorTrailer(static_cast<uint32_t>(in.Size()));
   // The input is read through its own descriptor while the output goes to a new file: in = out is safe.
   sys::CFileReplacement out(exePath);
-  if (!out.Write(stub.data(), stub.size()) || !in.CopyTo(out, 0, in.Size()) ||
+  if (!out.Write(stub.data(), stub.size()) || !out.CopyFrom(in.Fd(), 0, in.Size()) ||
       !out.Write(trailer.data(), trailer.size()) || !out.Commit()) {
     return Fail(ErrWriteFailed);
   }

@@ -31,14 +31,12 @@ std::unique_ptr<TagRecord> ReadDoAbc(CInputScript& doc, CBitstream& in, const Ta
   return tag;
 }
 
-void WriteDoAbc(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DoAbcTag&>(record);
+void WriteDoAbc(CInputScript&, const DoAbcTag& tag, CBitstream& out) {
   if (tag.HasFlagsAndName()) out.PutDWord(tag.m_nFlags);
   out.WriteBytes(tag.m_vecPayload.data(), tag.m_nPayloadLength);
 }
 
-void DumpDoAbc(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DoAbcTag&>(record);
+void DumpDoAbc(const DoAbcTag& tag, CRecordDump& dump) {
   if (tag.HasFlagsAndName()) dump.Field("flags", int64_t{tag.m_nFlags});
   DumpData(dump, "payload", std::span<const uint8_t>(tag.m_vecPayload.data(), tag.m_nPayloadLength));
 }
@@ -49,6 +47,6 @@ void SetAbcParseHook(AbcParseHook hook) { g_abcParseHook.store(hook); }
 AbcParseHook GetAbcParseHook() { return g_abcParseHook.load(); }
 
 void RegisterAbcCodecs(CTagCodecTable& table) {
-  table[TagDoABC] = {ReadDoAbc, WriteDoAbc, DumpDoAbc};
-  table[TagDoABCOld] = {ReadDoAbc, WriteDoAbc, DumpDoAbc};
+  table[TagDoABC] = TypedCodec<WriteDoAbc, DumpDoAbc>(ReadDoAbc);
+  table[TagDoABCOld] = TypedCodec<WriteDoAbc, DumpDoAbc>(ReadDoAbc);
 }

@@ -82,21 +82,19 @@ std::unique_ptr<TagRecord> ReadDoAction(CInputScript&, CBitstream& in, const Tag
   return tag;
 }
 
-void WriteDoAction(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DoActionTag&>(record);
-  if (record.Code() == TagDoInitAction) out.PutWord(tag.m_nSpriteID);
+void WriteDoAction(CInputScript&, const DoActionTag& tag, CBitstream& out) {
+  if (tag.Code() == TagDoInitAction) out.PutWord(tag.m_nSpriteID);
   WriteActionList(out, tag.m_Actions);
 }
 
-void DumpDoAction(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DoActionTag&>(record);
-  if (record.Code() == TagDoInitAction) dump.Field("spriteId", int64_t{tag.m_nSpriteID});
+void DumpDoAction(const DoActionTag& tag, CRecordDump& dump) {
+  if (tag.Code() == TagDoInitAction) dump.Field("spriteId", int64_t{tag.m_nSpriteID});
   DumpActionList(dump, "actions", tag.m_Actions);
 }
 
 }  // namespace
 
 void RegisterActionCodecs(CTagCodecTable& table) {
-  table[TagDoAction] = {ReadDoAction, WriteDoAction, DumpDoAction};
-  table[TagDoInitAction] = {ReadDoAction, WriteDoAction, DumpDoAction};
+  table[TagDoAction] = TypedCodec<WriteDoAction, DumpDoAction>(ReadDoAction);
+  table[TagDoInitAction] = TypedCodec<WriteDoAction, DumpDoAction>(ReadDoAction);
 }

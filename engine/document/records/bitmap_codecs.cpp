@@ -158,12 +158,12 @@ std::unique_ptr<TagRecord> ReadJpegTables(CInputScript&, CBitstream& in, const T
   return tag;
 }
 
-void WriteJpegTables(CInputScript&, const TagRecord& record, CBitstream& out) {
-  out.WriteBytes(static_cast<const JpegTablesTag&>(record).m_vecData);
+void WriteJpegTables(CInputScript&, const JpegTablesTag& tag, CBitstream& out) {
+  out.WriteBytes(tag.m_vecData);
 }
 
-void DumpJpegTables(const TagRecord& record, CRecordDump& dump) {
-  DumpData(dump, "data", static_cast<const JpegTablesTag&>(record).m_vecData);
+void DumpJpegTables(const JpegTablesTag& tag, CRecordDump& dump) {
+  DumpData(dump, "data", tag.m_vecData);
 }
 
 // --- DefineBits, DefineBitsJPEG2 -------------------------------------------------------------------------------
@@ -175,14 +175,12 @@ std::unique_ptr<TagRecord> ReadDefineBits(CInputScript&, CBitstream& in, const T
   return tag;
 }
 
-void WriteDefineBits(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DefineBitsTag&>(record);
+void WriteDefineBits(CInputScript&, const DefineBitsTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nCharacterID);
   out.WriteBytes(tag.m_vecJpegData);
 }
 
-void DumpDefineBits(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DefineBitsTag&>(record);
+void DumpDefineBits(const DefineBitsTag& tag, CRecordDump& dump) {
   dump.Field("id", int64_t{tag.m_nCharacterID});
   DumpData(dump, "jpegData", tag.m_vecJpegData);
 }
@@ -205,8 +203,7 @@ std::unique_ptr<TagRecord> ReadDefineBitsJpeg3(CInputScript&, CBitstream& in, co
   return tag;
 }
 
-void WriteDefineBitsJpeg3(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DefineBitsJpeg3Tag&>(record);
+void WriteDefineBitsJpeg3(CInputScript&, const DefineBitsJpeg3Tag& tag, CBitstream& out) {
   if (!tag.m_vecRawBody.empty()) {
     out.WriteBytes(tag.m_vecRawBody);
     return;
@@ -217,8 +214,7 @@ void WriteDefineBitsJpeg3(CInputScript&, const TagRecord& record, CBitstream& ou
   out.WriteBytes(tag.m_vecAlphaData);
 }
 
-void DumpDefineBitsJpeg3(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DefineBitsJpeg3Tag&>(record);
+void DumpDefineBitsJpeg3(const DefineBitsJpeg3Tag& tag, CRecordDump& dump) {
   dump.Field("id", int64_t{tag.m_nCharacterID});
   DumpData(dump, "jpegData", tag.m_vecJpegData);
   DumpData(dump, "alphaData", tag.m_vecAlphaData);
@@ -240,8 +236,7 @@ std::unique_ptr<TagRecord> ReadDefineBitsLossless(CInputScript&, CBitstream& in,
   return tag;
 }
 
-void WriteDefineBitsLossless(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DefineBitsLosslessTag&>(record);
+void WriteDefineBitsLossless(CInputScript&, const DefineBitsLosslessTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nCharacterID);
   out.PutByte(tag.m_nFormat);
   out.PutWord(tag.m_nWidth);
@@ -250,8 +245,7 @@ void WriteDefineBitsLossless(CInputScript&, const TagRecord& record, CBitstream&
   out.WriteBytes(tag.m_bReplaced ? Compress(tag.Data()) : tag.m_vecCompressed);
 }
 
-void DumpDefineBitsLossless(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DefineBitsLosslessTag&>(record);
+void DumpDefineBitsLossless(const DefineBitsLosslessTag& tag, CRecordDump& dump) {
   dump.Field("id", int64_t{tag.m_nCharacterID});
   dump.Field("format", int64_t{tag.m_nFormat});
   dump.Field("width", int64_t{tag.m_nWidth});
@@ -265,10 +259,10 @@ void DumpDefineBitsLossless(const TagRecord& record, CRecordDump& dump) {
 }  // namespace
 
 void RegisterBitmapCodecs(CTagCodecTable& table) {
-  table[TagJPEGTables] = {ReadJpegTables, WriteJpegTables, DumpJpegTables};
-  table[TagDefineBits] = {ReadDefineBits, WriteDefineBits, DumpDefineBits};
-  table[TagDefineBitsJPEG2] = {ReadDefineBits, WriteDefineBits, DumpDefineBits};
-  table[TagDefineBitsJPEG3] = {ReadDefineBitsJpeg3, WriteDefineBitsJpeg3, DumpDefineBitsJpeg3};
-  table[TagDefineBitsLossless] = {ReadDefineBitsLossless, WriteDefineBitsLossless, DumpDefineBitsLossless};
-  table[TagDefineBitsLossless2] = {ReadDefineBitsLossless, WriteDefineBitsLossless, DumpDefineBitsLossless};
+  table[TagJPEGTables] = TypedCodec<WriteJpegTables, DumpJpegTables>(ReadJpegTables);
+  table[TagDefineBits] = TypedCodec<WriteDefineBits, DumpDefineBits>(ReadDefineBits);
+  table[TagDefineBitsJPEG2] = TypedCodec<WriteDefineBits, DumpDefineBits>(ReadDefineBits);
+  table[TagDefineBitsJPEG3] = TypedCodec<WriteDefineBitsJpeg3, DumpDefineBitsJpeg3>(ReadDefineBitsJpeg3);
+  table[TagDefineBitsLossless] = TypedCodec<WriteDefineBitsLossless, DumpDefineBitsLossless>(ReadDefineBitsLossless);
+  table[TagDefineBitsLossless2] = TypedCodec<WriteDefineBitsLossless, DumpDefineBitsLossless>(ReadDefineBitsLossless);
 }

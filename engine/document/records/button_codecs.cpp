@@ -189,15 +189,13 @@ std::unique_ptr<TagRecord> ReadDefineButton(CInputScript&, CBitstream& in, const
   return tag;
 }
 
-void WriteDefineButton(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DefineButtonTag&>(record);
+void WriteDefineButton(CInputScript&, const DefineButtonTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nCharacterID);
   WriteButtonRecords(out, tag.m_vecRecords, false);
   WriteActionList(out, tag.m_Actions);
 }
 
-void DumpDefineButton(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DefineButtonTag&>(record);
+void DumpDefineButton(const DefineButtonTag& tag, CRecordDump& dump) {
   dump.Field("id", int64_t{tag.m_nCharacterID});
   for (const ButtonRecord& button : tag.m_vecRecords) DumpButtonRecord(dump, button, false);
   DumpActionList(dump, "actions", tag.m_Actions);
@@ -221,8 +219,7 @@ std::unique_ptr<TagRecord> ReadDefineButton2(CInputScript&, CBitstream& in, cons
   return tag;
 }
 
-void WriteDefineButton2(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DefineButton2Tag&>(record);
+void WriteDefineButton2(CInputScript&, const DefineButton2Tag& tag, CBitstream& out) {
   out.PutWord(tag.m_nCharacterID);
   out.WriteUBits(tag.m_nReserved, 7);
   out.WriteUBits(tag.m_bTrackAsMenu ? 1 : 0, 1);
@@ -238,8 +235,7 @@ void WriteDefineButton2(CInputScript&, const TagRecord& record, CBitstream& out)
   WriteCondActions(out, tag.m_vecConditions);
 }
 
-void DumpDefineButton2(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DefineButton2Tag&>(record);
+void DumpDefineButton2(const DefineButton2Tag& tag, CRecordDump& dump) {
   dump.Field("id", int64_t{tag.m_nCharacterID});
   if (tag.m_nReserved) dump.Field("reserved", int64_t{tag.m_nReserved});
   dump.Field("trackAsMenu", int64_t{tag.m_bTrackAsMenu});
@@ -262,8 +258,7 @@ std::unique_ptr<TagRecord> ReadDefineButtonSound(CInputScript&, CBitstream& in, 
   return tag;
 }
 
-void WriteDefineButtonSound(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DefineButtonSoundTag&>(record);
+void WriteDefineButtonSound(CInputScript&, const DefineButtonSoundTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nButtonID);
   for (const ButtonSound& sound : tag.m_aSounds) {
     out.PutWord(sound.m_nSoundID);
@@ -271,8 +266,7 @@ void WriteDefineButtonSound(CInputScript&, const TagRecord& record, CBitstream& 
   }
 }
 
-void DumpDefineButtonSound(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DefineButtonSoundTag&>(record);
+void DumpDefineButtonSound(const DefineButtonSoundTag& tag, CRecordDump& dump) {
   dump.Field("buttonId", int64_t{tag.m_nButtonID});
   for (size_t i = 0; i < 4; ++i) {
     const ButtonSound& sound = tag.m_aSounds[i];
@@ -290,14 +284,12 @@ std::unique_ptr<TagRecord> ReadDefineButtonCxform(CInputScript&, CBitstream& in,
   return tag;
 }
 
-void WriteDefineButtonCxform(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DefineButtonCxformTag&>(record);
+void WriteDefineButtonCxform(CInputScript&, const DefineButtonCxformTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nButtonID);
   WriteCxform(out, tag.m_ColorTransform, false);
 }
 
-void DumpDefineButtonCxform(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DefineButtonCxformTag&>(record);
+void DumpDefineButtonCxform(const DefineButtonCxformTag& tag, CRecordDump& dump) {
   dump.Field("buttonId", int64_t{tag.m_nButtonID});
   DumpCxform(dump, "colorTransform", tag.m_ColorTransform, false);
 }
@@ -319,8 +311,8 @@ int CountButtonActions(const TagRecord& button) {
 }
 
 void RegisterButtonCodecs(CTagCodecTable& table) {
-  table[TagDefineButton] = {ReadDefineButton, WriteDefineButton, DumpDefineButton};
-  table[TagDefineButton2] = {ReadDefineButton2, WriteDefineButton2, DumpDefineButton2};
-  table[TagDefineButtonSound] = {ReadDefineButtonSound, WriteDefineButtonSound, DumpDefineButtonSound};
-  table[TagDefineButtonCxform] = {ReadDefineButtonCxform, WriteDefineButtonCxform, DumpDefineButtonCxform};
+  table[TagDefineButton] = TypedCodec<WriteDefineButton, DumpDefineButton>(ReadDefineButton);
+  table[TagDefineButton2] = TypedCodec<WriteDefineButton2, DumpDefineButton2>(ReadDefineButton2);
+  table[TagDefineButtonSound] = TypedCodec<WriteDefineButtonSound, DumpDefineButtonSound>(ReadDefineButtonSound);
+  table[TagDefineButtonCxform] = TypedCodec<WriteDefineButtonCxform, DumpDefineButtonCxform>(ReadDefineButtonCxform);
 }

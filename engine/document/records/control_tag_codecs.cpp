@@ -23,12 +23,12 @@ std::unique_ptr<TagRecord> ReadSetBackgroundColor(CInputScript&, CBitstream& in,
   return tag;
 }
 
-void WriteSetBackgroundColor(CInputScript&, const TagRecord& record, CBitstream& out) {
-  WriteRgb(out, static_cast<const SetBackgroundColorTag&>(record).m_Color);
+void WriteSetBackgroundColor(CInputScript&, const SetBackgroundColorTag& tag, CBitstream& out) {
+  WriteRgb(out, tag.m_Color);
 }
 
-void DumpSetBackgroundColor(const TagRecord& record, CRecordDump& dump) {
-  DumpRgba(dump, "color", static_cast<const SetBackgroundColorTag&>(record).m_Color, false);
+void DumpSetBackgroundColor(const SetBackgroundColorTag& tag, CRecordDump& dump) {
+  DumpRgba(dump, "color", tag.m_Color, false);
 }
 
 // --- Protect -------------------------------------------------------------------------------------------------
@@ -38,12 +38,11 @@ std::unique_ptr<TagRecord> ReadProtect(CInputScript&, CBitstream& in, const TagH
   return tag;
 }
 
-void WriteProtect(CInputScript&, const TagRecord& record, CBitstream& out) {
-  out.WriteBytes(static_cast<const ProtectTag&>(record).m_vecPassword);
+void WriteProtect(CInputScript&, const ProtectTag& tag, CBitstream& out) {
+  out.WriteBytes(tag.m_vecPassword);
 }
 
-void DumpProtect(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const ProtectTag&>(record);
+void DumpProtect(const ProtectTag& tag, CRecordDump& dump) {
   dump.Field("password", tag.Password());
   dump.Bytes("body", tag.m_vecPassword);
 }
@@ -59,14 +58,12 @@ std::unique_ptr<TagRecord> ReadFrameLabel(CInputScript& doc, CBitstream& in, con
   return tag;
 }
 
-void WriteFrameLabel(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const FrameLabelTag&>(record);
+void WriteFrameLabel(CInputScript&, const FrameLabelTag& tag, CBitstream& out) {
   out.WriteString(tag.m_strName);
   if (tag.m_nNamedAnchor != 0 || tag.m_bHasAnchorByte) out.PutByte(tag.m_nNamedAnchor);
 }
 
-void DumpFrameLabel(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const FrameLabelTag&>(record);
+void DumpFrameLabel(const FrameLabelTag& tag, CRecordDump& dump) {
   dump.Field("name", tag.m_strName);
   dump.Field("frame", int64_t{tag.m_nFrame});
   dump.Field("namedAnchor", int64_t{tag.m_nNamedAnchor});
@@ -82,8 +79,7 @@ std::unique_ptr<TagRecord> ReadFileAttributes(CInputScript&, CBitstream& in, con
   return tag;
 }
 
-void WriteFileAttributes(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const FileAttributesTag&>(record);
+void WriteFileAttributes(CInputScript&, const FileAttributesTag& tag, CBitstream& out) {
   uint32_t flags = tag.m_nFlags & ~(FileAttributesTag::kHasMetadata | FileAttributesTag::kActionScript3 |
                                     FileAttributesTag::kUseNetwork);
   if (tag.m_bHasMetadata) flags |= FileAttributesTag::kHasMetadata;
@@ -92,8 +88,7 @@ void WriteFileAttributes(CInputScript&, const TagRecord& record, CBitstream& out
   out.PutDWord(flags);
 }
 
-void DumpFileAttributes(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const FileAttributesTag&>(record);
+void DumpFileAttributes(const FileAttributesTag& tag, CRecordDump& dump) {
   dump.Field("flags", int64_t{tag.m_nFlags});
   dump.Field("hasMetadata", int64_t{tag.m_bHasMetadata});
   dump.Field("actionScript3", int64_t{tag.m_bActionScript3});
@@ -140,12 +135,12 @@ std::unique_ptr<TagRecord> ReadExportAssets(CInputScript&, CBitstream& in, const
   return tag;
 }
 
-void WriteExportAssets(CInputScript&, const TagRecord& record, CBitstream& out) {
-  WriteAssetPairs(out, static_cast<const ExportAssetsTag&>(record).m_vecAssets);
+void WriteExportAssets(CInputScript&, const ExportAssetsTag& tag, CBitstream& out) {
+  WriteAssetPairs(out, tag.m_vecAssets);
 }
 
-void DumpExportAssets(const TagRecord& record, CRecordDump& dump) {
-  DumpAssetPairs(dump, "asset", static_cast<const ExportAssetsTag&>(record).m_vecAssets);
+void DumpExportAssets(const ExportAssetsTag& tag, CRecordDump& dump) {
+  DumpAssetPairs(dump, "asset", tag.m_vecAssets);
 }
 
 std::unique_ptr<TagRecord> ReadSymbolClass(CInputScript&, CBitstream& in, const TagHeader&) {
@@ -154,12 +149,12 @@ std::unique_ptr<TagRecord> ReadSymbolClass(CInputScript&, CBitstream& in, const 
   return tag;
 }
 
-void WriteSymbolClass(CInputScript&, const TagRecord& record, CBitstream& out) {
-  WriteAssetPairs(out, static_cast<const SymbolClassTag&>(record).m_vecSymbols);
+void WriteSymbolClass(CInputScript&, const SymbolClassTag& tag, CBitstream& out) {
+  WriteAssetPairs(out, tag.m_vecSymbols);
 }
 
-void DumpSymbolClass(const TagRecord& record, CRecordDump& dump) {
-  DumpAssetPairs(dump, "symbol", static_cast<const SymbolClassTag&>(record).m_vecSymbols);
+void DumpSymbolClass(const SymbolClassTag& tag, CRecordDump& dump) {
+  DumpAssetPairs(dump, "symbol", tag.m_vecSymbols);
 }
 
 std::unique_ptr<TagRecord> ReadImportAssets(CInputScript&, CBitstream& in, const TagHeader&) {
@@ -170,14 +165,12 @@ std::unique_ptr<TagRecord> ReadImportAssets(CInputScript&, CBitstream& in, const
   return tag;
 }
 
-void WriteImportAssets(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const ImportAssetsTag&>(record);
+void WriteImportAssets(CInputScript&, const ImportAssetsTag& tag, CBitstream& out) {
   out.WriteString(tag.m_strURL);
   WriteAssetPairs(out, tag.m_vecAssets);
 }
 
-void DumpImportAssets(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const ImportAssetsTag&>(record);
+void DumpImportAssets(const ImportAssetsTag& tag, CRecordDump& dump) {
   dump.Field("url", tag.m_strURL);
   DumpAssetPairs(dump, "asset", tag.m_vecAssets);
 }
@@ -217,14 +210,12 @@ std::unique_ptr<TagRecord> ReadSceneAndFrameLabelData(CInputScript&, CBitstream&
   return tag;
 }
 
-void WriteSceneAndFrameLabelData(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const SceneAndFrameLabelDataTag&>(record);
+void WriteSceneAndFrameLabelData(CInputScript&, const SceneAndFrameLabelDataTag& tag, CBitstream& out) {
   WriteSceneEntries(out, tag.m_vecScenes, &SceneRecord::m_nFrameOffset);
   WriteSceneEntries(out, tag.m_vecFrameLabels, &SceneFrameLabelRecord::m_nFrame);
 }
 
-void DumpSceneAndFrameLabelData(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const SceneAndFrameLabelDataTag&>(record);
+void DumpSceneAndFrameLabelData(const SceneAndFrameLabelDataTag& tag, CRecordDump& dump) {
   for (const auto& scene : tag.m_vecScenes) {
     dump.Begin("scene");
     dump.Field("frameOffset", int64_t{scene.m_nFrameOffset});
@@ -242,13 +233,13 @@ void DumpSceneAndFrameLabelData(const TagRecord& record, CRecordDump& dump) {
 }  // namespace
 
 void RegisterControlTagCodecs(CTagCodecTable& table) {
-  table[TagSetBackgroundColor] = {ReadSetBackgroundColor, WriteSetBackgroundColor, DumpSetBackgroundColor};
-  table[TagProtect] = {ReadProtect, WriteProtect, DumpProtect};
-  table[TagFrameLabel] = {ReadFrameLabel, WriteFrameLabel, DumpFrameLabel};
-  table[TagFileAttributes] = {ReadFileAttributes, WriteFileAttributes, DumpFileAttributes};
-  table[TagExportAssets] = {ReadExportAssets, WriteExportAssets, DumpExportAssets};
-  table[TagImportAssets] = {ReadImportAssets, WriteImportAssets, DumpImportAssets};
-  table[TagSymbolClass] = {ReadSymbolClass, WriteSymbolClass, DumpSymbolClass};
-  table[TagDefineSceneAndFrameLabelData] = {ReadSceneAndFrameLabelData, WriteSceneAndFrameLabelData,
-                                            DumpSceneAndFrameLabelData};
+  table[TagSetBackgroundColor] = TypedCodec<WriteSetBackgroundColor, DumpSetBackgroundColor>(ReadSetBackgroundColor);
+  table[TagProtect] = TypedCodec<WriteProtect, DumpProtect>(ReadProtect);
+  table[TagFrameLabel] = TypedCodec<WriteFrameLabel, DumpFrameLabel>(ReadFrameLabel);
+  table[TagFileAttributes] = TypedCodec<WriteFileAttributes, DumpFileAttributes>(ReadFileAttributes);
+  table[TagExportAssets] = TypedCodec<WriteExportAssets, DumpExportAssets>(ReadExportAssets);
+  table[TagImportAssets] = TypedCodec<WriteImportAssets, DumpImportAssets>(ReadImportAssets);
+  table[TagSymbolClass] = TypedCodec<WriteSymbolClass, DumpSymbolClass>(ReadSymbolClass);
+  table[TagDefineSceneAndFrameLabelData] =
+      TypedCodec<WriteSceneAndFrameLabelData, DumpSceneAndFrameLabelData>(ReadSceneAndFrameLabelData);
 }

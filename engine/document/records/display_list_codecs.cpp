@@ -197,16 +197,14 @@ std::unique_ptr<TagRecord> ReadPlaceObject(CInputScript&, CBitstream& in, const 
   return tag;
 }
 
-void WritePlaceObject(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const PlaceObjectTag&>(record);
+void WritePlaceObject(CInputScript&, const PlaceObjectTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nCharacterID);
   out.PutWord(tag.m_nDepth);
   WriteMatrix(out, tag.m_Matrix);
   if (tag.m_ColorTransform) WriteCxform(out, *tag.m_ColorTransform, false);
 }
 
-void DumpPlaceObject(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const PlaceObjectTag&>(record);
+void DumpPlaceObject(const PlaceObjectTag& tag, CRecordDump& dump) {
   dump.Field("id", int64_t{tag.m_nCharacterID});
   dump.Field("depth", int64_t{tag.m_nDepth});
   DumpMatrix(dump, "matrix", tag.m_Matrix);
@@ -220,15 +218,13 @@ std::unique_ptr<TagRecord> ReadRemoveObject(CInputScript&, CBitstream& in, const
   return tag;
 }
 
-void WriteRemoveObject(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const RemoveObjectTag&>(record);
-  if (record.Code() == TagRemoveObject) out.PutWord(tag.m_nCharacterID);
+void WriteRemoveObject(CInputScript&, const RemoveObjectTag& tag, CBitstream& out) {
+  if (tag.Code() == TagRemoveObject) out.PutWord(tag.m_nCharacterID);
   out.PutWord(tag.m_nDepth);
 }
 
-void DumpRemoveObject(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const RemoveObjectTag&>(record);
-  if (record.Code() == TagRemoveObject) dump.Field("id", int64_t{tag.m_nCharacterID});
+void DumpRemoveObject(const RemoveObjectTag& tag, CRecordDump& dump) {
+  if (tag.Code() == TagRemoveObject) dump.Field("id", int64_t{tag.m_nCharacterID});
   dump.Field("depth", int64_t{tag.m_nDepth});
 }
 
@@ -272,8 +268,7 @@ std::unique_ptr<TagRecord> ReadPlaceObject2(CInputScript& doc, CBitstream& in, c
   return tag;
 }
 
-void WritePlaceObject2(CInputScript& doc, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const PlaceObject2Tag&>(record);
+void WritePlaceObject2(CInputScript& doc, const PlaceObject2Tag& tag, CBitstream& out) {
   out.PutByte(tag.FlagByte());
   out.PutWord(tag.m_nDepth);
   WritePlaceFields(out, tag);
@@ -290,14 +285,13 @@ void DumpPlaceFields(const PlaceObject2Tag& tag, CRecordDump& dump) {
   if (tag.m_nHasClipDepth) dump.Field("clipDepth", int64_t{tag.m_nClipDepth});
 }
 
-void DumpPlaceObject2(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const PlaceObject2Tag&>(record);
+void DumpPlaceObject2(const PlaceObject2Tag& tag, CRecordDump& dump) {
   dump.Field("flags", int64_t{tag.FlagByte()});
   DumpPlaceFields(tag, dump);
   if (tag.m_nHasClipActions) DumpClipActions(dump, tag.m_ClipActions);
 }
 
-std::unique_ptr<TagRecord> ReadPlaceObject3Layout(CInputScript& doc, CBitstream& in, bool imageClassName) {
+std::unique_ptr<PlaceObject3Tag> ReadPlaceObject3Layout(CInputScript& doc, CBitstream& in, bool imageClassName) {
   using T = PlaceObject3Tag;
   auto tag = std::make_unique<PlaceObject3Tag>();
   tag->m_bImageWithoutClassName = imageClassName ? 0 : 1;
@@ -326,8 +320,7 @@ std::unique_ptr<TagRecord> ReadPlaceObject3Layout(CInputScript& doc, CBitstream&
 std::unique_ptr<TagRecord> ReadPlaceObject3(CInputScript& doc, CBitstream& in, const TagHeader&) {
   const uint64_t start = in.BitPosition();
   auto tag = ReadPlaceObject3Layout(doc, in, true);
-  const auto& place = static_cast<const PlaceObject3Tag&>(*tag);
-  if (in.Overrun() && place.m_nHasImage && place.m_nHasCharacter && !place.m_nHasClassName) {
+  if (in.Overrun() && tag->m_nHasImage && tag->m_nHasCharacter && !tag->m_nHasClassName) {
     in.ClearOverrun();
     in.SetBitPosition(start);
     tag = ReadPlaceObject3Layout(doc, in, false);
@@ -335,8 +328,7 @@ std::unique_ptr<TagRecord> ReadPlaceObject3(CInputScript& doc, CBitstream& in, c
   return tag;
 }
 
-void WritePlaceObject3(CInputScript& doc, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const PlaceObject3Tag&>(record);
+void WritePlaceObject3(CInputScript& doc, const PlaceObject3Tag& tag, CBitstream& out) {
   out.PutByte(tag.FlagByte());
   out.PutByte(tag.FlagByte2());
   out.PutWord(tag.m_nDepth);
@@ -350,8 +342,7 @@ void WritePlaceObject3(CInputScript& doc, const TagRecord& record, CBitstream& o
   if (tag.m_nHasClipActions) WriteClipActions(out, tag.m_ClipActions, Version(doc));
 }
 
-void DumpPlaceObject3(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const PlaceObject3Tag&>(record);
+void DumpPlaceObject3(const PlaceObject3Tag& tag, CRecordDump& dump) {
   dump.Field("flags", int64_t{tag.FlagByte()});
   dump.Field("flags2", int64_t{tag.FlagByte2()});
   if (tag.m_bImageWithoutClassName) dump.Field("imageWithoutClassName", int64_t{1});
@@ -391,9 +382,9 @@ void LogPlacement(CInputScript& doc, const TagRecord& record) {
 }
 
 void RegisterDisplayListCodecs(CTagCodecTable& table) {
-  table[TagPlaceObject] = {ReadPlaceObject, WritePlaceObject, DumpPlaceObject};
-  table[TagRemoveObject] = {ReadRemoveObject, WriteRemoveObject, DumpRemoveObject};
-  table[TagRemoveObject2] = {ReadRemoveObject, WriteRemoveObject, DumpRemoveObject};
-  table[TagPlaceObject2] = {ReadPlaceObject2, WritePlaceObject2, DumpPlaceObject2};
-  table[TagPlaceObject3] = {ReadPlaceObject3, WritePlaceObject3, DumpPlaceObject3};
+  table[TagPlaceObject] = TypedCodec<WritePlaceObject, DumpPlaceObject>(ReadPlaceObject);
+  table[TagRemoveObject] = TypedCodec<WriteRemoveObject, DumpRemoveObject>(ReadRemoveObject);
+  table[TagRemoveObject2] = TypedCodec<WriteRemoveObject, DumpRemoveObject>(ReadRemoveObject);
+  table[TagPlaceObject2] = TypedCodec<WritePlaceObject2, DumpPlaceObject2>(ReadPlaceObject2);
+  table[TagPlaceObject3] = TypedCodec<WritePlaceObject3, DumpPlaceObject3>(ReadPlaceObject3);
 }

@@ -44,8 +44,7 @@ std::unique_ptr<TagRecord> ReadDefineEditText(CInputScript&, CBitstream& in, con
 }
 
 // The output stream grows, so a replaced text of any length is written whole.
-void WriteDefineEditText(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DefineEditTextTag&>(record);
+void WriteDefineEditText(CInputScript&, const DefineEditTextTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nCharacterID);
   WriteRect(out, tag.m_Bounds);
   out.Align();
@@ -66,8 +65,7 @@ void WriteDefineEditText(CInputScript&, const TagRecord& record, CBitstream& out
   if (tag.m_bHasText) out.WriteString(tag.m_strInitialText);
 }
 
-void DumpDefineEditText(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DefineEditTextTag&>(record);
+void DumpDefineEditText(const DefineEditTextTag& tag, CRecordDump& dump) {
   dump.Field("id", int64_t{tag.m_nCharacterID});
   DumpRect(dump, "bounds", tag.m_Bounds);
   for (size_t i = 0; i < 16; ++i) dump.Field(kFlagNames[i], int64_t{tag.*kFlags[i]});
@@ -90,5 +88,5 @@ void DumpDefineEditText(const TagRecord& record, CRecordDump& dump) {
 }  // namespace
 
 void RegisterEditTextCodecs(CTagCodecTable& table) {
-  table[TagDefineEditText] = {ReadDefineEditText, WriteDefineEditText, DumpDefineEditText};
+  table[TagDefineEditText] = TypedCodec<WriteDefineEditText, DumpDefineEditText>(ReadDefineEditText);
 }

@@ -83,8 +83,7 @@ std::unique_ptr<TagRecord> ReadDefineFont(CInputScript& doc, CBitstream& in, con
   return font;
 }
 
-void WriteDefineFont(CInputScript& doc, const TagRecord& record, CBitstream& out) {
-  const auto& font = static_cast<const DefineFontTag&>(record);
+void WriteDefineFont(CInputScript& doc, const DefineFontTag& font, CBitstream& out) {
   out.PutWord(font.m_nCharacterID);
   CBitstream glyphs;
   const std::vector<size_t> starts = WriteGlyphs(doc, font.Code(), font.m_vecGlyphs, glyphs);
@@ -93,8 +92,7 @@ void WriteDefineFont(CInputScript& doc, const TagRecord& record, CBitstream& out
   out.WriteBytes(glyphs.Written());
 }
 
-void DumpDefineFont(const TagRecord& record, CRecordDump& dump) {
-  const auto& font = static_cast<const DefineFontTag&>(record);
+void DumpDefineFont(const DefineFontTag& font, CRecordDump& dump) {
   dump.Field("id", int64_t{font.m_nCharacterID});
   dump.Field("glyphCount", static_cast<int64_t>(font.m_vecGlyphs.size()));
   DumpGlyphs(dump, font.m_vecGlyphs);
@@ -172,8 +170,7 @@ std::unique_ptr<TagRecord> ReadDefineFont2(CInputScript& doc, CBitstream& in, co
   return font;
 }
 
-void WriteDefineFont2(CInputScript& doc, const TagRecord& record, CBitstream& out) {
-  const auto& font = static_cast<const DefineFont2Tag&>(record);
+void WriteDefineFont2(CInputScript& doc, const DefineFont2Tag& font, CBitstream& out) {
   const size_t count = font.m_vecGlyphs.size();
   CBitstream glyphs;
   const std::vector<size_t> starts = WriteGlyphs(doc, font.Code(), font.m_vecGlyphs, glyphs);
@@ -234,8 +231,7 @@ void WriteDefineFont2(CInputScript& doc, const TagRecord& record, CBitstream& ou
   }
 }
 
-void DumpDefineFont2(const TagRecord& record, CRecordDump& dump) {
-  const auto& font = static_cast<const DefineFont2Tag&>(record);
+void DumpDefineFont2(const DefineFont2Tag& font, CRecordDump& dump) {
   dump.Field("id", int64_t{font.m_nCharacterID});
   dump.Field("name", font.m_strName);
   dump.Field("hasLayout", int64_t{font.m_bHasLayout});
@@ -267,7 +263,7 @@ void DumpDefineFont2(const TagRecord& record, CRecordDump& dump) {
 }  // namespace
 
 void RegisterGlyphFontCodecs(CTagCodecTable& table) {
-  table[TagDefineFont] = {ReadDefineFont, WriteDefineFont, DumpDefineFont};
-  table[TagDefineFont2] = {ReadDefineFont2, WriteDefineFont2, DumpDefineFont2};
-  table[TagDefineFont3] = {ReadDefineFont2, WriteDefineFont2, DumpDefineFont2};
+  table[TagDefineFont] = TypedCodec<WriteDefineFont, DumpDefineFont>(ReadDefineFont);
+  table[TagDefineFont2] = TypedCodec<WriteDefineFont2, DumpDefineFont2>(ReadDefineFont2);
+  table[TagDefineFont3] = TypedCodec<WriteDefineFont2, DumpDefineFont2>(ReadDefineFont2);
 }

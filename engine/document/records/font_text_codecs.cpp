@@ -32,8 +32,7 @@ std::unique_ptr<TagRecord> ReadDefineFontInfo(CInputScript& doc, CBitstream& in,
   return info;
 }
 
-void WriteDefineFontInfo(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& info = static_cast<const DefineFontInfoTag&>(record);
+void WriteDefineFontInfo(CInputScript&, const DefineFontInfoTag& info, CBitstream& out) {
   out.PutWord(info.m_nCharacterID);
   const size_t nameLength = std::min<size_t>(info.m_strName.size(), 255);
   out.PutByte(static_cast<uint8_t>(nameLength));
@@ -49,8 +48,7 @@ void WriteDefineFontInfo(CInputScript&, const TagRecord& record, CBitstream& out
   }
 }
 
-void DumpDefineFontInfo(const TagRecord& record, CRecordDump& dump) {
-  const auto& info = static_cast<const DefineFontInfoTag&>(record);
+void DumpDefineFontInfo(const DefineFontInfoTag& info, CRecordDump& dump) {
   dump.Field("fontId", int64_t{info.m_nCharacterID});
   dump.Field("name", info.m_strName);
   dump.Field("flags", int64_t{info.m_nFlags});
@@ -89,8 +87,7 @@ std::unique_ptr<TagRecord> ReadDefineFontAlignZones(CInputScript& doc, CBitstrea
   return zones;
 }
 
-void WriteDefineFontAlignZones(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& zones = static_cast<const DefineFontAlignZonesTag&>(record);
+void WriteDefineFontAlignZones(CInputScript&, const DefineFontAlignZonesTag& zones, CBitstream& out) {
   out.PutWord(zones.m_nCharacterID);
   out.PutByte(zones.m_nCsmTableHint);
   for (const ZoneRecord& zone : zones.m_vecZones) {
@@ -103,8 +100,7 @@ void WriteDefineFontAlignZones(CInputScript&, const TagRecord& record, CBitstrea
   }
 }
 
-void DumpDefineFontAlignZones(const TagRecord& record, CRecordDump& dump) {
-  const auto& zones = static_cast<const DefineFontAlignZonesTag&>(record);
+void DumpDefineFontAlignZones(const DefineFontAlignZonesTag& zones, CRecordDump& dump) {
   dump.Field("fontId", int64_t{zones.m_nCharacterID});
   dump.Field("csmTableHint", int64_t{zones.m_nCsmTableHint});
   for (const ZoneRecord& zone : zones.m_vecZones) {
@@ -188,8 +184,7 @@ std::unique_ptr<TagRecord> ReadDefineText(CInputScript& doc, CBitstream& in, con
   return text;
 }
 
-void WriteDefineText(CInputScript& doc, const TagRecord& record, CBitstream& out) {
-  const auto& text = static_cast<const DefineTextTag&>(record);
+void WriteDefineText(CInputScript& doc, const DefineTextTag& text, CBitstream& out) {
   const bool alpha = text.Code() == TagDefineText2;
   out.PutWord(text.m_nCharacterID);
   WriteRect(out, text.m_Bounds);
@@ -202,8 +197,7 @@ void WriteDefineText(CInputScript& doc, const TagRecord& record, CBitstream& out
   out.PutByte(0);
 }
 
-void DumpDefineText(const TagRecord& record, CRecordDump& dump) {
-  const auto& text = static_cast<const DefineTextTag&>(record);
+void DumpDefineText(const DefineTextTag& text, CRecordDump& dump) {
   const bool alpha = text.Code() == TagDefineText2;
   dump.Field("id", int64_t{text.m_nCharacterID});
   DumpRect(dump, "bounds", text.m_Bounds);
@@ -232,9 +226,10 @@ void DumpDefineText(const TagRecord& record, CRecordDump& dump) {
 
 void RegisterFontTextCodecs(CTagCodecTable& table) {
   RegisterGlyphFontCodecs(table);
-  table[TagDefineFontInfo] = {ReadDefineFontInfo, WriteDefineFontInfo, DumpDefineFontInfo};
-  table[TagDefineFontInfo2] = {ReadDefineFontInfo, WriteDefineFontInfo, DumpDefineFontInfo};
-  table[TagDefineFontAlignZones] = {ReadDefineFontAlignZones, WriteDefineFontAlignZones, DumpDefineFontAlignZones};
-  table[TagDefineText] = {ReadDefineText, WriteDefineText, DumpDefineText};
-  table[TagDefineText2] = {ReadDefineText, WriteDefineText, DumpDefineText};
+  table[TagDefineFontInfo] = TypedCodec<WriteDefineFontInfo, DumpDefineFontInfo>(ReadDefineFontInfo);
+  table[TagDefineFontInfo2] = TypedCodec<WriteDefineFontInfo, DumpDefineFontInfo>(ReadDefineFontInfo);
+  table[TagDefineFontAlignZones] =
+      TypedCodec<WriteDefineFontAlignZones, DumpDefineFontAlignZones>(ReadDefineFontAlignZones);
+  table[TagDefineText] = TypedCodec<WriteDefineText, DumpDefineText>(ReadDefineText);
+  table[TagDefineText2] = TypedCodec<WriteDefineText, DumpDefineText>(ReadDefineText);
 }

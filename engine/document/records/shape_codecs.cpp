@@ -18,15 +18,13 @@ std::unique_ptr<TagRecord> ReadDefineShape(CInputScript& doc, CBitstream& in, co
   return shape;
 }
 
-void WriteDefineShape(CInputScript& doc, const TagRecord& record, CBitstream& out) {
-  const auto& shape = static_cast<const DefineShapeTag&>(record);
+void WriteDefineShape(CInputScript& doc, const DefineShapeTag& shape, CBitstream& out) {
   out.PutWord(shape.m_nCharacterID);
   WriteRect(out, shape.m_Bounds);
   WriteShapeWithStyle(doc, out, shape.Code(), shape.m_Shape);
 }
 
-void DumpDefineShape(const TagRecord& record, CRecordDump& dump) {
-  const auto& shape = static_cast<const DefineShapeTag&>(record);
+void DumpDefineShape(const DefineShapeTag& shape, CRecordDump& dump) {
   dump.Field("id", int64_t{shape.m_nCharacterID});
   DumpRect(dump, "bounds", shape.m_Bounds);
   DumpShapeWithStyle(dump, "shape", shape.m_Shape, ShapeHasAlpha(shape.Code()), false);
@@ -53,8 +51,7 @@ std::unique_ptr<TagRecord> ReadDefineShape4(CInputScript& doc, CBitstream& in, c
   return shape;
 }
 
-void WriteDefineShape4(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& shape = static_cast<const DefineShape4Tag&>(record);
+void WriteDefineShape4(CInputScript&, const DefineShape4Tag& shape, CBitstream& out) {
   out.PutWord(shape.m_nCharacterID);
   WriteRect(out, shape.m_ShapeBounds);
   WriteRect(out, shape.m_EdgeBounds);
@@ -62,8 +59,7 @@ void WriteDefineShape4(CInputScript&, const TagRecord& record, CBitstream& out) 
   out.WriteBytes(shape.m_vecRaw);
 }
 
-void DumpDefineShape4(const TagRecord& record, CRecordDump& dump) {
-  const auto& shape = static_cast<const DefineShape4Tag&>(record);
+void DumpDefineShape4(const DefineShape4Tag& shape, CRecordDump& dump) {
   dump.Field("id", int64_t{shape.m_nCharacterID});
   DumpRect(dump, "bounds", shape.m_ShapeBounds);
   DumpRect(dump, "edgeBounds", shape.m_EdgeBounds);
@@ -281,8 +277,7 @@ std::unique_ptr<TagRecord> ReadDefineMorphShape(CInputScript& doc, CBitstream& i
   return morph;
 }
 
-void WriteDefineMorphShape(CInputScript& doc, const TagRecord& record, CBitstream& out) {
-  const auto& morph = static_cast<const DefineMorphShapeTag&>(record);
+void WriteDefineMorphShape(CInputScript& doc, const DefineMorphShapeTag& morph, CBitstream& out) {
   const uint16_t code = morph.Code();
   out.PutWord(morph.m_nCharacterID);
   WriteRect(out, morph.m_StartBounds);
@@ -304,8 +299,7 @@ void WriteDefineMorphShape(CInputScript& doc, const TagRecord& record, CBitstrea
   WriteShape(doc, out, code, morph.m_EndEdges);
 }
 
-void DumpDefineMorphShape(const TagRecord& record, CRecordDump& dump) {
-  const auto& morph = static_cast<const DefineMorphShapeTag&>(record);
+void DumpDefineMorphShape(const DefineMorphShapeTag& morph, CRecordDump& dump) {
   const uint16_t code = morph.Code();
   dump.Field("id", int64_t{morph.m_nCharacterID});
   DumpRect(dump, "startBounds", morph.m_StartBounds);
@@ -325,10 +319,10 @@ void DumpDefineMorphShape(const TagRecord& record, CRecordDump& dump) {
 
 void RegisterShapeCodecs(CTagCodecTable& table) {
   for (uint16_t code : {TagDefineShape, TagDefineShape2, TagDefineShape3}) {
-    table[code] = {ReadDefineShape, WriteDefineShape, DumpDefineShape};
+    table[code] = TypedCodec<WriteDefineShape, DumpDefineShape>(ReadDefineShape);
   }
-  table[TagDefineShape4] = {ReadDefineShape4, WriteDefineShape4, DumpDefineShape4};
+  table[TagDefineShape4] = TypedCodec<WriteDefineShape4, DumpDefineShape4>(ReadDefineShape4);
   for (uint16_t code : {TagDefineMorphShape, TagDefineMorphShape2}) {
-    table[code] = {ReadDefineMorphShape, WriteDefineMorphShape, DumpDefineMorphShape};
+    table[code] = TypedCodec<WriteDefineMorphShape, DumpDefineMorphShape>(ReadDefineMorphShape);
   }
 }

@@ -25,8 +25,7 @@ std::unique_ptr<TagRecord> ReadDefineSound(CInputScript&, CBitstream& in, const 
   return tag;
 }
 
-void WriteDefineSound(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DefineSoundTag&>(record);
+void WriteDefineSound(CInputScript&, const DefineSoundTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nCharacterID);
   out.WriteUBits(tag.m_nFormat, 4);
   out.WriteUBits(tag.m_nRate, 2);
@@ -36,8 +35,7 @@ void WriteDefineSound(CInputScript&, const TagRecord& record, CBitstream& out) {
   out.WriteBytes(tag.m_vecData);
 }
 
-void DumpDefineSound(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DefineSoundTag&>(record);
+void DumpDefineSound(const DefineSoundTag& tag, CRecordDump& dump) {
   dump.Field("id", int64_t{tag.m_nCharacterID});
   dump.Field("format", int64_t{tag.m_nFormat});
   dump.Field("rate", int64_t{tag.m_nRate});
@@ -56,15 +54,13 @@ std::unique_ptr<TagRecord> ReadStartSound(CInputScript&, CBitstream& in, const T
   return tag;
 }
 
-void WriteStartSound(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const StartSoundTag&>(record);
+void WriteStartSound(CInputScript&, const StartSoundTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nSoundID);
   WriteSoundInfo(out, tag.m_Info);
   out.Align();
 }
 
-void DumpStartSound(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const StartSoundTag&>(record);
+void DumpStartSound(const StartSoundTag& tag, CRecordDump& dump) {
   dump.Field("soundId", int64_t{tag.m_nSoundID});
   DumpSoundInfo(dump, "soundInfo", tag.m_Info);
 }
@@ -78,19 +74,18 @@ std::unique_ptr<TagRecord> ReadRawBody(CInputScript&, CBitstream& in, const TagH
 }
 
 template <typename Record>
-void WriteRawBody(CInputScript&, const TagRecord& record, CBitstream& out) {
-  out.WriteBytes(static_cast<const Record&>(record).m_vecBody);
+void WriteRawBody(CInputScript&, const Record& tag, CBitstream& out) {
+  out.WriteBytes(tag.m_vecBody);
 }
 
-void DumpSoundStreamHead(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const SoundStreamHeadTag&>(record);
+void DumpSoundStreamHead(const SoundStreamHeadTag& tag, CRecordDump& dump) {
   dump.Field("streamFlags", int64_t{tag.StreamFlags()});
   dump.Field("streamSampleCount", int64_t{tag.StreamSampleCount()});
   DumpData(dump, "body", tag.m_vecBody);
 }
 
-void DumpSoundStreamBlock(const TagRecord& record, CRecordDump& dump) {
-  DumpData(dump, "body", static_cast<const SoundStreamBlockTag&>(record).m_vecBody);
+void DumpSoundStreamBlock(const SoundStreamBlockTag& tag, CRecordDump& dump) {
+  DumpData(dump, "body", tag.m_vecBody);
 }
 
 // --- DefineVideoStream, VideoFrame -----------------------------------------------------------------------------
@@ -105,8 +100,7 @@ std::unique_ptr<TagRecord> ReadDefineVideoStream(CInputScript&, CBitstream& in, 
   return tag;
 }
 
-void WriteDefineVideoStream(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const DefineVideoStreamTag&>(record);
+void WriteDefineVideoStream(CInputScript&, const DefineVideoStreamTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nCharacterID);
   out.PutWord(tag.m_nFrameCount);
   out.PutWord(tag.m_nWidth);
@@ -115,8 +109,7 @@ void WriteDefineVideoStream(CInputScript&, const TagRecord& record, CBitstream& 
   out.PutByte(tag.m_nCodecID);
 }
 
-void DumpDefineVideoStream(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const DefineVideoStreamTag&>(record);
+void DumpDefineVideoStream(const DefineVideoStreamTag& tag, CRecordDump& dump) {
   dump.Field("id", int64_t{tag.m_nCharacterID});
   dump.Field("frameCount", int64_t{tag.m_nFrameCount});
   dump.Field("width", int64_t{tag.m_nWidth});
@@ -134,15 +127,13 @@ std::unique_ptr<TagRecord> ReadVideoFrame(CInputScript&, CBitstream& in, const T
   return tag;
 }
 
-void WriteVideoFrame(CInputScript&, const TagRecord& record, CBitstream& out) {
-  const auto& tag = static_cast<const VideoFrameTag&>(record);
+void WriteVideoFrame(CInputScript&, const VideoFrameTag& tag, CBitstream& out) {
   out.PutWord(tag.m_nStreamID);
   out.PutWord(tag.m_nFrameNumber);
   out.WriteBytes(tag.m_vecData);
 }
 
-void DumpVideoFrame(const TagRecord& record, CRecordDump& dump) {
-  const auto& tag = static_cast<const VideoFrameTag&>(record);
+void DumpVideoFrame(const VideoFrameTag& tag, CRecordDump& dump) {
   dump.Field("streamId", int64_t{tag.m_nStreamID});
   dump.Field("frameNumber", int64_t{tag.m_nFrameNumber});
   DumpData(dump, "data", tag.m_vecData);
@@ -151,13 +142,13 @@ void DumpVideoFrame(const TagRecord& record, CRecordDump& dump) {
 }  // namespace
 
 void RegisterSoundVideoCodecs(CTagCodecTable& table) {
-  table[TagDefineSound] = {ReadDefineSound, WriteDefineSound, DumpDefineSound};
-  table[TagStartSound] = {ReadStartSound, WriteStartSound, DumpStartSound};
-  table[TagSoundStreamHead] = {ReadRawBody<SoundStreamHeadTag>, WriteRawBody<SoundStreamHeadTag>,
-                               DumpSoundStreamHead};
+  table[TagDefineSound] = TypedCodec<WriteDefineSound, DumpDefineSound>(ReadDefineSound);
+  table[TagStartSound] = TypedCodec<WriteStartSound, DumpStartSound>(ReadStartSound);
+  table[TagSoundStreamHead] =
+      TypedCodec<WriteRawBody<SoundStreamHeadTag>, DumpSoundStreamHead>(ReadRawBody<SoundStreamHeadTag>);
   table[TagSoundStreamHead2] = table[TagSoundStreamHead];
-  table[TagSoundStreamBlock] = {ReadRawBody<SoundStreamBlockTag>, WriteRawBody<SoundStreamBlockTag>,
-                                DumpSoundStreamBlock};
-  table[TagDefineVideoStream] = {ReadDefineVideoStream, WriteDefineVideoStream, DumpDefineVideoStream};
-  table[TagVideoFrame] = {ReadVideoFrame, WriteVideoFrame, DumpVideoFrame};
+  table[TagSoundStreamBlock] =
+      TypedCodec<WriteRawBody<SoundStreamBlockTag>, DumpSoundStreamBlock>(ReadRawBody<SoundStreamBlockTag>);
+  table[TagDefineVideoStream] = TypedCodec<WriteDefineVideoStream, DumpDefineVideoStream>(ReadDefineVideoStream);
+  table[TagVideoFrame] = TypedCodec<WriteVideoFrame, DumpVideoFrame>(ReadVideoFrame);
 }

@@ -34,16 +34,14 @@ std::unique_ptr<TagRecord> ReadDefineSprite(CInputScript& doc, CBitstream& in, c
   return sprite;
 }
 
-void WriteDefineSprite(CInputScript& doc, const TagRecord& record, CBitstream& out) {
-  const auto& sprite = static_cast<const DefineSpriteTag&>(record);
+void WriteDefineSprite(CInputScript& doc, const DefineSpriteTag& sprite, CBitstream& out) {
   out.PutWord(sprite.m_nCharacterID);
   // The stored count is written back as it was: the counted one serves the catalogue.
   out.PutWord(sprite.m_nStoredFrameCount);
   WriteTags(doc, sprite.m_vecTags, out);
 }
 
-void DumpDefineSprite(const TagRecord& record, CRecordDump& dump) {
-  const auto& sprite = static_cast<const DefineSpriteTag&>(record);
+void DumpDefineSprite(const DefineSpriteTag& sprite, CRecordDump& dump) {
   dump.Field("id", int64_t{sprite.m_nCharacterID});
   dump.Field("frameCount", int64_t{sprite.m_nFrameCount});
   dump.Field("tagCount", static_cast<int64_t>(sprite.m_vecTags.size()));
@@ -52,5 +50,5 @@ void DumpDefineSprite(const TagRecord& record, CRecordDump& dump) {
 }  // namespace
 
 void RegisterSpriteCodecs(CTagCodecTable& table) {
-  table[TagDefineSprite] = {ReadDefineSprite, WriteDefineSprite, DumpDefineSprite};
+  table[TagDefineSprite] = TypedCodec<WriteDefineSprite, DumpDefineSprite>(ReadDefineSprite);
 }

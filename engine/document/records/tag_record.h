@@ -35,6 +35,25 @@ struct TagRecord {
   uint32_t DataSize() const { return m_Header.m_nBodyLength + m_Header.m_nHeaderSize; }
 };
 
+// The record as its own type T, or null when it is of another type. A record is turned into its type here, never
+// by its tag code alone: a body its reader refused is kept under the same code as an UnknownTag.
+template <class T>
+const T* RecordAs(const TagRecord* record) {
+  return dynamic_cast<const T*>(record);
+}
+template <class T>
+T* RecordAs(TagRecord* record) {
+  return dynamic_cast<T*>(record);
+}
+template <class T>
+const T* RecordAs(const TagRecord& record) {
+  return dynamic_cast<const T*>(&record);
+}
+template <class T>
+T* RecordAs(TagRecord& record) {
+  return dynamic_cast<T*>(&record);
+}
+
 using TagPtr = std::shared_ptr<TagRecord>;
 using TagTable = std::vector<TagPtr>;
 
