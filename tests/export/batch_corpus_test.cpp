@@ -39,13 +39,14 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-constexpr int kShards = 8;
-
 #if defined(__SANITIZE_ADDRESS__)
 // The files are the same in every build: the sanitizer build checks the tree and leaves the readers to the other.
+// Its exports run several times slower, so its sweep is cut into more shards, each well within the test timeout.
+constexpr int kShards = 16;
 constexpr bool kRunOutsideReaders = false;
 constexpr unsigned kSecondsPerMovie = 60;
 #else
+constexpr int kShards = 8;
 constexpr bool kRunOutsideReaders = true;
 constexpr unsigned kSecondsPerMovie = 60;
 #endif
