@@ -17,6 +17,8 @@ packages+=(qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl1-mesa-d
            xvfb xauth util-linux)
 # The preview window's script viewer, and a monospaced face metric-compatible with Courier New.
 packages+=(libqscintilla2-qt6-dev fonts-liberation)
+# The installed program's desktop entry is checked with desktop-file-validate.
+packages+=(desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -316,6 +316,9 @@ struct IFlashFrame : IDispatch {
   virtual HRESULT STDMETHODCALLTYPE get_RotateSkew2nd(LONG index, FLOAT* pVal) = 0;  // 13
   virtual HRESULT STDMETHODCALLTYPE get_ColorTransform(LONG index, BSTR* pVal) = 0;  // 14
   virtual HRESULT STDMETHODCALLTYPE ExportSWF(BSTR strFilePath) = 0;                 // 15
+  // The timeline of the frame from this frame on, as a movie that plays from here: what the frame shows as its
+  // first frame, then the frames after it.
+  virtual HRESULT STDMETHODCALLTYPE ExportSWFFrom(BSTR strFilePath) = 0;             // 16
 };
 
 struct IFlashScript : IDispatch {

@@ -33,5 +33,10 @@ bool HasSoundStreamBlocks(const CInputScript& doc, uint32_t timelineId);
 // display list shows after that frame, without sounds (frame option 1 asks for SVG). Frame 0 of the main timeline
 // gives the background alone. A run that writes many main frames passes the `files` it keeps for them.
 ExportStatus ExportFrame(CInputScript& doc, uint32_t timelineId, uint32_t frame, CMainFrameFiles* files = nullptr);
+// A timeline (0 the main timeline, else a sprite) from frame `frame` (1-based) on, as a movie that plays from there:
+// its first frame is what the display list shows after that frame, made of the tags of the frames up to it
+// without the scripts, sounds and labels of the frames before it; the frames after it follow as the timeline has
+// them. The movie's frame count is the timeline's from that frame on. Frame 1 gives the whole timeline.
+ExportStatus ExportTimelineFrom(CInputScript& doc, uint32_t timelineId, uint32_t frame);
 // The frame labels of a timeline: the batch writes no file for them, so this does nothing.
 void ExportFrameLabels(CInputScript& doc, uint32_t timelineId, uint8_t format);

@@ -49,6 +49,16 @@ const TagRecord* StreamHeadOf(const CInputScript& doc, const CTimelineModel* tim
   return doc.m_pSoundStreamHead;
 }
 
+// The tags a frame's own playing asks for, which a movie that starts later leaves out of the frames before it.
+bool PlaysInItsFrame(uint16_t code) {
+  switch (code) {
+    case TagDoAction: case TagStartSound: case TagStartSound2: case TagSoundStreamBlock: case TagFrameLabel:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 ExportStatus ExportButtonSwf(CInputScript& doc, const TagRecord& button) {
@@ -89,6 +99,49 @@ ExportStatus ExportSpriteSwf(CInputScript& doc, const TagRecord* sprite, uint32_
     }
     if (shown == frame) movie.ShowFrame();
   }
+  movie.End();
+  return movie.Save(path);
+}
+
+ExportStatus ExportTimelineFrom(CInputScript& doc, uint32_t timelineId, uint32_t frame) {
+  const TagRecord* sprite = nullptr;
+  const CTimelineModel* timeline = nullptr;
+  if (timelineId == 0) {
+    timeline = GetTimeline(doc, 0);
+  } else {
+    sprite = timelineId <= 0xFFFF ? doc.m_vecDictionary[timelineId] : nullptr;
+    if (!sprite) return ExportStatus::NoCharacter;
+    if (sprite->Code() != TagDefineSprite) return ExportStatus::NotExportable;
+    timeline = GetSpriteTimeline(doc, *sprite);
+  }
+  if (!timeline) return ExportStatus::Unreadable;
+  const std::string path = doc.MakeOutputFileName("frame", frame, "swf");
+  const uint32_t first = std::max<uint32_t>(frame, 1) - 1;  // the 0-based frame the movie starts with
+  const uint32_t shown = timeline->FrameCount();
+  const uint32_t frames = first < shown ? shown - first : 1;
+  const RectRecord stage = sprite ? StoredSpriteBounds(doc, *sprite) : doc.m_MovieHeader.m_FrameSize;
+  CScratchMovie movie(doc, 0, stage, doc.m_MovieHeader.m_nFrameRate,
+                      static_cast<uint16_t>(std::min<uint32_t>(frames, 0xFFFF)));
+  if (sprite) {
+    // A sprite's tags come without the background and the definitions, which the main timeline holds.
+    movie.AddBackground();
+    movie.AddJpegTables();
+    const std::vector<uint16_t> dependencies = movie.AddDependencies(sprite->m_nCharacterID);
+    if (ReachesItself(doc, sprite->m_nCharacterID, dependencies)) movie.AddCharacter(*sprite);
+  }
+  bool showed = false;
+  const std::vector<FrameSpan>& spans = timeline->Frames();
+  for (uint32_t f = 0; f < spans.size(); ++f) {
+    for (const TagPtr& tag : timeline->TagsOf(f)) {
+      if (f < first && PlaysInItsFrame(tag->Code())) continue;
+      movie.Add(tag.get());
+    }
+    if (f >= first && spans[f].m_bShown) {
+      movie.ShowFrame();
+      showed = true;
+    }
+  }
+  if (!showed) movie.ShowFrame();  // a frame beyond the last shown one: what the timeline shows at its end
   movie.End();
   return movie.Save(path);
 }

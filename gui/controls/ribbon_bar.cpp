@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TRibbonGroup::TRibbonGroup(const QString& name, QWidget* parent) : QFrame(parent) {
   setObjectName(name);
   setFrameShape(QFrame::StyledPanel);
@@ -31,6 +33,13 @@ void TRibbonGroup::SetCaption(const QString& caption) { m_caption->setText(capti
 void TRibbonGroup::AddWidget(QWidget* widget) {
   widget->setParent(this);
   m_row->addWidget(widget);
+  // A group holding a control that grows takes the room its tab has left.
+  if (widget->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) {
+    if (auto* groups = qobject_cast<QBoxLayout*>(parentWidget() ? parentWidget()->layout() : nullptr)) {
+      groups->setStretchFactor(this, 1);
+      groups->setStretch(groups->count() - 1, 0);  // the tab's closing stretch
+    }
+  }
 }
 
 QToolButton* TRibbonGroup::AddLargeButton(const QString& name, const QIcon& icon) {
@@ -40,9 +49,29 @@ QToolButton* TRibbonGroup::AddLargeButton(const QString& name, const QIcon& icon
   button->setIconSize(QSize(32, 32));
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setAutoRaise(true);
-  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);  // never narrower than its caption
   m_row->addWidget(button);
   return button;
+}
+
+void SetToolButtonCaption(QToolButton* button, const QString& caption) {
+  const QFontMetrics metrics = button->fontMetrics();
+  QString shown = caption;
+  if (button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon &&
+      metrics.horizontalAdvance(caption) > 2 * button->iconSize().width()) {
+    int best = -1;
+    int bestWidth = metrics.horizontalAdvance(caption);
+    for (int i = caption.indexOf(' '); i >= 0; i = caption.indexOf(' ', i + 1)) {
+      const int longer = std::max(metrics.horizontalAdvance(caption.left(i)),
+                                  metrics.horizontalAdvance(caption.mid(i + 1)));
+      if (longer < bestWidth) {
+        best = i;
+        bestWidth = longer;
+      }
+    }
+    if (best >= 0) shown = caption.left(best) + '\n' + caption.mid(best + 1);
+  }
+  button->setText(shown);
 }
 
 TRibbonTab::TRibbonTab(const QString& name, QWidget* parent) : QWidget(parent) {
@@ -136,14 +165,18 @@ void TRibbonBar::HeaderClicked(int index) {
 
 TRibbonEdit::TRibbonEdit(const QString& name, QWidget* parent) : QWidget(parent) {
   setObjectName(name);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
   m_caption = new QLabel(this);
   m_edit = new QLineEdit(this);
   m_edit->setObjectName(name + QStringLiteral("Edit"));
-  row->addWidget(m_caption);
-  row->addWidget(m_edit, 1);
+  // As wide as the ribbon leaves room for: a path shows as much of itself as fits.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  column->addStretch(1);
+  column->addWidget(m_caption);
+  column->addWidget(m_edit);
+  column->addStretch(1);
 }
 
 QString TRibbonEdit::Caption() const { return m_caption->text(); }

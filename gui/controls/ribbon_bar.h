@@ -20,7 +20,7 @@ class TRibbonGroup : public QFrame {
   TRibbonGroup(const QString& name, QWidget* parent);
   QString Caption() const;
   void SetCaption(const QString& caption);
-  // Adds a control to the group's row; the group takes it.
+  // Adds a control to the group's row; the group takes it (and, for a control that grows, its tab's free room).
   void AddWidget(QWidget* widget);
   // A large button showing `icon` above its text, with the action's text and command.
   QToolButton* AddLargeButton(const QString& name, const QIcon& icon);
@@ -29,6 +29,10 @@ class TRibbonGroup : public QFrame {
   QHBoxLayout* m_row;
   QLabel* m_caption;
 };
+
+// Writes a tool button's caption; a large button's (text under its icon) goes on two lines, broken at the space
+// that makes the longer line shortest, when one line would be wider than twice the button's icon.
+void SetToolButtonCaption(QToolButton* button, const QString& caption);
 
 class TRibbonTab : public QWidget {
   Q_OBJECT
@@ -72,7 +76,7 @@ class TRibbonBar : public QWidget {
   int m_fullHeight = 116;
 };
 
-// A ribbon edit: its caption beside a line edit.
+// A ribbon edit: its caption above a line edit.
 class TRibbonEdit : public QWidget {
   Q_OBJECT
  public:

@@ -34,6 +34,9 @@ TShellTreeView::TShellTreeView(QWidget* parent) : QTreeView(parent) {
   setModel(m_folders);
   for (int column = 1; column < m_folders->columnCount(); ++column) hideColumn(column);
   setHeaderHidden(true);
+  // The folder names are shown whole: a horizontal scroll bar rather than cut names.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   setRootIndex(m_folders->index(QDir::rootPath()));
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (!m_settingPath && current.isValid()) Q_EMIT FolderChosen(m_folders->filePath(current));
@@ -70,8 +73,9 @@ TShellListView::TShellListView(TMovieFileFilter::MovieTest isMovie, QWidget* par
   m_report->setSelectionModel(m_list->selectionModel());
   m_report->setSortingEnabled(true);
   m_report->sortByColumn(0, Qt::AscendingOrder);
-  m_report->header()->resizeSection(0, 130);
-  m_report->header()->resizeSection(1, 70);
+  // Every column as wide as its widest text, with a horizontal scroll bar when they do not fit the list.
+  m_report->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  m_report->header()->setStretchLastSection(false);
   m_filter->sort(0);
   addWidget(m_list);
   addWidget(m_report);

@@ -85,6 +85,17 @@ void TVyrCustomButton::SetDefault(bool value) {
 
 QSize TVyrCustomButton::sizeHint() const { return {75, 25}; }
 
+QSize TVyrCustomButton::CaptionSize() const {
+  QSize size;
+  const int flags = Qt::TextShowMnemonic | Qt::TextExpandTabs | (m_multiLines ? Qt::TextWordWrap : Qt::TextSingleLine);
+  for (const QFont& face : {font(), m_fontMouseHover.font, m_fontMouseDown.font, m_fontDisabled.font}) {
+    const QRect box = QFontMetrics(face).boundingRect(QRect(0, 0, m_multiLines ? width() : 100000, 100000), flags,
+                                                      m_caption);
+    size = size.expandedTo(box.size());
+  }
+  return size + QSize(1, 1);
+}
+
 bool TVyrCustomButton::CanTakeFocus() const {
   return (focusPolicy() & Qt::TabFocus) != 0 && isEnabled() && isVisible();
 }

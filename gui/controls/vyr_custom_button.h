@@ -65,6 +65,9 @@ class TVyrCustomButton : public QWidget {
   void Click();
 
   QSize sizeHint() const override;
+  // The room the caption takes in the widest of the state fonts (the pressed state draws it a pixel further),
+  // on one line, or word-wrapped into the button's width with MultiLines.
+  QSize CaptionSize() const;
 
  Q_SIGNALS:
   void clicked();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -74,6 +75,16 @@ bool IsPlainFileName(const QString& name) {
          !name.contains(QChar(0));
 }
 
+// The languages installed beside the program, offered in Langs/ of the settings folder: each file that is not
+// there yet is copied in, so the language menu lists it and the user's own files stay as they are.
+void OfferProgramLanguages(const QString& folder) {
+  const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.lng")}, QDir::Files);
+  for (const QFileInfo& file : files) {
+    const QString target = globals::LangDir + file.fileName();
+    if (!QFileInfo::exists(target)) QFile::copy(file.absoluteFilePath(), target);
+  }
+}
+
 }  // namespace
 
 QString AppDirOverride(int argc, char** argv) {
@@ -132,7 +143,9 @@ bool InitializeApplicationSettings(const StartupOptions& options, QString* error
                                            globals::kDefaultLanguageFile);
   if (!IsPlainFileName(languageFile)) languageFile = globals::kDefaultLanguageFile;
   globals::LanguageFilePath = globals::LangDir + languageFile;
-  globals::SkinsDir = globals::AppDir + "Skins/";
+  // The program's own files stay beside the program whichever folder holds the settings.
+  const QString programDir = WithSlash(QString::fromStdString(sys::ExeFolder()));
+  globals::SkinsDir = programDir + "Skins/";
   globals::ReportView = config.ReadBool(globals::kConfigSection, globals::kKeyReportView, globals::ReportView);
   globals::ScaleMode = config.ReadInteger(globals::kConfigSection, globals::kKeyScaleMode, globals::ScaleMode);
   if (!sys::CreateFolders(globals::LangDir.toStdString()) || !QFileInfo(globals::LangDir).isDir()) {
@@ -141,6 +154,9 @@ bool InitializeApplicationSettings(const StartupOptions& options, QString* error
     return false;
   }
 
+  if (QDir(programDir + "Langs/").absolutePath() != QDir(globals::LangDir).absolutePath()) {
+    OfferProgramLanguages(programDir + "Langs/");
+  }
   LoadLanguageFile();  // a language file that cannot be read leaves the texts the table holds
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
     QGuiApplication::setApplicationDisplayName(globals::kProductName);

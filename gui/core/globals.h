@@ -12,7 +12,7 @@ extern QString TempImageDir;      // the folder of the image thumbnails, in the 
 extern QString LangDir;           // the settings folder + "Langs/"
 extern QString HelpFile;          // LangDir + "Help.Chm"
 extern QString LanguageFilePath;  // LangDir + the setting LanguageFile
-extern QString SkinsDir;          // AppDir + "Skins/"
+extern QString SkinsDir;          // "Skins/" beside the program file (also with --app-dir)
 extern bool ReportView;           // the file list in report style (else list style)
 extern int ScaleMode;             // the player's scale: 3 original size, 0 fitted to the window
 
@@ -39,8 +39,9 @@ struct StartupOptions {
 // neither names one.
 QString AppDirOverride(int argc, char** argv);
 
-// Builds the paths, writes Config.ini with the defaults when it is missing, reads the settings, makes Langs/,
-// loads the language table and sets the application title. Config.ini and Langs/ live in the program folder, or
+// Builds the paths, writes Config.ini with the defaults when it is missing, reads the settings, makes Langs/ (and
+// copies into it the .lng files beside the program that it lacks), loads the language table and sets the
+// application title. Config.ini and Langs/ live in the program folder, or
 // in the per-user folder ${XDG_CONFIG_HOME:-$HOME/.config}/orvanta/ when the program folder is not writable.
 // Returns false, with the reason in `error`, when neither place can hold them or the settings cannot be read.
 bool InitializeApplicationSettings(const StartupOptions& options, QString* error);

@@ -209,6 +209,9 @@ class IEngine : public QObject {
   // Has the item (kinds 1 to 9, a frame or a sprite's frame) write itself as a standalone movie to `path`. False
   // when there is no such item; whether a file was written the caller sees on the disk.
   virtual bool ExportSWF(const ItemRef& item, const QString& path) = 0;
+  // Has the frame (of the main timeline or a sprite) write its timeline from that frame on as a movie to `path`:
+  // what the frame shows as the first frame, then the frames after it. False when there is no such frame.
+  virtual bool ExportSWFFrom(const ItemRef& frame, const QString& path) = 0;
 
   // ---- editing ----
   // Gives the image at `index` the picture of the image file at `picture`; the movie counts as modified then.

@@ -544,6 +544,13 @@ bool TFlashMain::ExportSWF(const ItemRef& item, const QString& path) {
   }
 }
 
+bool TFlashMain::ExportSWFFrom(const ItemRef& frame, const QString& path) {
+  comrt::ComPtr<IFlashFrame> item = FrameItem(frame);
+  if (!item) return false;
+  CheckEngineResult("ExportSWFFrom", item->ExportSWFFrom(ToBstr(path).Get()));
+  return true;
+}
+
 bool TFlashMain::ReplaceImage(int index, const QString& picture) {
   comrt::ComPtr<IFlashImage> item = FetchItem(Main(), &IFlashMain::get_FlashImageItem, index);
   if (!item) return false;

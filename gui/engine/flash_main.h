@@ -63,6 +63,7 @@ class TFlashMain final : public IEngine {
   std::optional<uint32_t> FrameIndex(const ItemRef& frame) override;
   std::optional<std::vector<Placement>> Placements(const ItemRef& frame) override;
   bool ExportSWF(const ItemRef& item, const QString& path) override;
+  bool ExportSWFFrom(const ItemRef& frame, const QString& path) override;
   bool ReplaceImage(int index, const QString& picture) override;
   bool ReplaceText(int index, const QString& text, uint32_t fontId, uint32_t color, int alpha) override;
 

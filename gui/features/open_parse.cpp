@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
@@ -31,7 +32,44 @@ namespace {
 
 QString Extension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
 
+class CEngineFrames : public FrameSource {
+ public:
+  CEngineFrames(IEngine& engine, std::optional<int> spriteIndex) : m_engine(engine), m_sprite(spriteIndex) {}
+
+  QByteArray FrameMovie(int frame) override {
+    return Written([&](const QString& path) { return m_engine.ExportSWF(Frame(frame), path); });
+  }
+  QByteArray MovieFrom(int frame) override {
+    return Written([&](const QString& path) { return m_engine.ExportSWFFrom(Frame(frame), path); });
+  }
+
+ private:
+  ItemRef Frame(int frame) const {
+    return m_sprite ? ItemRef{rkSprite, *m_sprite, frame} : ItemRef{rkFrame, frame};
+  }
+  // What the engine wrote into the preview movie; empty when it wrote nothing or the call failed.
+  template <class Write>
+  QByteArray Written(const Write& write) {
+    const QString& path = globals::TempSwfFile;
+    DeleteFileIfExists(path);
+    try {
+      if (!write(path)) return {};
+    } catch (const EngineCallError&) {
+      return {};  // the engine says why in its error event
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  IEngine& m_engine;
+  std::optional<int> m_sprite;
+};
+
 }  // namespace
+
+std::shared_ptr<FrameSource> MakeEngineFrames(IEngine& engine, std::optional<int> spriteIndex) {
+  return std::make_shared<CEngineFrames>(engine, spriteIndex);
+}
 
 COpenParseFeature::COpenParseFeature(TMainForm& form) : CMainFeature(form) {
   const auto guarded = [this](void (COpenParseFeature::*handler)()) {
@@ -65,8 +103,8 @@ void COpenParseFeature::ActOpenExecute() {
 void COpenParseFeature::ActPreviewExecute() {
   const QString path = ChooseFile();
   if (path.isEmpty()) return;
-  PreviewFile(path);
-  if (m_form.SWFCom.IsFlashFile(path)) m_form.EnterStep(TMainForm::Step::Preview);
+  // A movie the player refused has no preview step.
+  if (PreviewFile(path) && m_form.SWFCom.IsFlashFile(path)) m_form.EnterStep(TMainForm::Step::Preview);
 }
 
 void COpenParseFeature::ShellFileListChange() {
@@ -116,7 +154,10 @@ void COpenParseFeature::OpenAndParseFile(const QString& path) {
     m_form.ResourceViews->ClearViews();
     m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Parsing));
     if (!PreviewFile(path)) {
+      // The movie is not parsed: the engine lets it go, and nothing of a movie stays offered.
       m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));
+      ShowBrowserStep();
+      engine.CloseFile();
       return;
     }
     m_form.PreSwfForm->lsvTagInfo->setRowCount(0);
@@ -179,7 +220,10 @@ bool COpenParseFeature::PreviewFile(const QString& path) {
   preview.ShowPlayer();
   preview.ShowFrameInfo(false);
   preview.TrackBarControl->setValue(0);
-  if (!PlayMovie(path)) return false;
+  if (!PlayMovie(path)) {
+    PreviewFailed();
+    return false;
+  }
   MoviePlayer& player = *preview.Player();
   m_form.State.PreviewedFile = path;
   engine.ReadHeaderInfo(path);
@@ -198,7 +242,7 @@ bool COpenParseFeature::PreviewFile(const QString& path) {
   return true;
 }
 
-bool COpenParseFeature::PreviewFromMemory(const QString& path) {
+bool COpenParseFeature::PreviewFromMemory(const QString& path, std::shared_ptr<FrameSource> frames) {
   if (!m_form.SWFCom.IsFlashFile(path)) {
     ShowMessage(&m_form, Lang(lang::IDS_MessageBox_CorruptedFile));
     return false;
@@ -209,6 +253,7 @@ bool COpenParseFeature::PreviewFromMemory(const QString& path) {
   if (preview.btnAutoFit->isEnabled()) preview.btnExactFit->setEnabled(false);
   if (!PlayMovie(path)) return false;
   MoviePlayer& player = *preview.Player();
+  player.SetFrameSource(std::move(frames));
   player.SetLoop(false);
   preview.ShowPlayButton(false);
   preview.SetFrameCount(player.TotalFrames());
@@ -217,11 +262,32 @@ bool COpenParseFeature::PreviewFromMemory(const QString& path) {
   return true;
 }
 
+void COpenParseFeature::ShowBrowserStep() {
+  m_form.PageControl->setCurrentIndex(0);
+  m_form.Ribbon->SetTabVisible(m_form.TabExport, false);
+  m_form.Ribbon->SetTabVisible(m_form.TabConvert, false);
+  m_form.ShowBrowserPanes(true);
+  m_form.pnlEditImages->hide();
+  m_form.EnterStep(TMainForm::Step::Browser);
+}
+
+void COpenParseFeature::PreviewFailed() {
+  TPreSwfForm& preview = *m_form.PreSwfForm;
+  preview.TimerPlay.stop();
+  preview.SetTagInfoRows({}, false);
+  preview.lblSwfName->setText(QStringLiteral("Preview Window"));
+  preview.SetFrameCount(0);
+  preview.hide();
+  m_form.State.PreviewedFile.clear();
+  ShowMessage(&m_form, Lang(lang::IDS_MessageBox_CorruptedFile));
+}
+
 void COpenParseFeature::ParseFailed(const QString& message) {
   m_parsing = false;
   m_form.State.CurrentFile.clear();
   m_form.ProgressBar->hide();
   m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));
+  ShowBrowserStep();
   // Said after this event: a message box's own event loop would deliver the engine's next events inside it.
   QTimer::singleShot(0, &m_form, [form = &m_form, message] { ShowMessage(form, message); });
 }
@@ -248,6 +314,12 @@ void COpenParseFeature::SWFComParseProcess(int percent) {
   m_form.activateWindow();
   m_form.ResourceViews->ShowMovieInfo();
   m_form.ResourceViews->BuildResourceTree();
+  // The engine knows the movie's frames now: the preview, which plays it, can go to any of them.
+  TPreSwfForm& preview = *m_form.PreSwfForm;
+  if (m_form.State.PreviewedFile == m_form.State.CurrentFile) {
+    preview.Player()->SetFrameSource(MakeEngineFrames(engine, std::nullopt));
+    preview.UpdateFrameControls();
+  }
 }
 
 void COpenParseFeature::ExportThumbnails() {

@@ -8,10 +8,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "gui/features/main_feature.h"
 
+class FrameSource;
+class IEngine;
 class QString;
+
+// The frames of a timeline of the open movie as the engine makes them: each frame's own movie (its frame file) and
+// the movie from a frame on, through the frame items of the main timeline or of one sprite.
+std::shared_ptr<FrameSource> MakeEngineFrames(IEngine& engine, std::optional<int> spriteIndex);
 
 class COpenParseFeature : public CMainFeature {
   Q_OBJECT
@@ -25,8 +33,8 @@ class COpenParseFeature : public CMainFeature {
   // is missing or no movie) when the player did not take it.
   bool PreviewFile(const QString& path);
   // Plays the movie at `path` (a .swf, or a projector cut to the preview movie first) without reading its header;
-  // false when it is no movie or the player did not take it.
-  bool PreviewFromMemory(const QString& path);
+  // false when it is no movie or the player did not take it. `frames` are its frames, when the engine has them.
+  bool PreviewFromMemory(const QString& path, std::shared_ptr<FrameSource> frames = {});
 
   // Whether a parse this window started has not ended yet.
   bool Parsing() const { return m_parsing; }
@@ -54,6 +62,10 @@ class COpenParseFeature : public CMainFeature {
   // The parse ended without a parsed movie: the gauge goes, the status is ready again, and `message` is said once
   // the event that brought the news has been handled.
   void ParseFailed(const QString& message);
+  // The player refused the movie: it is said, and the preview window, which shows nothing of it, goes.
+  void PreviewFailed();
+  // Nothing is open: the browser step, its panes and nothing of a movie's steps.
+  void ShowBrowserStep();
 
   bool m_parsing = false;
 };

@@ -35,6 +35,9 @@ QString Choice(int index, const std::array<const char*, N>& values) {
 
 std::pair<QString, QString> Row(lang::Key caption, QString value) { return {Lang(caption), std::move(value)}; }
 
+constexpr int kDefineBitsLossless = 20;
+constexpr int kDefineBitsLossless2 = 36;
+
 }  // namespace
 
 QString GeneralNumber(double value) { return QString::number(value, 'g', 15); }
@@ -51,11 +54,13 @@ QString BoxText(const CharacterInfo& item) {
 }
 
 QString ImageBoxText(const CharacterInfo& item) {
+  // The engine gives a lossless bitmap's bounds in pixels already, every other image's in twips.
+  const int64_t unit = item.tagTypeId == kDefineBitsLossless || item.tagTypeId == kDefineBitsLossless2 ? 1 : 20;
   const int64_t width = static_cast<int64_t>(item.boundXmax) - item.boundXmin;
   const int64_t height = static_cast<int64_t>(item.boundYmax) - item.boundYmin;
-  return QString::asprintf("(%lld, %lld)-[%lld * %lld]", static_cast<long long>(item.boundXmin / 20),
-                           static_cast<long long>(item.boundYmin / 20), static_cast<long long>(width / 20),
-                           static_cast<long long>(height / 20));
+  return QString::asprintf("(%lld, %lld)-[%lld * %lld]", static_cast<long long>(item.boundXmin / unit),
+                           static_cast<long long>(item.boundYmin / unit), static_cast<long long>(width / unit),
+                           static_cast<long long>(height / unit));
 }
 
 QString YesNo(bool value) {

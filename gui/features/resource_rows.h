@@ -25,7 +25,8 @@ QString SizeText(uint32_t value);
 QString ImageSizeText(uint32_t value);
 // "(x, y) - [w * h]" in pixels from a character's bounds in twips, in general form.
 QString BoxText(const CharacterInfo& item);
-// "(x, y)-[w * h]" in whole pixels, the remainders dropped (images).
+// "(x, y)-[w * h]" in whole pixels, the remainders dropped (images: a lossless bitmap's bounds are pixels already,
+// every other image's twips).
 QString ImageBoxText(const CharacterInfo& item);
 // The yes or no text of the language table.
 QString YesNo(bool value);

@@ -242,7 +242,7 @@ void CResourceViewsFeature::tvSwfResChange(QTreeWidgetItem* node) {
       preview.ShowFrameInfo(false);
       preview.grbFileInfo->setTitle(Lang(lang::IDS_DockPanel_SWFInfo_Title));
       preview.lblSwfName->setText(state.CurrentFile);
-      m_form.OpenParse->PreviewFromMemory(state.CurrentFile);
+      m_form.OpenParse->PreviewFromMemory(state.CurrentFile, MakeEngineFrames(m_form.SWFCom, std::nullopt));
       ShowMovieInfo();
       return;
     case nlCategory:
@@ -350,8 +350,12 @@ void CResourceViewsFeature::PreviewItem(const ItemRef& item) {
   // Other items have no movie of their own; an item whose export writes nothing shows nothing, rather than the
   // movie of the item shown before.
   DeleteFileIfExists(globals::TempSwfFile);
+  // A sprite plays as its own timeline, whose frames the engine makes too.
+  std::shared_ptr<FrameSource> frames;
+  if (item.kind == rkSprite && !item.IsSpriteFrame()) frames = MakeEngineFrames(m_form.SWFCom, item.index);
   if (item.kind == rkOther || !m_form.SWFCom.ExportSWF(item, globals::TempSwfFile) ||
-      !QFileInfo::exists(globals::TempSwfFile) || !m_form.OpenParse->PreviewFromMemory(globals::TempSwfFile)) {
+      !QFileInfo::exists(globals::TempSwfFile) ||
+      !m_form.OpenParse->PreviewFromMemory(globals::TempSwfFile, std::move(frames))) {
     m_form.PreSwfForm->ShowNoPreview();
   }
 }

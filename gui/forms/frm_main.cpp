@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 #include "gui/controls/glyphs.h"
@@ -47,6 +48,7 @@ namespace {
 
 constexpr QSize kClientSize(448, 611);
 constexpr QSize kLargeButton(104, 26);
+constexpr int kToolbarHeight = 41;  // the step buttons' bar and the pages' feet
 
 // One step button's part in a step: bound to an action with a caption, hidden, or left as it is.
 struct StepCell {
@@ -102,7 +104,7 @@ QString DefaultStartFolder() {
 // The visible text of a control the window writes its texts into.
 void SetCaption(QObject* control, const QString& text) {
   if (auto* button = qobject_cast<TVyrCustomButton*>(control)) button->SetCaption(text);
-  else if (auto* tool = qobject_cast<QToolButton*>(control)) tool->setText(text);
+  else if (auto* tool = qobject_cast<QToolButton*>(control)) SetToolButtonCaption(tool, text);
   else if (auto* group = qobject_cast<TRibbonGroup*>(control)) group->SetCaption(text);
   else if (auto* edit = qobject_cast<TRibbonEdit*>(control)) edit->SetCaption(text);
   else if (auto* box = qobject_cast<QGroupBox*>(control)) box->setTitle(text);
@@ -164,10 +166,33 @@ TMainForm::TMainForm(IEngine& engine, const MainFormOptions& options, QWidget* p
   SetViewStyle(globals::ReportView);
   ShellFileList->SetRootPath(options.startFolder.isEmpty() ? DefaultStartFolder() : options.startFolder);
   setWindowTitle(globals::kProductName);
-  if (QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
+  PlaceWindows();
+}
+
+void TMainForm::PlaceWindows() {
+  QScreen* screen = this->screen();
+  if (screen == nullptr || !PreSwfForm) return;
+  const QRect area = screen->availableGeometry();
+  const QSize main = frameGeometry().size();
+  const QSize preview = PreSwfForm->frameGeometry().size();
+  const QSize pair(main.width() + preview.width(), std::max(main.height(), preview.height()));
+  // Centred; on a screen too small for the pair, shifted so that as much of it as fits is inside, from the
+  // top left.
+  const int x = std::max(area.left(), std::min(area.left() + (area.width() - pair.width()) / 2,
+                                                area.right() + 1 - pair.width()));
+  const int y = std::max(area.top(), std::min(area.top() + (area.height() - pair.height()) / 2,
+                                               area.bottom() + 1 - pair.height()));
+  move(x, y);
+  WMMove();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  // Once the window shows, with the frame the window manager gives it.
+  if (!m_placed) {
+    m_placed = true;
+    PlaceWindows();
   }
+  QMainWindow::showEvent(event);
 }
 
 TMainForm::~TMainForm() {
@@ -218,8 +243,7 @@ void TMainForm::CreateActions() {
 TVyrButton* TMainForm::MakeLargeButton(const char* name, QWidget* parent) {
   auto* button = new TVyrButton(parent);
   button->setObjectName(name);
-  button->setFixedSize(kLargeButton);
-  ApplyButtonFaces(button);
+  button->resize(kLargeButton);
   // A smaller face than the window's, so the longest captions fit the button.
   QFont face = button->font();
   face.setPointSizeF(face.pointSizeF() * 0.88);
@@ -227,7 +251,60 @@ TVyrButton* TMainForm::MakeLargeButton(const char* name, QWidget* parent) {
   button->SetFontMouseHover({face, button->FontColor()});
   button->SetFontMouseDown({face, button->FontColor()});
   button->SetFontDisabled({face, QColor(150, 150, 150)});
+  ApplyButtonFaces(button);
   return button;
+}
+
+namespace {
+
+constexpr int kCaptionRoom = 10;  // what a large button keeps free beside its caption
+constexpr int kLeastGap = 4;      // between step buttons, and at the bar's ends
+
+// A large button sized to its caption on one line, the standard size as the least; its faces follow its size.
+void FitLargeButton(TVyrButton* button) {
+  button->SetMultiLines(false);
+  const QSize size(std::max(kLargeButton.width(), button->CaptionSize().width() + kCaptionRoom),
+                   kLargeButton.height());
+  if (button->size() == size && button->minimumSize() == size) return;
+  button->setFixedSize(size);
+  ApplyButtonFaces(button);
+}
+
+}  // namespace
+
+void TMainForm::ArrangeStepButtons() {
+  const std::array<TVyrButton*, 4> buttons{btnUserManual, btnPreview, btnParse, btnConvertFile};
+  const int bar = kClientSize.width();
+  const int room = kToolbarHeight - 4;
+  int place = kLargeButton.width();
+  for (TVyrButton* button : buttons) {
+    button->SetMultiLines(false);
+    if (!button->isHidden()) place = std::max(place, button->CaptionSize().width() + kCaptionRoom);
+  }
+  int gap = (bar - 4 * place) / 5;
+  const bool shared = gap < kLeastGap;
+  if (shared) {
+    place = (bar - 5 * kLeastGap) / 4;
+    gap = (bar - 4 * place) / 5;
+  }
+  int x = gap;
+  for (TVyrButton* button : buttons) {
+    QSize size(place, kLargeButton.height());
+    if (shared && button->CaptionSize().width() > place) {
+      button->setFixedSize(place, room);  // the width the caption wraps in
+      button->SetMultiLines(true);
+      size.setHeight(std::clamp(button->CaptionSize().height() + 4, kLargeButton.height(), room));
+    }
+    if (button->size() != size || button->minimumSize() != size) {
+      button->setFixedSize(size);
+      ApplyButtonFaces(button);
+    }
+    button->move(x, (kToolbarHeight - size.height()) / 2);
+    x += place + gap;
+  }
+  for (TVyrButton* button : {btnBackTo, btnExportResTo, btnBack2, btnSave2}) {
+    if (button != nullptr) FitLargeButton(button);
+  }
 }
 
 void TMainForm::BuildRibbon() {
@@ -255,7 +332,7 @@ void TMainForm::BuildRibbon() {
   TabConvert = Ribbon->AddTab(QStringLiteral("TabConvert"), {});
   ConvertBar = TabConvert->AddGroup(QStringLiteral("ConvertBar"));
   edtFlashFile = new TRibbonEdit(QStringLiteral("edtFlashFile"));
-  edtFlashFile->setMinimumWidth(190);
+  edtFlashFile->setMinimumWidth(120);
   ConvertBar->AddWidget(edtFlashFile);
   btnBrowseSwf = ConvertBar->AddLargeButton(QStringLiteral("btnBrowseSwf"), look->standardIcon(QStyle::SP_DirOpenIcon));
   Carry(btnBrowseSwf, ActBrowse);
@@ -269,7 +346,7 @@ void TMainForm::BuildRibbon() {
                                                look->standardIcon(QStyle::SP_DialogApplyButton));
   Carry(btnOpenFLADir, ActOpenFLADir);
   edtFLAFile = new TRibbonEdit(QStringLiteral("edtFLAFile"));
-  edtFLAFile->setMinimumWidth(150);
+  edtFLAFile->setMinimumWidth(100);
   ExportFlaBar->AddWidget(edtFLAFile);
   btnBrowseFLA = ExportFlaBar->AddLargeButton(QStringLiteral("btnBrowseFLA"), look->standardIcon(QStyle::SP_DirOpenIcon));
   Carry(btnBrowseFLA, ActBrowseFLA);
@@ -288,7 +365,7 @@ void TMainForm::BuildStatusBar() {
   dxRibbonStatusBar->setSizeGripEnabled(false);
   StatusPanel = new QLabel(dxRibbonStatusBar);
   StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-  StatusPanel->setFixedWidth(220);
+  StatusPanel->setMinimumWidth(220);
   ProgressBar = new QProgressBar(dxRibbonStatusBar);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setRange(0, 100);
@@ -366,6 +443,9 @@ void TMainForm::BuildBrowserPage() {
   tvSwfRes = new QTreeWidget(grbResources);
   tvSwfRes->setObjectName(QStringLiteral("tvSwfRes"));
   tvSwfRes->setHeaderHidden(true);
+  // The resource names are shown whole: a horizontal scroll bar rather than cut names.
+  tvSwfRes->header()->setStretchLastSection(false);
+  tvSwfRes->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   resources->addWidget(tvSwfRes, 1);
   pnlEditImages = new QFrame(grbResources);
   pnlEditImages->setObjectName(QStringLiteral("pnlEditImages"));
@@ -378,22 +458,18 @@ void TMainForm::BuildBrowserPage() {
 
   pnlToolbar = new QFrame(TabSheet1);
   pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
-  pnlToolbar->setFixedHeight(41);
+  pnlToolbar->setFixedHeight(kToolbarHeight);
   pnlToolbar->setFrameShape(QFrame::StyledPanel);
   btnUserManual = MakeLargeButton("btnUserManual", pnlToolbar);
   btnPreview = MakeLargeButton("btnPreview", pnlToolbar);
   btnParse = MakeLargeButton("btnParse", pnlToolbar);
   btnConvertFile = MakeLargeButton("btnConvertFile", pnlToolbar);
-  // Fixed places: a hidden step button leaves its place empty.
-  const int gap = (kClientSize.width() - 4 * kLargeButton.width()) / 5;
-  int x = gap;
   for (TVyrButton* button : {btnUserManual, btnPreview, btnParse, btnConvertFile}) {
-    button->move(x, (41 - kLargeButton.height()) / 2);
-    x += kLargeButton.width() + gap;
     connect(button, &TVyrButton::clicked, this, [this, button] {
       if (QAction* action = BoundAction(button)) action->trigger();
     });
   }
+  ArrangeStepButtons();
   column->addWidget(pnlToolbar);
   PageControl->addWidget(TabSheet1);
 }
@@ -408,13 +484,14 @@ QWidget* TMainForm::BuildPage(const char* name, const char* contentName, QWidget
   content->setObjectName(contentName);
   column->addWidget(content, 1);
   auto* foot = new QFrame(page);
-  foot->setFixedHeight(41);
+  foot->setFixedHeight(kToolbarHeight);
   foot->setFrameShape(QFrame::StyledPanel);
   auto* row = new QHBoxLayout(foot);
   row->setContentsMargins(6, 0, 6, 0);
   row->addStretch(1);
   for (const PageButton& button : {left, right}) {
     button.field = MakeLargeButton(button.name, foot);
+    button.field->setFixedSize(kLargeButton);
     Carry(button.field, button.action);
     row->addWidget(button.field);
   }
@@ -463,6 +540,7 @@ void TMainForm::ApplyLanguage() {
   Ribbon->SetTabCaption(TabHelp, Lang(lang::IDS_MAINFORM_MENU_Help));
   for (const auto& feature : m_features) feature->ApplyLanguage();
   if (PreSwfForm && PreSwfForm->isVisible()) PreSwfForm->ApplyLanguage();
+  ArrangeStepButtons();
 }
 
 void TMainForm::BuildLanguageMenu() {
@@ -562,6 +640,7 @@ void TMainForm::EnterStep(Step step, std::initializer_list<StepSlot> slots) {
     if (cell.kind == StepCell::Bind) BindStepButton(button, this->*cell.action, cell.caption);
     else if (cell.kind == StepCell::Hide) button->hide();
   }
+  ArrangeStepButtons();
 }
 
 void TMainForm::SetStatusText(const QString& text) { StatusPanel->setText(text); }

@@ -71,6 +71,9 @@ class TMainForm : public QMainWindow {
   void LanguageMenuClick(QAction* button);
   // Places the preview window at the right edge of this window (WM_MOVE's handler).
   void WMMove();
+  // Places this window and the preview window docked beside it on the screen: the pair centred, and shifted to
+  // stay inside the screen where the screen is small. Done when the window is made and when it first shows.
+  void PlaceWindows();
 
   // Gives the step button `button` the command of `action` and the text of `caption`, and shows it; it is enabled
   // while the action is.
@@ -177,15 +180,16 @@ class TMainForm : public QMainWindow {
   TVyrButton* btnParse;
   TVyrButton* btnConvertFile;
   QWidget* pnlExportPage;  // page 1's content, filled by the export feature
-  TVyrButton* btnBackTo;
-  TVyrButton* btnExportResTo;
+  TVyrButton* btnBackTo = nullptr;
+  TVyrButton* btnExportResTo = nullptr;
   QWidget* pnlTextPage;  // page 2's content, filled by the editing feature
-  TVyrButton* btnBack2;
-  TVyrButton* btnSave2;
+  TVyrButton* btnBack2 = nullptr;
+  TVyrButton* btnSave2 = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // FormClose
   void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateActions();
@@ -201,6 +205,9 @@ class TMainForm : public QMainWindow {
   // A page of PageControl: its content area above a foot with two large buttons at the right.
   QWidget* BuildPage(const char* name, const char* contentName, QWidget*& content, PageButton left, PageButton right);
   TVyrButton* MakeLargeButton(const char* name, QWidget* parent);
+  // The step buttons share the tool bar in equal places as wide as their widest caption (the standard size as the
+  // least; two lines each when four such places do not fit); the pages' foot buttons take their captions' width.
+  void ArrangeStepButtons();
   // Clicks on `button` trigger `action`; the button is enabled while the action is.
   template <class Button>
   void Carry(Button* button, QAction* action);
@@ -212,4 +219,5 @@ class TMainForm : public QMainWindow {
   std::map<QAction*, std::vector<TVyrButton*>> m_carriedBy;
   bool m_engineAvailable = true;
   bool m_destroying = false;
+  bool m_placed = false;  // placed on the screen at its first show
 };

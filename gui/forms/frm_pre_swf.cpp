@@ -411,29 +411,40 @@ void TPreSwfForm::ShowPlayButton(bool play) {
 
 void TPreSwfForm::SetFrameCount(int frameCount) {
   m_frameCount = frameCount;
-  const PlayerCapabilities can = FlashPlayer->Capabilities();
   const bool frames = frameCount >= 2;
   if (!frames) TimerPlay.stop();
   m_sliderUpdate = true;
   TrackBarControl->setRange(0, frames ? frameCount - 1 : 1);
   TrackBarControl->setValue(0);
   m_sliderUpdate = false;
+  UpdateFrameControls();
+}
+
+void TPreSwfForm::UpdateFrameControls() {
+  const PlayerCapabilities can = FlashPlayer->Capabilities();
+  const bool frames = m_frameCount >= 2;
   btnPlay->setEnabled(frames);
   btnPause->setEnabled(frames);
   btnFallback->setEnabled(frames && can.frameStep && can.currentFrame);
   btnFastforward->setEnabled(frames && can.frameStep && can.currentFrame);
   TrackBarControl->setEnabled(frames && can.gotoFrame && can.currentFrame);
+  const bool update = m_sliderUpdate;
+  m_sliderUpdate = true;  // showing the frame moves the slider, which must not seek
   ShowFrame();
+  m_sliderUpdate = update;
 }
 
+int TPreSwfForm::TotalFrames() const { return std::max(m_frameCount, FlashPlayer->TotalFrames()); }
+
 void TPreSwfForm::ShowFrame() {
-  const int total = std::max(m_frameCount, FlashPlayer->TotalFrames());
+  const int total = TotalFrames();
   if (!FlashPlayer->Capabilities().currentFrame) {
     lblSwfFrame->setText(QStringLiteral("-/%1").arg(total));
     return;
   }
   const int frame = FlashPlayer->FrameNum();
-  lblSwfFrame->setText(QStringLiteral("%1/%2").arg(frame + 1).arg(total));
+  // No movie has no frame to count.
+  lblSwfFrame->setText(total == 0 ? QStringLiteral("0/0") : QStringLiteral("%1/%2").arg(frame + 1).arg(total));
   TrackBarControl->setValue(frame);
 }
 
@@ -444,6 +455,9 @@ void TPreSwfForm::btnPlayClick() {
     ShowPlayButton(true);
     FlashPlayer->StopPlay();
     TimerPlay.stop();
+    m_sliderUpdate = true;
+    ShowFrame();
+    m_sliderUpdate = false;
   } else {
     ShowPlayButton(false);
     FlashPlayer->Play();
@@ -457,34 +471,41 @@ void TPreSwfForm::btnFallbackClick() {
   if (FlashPlayer->FrameNum() <= 0) return;
   FlashPlayer->Back();
   ShowPlayButton(true);
+  m_sliderUpdate = true;
   ShowFrame();
+  m_sliderUpdate = false;
 }
 
 void TPreSwfForm::btnFastforwardClick() {
   TimerPlay.stop();
   if (!FlashPlayer->Capabilities().frameStep) return;
-  if (FlashPlayer->FrameNum() >= std::max(m_frameCount, FlashPlayer->TotalFrames()) - 1) return;
+  if (FlashPlayer->FrameNum() >= TotalFrames() - 1) return;
   FlashPlayer->Forward();
   ShowPlayButton(true);
+  m_sliderUpdate = true;
   ShowFrame();
+  m_sliderUpdate = false;
 }
 
 void TPreSwfForm::TimerPlayTimer() {
   m_sliderUpdate = true;
   ShowFrame();
-  if (FlashPlayer->Capabilities().currentFrame) {
-    if (TrackBarControl->value() == TrackBarControl->maximum()) ShowPlayButton(true);
-  } else if (!FlashPlayer->Playing()) {
-    ShowPlayButton(true);  // without a frame number the playing state tells when the movie stopped
-  }
+  // At the last frame, and whenever the player is not playing (a movie that stopped by itself or failed), the
+  // button offers Play; a movie still loading to play counts as playing.
+  const bool atEnd = FlashPlayer->Capabilities().currentFrame && TrackBarControl->value() == TrackBarControl->maximum();
+  ShowPlayButton(atEnd || !FlashPlayer->Playing());
   m_sliderUpdate = false;
 }
 
 void TPreSwfForm::TrackBarControlChange(int value) {
   if (m_sliderUpdate) return;
   if (!FlashPlayer->Capabilities().gotoFrame) return;
+  TimerPlay.stop();
   FlashPlayer->GotoFrame(value);
   ShowPlayButton(true);
+  m_sliderUpdate = true;
+  ShowFrame();
+  m_sliderUpdate = false;
 }
 
 void TPreSwfForm::btnAutoFitClick() {

@@ -4,8 +4,8 @@
 // slider, the fit and background-colour choices, the full-window switch and dragging by its title.
 //
 // The player may lack frame controls (MoviePlayer::Capabilities): then the frame buttons and the slider stay
-// disabled, the frame label shows only the frame count, and the timer keeps the play and pause buttons in step with
-// the player's playing state.
+// disabled, and without a current frame the frame label shows only the frame count. The timer keeps the play and
+// pause buttons in step with what the player does.
 #pragma once
 
 #include <QAbstractListModel>
@@ -70,6 +70,11 @@ class TPreSwfForm : public QWidget {
   // the slider are disabled and the timer stopped; otherwise they are enabled as far as the player has them, and
   // the slider runs from 0 to frameCount - 1.
   void SetFrameCount(int frameCount);
+  // Enables the frame controls the player has now (its frame source may have come after the movie) and shows the
+  // frame.
+  void UpdateFrameControls();
+  // The movie's frame count: the header's, or the player's when it knows more.
+  int TotalFrames() const;
   // Shows the current frame: "N/M" in the frame label and the slider at the frame.
   void ShowFrame();
   // btnPlay shown and btnPause hidden (true), or the reverse.

@@ -31,14 +31,41 @@ void TSplashForm::tmrShowTimer() {
   close();
 }
 
-void TSplashForm::PaintContent(QPainter& canvas) {
-  if (BackgroundImage().isEmpty() || QImage(BackgroundImage()).isNull()) return;  // nothing but transparency
+namespace {
+
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap;
+constexpr int kTextBottom = 152;
+constexpr int kTextTop = 96;  // below the picture's title lines
+
+}  // namespace
+
+QString TSplashForm::Text() const {
+  return FormatText(Lang(lang::IDS_SPLASHFORM_LABEL_Copyright), {product::kMaker});
+}
+
+QRect TSplashForm::TextBox(QFont* face) const {
   QFont text = font();
   text.setStyleStrategy(TextStrategy());
+  const QString line = Text();
+  // The lines stand on the box's foot and grow upwards; a text longer than the room takes a smaller face.
+  for (int pixels = text.pixelSize(); pixels >= 7; --pixels) {
+    text.setPixelSize(pixels);
+    const QRect box = QFontMetrics(text).boundingRect(QRect(12, 0, width() - 24, 1000), kTextFlags, line);
+    if (box.height() <= kTextBottom - kTextTop || pixels == 7) {
+      if (face != nullptr) *face = text;
+      return QRect(12, kTextBottom - box.height(), width() - 24, box.height());
+    }
+  }
+  return {};
+}
+
+void TSplashForm::PaintContent(QPainter& canvas) {
+  if (BackgroundImage().isEmpty() || QImage(BackgroundImage()).isNull()) return;  // nothing but transparency
+  QFont text;
+  const QRect box = TextBox(&text);
   canvas.setFont(text);
   canvas.setPen(QColor(255, 255, 255));
-  const QString line = FormatText(Lang(lang::IDS_SPLASHFORM_LABEL_Copyright), {product::kMaker});
-  canvas.drawText(QRect(12, 112, width() - 24, 40), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, line);
+  canvas.drawText(box, kTextFlags, Text());
 }
 
 void TSplashForm::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,10 @@ class TSplashForm : public TfrmLayered {
   explicit TSplashForm(QWidget* parent = nullptr, int showMilliseconds = 1500);
 
   QTimer& ShowTimer() { return m_tmrShow; }
+  // The copyright lines, and where they stand: on the picture's foot, as high as they need (a long text in a
+  // smaller face, so that it stays below the picture's title).
+  QString Text() const;
+  QRect TextBox(QFont* face = nullptr) const;
 
  Q_SIGNALS:
   void Closed();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class QWidget;
 
@@ -16,6 +17,18 @@ struct PlayerCapabilities {
   bool gotoFrame = false;     // GotoFrame and the slider
   bool frameStep = false;     // Back and Forward
   bool loopSwitch = false;    // Loop
+};
+
+// The frames of the movie a player shows, made by the engine that knows every frame of it.
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // A movie that shows frame `frame` (0-based) alone, as the engine's frame files hold it; empty when the engine
+  // made none.
+  virtual QByteArray FrameMovie(int frame) = 0;
+  // The movie from frame `frame` on: what that frame shows as its first frame, then the frames after it; empty
+  // when the engine made none.
+  virtual QByteArray MovieFrom(int frame) = 0;
 };
 
 class MoviePlayer : public QObject {
@@ -45,6 +58,10 @@ class MoviePlayer : public QObject {
   // 0x00RRGGBB, the form ColorToRgbValue gives; -1 for the movie's own colour.
   virtual void SetBackgroundColor(int64_t rgb) = 0;
   virtual void SetMenu(bool show) = 0;
+
+  // Where the frames of the movie shown now come from: the frame controls that seek need one. A new movie
+  // (LoadMovieFromStream) drops it.
+  virtual void SetFrameSource(std::shared_ptr<FrameSource> frames) = 0;
 
   // Frame controls (see Capabilities): a player without them keeps frame 0 and does nothing.
   virtual int FrameNum() const = 0;

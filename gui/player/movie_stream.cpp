@@ -123,5 +123,46 @@ std::optional<MovieHeader> ReadMovieHeader(const QByteArray& movie) {
   if (size < rest + 4) return std::nullopt;
   header.frameRate = data[rest + 1] + data[rest] / 256.0;
   header.frameCount = static_cast<uint16_t>(data[rest + 2] | data[rest + 3] << 8);
+  header.tagsOffset = rest + 4;
   return header;
+}
+
+QByteArray StoppingOnItsLastFrame(const QByteArray& movie) {
+  const std::optional<MovieHeader> header = ReadMovieHeader(movie);
+  if (!header) return movie;
+  const auto* data = reinterpret_cast<const uint8_t*>(movie.constData());
+  const size_t size = static_cast<size_t>(movie.size());
+  constexpr uint16_t kEnd = 0, kShowFrame = 1, kDoAction = 12, kFileAttributes = 69;
+  constexpr uint8_t kActionScript3 = 0x08;
+  size_t at = header->tagsOffset;
+  std::optional<size_t> firstAction;  // the first DoAction of the frame being read
+  std::optional<size_t> stopAt;       // where the stop goes: before the last frame's actions, or its ShowFrame
+  for (bool first = true; at + 2 <= size; first = false) {
+    const uint16_t head = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
+    const uint16_t code = head >> 6;
+    size_t length = head & 0x3F;
+    size_t body = at + 2;
+    if (length == 0x3F) {
+      if (at + 6 > size) break;
+      length = ReadU32(data + at + 2);
+      body = at + 6;
+    }
+    if (length > size - body) break;
+    if (first && code == kFileAttributes && length >= 1 && (data[body] & kActionScript3) != 0) return movie;
+    if (code == kDoAction && !firstAction) firstAction = at;
+    if (code == kShowFrame) {
+      stopAt = firstAction.value_or(at);
+      firstAction.reset();
+    }
+    if (code == kEnd) break;
+    at = body + length;
+  }
+  if (!stopAt) return movie;
+  // DoAction (tag 12, 2 bytes): ActionStop, then the end of the actions.
+  static const char kStop[] = {0x02, 0x03, 0x07, 0x00};
+  QByteArray stopping = movie;
+  stopping.insert(static_cast<qsizetype>(*stopAt), kStop, sizeof kStop);
+  const uint32_t length = header->fileLength + sizeof kStop;
+  for (int i = 0; i < 4; ++i) stopping[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  return stopping;
 }

@@ -24,7 +24,14 @@ struct MovieHeader {
   int height = 0;  // pixels
   double frameRate = 0;
   uint16_t frameCount = 0;
+  size_t tagsOffset = 0;  // where the first tag begins
 };
 
 // Reads the header of a plain (FWS) movie; nullopt when the bytes are too short or not such a movie.
 std::optional<MovieHeader> ReadMovieHeader(const QByteArray& movie);
+
+// A plain movie whose main timeline stops on its last frame, as a player without its loop plays it: a stop action
+// comes first among the last frame's actions, just before its ShowFrame when it has none (so the frame's own
+// scripts can still send the movie elsewhere). Movies of
+// ActionScript 3, which take no such action, and movies without a shown frame come back as they are.
+QByteArray StoppingOnItsLastFrame(const QByteArray& movie);

@@ -336,6 +336,19 @@ TEST_F(ComprobeItems, EmptyPathsAndMissingFolders) {
   EXPECT_FALSE(fs::exists(missing));
 }
 
+// A frame's timeline from there on: a movie of the frames left, the frame's own first.
+TEST_F(ComprobeItems, FrameFromThereIsAMovieOfTheFramesLeft) {
+  const std::string movie = CorpusDir() + "/gnash/testsuite/samples/test_colour_tweening.swf";  // 20 frames
+  if (!fs::exists(movie)) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  for (const auto& [index, frames] : {std::pair{0, 20}, std::pair{4, 16}, std::pair{19, 1}}) {
+    const std::string file = m_folder.Path() + "from" + std::to_string(index) + ".swf";
+    const ProgramRun run = Comprobe({"item-export", movie, "frame", std::to_string(index), "ExportSWFFrom", file});
+    EXPECT_TRUE(Has(run.output, "call ExportSWFFrom S_OK")) << index << "\n" << run.output;
+    const ProgramRun info = RunProgram(TARNWICK_SWFPROBE, {"info", file});
+    EXPECT_TRUE(Has(info.output, "frame_count=" + std::to_string(frames))) << index << "\n" << info.output;
+  }
+}
+
 TEST_F(ComprobeItems, ReplaceTextReadsBackSurvivesSaveAsAndParses) {
   ASSERT_TRUE(HaveTool("swfparser")) << "swfparser (python3-yaswfp) is not installed";
   const struct {

@@ -305,6 +305,47 @@ TEST_F(SwfExport, MainFramesNameNoSoundTheyLeaveOut) {
   EXPECT_EQ(written.Count(14), 1u);
 }
 
+// A timeline from a frame on: the frames before it leave their scripts, sounds and labels behind and make the
+// first frame with it; the later frames stay as they are. For a sprite, what it needs comes first.
+TEST_F(SwfExport, TimelineFromAFramePlaysFromThere) {
+  const Bytes script = Tag(12, {0x07, 0x00});
+  const Bytes label = Tag(43, {'a', 0});
+  const std::vector<Bytes> frames = {ShapeTag(1, Rect(0, 20, 0, 20)), Place(1, 1), script, label, ShowFrame(),
+                                     DefineSound(2), StartSound(2), Place(1, 2), script, ShowFrame(),
+                                     Tag(28, {0x01, 0x00}), script, ShowFrame()};
+  std::vector<Bytes> tags = {Sprite(3, {Place(1, 1), script, ShowFrame(), Place(1, 2), ShowFrame(), script, ShowFrame()})};
+  tags.insert(tags.end(), frames.begin(), frames.end());
+  tags.push_back(End());
+  auto doc = Load(tags);
+  auto from = [&](uint32_t timeline, uint32_t frame) {
+    const std::string path = NextPath();
+    doc->SetOutputPath(path.c_str());
+    EXPECT_EQ(ExportTimelineFrom(*doc, timeline, frame), ExportStatus::Written) << timeline << " " << frame;
+    return ReadWritten(path);
+  };
+  struct Case {
+    uint32_t timeline, frame;
+    std::vector<uint16_t> codes;
+    uint16_t frameCount;
+  };
+  const Case kCases[] = {
+      {0, 1, {9, 39, 2, 26, 12, 43, 1, 14, 15, 26, 12, 1, 28, 12, 1, 0}, 3},  // the whole timeline
+      {0, 2, {9, 39, 2, 26, 14, 15, 26, 12, 1, 28, 12, 1, 0}, 2},
+      {0, 3, {9, 39, 2, 26, 14, 26, 28, 12, 1, 0}, 1},
+      {0, 9, {9, 39, 2, 26, 14, 26, 28, 1, 0}, 1},  // beyond the end: what the timeline shows at its end
+      {3, 2, {9, 2, 26, 26, 1, 12, 1, 0}, 2},
+  };
+  for (const Case& c : kCases) {
+    const Written written = from(c.timeline, c.frame);
+    ASSERT_TRUE(written.doc) << c.timeline << " " << c.frame;
+    EXPECT_EQ(written.Codes(), c.codes) << c.timeline << " " << c.frame;
+    EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, c.frameCount) << c.timeline << " " << c.frame;
+  }
+  doc->SetOutputPath(NextPath().c_str());
+  EXPECT_EQ(ExportTimelineFrom(*doc, 1, 1), ExportStatus::NotExportable) << "a shape has no timeline";
+  EXPECT_EQ(ExportTimelineFrom(*doc, 40, 1), ExportStatus::NoCharacter);
+}
+
 // A frame file holds what the frame shows, not the tags that led there: one placement a depth with the fields
 // the moves left it, no removed object, no script.
 TEST_F(SwfExport, MainFrameHoldsOnePlacementADepth) {

@@ -78,3 +78,40 @@ TEST(MovieStream, HeaderReaderStaysInsideTheBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MovieStream, WithoutTheLoopTheMainTimelineStopsOnItsLastFrame) {
+  const QByteArray stop("\x02\x03\x07\x00", 4);  // DoAction: ActionStop, end
+  FixtureMovie fixture;
+  fixture.frames = 3;
+  const QByteArray movie = BuildMovie(fixture);
+  // The last frame holds nothing but its ShowFrame, which the End follows: the stop goes before the two.
+  const QByteArray expected = WithLength(movie.left(movie.size() - 4) + stop + movie.right(4),
+                                         static_cast<uint32_t>(movie.size() + 4));
+  EXPECT_EQ(StoppingOnItsLastFrame(movie), expected);
+  const std::optional<MovieHeader> header = ReadMovieHeader(expected);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->fileLength, static_cast<uint32_t>(expected.size()));
+
+  // Before the last frame's own actions.
+  QByteArray scripted = movie;
+  const QByteArray play("\x02\x03\x06\x00", 4);  // DoAction: ActionPlay, end
+  scripted.insert(scripted.size() - 4, play);
+  scripted = WithLength(scripted, static_cast<uint32_t>(scripted.size()));
+  EXPECT_EQ(StoppingOnItsLastFrame(scripted),
+            WithLength(movie.left(movie.size() - 4) + stop + play + movie.right(4),
+                       static_cast<uint32_t>(movie.size() + 8)));
+
+  // Nothing to stop: no shown frame, not a plain movie, or a movie of ActionScript 3.
+  fixture.frames = 0;
+  const QByteArray empty = BuildMovie(fixture);
+  EXPECT_EQ(StoppingOnItsLastFrame(empty), empty);
+  EXPECT_EQ(StoppingOnItsLastFrame("not a movie"), QByteArray("not a movie"));
+  fixture.frames = 2;
+  QByteArray as3 = BuildMovie(fixture);
+  as3.insert(static_cast<qsizetype>(ReadMovieHeader(as3)->tagsOffset), QByteArray("\x44\x11\x08\x00\x00\x00", 6));
+  EXPECT_EQ(StoppingOnItsLastFrame(as3), as3);
+}
+
+}  // namespace

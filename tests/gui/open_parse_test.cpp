@@ -117,6 +117,53 @@ TEST_F(OpenParseTest, OpenEndsEarlyForWhatCannotBeParsed) {
   EXPECT_EQ(form.State.CurrentFile, "");
 }
 
+TEST_F(OpenParseTest, AMovieThePlayerRefusesLeavesNothingOfTheLastOneOpen) {
+  TMainForm& form = Form();
+  const QString first = AddMovie("first.swf");
+  const QString second = AddMovie("truncated.swf");
+  ASSERT_TRUE(OpenParsed(first));
+  ASSERT_EQ(form.BoundAction(form.btnConvertFile), form.ActExportFLAPanel);
+  m_player->refuseMovies = true;
+  messages.clear();
+  m_engine.calls.clear();
+  form.OpenParse->OpenAndParseFile(second);
+  EXPECT_EQ(messages, QStringList({"! File is corrupted or not supported"}));
+  EXPECT_TRUE(m_engine.calls.contains("CloseFile")) << m_engine.calls.join(", ").toStdString();
+  EXPECT_FALSE(m_engine.calls.contains("ParseSWF"));
+  EXPECT_EQ(form.StatusText(), "Ready");
+  EXPECT_EQ(form.State.CurrentFile, "");
+  EXPECT_EQ(form.State.PreviewedFile, "");
+  // The preview neither plays nor names the last movie, and the resource step is gone.
+  TPreSwfForm& preview = Preview();
+  EXPECT_FALSE(preview.isVisible());
+  EXPECT_FALSE(preview.TimerPlay.isActive());
+  EXPECT_EQ(preview.lblSwfName->text(), "Preview Window");
+  EXPECT_EQ(preview.lsvTagInfo->rowCount(), 0);
+  EXPECT_FALSE(form.grbResources->isVisibleTo(&form));
+  EXPECT_EQ(form.BoundAction(form.btnParse), form.ActOpen);
+  EXPECT_EQ(form.BoundAction(form.btnConvertFile), form.ActConvertPanel);
+
+  // Preview alone: no preview step for the refused movie.
+  form.ShellFileList->Select(second);
+  messages.clear();
+  form.ActPreview->trigger();
+  EXPECT_EQ(messages, QStringList({"! File is corrupted or not supported"}));
+  EXPECT_FALSE(form.btnPreview->isHidden());
+}
+
+TEST_F(OpenParseTest, AParsedMovieGivesThePreviewItsFrames) {
+  TMainForm& form = Form(PlayerCapabilities{true, true, true, true});
+  const QString movie = AddMovie("frames.swf", 6);
+  ASSERT_TRUE(OpenParsed(movie));
+  ASSERT_NE(m_player->frames, nullptr) << m_player->commands.join(", ").toStdString();
+  m_engine.calls.clear();
+  m_player->frames->FrameMovie(2);
+  m_player->frames->MovieFrom(3);
+  EXPECT_EQ(m_engine.calls, QStringList({"ExportSWF(11,2,-1," + globals::TempSwfFile + ")",
+                                         "ExportSWFFrom(11,3,-1," + globals::TempSwfFile + ")"}));
+  EXPECT_TRUE(form.PreSwfForm->TrackBarControl->isEnabled());
+}
+
 TEST_F(OpenParseTest, OpeningAnotherMovieOffersToSaveTheModifiedOne) {
   TMainForm& form = Form();
   const QString first = AddMovie("first.movie.swf");

@@ -33,6 +33,10 @@ TEST(ResourceRows, ValueFormats) {
       {GeneralNumber(static_cast<float>(29.97)), "29.9699993133545"},
       {BoxText(Item("", 0, 0, 0, 200, 410)), "(-1.5, 0.5) - [11.5 * 20]"},
       {ImageBoxText(Item("", 0, 0, 0, 799, 1639)), "(-1, 0)-[41 * 81]"},
+      // A lossless bitmap's bounds are pixels: a 32 x 32 picture.
+      {ImageBoxText({"DefineBitsLossless", 20, 1, 0, 0, 0, 32, 0, 32}), "(0, 0)-[32 * 32]"},
+      {ImageBoxText({"DefineBitsLossless2", 36, 1, 0, 0, 0, 32, 0, 32}), "(0, 0)-[32 * 32]"},
+      {ImageBoxText({"DefineBitsJPEG2", 21, 1, 0, 0, 0, 640, 0, 660}), "(0, 0)-[32 * 33]"},
   };
   for (const auto& [made, expected] : kCases) EXPECT_EQ(made, expected);
 }
@@ -53,7 +57,7 @@ TEST(ResourceRows, MovieInformation) {
 }
 
 TEST(ResourceRows, EachKindInItsOrder) {
-  const CharacterInfo image = Item("DefineBitsLossless", 20, 5, 10, 800, 1610);
+  const CharacterInfo image = Item("DefineBitsJPEG2", 21, 5, 10, 800, 1610);
   const CharacterInfo shape = Item("DefineShape", 2, 1, 10, 800, 1610);
   SoundInfo stream{2, 3, 1, 1, 1152, true};
   SoundInfo odd{3, 9, 7, 4, 0, false};
@@ -75,7 +79,7 @@ TEST(ResourceRows, EachKindInItsOrder) {
   };
   const Case kCases[] = {
       {"image", CharacterRows(rkImage, image) + ImageRows({1}),
-       {"Tag Type=DefineBitsLossless(20)", "Character ID=5", "Data Size=10(0xA)", "Offset=100",
+       {"Tag Type=DefineBitsJPEG2(21)", "Character ID=5", "Data Size=10(0xA)", "Offset=100",
         "Bounds=(-1, 0)-[41 * 80]", "Image Type=JPG"}},
       {"shape", CharacterRows(rkShape, shape), common},
       {"morph: offset before size", CharacterRows(rkMorph, shape),

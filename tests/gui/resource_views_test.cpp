@@ -192,8 +192,8 @@ TEST_F(ResourceViewsTest, APressOnACheckBoxTogglesItAndOnlyThere) {
 TEST_F(ResourceViewsTest, SelectingAnItemShowsItsRowsAndPlaysItsMovie) {
   ScriptEveryKind();
   m_engine.items[rkImage][0].dataSize = 10;
-  m_engine.items[rkImage][0].boundXmax = 40 * 20;
-  m_engine.items[rkImage][0].boundYmax = 81 * 20 + 19;
+  m_engine.items[rkImage][0].boundXmax = 40;  // a lossless bitmap's bounds come in pixels
+  m_engine.items[rkImage][0].boundYmax = 81;
   ASSERT_TRUE(OpenParsed(AddMovie("items.swf")));
   TPreSwfForm& preview = Preview();
   m_engine.calls.clear();

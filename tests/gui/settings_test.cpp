@@ -10,6 +10,8 @@
 #include "gui/core/fun_utils.h"
 #include "gui/core/globals.h"
 #include "gui/core/multi_langs.h"
+#include "platform/sys/paths.h"
+#include "tests/gui/support/program_environment.h"
 #include "tests/gui/support/scratch_dir.h"
 
 namespace {
@@ -38,7 +40,8 @@ TEST_F(Settings, FirstStartWritesDefaults) {
             "[Config]\nLanguageFile=English.lng\nReport View=1\nScale Mode=3\n");
   EXPECT_EQ(globals::LangDir, m_app.Path() + "Langs/");
   EXPECT_EQ(globals::LanguageFilePath, m_app.Path() + "Langs/English.lng");
-  EXPECT_EQ(globals::SkinsDir, m_app.Path() + "Skins/");
+  // The program's own pictures stay beside the program file.
+  EXPECT_EQ(globals::SkinsDir, QString::fromStdString(sys::ExeFolder()) + "Skins/");
   EXPECT_EQ(globals::HelpFile, m_app.Path() + "Langs/Help.Chm");
   EXPECT_TRUE(globals::ReportView);
   EXPECT_EQ(globals::ScaleMode, 3);
@@ -236,12 +239,7 @@ class ProgramStart : public testing::Test {
     environment.insert("XDG_CONFIG_HOME", configHome);
     environment.insert("TMPDIR", "/tmp");
     environment.remove("ORVANTA_APP_DIR");
-#ifdef ORVANTA_SANITIZED
-    // The program's main window holds the movie player, whose WebEngine aborts an AddressSanitizer build with
-    // new-delete-type-mismatch inside libQt6WebEngineCore and leaks at exit; the start-up is what is tested here.
-    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":new_delete_type_mismatch=0:detect_leaks=0");
-#endif
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(ForTheProgram(environment));
     QStringList arguments{ORVANTA_PROGRAM, "--app-dir", appDir, "--exit-after-startup"};
     if (geteuid() == 0) arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
     process.start(geteuid() == 0 ? "setpriv" : ORVANTA_PROGRAM, geteuid() == 0 ? arguments : arguments.mid(1));

@@ -54,6 +54,16 @@ TEST(Splash, ShowsItsPictureWithAlphaAndTheCopyrightLine) {
     for (int x = 12; x < 238; ++x) text |= QColor::fromRgba(surface.pixel(x, y)).lightness() > 200;
   }
   EXPECT_TRUE(text) << "the copyright line is drawn over the picture";
+  // A text that runs longer stays whole inside the room below the picture's title.
+  LanguageTable().SetText(lang::IDS_SPLASHFORM_LABEL_Copyright,
+                          "Copyright(c) %s\r\nAlle Rechte vorbehalten. Bilder, Klänge und Skripte kommen wieder aus "
+                          "Ihren Filmen heraus, auch die der längsten Filme.");
+  QFont face;
+  const QRect box = splash.TextBox(&face);
+  EXPECT_GE(box.top(), 96);
+  EXPECT_EQ(box.bottom() + 1, 152);
+  EXPECT_LE(QFontMetrics(face).boundingRect(QRect(12, 0, 226, 1000), Qt::AlignLeft | Qt::TextWordWrap,
+                                            splash.Text()).height(), box.height());
   splash.SetBlendAlpha(100);
   EXPECT_DOUBLE_EQ(splash.windowOpacity(), 1.0) << "the blend alpha waits for the next repaint";
   splash.Repaint();

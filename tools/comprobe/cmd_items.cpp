@@ -81,7 +81,7 @@ std::map<std::string, Member> MembersOf(CProbeSession& session, const std::strin
   }
   if (kind == "frame") {
     return Bind(ItemOf(session, &IFlashMain::get_FlashFrameItem, "FlashFrameItem", index),
-                {{"ExportSWF", &IFlashFrame::ExportSWF}});
+                {{"ExportSWF", &IFlashFrame::ExportSWF}, {"ExportSWFFrom", &IFlashFrame::ExportSWFFrom}});
   }
   if (kind == "script") {
     return Bind(ItemOf(session, &IFlashMain::get_FlashScriptItem, "FlashScriptItem", index),

@@ -163,6 +163,16 @@ HRESULT CFlashFrameObject::ExportSWF(BSTR strFilePath) {
                         });
 }
 
+HRESULT CFlashFrameObject::ExportSWFFrom(BSTR strFilePath) {
+  const uint32_t timeline = Item().m_nOwnerSpriteID;
+  const uint32_t frame = Item().m_nFrameNumber;
+  return ExportItemFile(Item().m_pDocument, strFilePath, PathCheck::Folder,
+                        [=](CInputScript& doc, const std::string& path) {
+                          return AtOutputPath(doc, path,
+                                              [=](CInputScript& d) { return ExportTimelineFrom(d, timeline, frame); });
+                        });
+}
+
 // ---- measuring images --------------------------------------------------------------------------------------------
 
 HRESULT MeasureImageBounds(CFlashImage& image) {

@@ -263,6 +263,7 @@ class CFlashFrameObject final : public CItemObject<CFlashFrameObject, IFlashFram
   }
   HRESULT STDMETHODCALLTYPE get_ColorTransform(LONG index, BSTR* pVal) override;
   HRESULT STDMETHODCALLTYPE ExportSWF(BSTR strFilePath) override;
+  HRESULT STDMETHODCALLTYPE ExportSWFFrom(BSTR strFilePath) override;
 
  private:
   // The object `index` of the frame's display list; null out of range (negative indexes included).

@@ -2,11 +2,19 @@
 // screenshots, so every window can be looked at under Xvfb or the offscreen platform.
 //
 //   orvanta-drive [--app-dir DIR] --window splash|about|player|main [--movie FILE] [--folder DIR]
-//                 [--engine fake|real] [--steps "STEP; STEP ..."] [--shot FILE.png]
+//                 [--engine fake|real] [--size WxH] [--steps "STEP; STEP ..."] [--shot FILE.png]
+//
+// --size gives the player window's size (550x400 unless given).
 //
 // Steps: "wait MS", "shot FILE.png", "screen FILE.png" (the whole screen), "click OBJECTNAME", "trigger ACTION",
 // "ribbon-groups" (the main window's ribbon shows its groups), "play", "pause", "expect-playing yes|no",
-// "expect-hidden", "expect-docked"; for the main window also "open FILE" (Analyse on FILE), "wait-parse" (until
+// "expect-hidden", "expect-docked", "expect-shown NAME" (the widget NAME shows now), "expect-on-screen" (every
+// window is inside the screen), "expect-captions-fit" (no control of the open windows cuts or elides its text:
+// labels, buttons, group titles, tabs, the columns of lists and trees); for the main window also "language NAME"
+// (the language menu's entry NAME), the preview's frame controls "frame-back", "frame-forward", "goto-frame N"
+// (the slider moved to frame N, counted from 1) and "expect-frame N" (the frame label reads N/total and the slider
+// stands at N; while the movie plays, until the frame shown reaches N; paused, the picture differs from the one of
+// the last other frame expected), and "open FILE" (Analyse on FILE), "wait-parse" (until
 // the parse and the thumbnail export have ended, and the resource step shows), "select PATH" (selects the tree
 // node whose texts from the root's child down are PATH's parts, as in "Image/Image 1"; a part matches a node's
 // text or its text up to the count in brackets, so "Image" picks "Image(3)"), "check PATH" (toggles its check
@@ -26,7 +34,15 @@
 // shown docked beside it, with --movie in its player when one is given.
 // Exit code 0 when every step passed, 1 when one failed (the reason on stderr), 2 for a wrong command line.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSlider>
+#include <QTabBar>
+#include <QTreeView>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QAction>
@@ -52,6 +68,7 @@
 
 #include "gui/controls/ribbon_bar.h"
 #include "gui/controls/vyr_button.h"
+#include "gui/controls/shell_browser.h"
 #include "gui/controls/vyr_custom_button.h"
 #include "gui/core/file_dialog.h"
 #include "gui/core/fun_utils.h"
@@ -80,12 +97,16 @@ struct Options {
   QString engine = "real";
   QString steps;
   QString shot;
+  QSize size{550, 400};
 };
 
-void Fail(const QString& reason) {
-  std::fprintf(stderr, "orvanta-drive: %s\n", qUtf8Printable(reason));
-  std::exit(1);
-}
+// A failed step: main prints it and ends the drive after closing its windows (an exit from inside a step would
+// tear the windows down from under the web engine).
+struct DriveFailure {
+  QString reason;
+};
+
+[[noreturn]] void Fail(const QString& reason) { throw DriveFailure{reason}; }
 
 void Wait(int milliseconds) {
   QEventLoop loop;
@@ -168,8 +189,7 @@ void OpenMainWindow(const Options& options, Target& target) {
   });
   target.main = new TMainForm(*target.engine, windows);
   target.window = target.main;
-  target.main->move(10, 10);  // room on the screen for the preview window at its right
-  target.main->show();
+  target.main->show();  // where the program places it, the preview window docked at its right
   TPreSwfForm& preview = *target.main->PreSwfForm;
   preview.show();
   target.main->WMMove();
@@ -250,8 +270,172 @@ QWidget* FindWidget(const Target& target, const QString& name) {
   return found;
 }
 
-Target OpenWindow(const Options& options) {
-  Target target;
+TPreSwfForm& PreviewWindow(const Target& target, const QString& verb) {
+  return *MainWindow(target, verb).PreSwfForm;
+}
+
+// The frame the preview's label shows (counted from 1), and the total after the slash; 0 when it shows none.
+std::pair<int, int> LabelFrame(const TPreSwfForm& preview) {
+  const QStringList parts = preview.lblSwfFrame->text().split('/');
+  if (parts.size() != 2) return {0, 0};
+  return {parts[0].toInt(), parts[1].toInt()};
+}
+
+// The picture the player shows now, once two looks a little apart agree (the web view may be a frame behind).
+QImage SettledPicture(QWidget* view) {
+  QImage before = view->grab().toImage();
+  for (int tries = 0; tries < 40; ++tries) {
+    Wait(100);
+    QImage now = view->grab().toImage();
+    if (now == before) return now;
+    before = std::move(now);
+  }
+  return before;
+}
+
+int g_lastFrame = 0;   // the frame the last paused expect-frame saw, counted from 1; 0 for none
+QImage g_lastPicture;  // and its picture
+
+void ExpectFrame(Target& target, const QString& argument) {
+  TPreSwfForm& preview = PreviewWindow(target, "expect-frame");
+  bool number = false;
+  const int wanted = argument.toInt(&number);
+  if (!number || wanted < 1) Fail("expect-frame takes a frame number from 1");
+  CRufflePlayer* player = target.player;
+  const auto agree = [&] {
+    const auto [frame, total] = LabelFrame(preview);
+    return frame >= 1 && preview.TrackBarControl->value() == frame - 1 && total == preview.TotalFrames();
+  };
+  if (player->Playing()) {
+    // The slider follows the movie: it comes to the frame (or past it, between two looks).
+    if (!WaitFor([&] { return agree() && LabelFrame(preview).first >= wanted; }, 30000)) {
+      Fail("while playing, the frame shown is " + preview.lblSwfFrame->text() + " with the slider at " +
+           QString::number(preview.TrackBarControl->value()) + ", never " + argument);
+    }
+    return;
+  }
+  if (!WaitFor([&] { return agree() && LabelFrame(preview).first == wanted && player->Shown(); }, 30000)) {
+    Fail("the frame shown is " + preview.lblSwfFrame->text() + " with the slider at " +
+         QString::number(preview.TrackBarControl->value()) + (player->Shown() ? "" : ", not drawn yet") +
+         ", not frame " + argument);
+  }
+  QWidget* view = player->View();
+  if (g_lastFrame != 0 && g_lastFrame != wanted &&
+      !WaitFor([&] { return view->grab().toImage() != g_lastPicture; }, 10000)) {
+    Fail(QStringLiteral("frame %1 shows the picture of frame %2").arg(wanted).arg(g_lastFrame));
+  }
+  g_lastFrame = wanted;
+  g_lastPicture = SettledPicture(view);
+}
+
+// The button `name` of the preview window, clicked as a user clicks it; fails when it is not there to click.
+void ClickPreviewButton(const Target& target, const QString& verb, TVyrButton* button) {
+  PreviewWindow(target, verb);
+  if (!button->isVisible() || !button->isEnabled()) Fail(verb + ": " + button->objectName() + " cannot be clicked");
+  button->Click();
+}
+
+// Where the windows stand out of their screen.
+QStringList OffScreenWindows() {
+  QStringList outside;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible() || window->windowType() == Qt::ToolTip || window->windowType() == Qt::Popup) continue;
+    const QRect frame = window->frameGeometry();
+    const QScreen* screen = window->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (!area.contains(frame)) {
+      outside.push_back(QStringLiteral("%1 at %2,%3 %4x%5 is not inside the screen's %6x%7")
+                            .arg(window->objectName())
+                            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                            .arg(area.width()).arg(area.height()));
+    }
+  }
+  return outside;
+}
+
+QString NameOf(const QWidget* widget) {
+  QStringList path;
+  for (const QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
+    if (!up->objectName().isEmpty()) {
+      path.push_front(up->objectName());
+      if (up->isWindow()) break;
+    }
+  }
+  return path.isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : path.join('/');
+}
+
+// The controls of `window` whose text does not fit them: each as "where: 'text' needs N px, has M".
+void CollectCutCaptions(QWidget* window, QStringList& cut) {
+  const auto report = [&](const QWidget* widget, const QString& text, int needs, int has) {
+    if (needs > has) {
+      cut.push_back(QStringLiteral("%1: '%2' needs %3 px, has %4").arg(NameOf(widget), text).arg(needs).arg(has));
+    }
+  };
+  const auto shows = [&](const QWidget* widget) { return widget->isVisibleTo(window) && widget->width() > 0; };
+  QList<QWidget*> widgets = window->findChildren<QWidget*>();
+  widgets.push_front(window);
+  for (QWidget* widget : widgets) {
+    if (!shows(widget) || !widget->isVisible()) continue;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (label->text().isEmpty() || label->textFormat() == Qt::RichText || !label->pixmap().isNull()) continue;
+      if (label->wordWrap()) {
+        report(label, label->text(), label->heightForWidth(label->width()), label->height());
+      } else {
+        const QString text = label->text();
+        const int needs = label->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, text).width();
+        report(label, text, needs, label->contentsRect().width() - 2 * label->margin());
+      }
+    } else if (auto* own = qobject_cast<TVyrCustomButton*>(widget)) {
+      if (own->Caption().trimmed().isEmpty()) continue;
+      const QSize needs = own->CaptionSize();
+      report(own, own->Caption(), needs.width(), own->width());
+      report(own, own->Caption() + " (height)", needs.height(), own->height());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      if (button->text().isEmpty()) continue;
+      report(button, button->text(), button->sizeHint().width(), button->width());
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      if (group->title().isEmpty()) continue;
+      report(group, group->title(), group->fontMetrics().horizontalAdvance(group->title()) + 16, group->width());
+    } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+      for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i)) continue;
+        report(tabs, tabs->tabText(i), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)) + 8,
+               tabs->tabRect(i).width());
+      }
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      report(combo, combo->currentText(), combo->sizeHint().width(), combo->width());
+    } else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
+      if (header->orientation() != Qt::Horizontal) continue;
+      auto* view = qobject_cast<QAbstractItemView*>(header->parentWidget());
+      for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i)) continue;
+        const QString title = header->model() ? header->model()->headerData(i, Qt::Horizontal).toString() : QString();
+        int needs = header->sectionSizeHint(i);
+        if (view != nullptr) needs = std::max(needs, view->sizeHintForColumn(i));
+        report(header, title, needs, header->sectionSize(i));
+      }
+    } else if (auto* tree = qobject_cast<QTreeView*>(widget); tree != nullptr && tree->isHeaderHidden()) {
+      // A tree without a header: its one column holds its rows' texts whole.
+      report(tree, QStringLiteral("(rows)"), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0),
+             tree->columnWidth(0));
+    }
+  }
+}
+
+void ExpectCaptionsFit() {
+  // The layouts first take the texts last written.
+  for (int round = 0; round < 3; ++round) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
+  QStringList cut;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->windowType() != Qt::ToolTip) CollectCutCaptions(window, cut);
+  }
+  if (!cut.isEmpty()) Fail("texts that do not fit:\n  " + cut.join("\n  "));
+}
+
+void OpenWindow(const Options& options, Target& target) {
   if (options.window == "splash") {
     target.window = ShowSplashScreen({});
   } else if (options.window == "about") {
@@ -266,7 +450,7 @@ Target OpenWindow(const Options& options) {
     auto* host = new QWidget();
     host->setObjectName(QStringLiteral("PlayerWindow"));
     host->setWindowTitle(QStringLiteral("Orvanta player: ") + options.movie);
-    host->resize(550, 400);
+    host->resize(options.size);
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     target.player = new CRufflePlayer(host, QStringLiteral(ORVANTA_PLAYER_DIR));
@@ -278,7 +462,6 @@ Target OpenWindow(const Options& options) {
   } else {
     Fail("unknown window '" + options.window + "' (splash, about, player, main)");
   }
-  return target;
 }
 
 void RunStep(Target& target, const QString& step) {
@@ -299,6 +482,16 @@ void RunStep(Target& target, const QString& step) {
   } else if (verb == "open") {
     if (target.main == nullptr) Fail("open needs the main window");
     target.main->OpenParse->OpenAndParseFile(QFileInfo(argument).absoluteFilePath());
+  } else if (verb == "select-file") {
+    // The file chosen in the file list, as a user clicks it.
+    TMainForm& main = MainWindow(target, verb);
+    const QFileInfo file(argument);
+    main.ShellFileList->SetRootPath(file.absolutePath());
+    if (!WaitFor([&] { return main.ShellFileList->ListedPaths().contains(file.absoluteFilePath()); }, 30000)) {
+      Fail("the file list does not list " + argument);
+    }
+    main.ShellFileList->Select(file.absoluteFilePath());
+    if (main.ShellFileList->SelectedPath() != file.absoluteFilePath()) Fail("the file list did not select " + argument);
   } else if (verb == "wait-parse") {
     if (target.main == nullptr) Fail("wait-parse needs the main window");
     TMainForm& main = *target.main;
@@ -402,6 +595,45 @@ void RunStep(Target& target, const QString& step) {
       Fail(QStringLiteral("the preview window is at %1,%2, not at the main window's right edge %3,%4")
                .arg(target.main->PreSwfForm->x()).arg(target.main->PreSwfForm->y()).arg(expected.x()).arg(expected.y()));
     }
+  } else if (verb == "frame-back") {
+    ClickPreviewButton(target, verb, PreviewWindow(target, verb).btnFallback);
+  } else if (verb == "frame-forward") {
+    ClickPreviewButton(target, verb, PreviewWindow(target, verb).btnFastforward);
+  } else if (verb == "goto-frame") {
+    TPreSwfForm& preview = PreviewWindow(target, verb);
+    bool number = false;
+    const int frame = argument.toInt(&number);
+    if (!number || frame < 1 || frame - 1 > preview.TrackBarControl->maximum()) Fail("no frame " + argument);
+    if (!preview.TrackBarControl->isVisible() || !preview.TrackBarControl->isEnabled()) {
+      Fail("goto-frame: the slider cannot be moved");
+    }
+    preview.TrackBarControl->setValue(frame - 1);  // as a user drags it
+  } else if (verb == "expect-frame") {
+    ExpectFrame(target, argument);
+  } else if (verb == "expect-shown") {
+    QWidget* found = FindWidget(target, argument);
+    if (found == nullptr) Fail("no widget named " + argument);
+    // Shown now and, while the player's movie is not drawn yet, on every look until it is.
+    bool hidden = false;
+    WaitFor([&] {
+      hidden = hidden || !found->isVisible();
+      return hidden || target.player == nullptr || target.player->Shown();
+    }, 30000);
+    if (hidden || !found->isVisible()) Fail(argument + " does not show");
+  } else if (verb == "expect-on-screen") {
+    if (const QStringList outside = OffScreenWindows(); !outside.isEmpty()) Fail(outside.join("; "));
+  } else if (verb == "expect-captions-fit") {
+    ExpectCaptionsFit();
+  } else if (verb == "language") {
+    TMainForm& main = MainWindow(target, verb);
+    QAction* entry = main.subItemLangsMenu->findChild<QAction*>("lang_" + argument);
+    if (entry == nullptr) {
+      for (QAction* action : main.subItemLangsMenu->actions()) {
+        if (action->data().toString() == argument) entry = action;
+      }
+    }
+    if (entry == nullptr) Fail("no language " + argument + " in the menu");
+    entry->trigger();
   } else if (verb == "click") {
     QWidget* found = FindWidget(target, argument);
     if (auto* own = qobject_cast<TVyrCustomButton*>(found)) own->Click();
@@ -436,10 +668,18 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--shot") == 0 && hasValue) options.shot = argv[++i];
     else if (std::strcmp(argv[i], "--folder") == 0 && hasValue) options.folder = argv[++i];
     else if (std::strcmp(argv[i], "--engine") == 0 && hasValue) options.engine = argv[++i];
+    else if (std::strcmp(argv[i], "--size") == 0 && hasValue) {
+      const QStringList parts = QString::fromLocal8Bit(argv[++i]).split('x');
+      options.size = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+      if (options.size.width() <= 0 || options.size.height() <= 0) {
+        std::fprintf(stderr, "orvanta-drive: --size takes WIDTHxHEIGHT\n");
+        return 2;
+      }
+    }
     else if (std::strcmp(argv[i], "--app-dir") == 0 && hasValue) ++i;
     else {
       std::fprintf(stderr, "usage: orvanta-drive [--app-dir DIR] --window splash|about|player|main [--movie FILE] "
-                           "[--folder DIR] [--engine fake|real] [--steps \"STEP; ...\"] [--shot FILE.png]\n");
+                           "[--folder DIR] [--engine fake|real] [--size WxH] [--steps \"STEP; ...\"] [--shot FILE.png]\n");
       return 2;
     }
   }
@@ -451,13 +691,24 @@ int main(int argc, char** argv) {
   StartupOptions startup;
   startup.appDir = AppDirOverride(argc, argv);
   QString error;
-  if (!InitializeApplicationSettings(startup, &error)) Fail(error);
+  if (!InitializeApplicationSettings(startup, &error)) {
+    std::fprintf(stderr, "orvanta-drive: %s\n", qUtf8Printable(error));
+    return 1;
+  }
   PrepareApplication();
   COrvantaApplication application(argc, argv);
-  Target target = OpenWindow(options);
-  for (const QString& step : options.steps.split(';', Qt::SkipEmptyParts)) RunStep(target, step.trimmed());
-  if (!options.shot.isEmpty()) Shot(target.window, options.shot);
+  AllowSoftwareWebGl();  // as the program does
+  Target target;
+  int code = 0;
+  try {
+    OpenWindow(options, target);
+    for (const QString& step : options.steps.split(';', Qt::SkipEmptyParts)) RunStep(target, step.trimmed());
+    if (!options.shot.isEmpty()) Shot(target.window, options.shot);
+  } catch (const DriveFailure& failure) {
+    std::fprintf(stderr, "orvanta-drive: %s\n", qUtf8Printable(failure.reason));
+    code = 1;
+  }
   delete target.window;
   target.engine.reset();
-  return 0;
+  return code;
 }

@@ -236,6 +236,15 @@ bool CFakeEngine::ExportSWF(const ItemRef& item, const QString& path) {
   return true;
 }
 
+bool CFakeEngine::ExportSWFFrom(const ItemRef& frame, const QString& path) {
+  Record(QStringLiteral("ExportSWFFrom(%1,%2,%3,%4)").arg(frame.kind).arg(frame.index).arg(frame.subFrame).arg(path));
+  if (FindFrame(frame) == nullptr) return false;
+  if (!exportSwfWritesNothing) {
+    WriteMovie(path, QStringLiteral("%1/%2/%3 from").arg(frame.kind).arg(frame.index).arg(frame.subFrame));
+  }
+  return true;
+}
+
 bool CFakeEngine::ReplaceImage(int index, const QString& picture) {
   Record(QStringLiteral("ReplaceImage(%1,%2)").arg(index).arg(picture));
   const std::optional<CharacterInfo> image = At(items[rkImage], index);

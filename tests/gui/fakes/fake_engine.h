@@ -87,6 +87,8 @@ class CFakeEngine : public IEngine {
   std::optional<uint32_t> FrameIndex(const ItemRef& frame) override;
   std::optional<std::vector<Placement>> Placements(const ItemRef& frame) override;
   bool ExportSWF(const ItemRef& item, const QString& path) override;
+  // The movie it writes names the frame and "from".
+  bool ExportSWFFrom(const ItemRef& frame, const QString& path) override;
   // A picture that reads becomes the image's picture, and the image a JPEG; an edit text takes what it is given
   // but keeps its font, as the engine does. Both mark the movie modified.
   bool ReplaceImage(int index, const QString& picture) override;

@@ -5,10 +5,17 @@ CFakePlayer::CFakePlayer(QWidget* parent, PlayerCapabilities can)
   m_view->setAutoFillBackground(true);
 }
 
-bool CFakePlayer::LoadMovieFromStream(const QByteArray& stream, qsizetype position, QString*) {
+bool CFakePlayer::LoadMovieFromStream(const QByteArray& stream, qsizetype position, QString* error) {
   commands.push_back(QStringLiteral("Load(%1)").arg(stream.size() - position));
   frame = 0;
-  return true;
+  frames.reset();
+  if (refuseMovies && error != nullptr) *error = QStringLiteral("refused");
+  return !refuseMovies;
+}
+
+void CFakePlayer::SetFrameSource(std::shared_ptr<FrameSource> source) {
+  commands.push_back(source ? "Frames" : "NoFrames");
+  frames = std::move(source);
 }
 
 void CFakePlayer::Play() {

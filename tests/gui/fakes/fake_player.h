@@ -20,6 +20,7 @@ class CFakePlayer : public MoviePlayer {
   int scaleMode = 3;
   int64_t background = -1;
   bool menu = true;
+  bool refuseMovies = false;  // every load fails, as for a movie the player cannot take
 
   QWidget* View() override { return m_view; }
   PlayerCapabilities Capabilities() const override { return capabilities; }
@@ -34,6 +35,8 @@ class CFakePlayer : public MoviePlayer {
   void SetScaleMode(int mode) override;
   void SetBackgroundColor(int64_t rgb) override;
   void SetMenu(bool show) override { menu = show; }
+  void SetFrameSource(std::shared_ptr<FrameSource> source) override;
+  std::shared_ptr<FrameSource> frames;  // the last source given; a load drops it
   int FrameNum() const override { return frame; }
   void GotoFrame(int target) override;
   void Back() override;

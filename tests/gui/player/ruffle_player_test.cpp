@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -64,8 +65,8 @@ bool Near(const QColor& a, const QColor& b) {
 }
 
 TEST_F(RufflePlayer, PlaysFwsAndCwsFromMemory) {
-  EXPECT_FALSE(m_player->Capabilities().gotoFrame);
-  EXPECT_FALSE(m_player->Capabilities().currentFrame);
+  EXPECT_FALSE(m_player->Capabilities().gotoFrame) << "no frames to go to without the engine's";
+  EXPECT_TRUE(m_player->Capabilities().currentFrame);
 
   FixtureMovie plain;
   plain.background = QColor(0, 160, 0);
@@ -90,6 +91,69 @@ TEST_F(RufflePlayer, PlaysFwsAndCwsFromMemory) {
   ASSERT_TRUE(Load(BuildMovie(packed)));
   EXPECT_EQ(m_player->TotalFrames(), 7);
   EXPECT_TRUE(WaitUntil([&] { return Near(CentrePixel(), packed.background); }, 10000));
+}
+
+// Frames as the engine would give them: frame n's movie is one frame of the n-th colour, the movie from frame n
+// on has the frames left, in that colour.
+class CColourFrames : public FrameSource {
+ public:
+  static QColor Colour(int frame) { return QColor(40 * frame, 255 - 40 * frame, 0); }
+  QByteArray FrameMovie(int frame) override {
+    asked.push_back(QStringLiteral("frame %1").arg(frame));
+    FixtureMovie movie;
+    movie.background = Colour(frame);
+    movie.frames = 1;
+    return BuildMovie(movie);
+  }
+  QByteArray MovieFrom(int frame) override {
+    asked.push_back(QStringLiteral("from %1").arg(frame));
+    FixtureMovie movie;
+    movie.background = Colour(frame);
+    movie.frames = 6 - frame;
+    return BuildMovie(movie);
+  }
+  QStringList asked;
+};
+
+TEST_F(RufflePlayer, FramesComeFromTheFrameSource) {
+  FixtureMovie movie;
+  movie.background = CColourFrames::Colour(0);
+  movie.frames = 6;
+  QString error;
+  ASSERT_TRUE(m_player->LoadMovieFromStream(BuildMovie(movie), 0, &error));
+  EXPECT_TRUE(m_player->Playing()) << "a movie still loading to play counts as playing";
+  WaitUntil([&] { return m_player->Loaded(); }, 60000);
+  auto frames = std::make_shared<CColourFrames>();
+  m_player->SetFrameSource(frames);
+  EXPECT_TRUE(m_player->Capabilities().gotoFrame);
+  EXPECT_TRUE(m_player->Capabilities().frameStep);
+
+  m_player->GotoFrame(3);
+  EXPECT_FALSE(m_player->Playing());
+  EXPECT_EQ(m_player->FrameNum(), 3);
+  EXPECT_TRUE(WaitUntil([&] { return m_player->Shown() && Near(CentrePixel(), CColourFrames::Colour(3)); }, 10000));
+  m_player->Back();
+  EXPECT_EQ(m_player->FrameNum(), 2);
+  m_player->Forward();
+  m_player->Forward();
+  EXPECT_EQ(m_player->FrameNum(), 4);
+  EXPECT_TRUE(WaitUntil([&] { return Near(CentrePixel(), CColourFrames::Colour(4)); }, 10000));
+  EXPECT_EQ(frames->asked, QStringList({"frame 3", "frame 2", "frame 3", "frame 4"}));
+
+  // Playing from a frame plays the movie from there on; without the loop it ends on the last frame.
+  m_player->SetLoop(false);
+  m_player->Play();
+  EXPECT_EQ(frames->asked.last(), "from 4");
+  EXPECT_TRUE(m_player->Playing());
+  EXPECT_TRUE(WaitUntil([&] { return !m_player->Playing(); }, 10000)) << "two frames at 12 a second";
+  EXPECT_EQ(m_player->FrameNum(), 5);
+  m_player->Play();  // again from the first frame, the movie given
+  EXPECT_TRUE(m_player->Playing());
+  EXPECT_TRUE(WaitUntil([&] { return m_player->Shown() && Near(CentrePixel(), CColourFrames::Colour(0)); }, 10000));
+
+  // A new movie drops the frames of the last one.
+  ASSERT_TRUE(Load(BuildMovie(movie)));
+  EXPECT_FALSE(m_player->Capabilities().gotoFrame);
 }
 
 TEST_F(RufflePlayer, BackgroundColourAndScaleReloadTheMovie) {
