@@ -20,7 +20,7 @@ void MainTimelineScript(CInputScript& doc, uint16_t code) {
 
 }  // namespace
 
-void CatalogueTag(CInputScript& doc, TagRecord& record, const TimelineState& timeline) {
+void CatalogueTag(CInputScript& doc, TagRecord& record, TimelineState& timeline) {
   // Sprites do not nest, so the first level of the tag loop is the main timeline.
   const bool mainTimeline = doc.m_nTagLoopDepth <= 1;
   const uint16_t code = record.Code();
@@ -75,12 +75,12 @@ void CatalogueTag(CInputScript& doc, TagRecord& record, const TimelineState& tim
       break;
     case TagSoundStreamHead:
     case TagSoundStreamHead2:
-      if (mainTimeline) doc.m_nPendingStreamSoundOffset = offset;
+      timeline.m_nPendingStreamHead = offset;  // each timeline's stream sound is its own item
       break;
     case TagSoundStreamBlock:
-      if (doc.m_nPendingStreamSoundOffset != 0) {
-        AddSoundItem(doc, timeline.m_nSpriteID, code, doc.m_nPendingStreamSoundOffset, 0, record, frame);
-        doc.m_nPendingStreamSoundOffset = 0;
+      if (timeline.m_nPendingStreamHead != 0) {
+        AddSoundItem(doc, timeline.m_nSpriteID, code, timeline.m_nPendingStreamHead, 0, record, frame);
+        timeline.m_nPendingStreamHead = 0;
       }
       break;
     case TagDefineSprite:

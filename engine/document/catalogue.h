@@ -15,8 +15,9 @@ class CTimelineModel;
 struct TagRecord;
 struct TimelineState;
 
-// What the catalogue does after the tag loop has read a record (its frame counter already counts a ShowFrame).
-void CatalogueTag(CInputScript& doc, TagRecord& record, const TimelineState& timeline);
+// What the catalogue does after the tag loop has read a record (its frame counter already counts a ShowFrame). A
+// timeline's stream-sound head waits in `timeline` for the first SoundStreamBlock after it, which files the item.
+void CatalogueTag(CInputScript& doc, TagRecord& record, TimelineState& timeline);
 
 // Character items. `frame` is the 1-based main-timeline frame the definition stands in.
 void AddImageItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,

@@ -43,7 +43,6 @@ void CInputScript::InitFields() {
   m_CurrentTag = {};
   m_nCurrentSpriteID = 0;
   m_nFillBits = m_nLineBits = m_nGlyphBits = m_nAdvanceBits = 0;
-  m_nPendingStreamSoundOffset = 0;
   m_bLoaded = 0;
   m_nShapeExport = m_nImageExport = m_nTextExport = m_nFrameExport = 0;
   m_bClosing = 0;

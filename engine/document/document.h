@@ -93,9 +93,10 @@ class CInputScript {
   LoadResult Load(int openKind);
   // Reads the headers and the background colour of a file without parsing it; null on failure.
   std::unique_ptr<SwfInfo> ReadSwfInfo(const char* path, int openKind);
-  // Writes the document as a plain SWF file. True only when the whole file was written (false also when
-  // memory ran out); the target is replaced only then.
-  bool SaveSwf(const char* outputPath);
+  // Writes the document as a plain SWF file: as the replacement of the user's file at the path, or with
+  // `exportOutput` as an output file of an export (platform/sys/file_io.h). True only when the whole file was
+  // written (false also when memory ran out); the target is replaced only then.
+  bool SaveSwf(const char* outputPath, bool exportOutput = false);
   // The bytes SaveSwf writes. Throws std::bad_alloc when memory runs out.
   std::vector<uint8_t> BuildSwf();
   // Appends those bytes to `out`, which starts empty.
@@ -142,7 +143,6 @@ class CInputScript {
   CBitstream m_OutputStream;
   uint8_t m_nFillBits = 0, m_nLineBits = 0;
   uint8_t m_nGlyphBits = 0, m_nAdvanceBits = 0;
-  uint32_t m_nPendingStreamSoundOffset = 0;
   uint8_t m_bLoaded = 0;
   uint8_t m_nShapeExport = 0;  // 0 SWF, 1 SVG
   uint8_t m_nImageExport = 0;  // lossless bitmaps: 0 BMP, 1 PCX, 2 PNG

@@ -28,13 +28,14 @@ std::vector<uint8_t> CInputScript::BuildSwf() {
   return out;
 }
 
-bool CInputScript::SaveSwf(const char* outputPath) {
+bool CInputScript::SaveSwf(const char* outputPath, bool exportOutput) {
   if (!outputPath || !*outputPath) return false;
   bool written = false;
   const EngineFailure failure = GuardEngineWork([&] {
     CBitstream stream;
     WriteSwf(stream);
-    written = sys::WriteFileAtomically(outputPath, stream.Written());
+    written = exportOutput ? sys::WriteExportFile(outputPath, stream.Written())
+                           : sys::ReplaceUserFile(outputPath, {stream.Written()});
   });
   return failure == EngineFailure::kNone && written;
 }

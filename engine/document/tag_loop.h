@@ -16,6 +16,8 @@ class CTimelineModel;
 struct TimelineState {
   uint32_t m_nSpriteID = 0;  // 0 for the main timeline
   std::vector<TagRecord*> m_vecFrameLabels;
+  // The offset of the timeline's stream-sound head that no SoundStreamBlock has followed yet; 0 for none.
+  uint32_t m_nPendingStreamHead = 0;
   // The model of the table being read. ReadTags sets it when it is null: the document's main timeline for the
   // document's own table, else a model of its own.
   CTimelineModel* m_pModel = nullptr;

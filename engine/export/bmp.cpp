@@ -32,5 +32,5 @@ std::vector<uint8_t> CDibImage::BmpBytes() const {
 
 int CDibImage::SaveBmp(const char* path) const {
   if (path == nullptr || m_vecPixels.empty()) return 7;
-  return sys::WriteFileAtomically(path, BmpBytes()) ? 0 : 7;
+  return sys::WriteExportFile(path, BmpBytes()) ? 0 : 7;
 }

@@ -95,9 +95,9 @@ bool ExportAs2ClassFile(CDocumentHandle* handle, uint32_t spriteId, const char* 
   CInputScript& doc = *handle->Document();
   if (doc.SetOutputPath(path.c_str()) == 0) return true;
   const bool append = run && run->Wrote(path);
-  if (ExportActions(doc, spriteId, kClassScript, append ? "a+" : "w+") == kScriptWritten && run) {
-    run->MarkWritten(path);
-  }
+  const int written = ExportActions(doc, spriteId, kClassScript, append ? "a+" : "w+");
+  if (written == kScriptWritten && run) run->MarkWritten(path);
+  if (written == kScriptIoError && run) run->NotWritten(path);
   return true;
 }
 
@@ -113,7 +113,9 @@ bool ExportAs3ClassFile(CDocumentHandle* handle, uint32_t index, const char* fol
   SplitString(parts, trait->FullName(), '.');
   const std::string path = ClassFilePath(RootOf(folder), parts, 0);
   if (path.empty() || (run && !run->FirstRequest(path)) || doc.SetOutputPath(path.c_str()) == 0) return true;
-  ExportAs3Script(doc, static_cast<uint16_t>(item.m_nOwnerID), 13, trait, item.m_pAbcModel);
+  if (ExportAs3Script(doc, static_cast<uint16_t>(item.m_nOwnerID), 13, trait, item.m_pAbcModel) == -1 && run) {
+    run->NotWritten(path);
+  }
   return true;
 }
 

@@ -34,12 +34,16 @@ class CExportRun {
   // The files the run has written.
   void MarkWritten(const std::string& path) { m_Written.insert(path); }
   bool Wrote(const std::string& path) const { return m_Written.count(path) != 0; }
+  // The files the run could not write, in the order it met them.
+  void NotWritten(const std::string& path) { m_vecNotWritten.push_back(path); }
+  const std::vector<std::string>& Unwritten() const { return m_vecNotWritten; }
   // What the run's main frame files carry from one to the next.
   CMainFrameFiles& MainFrames();
 
  private:
   std::set<std::string> m_Requested;
   std::set<std::string> m_Written;
+  std::vector<std::string> m_vecNotWritten;
   std::unique_ptr<CMainFrameFiles> m_pMainFrames;
 };
 
@@ -62,8 +66,9 @@ bool ExportAs2ClassFile(CDocumentHandle* handle, uint32_t spriteId, const char* 
                         size_t length, CExportRun* run = nullptr);
 
 // Writes the AS3 class of script item `index` of the document under `folder`, named by its qualified name; within
-// one `run` a class whose file the run wrote already is skipped. True when the item is an AS3 class and the
-// folder has at least 3 characters (also when the class was skipped or its file could not be written).
+// one `run` a class whose file the run wrote already is skipped, and one that could not be written is noted in it.
+// True when the item is an AS3 class and the folder has at least 3 characters (also when the class was skipped or
+// its file could not be written).
 bool ExportAs3ClassFile(CDocumentHandle* handle, uint32_t index, const char* folder, CExportRun* run = nullptr);
 
 // For each item j of the DoABC record `tag` (0 to its number of script items - 1), its index in the document's

@@ -115,7 +115,7 @@ bool WriteStagePart(CDocumentHandle& handle, const CollectedTimeline& main, cons
 
 bool CopyTemplate(const std::string& from, const std::string& to, FlaReport& report) {
   if (sys::IsFile(to)) return true;  // made by an earlier rebuild into this folder
-  if (sys::CopyFileAtomically(from, to)) return true;
+  if (sys::CopyExportFile(from, to)) return true;
   report.WriteFailed(to);
   return false;
 }
@@ -159,6 +159,7 @@ bool ExportFla(CDocumentHandle& handle, const std::string& folder, uint8_t level
   }
   if (const std::string parent = sys::FolderOf(folder); !parent.empty() && !sys::IsFolder(parent)) {
     report.Log("the folder of " + folder + " does not exist");
+    report.WriteFailed(folder);  // nothing of the rebuild can be written there, as for the resource export
     return false;
   }
   // A command script of an earlier rebuild would run scripts this one did not finish.

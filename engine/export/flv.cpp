@@ -1,9 +1,12 @@
-// FLV files of a video stream: the main timeline's video frames of the stream and its stream-sound blocks, in
-// file order, timed by the movie's frame rate.
+// FLV files of a video stream: the video frames of the stream and the stream-sound blocks of the timeline that
+// plays it, in file order, timed by the movie's frame rate.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/document/document.h"
 #include "engine/document/records/media.h"
+#include "engine/document/records/sprite.h"
+#include "engine/document/timeline.h"
 #include "engine/export/export_file.h"
 #include "engine/export/little_endian.h"
 #include "engine/export/sound_export.h"
@@ -68,12 +71,12 @@ void AppendTag(std::vector<uint8_t>& out, uint8_t type, uint32_t timestamp, uint
   PutU32BE(out, dataSize + 11);
 }
 
-// Walks the main tag table as the FLV holds it: every SoundStreamBlock, and the stream's VideoFrames up to the
-// one numbered as the stream's last.
+// Walks the tags of the timeline that plays the stream as the FLV holds them: every SoundStreamBlock, and the
+// stream's VideoFrames up to the one numbered as the stream's last.
 template <class Audio, class Video>
-void WalkFlvTags(const CInputScript& doc, uint32_t streamId, const DefineVideoStreamTag& stream, Audio audio,
+void WalkFlvTags(const CTimelineModel& timeline, uint32_t streamId, const DefineVideoStreamTag& stream, Audio audio,
                  Video video) {
-  for (const TagPtr& tag : doc.m_vecTags) {
+  for (const TagPtr& tag : timeline.Tags()) {
     if (tag == nullptr) continue;
     if (const auto* block = dynamic_cast<const SoundStreamBlockTag*>(tag.get())) {
       audio(*block);
@@ -84,6 +87,24 @@ void WalkFlvTags(const CInputScript& doc, uint32_t streamId, const DefineVideoSt
     video(*frame);
     if (frame->m_nFrameNumber == stream.m_nFrameCount) break;
   }
+}
+
+bool ShowsStream(const TagTable& tags, uint32_t streamId) {
+  return std::any_of(tags.begin(), tags.end(), [streamId](const TagPtr& tag) {
+    const auto* frame = dynamic_cast<const VideoFrameTag*>(tag.get());
+    return frame != nullptr && frame->m_nStreamID == streamId;
+  });
+}
+
+// The timeline that plays the stream: the main timeline when it shows a frame of it, else the first sprite that
+// does; null when none does.
+const CTimelineModel* PlayingTimeline(const CInputScript& doc, uint32_t streamId) {
+  if (ShowsStream(doc.m_vecTags, streamId)) return GetTimeline(doc, 0);
+  for (const TagPtr& tag : doc.m_vecTags) {
+    const auto* sprite = dynamic_cast<const DefineSpriteTag*>(tag.get());
+    if (sprite != nullptr && ShowsStream(sprite->m_vecTags, streamId)) return GetSpriteTimeline(doc, *sprite);
+  }
+  return nullptr;
 }
 
 const DefineVideoStreamTag* VideoStream(const CInputScript& doc, uint32_t streamId) {
@@ -99,6 +120,9 @@ ExportStatus ExportVideoFlv(CInputScript& doc, uint32_t streamId) {
   }
   const DefineVideoStreamTag* stream = VideoStream(doc, streamId);
   if (stream == nullptr) return ExportStatus::NotExportable;
+  // A stream no timeline shows a frame of would be an FLV without video, which no player opens: none is written.
+  const CTimelineModel* timeline = PlayingTimeline(doc, streamId);
+  if (timeline == nullptr) return ExportStatus::NothingToWrite;
   std::vector<uint8_t> out = {'F', 'L', 'V', 1, 0x05};
   PutU32BE(out, 9);
   PutU32BE(out, 0);  // PreviousTagSize0
@@ -108,18 +132,18 @@ ExportStatus ExportVideoFlv(CInputScript& doc, uint32_t streamId) {
   auto timestamp = [&](uint32_t v) {
     return rate > 0 ? static_cast<uint32_t>(std::llround(v * 1000.0 / rate)) : v * 83;
   };
-  const bool mp3 = doc.m_pSoundStreamHead != nullptr && (doc.m_pSoundStreamHead->StreamFlags() >> 4) == 2;
+  const SoundStreamHeadTag* head = StreamHeadOf(doc, *timeline);
+  const bool mp3 = head != nullptr && (head->StreamFlags() >> 4) == 2;
   const bool vp6 = stream->m_nCodecID == kVp6 || stream->m_nCodecID == kVp6Alpha;
   uint32_t v = 0;
   WalkFlvTags(
-      doc, streamId, *stream,
+      *timeline, streamId, *stream,
       [&](const SoundStreamBlockTag& block) {
-        if (doc.m_pSoundStreamHead == nullptr) return;  // no head, no audio header byte
+        if (head == nullptr) return;  // no head, no audio header byte
         // MP3 blocks begin with a 2-byte sample count and a 2-byte seek that FLV audio packets do not have.
         const std::vector<uint8_t>& body = block.m_vecBody;
         const size_t skip = mp3 ? std::min<size_t>(4, body.size()) : 0;
-        AppendTag(out, 8, timestamp(v), doc.m_pSoundStreamHead->StreamFlags(), body.data() + skip,
-                  body.size() - skip, false);
+        AppendTag(out, 8, timestamp(v), head->StreamFlags(), body.data() + skip, body.size() - skip, false);
       },
       [&](const VideoFrameTag& frame) {
         uint8_t type = FrameTypeOfData(stream->m_nCodecID, frame.m_vecData);
@@ -133,7 +157,11 @@ ExportStatus ExportVideoFlv(CInputScript& doc, uint32_t streamId) {
 
 uint32_t FlvVideoFrameCount(const CInputScript& doc, uint32_t streamId) {
   const DefineVideoStreamTag* stream = VideoStream(doc, streamId);
+  const CTimelineModel* timeline = stream ? PlayingTimeline(doc, streamId) : nullptr;
   uint32_t frames = 0;
-  if (stream) WalkFlvTags(doc, streamId, *stream, [](const SoundStreamBlockTag&) {}, [&](const VideoFrameTag&) { ++frames; });
+  if (timeline) {
+    WalkFlvTags(
+        *timeline, streamId, *stream, [](const SoundStreamBlockTag&) {}, [&](const VideoFrameTag&) { ++frames; });
+  }
   return frames;
 }

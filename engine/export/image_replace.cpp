@@ -114,7 +114,7 @@ bool FitImageFile(const char* destination, const char* source, uint32_t& boxWidt
   if (!destination) return false;
   std::vector<uint8_t> bytes;
   if (!FitImage(source, boxWidth, boxHeight, targetType, bytes)) return false;
-  return sys::WriteFileAtomically(destination, bytes);
+  return sys::WriteExportFile(destination, bytes);
 }
 
 bool ReplaceImageCharacter(CDocumentHandle* handle, const char* picture, uint32_t id) {

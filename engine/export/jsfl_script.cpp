@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/export/jsfl_literal.h"
+#include "platform/sys/file_io.h"
 
 CJsflScript::CJsflScript() = default;
 
@@ -60,11 +61,8 @@ int CJsflScript::SetFilePath(const char* path) {
 
 int CJsflScript::AppendToFile(const char* path) const {
   if (!path || !m_strText) return 0;
-  FILE* file = std::fopen(path, "ab");
-  if (!file) return -1;
-  const size_t written = std::fwrite(m_strText->data(), 1, m_strText->size(), file);
-  const bool closed = std::fclose(file) == 0;
-  return written == m_strText->size() && closed ? 1 : 0;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(m_strText->data()), m_strText->size());
+  return sys::AppendExportFile(path, bytes);
 }
 
 void CJsflScript::Append(const std::string& text) {

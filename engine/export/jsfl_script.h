@@ -45,8 +45,9 @@ class CJsflScript {
   // Stores the script's file path: 0 for null (the old path stays), else 1.
   int SetFilePath(const char* path);
   const std::string& FilePath() const { return m_strFilePath; }
-  // Appends the text to the file at `path` (created when missing): 1 written whole, 0 for a null path, no text or
-  // a short write, -1 when the file cannot be opened. The text stays in the buffer.
+  // Appends the text to the export's file at `path` (created when missing): 1 written whole, 0 for a null path, no
+  // text or a failed write (the file then holds what it held), -1 when the file cannot be opened. The text stays
+  // in the buffer.
   int AppendToFile(const char* path) const;
 
   // Statements. AppendOutputPanel: 0 clear, 1 save, 2 trace; any other code appends nothing and gives 0.

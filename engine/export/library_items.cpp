@@ -20,6 +20,7 @@
 
 void FlaReport::WriteFailed(const std::string& path) {
   m_bWriteFailed = true;
+  m_Run.NotWritten(path);
   Log("cannot write " + path);
 }
 
@@ -205,6 +206,7 @@ class CLibraryWalk {
     const std::string path = m_paths.m_strAssetFolder + "/" + folder + "/" + file;
     ExportStatus status = ExportStatus::NoPath;
     if (m_doc.SetOutputPath(path.c_str()) != 0) status = exportAsset();
+    if (status == ExportStatus::WriteFailed || status == ExportStatus::NoPath) m_report.m_Run.NotWritten(path);
     if (!Wrote(status)) {
       m_report.Missing(item.empty() ? file : item, std::string(folder) + "/" + file + " " + ExportStatusText(status));
       return;

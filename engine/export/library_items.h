@@ -19,7 +19,7 @@ struct ExportAssetsTag;
 // timeline that was refused), one line each.
 struct FlaReport {
   bool m_bWriteFailed = false;
-  CExportRun m_Run;  // the class files the rebuild has written
+  CExportRun m_Run;  // the class files the rebuild has written, and every file it could not write
   std::vector<std::string> m_vecLog;
   std::set<std::string> m_setItems;  // the library items the scripts make
 

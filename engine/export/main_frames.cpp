@@ -164,6 +164,7 @@ ExportStatus CMainFrameFiles::Export(CInputScript& doc, uint32_t frame) {
   const CTimelineModel* main = GetTimeline(doc, 0);
   Follow(doc, main);
   CScratchMovie movie(m_pScratch, doc, 0, doc.m_MovieHeader.m_FrameSize, doc.m_MovieHeader.m_nFrameRate, 1);
+  movie.LeaveSoundsOut();  // a frame file is silent, and names no sound it leaves out
   movie.Add(doc.m_pBackground);
   movie.Add(doc.m_pFileAttributes);
   if (main && frame != 0) {

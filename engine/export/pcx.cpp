@@ -122,5 +122,5 @@ std::vector<uint8_t> CDibImage::PcxBytes() const {
 
 bool CDibImage::SavePcx(const char* path) const {
   if (path == nullptr || Pixels().empty()) return false;
-  return sys::WriteFileAtomically(path, PcxBytes());
+  return sys::WriteExportFile(path, PcxBytes());
 }

@@ -77,5 +77,5 @@ bool CDibImage::PngBytes(std::vector<uint8_t>& out) const {
 int CDibImage::SavePng(const char* path) const {
   std::vector<uint8_t> bytes;
   if (path == nullptr || !PngBytes(bytes)) return 0;
-  return sys::WriteFileAtomically(path, bytes) ? 1 : 0;
+  return sys::WriteExportFile(path, bytes) ? 1 : 0;
 }

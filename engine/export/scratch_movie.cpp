@@ -8,6 +8,7 @@
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/display_list.h"
 #include "engine/document/records/fonts.h"
+#include "engine/document/records/sprite.h"
 #include "engine/document/references.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
@@ -98,23 +99,46 @@ std::vector<uint16_t> CScratchMovie::AddDependencies(uint16_t id, bool sounds) {
   std::vector<uint16_t> dependencies = GetDependencies(m_Source, id);
   for (uint16_t dependency : dependencies) {
     const TagRecord* record = m_Source.m_vecDictionary[dependency];
-    if (record && (sounds || record->Code() != TagDefineSound)) AddCharacter(*record);
+    if (record && ((sounds && !m_bSilent) || record->Code() != TagDefineSound)) AddCharacter(*record);
   }
   return dependencies;
 }
 
 void CScratchMovie::AddCharacter(const TagRecord& record) {
+  if (m_bSilent && record.Code() == TagDefineSound) return;
+  if (m_bSilent && record.Code() == TagDefineSprite) return AddSilentSprite(record);
   if (Add(&record) == 0) return;
   if (const auto* font = dynamic_cast<const DefineFontTag*>(&record)) {
     Add(font->m_pFontInfo);
   } else if (const auto* font2 = dynamic_cast<const DefineFont2Tag*>(&record)) {
     Add(font2->m_pAlignZones);
   } else if (const auto* button = dynamic_cast<const DefineButtonTag*>(&record)) {
-    Add(button->m_pSound);
+    if (!m_bSilent) Add(button->m_pSound);
     Add(button->m_pCxform);
   } else if (const auto* button2 = dynamic_cast<const DefineButton2Tag*>(&record)) {
-    Add(button2->m_pSound);
+    if (!m_bSilent) Add(button2->m_pSound);
   }
+}
+
+void CScratchMovie::AddSilentSprite(const TagRecord& record) {
+  const auto* sprite = dynamic_cast<const DefineSpriteTag*>(&record);
+  auto starts = [](const TagPtr& tag) { return tag->Code() == TagStartSound || tag->Code() == TagStartSound2; };
+  if (!sprite || std::none_of(sprite->m_vecTags.begin(), sprite->m_vecTags.end(), starts)) {
+    Add(&record);
+    return;
+  }
+  if (m_pDoc->m_vecDictionary[sprite->m_nCharacterID]) return;  // in already
+  auto copy = NewRecord<DefineSpriteTag>(TagDefineSprite);
+  copy->m_Header = sprite->m_Header;
+  copy->m_nCharacterID = sprite->m_nCharacterID;
+  copy->m_nFrameCount = sprite->m_nFrameCount;
+  copy->m_nStoredFrameCount = sprite->m_nStoredFrameCount;
+  copy->m_Bounds = sprite->m_Bounds;
+  copy->m_vecTrailing = sprite->m_vecTrailing;
+  for (const TagPtr& tag : sprite->m_vecTags) {
+    if (!starts(tag)) copy->m_vecTags.push_back(tag);
+  }
+  Add(TagPtr(std::move(copy)));
 }
 
 void CScratchMovie::Place(uint16_t id, int32_t x, int32_t y, bool clip) {
@@ -135,7 +159,7 @@ void CScratchMovie::End() { Add(NewRecord<TagRecord>(TagEnd)); }
 
 ExportStatus CScratchMovie::Save(const std::string& path) {
   if (path.empty()) return ExportStatus::NoPath;
-  return m_pDoc->SaveSwf(path.c_str()) ? ExportStatus::Written : ExportStatus::WriteFailed;
+  return m_pDoc->SaveSwf(path.c_str(), true) ? ExportStatus::Written : ExportStatus::WriteFailed;
 }
 
 RectRecord StageRect(int64_t xmin, int64_t xmax, int64_t ymin, int64_t ymax) {

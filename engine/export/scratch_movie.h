@@ -66,6 +66,10 @@ class CScratchMovie {
   // A character's record followed by its linked records: a DefineFont's font info, a DefineFont3's align zones,
   // a button's sound and (DefineButton) colour transform.
   void AddCharacter(const TagRecord& record);
+  // Makes the movie silent: from here on no DefineSound goes in, a button goes in without its DefineButtonSound
+  // and a sprite without its StartSound and StartSound2 tags (a copy of it, when it has any), so the file names
+  // no sound it leaves out.
+  void LeaveSoundsOut() { m_bSilent = true; }
   // A PlaceObject2 at depth 1 placing `id` with a translation; with `clip`, also a clip depth of 0.
   void Place(uint16_t id, int32_t x, int32_t y, bool clip = false);
   void ShowFrame();
@@ -77,11 +81,13 @@ class CScratchMovie {
 
  private:
   void SetHeaders(uint8_t version, const RectRecord& stage, uint16_t frameRate, uint16_t frameCount);
+  void AddSilentSprite(const TagRecord& sprite);
 
   const CInputScript& m_Source;
   std::unique_ptr<CInputScript> m_pDoc;
   std::unique_ptr<CInputScript>* m_pKeep = nullptr;
   std::unordered_set<const TagRecord*> m_setBorrowed;
+  bool m_bSilent = false;
 };
 
 // How a one-frame export differs from the plain one.

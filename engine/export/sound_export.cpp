@@ -49,9 +49,7 @@ StreamSound CollectStream(const CInputScript& doc, const CTimelineModel& timelin
       }
     }
   }
-  // The timeline's first head, else the one the document read last.
-  stream.head = timeline.StreamHead();
-  if (stream.head == nullptr) stream.head = doc.m_pSoundStreamHead;
+  stream.head = StreamHeadOf(doc, timeline);
   return stream;
 }
 
@@ -143,6 +141,11 @@ ExportStatus ExportSoundNative(CInputScript& doc, uint32_t id) {
   if (record->Code() != 14) return ExportStatus::NotExportable;
   const auto* sound = dynamic_cast<const DefineSoundTag*>(record);
   return sound != nullptr ? ExportEventSound(doc, *sound) : ExportStatus::Unreadable;
+}
+
+const SoundStreamHeadTag* StreamHeadOf(const CInputScript& doc, const CTimelineModel& timeline) {
+  const SoundStreamHeadTag* head = timeline.StreamHead();
+  return head != nullptr ? head : doc.m_pSoundStreamHead;
 }
 
 std::string EventSoundExtension(const DefineSoundTag& sound) { return CodingExtension(sound.m_nFormat); }

@@ -9,7 +9,9 @@
 #include "engine/export/export_status.h"
 
 class CInputScript;
+class CTimelineModel;
 struct DefineSoundTag;
+struct SoundStreamHeadTag;
 struct TagRecord;
 
 // Id 0: the main timeline's stream sound; a DefineSprite: its stream sound; a DefineSound: the event sound.
@@ -26,10 +28,14 @@ std::string LibrarySoundExtension(uint8_t format);
 // one after the other; ADPCM blocks decoded and PCM blocks as they are, under one WAV header; other codings as
 // their blocks. NothingToWrite (and no file) for a timeline without stream blocks.
 ExportStatus ExportStreamSound(CInputScript& doc, const TagRecord* sprite);
-// An FLV file of a DefineVideoStream's frames and the main timeline's stream sound.
+// An FLV file of a DefineVideoStream's frames and the stream sound of the timeline that plays it (the main
+// timeline when it shows a frame of the stream, else the first sprite that does). NothingToWrite, and no file,
+// for a stream no timeline shows.
 ExportStatus ExportVideoFlv(CInputScript& doc, uint32_t streamId);
-// The video frames that FLV holds: 0 for a stream the main timeline never shows (one played in a sprite).
+// The video frames that FLV holds: 0 for a stream no timeline shows.
 uint32_t FlvVideoFrameCount(const CInputScript& doc, uint32_t streamId);
+// The stream head a timeline's blocks are read by: its first SoundStreamHead, else the one the document read last.
+const SoundStreamHeadTag* StreamHeadOf(const CInputScript& doc, const CTimelineModel& timeline);
 
 // The extension of an event sound's file: "raw" (formats 0 and the unknown ones), "wav" (1), "mp3" (2),
 // "war" (3), "nel" (Nellymoser 4, 5, 6), "speex" (11).

@@ -88,14 +88,9 @@ int CTimeline::FlushToFile(bool bNew) {
     DebugOutput(("FATAL ERROR: PerformFrames " + std::to_string(code) + ": " + m_strFailure + "\n").c_str());
     return code;
   }
-  bool written = false;
-  if (bNew) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(m_strScript.data());
-    written = sys::WriteFileAtomically(m_strFileName, std::span<const uint8_t>(bytes, m_strScript.size()));
-  } else if (FILE* file = std::fopen(m_strFileName.c_str(), "ab")) {
-    written = std::fwrite(m_strScript.data(), 1, m_strScript.size(), file) == m_strScript.size();
-    written = std::fclose(file) == 0 && written;
-  }
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(m_strScript.data()), m_strScript.size());
+  const bool written =
+      bNew ? sys::WriteExportFile(m_strFileName, bytes) : sys::AppendExportFile(m_strFileName, bytes) == 1;
   if (!written) {
     m_strFailure = "the part file " + m_strFileName + " could not be written";
     DebugOutput(("FlushToFile: " + m_strFailure + "\n").c_str());

@@ -83,7 +83,7 @@ bool CIniFile::Save() const {
     if (i + 1 < m_lines.size() || m_finalBreak) out += lineEnd;
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(out.data());
-  return sys::WriteFileAtomically(m_path.toStdString(), {bytes, out.size()});
+  return sys::ReplaceUserFile(m_path.toStdString(), {std::span<const uint8_t>(bytes, out.size())});
 }
 
 std::optional<size_t> CIniFile::FindSection(std::string_view section) const {

@@ -281,6 +281,7 @@ void CExportFeature::UpdateExportCommands() {
 
 void CExportFeature::BeginUserExport(bool fla, const QString& status) {
   (fla ? m_form.State.FlaExportRunning : m_form.State.ResExportRunning) = true;
+  m_form.State.ExportWriteFailed = false;
   m_form.ProgressBar->setValue(0);
   m_form.ProgressBar->show();
   m_form.SetStatusText(status);
@@ -301,7 +302,16 @@ void CExportFeature::SWFComErrorEvents(uint32_t code) {
     // Said after this event: the box's own event loop would deliver the engine's next events inside it.
     QTimer::singleShot(0, &m_form, [form = &m_form] { ShowMessage(form, Lang(lang::IDS_MessageBox_WriteFailed)); });
   }
-  if ((m_form.State.ResExportRunning || m_form.State.FlaExportRunning) && EndsAnExport(code)) EndUserExport();
+  const bool userExport = m_form.State.ResExportRunning || m_form.State.FlaExportRunning;
+  // A file the export could not write: the export goes on, and its end says so instead of opening the folder.
+  if (userExport && code == ErrWriteFailed) m_form.State.ExportWriteFailed = true;
+  if (userExport && EndsAnExport(code)) {
+    const bool writeFailed = m_form.State.ExportWriteFailed;
+    EndUserExport();
+    if (writeFailed) {
+      QTimer::singleShot(0, &m_form, [form = &m_form] { ShowMessage(form, Lang(lang::IDS_MessageBox_WriteFailed)); });
+    }
+  }
   UpdateExportCommands();
 }
 

@@ -349,6 +349,14 @@ void COpenParseFeature::SWFComExportProcess(int percent) {
     m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));
     m_form.ProgressBar->hide();
     QString folder;
+    if (state.ExportWriteFailed && (state.ResExportRunning || state.FlaExportRunning)) {
+      // Not every file was written: the failure is said, and the folder is not opened as if the export were done.
+      state.ExportWriteFailed = false;
+      state.FlaExportRunning = false;
+      state.ResExportRunning = false;
+      QTimer::singleShot(0, &m_form, [form = &m_form] { ShowMessage(form, Lang(lang::IDS_MessageBox_WriteFailed)); });
+      return;
+    }
     if (state.OpenResFolderAfterExport && state.ResExportRunning) {
       IncludeBackslash(state.ResExportDir, folder);
       OpenUrl(QUrl::fromLocalFile(folder));

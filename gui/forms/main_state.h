@@ -16,6 +16,7 @@ struct CMainState {
   bool HasDynamicText = false;
   bool ResExportRunning = false;
   bool FlaExportRunning = false;
+  bool ExportWriteFailed = false;  // a file of the running resource or FLA export could not be written (error 23)
   bool OpenResFolderAfterExport = true;
   bool OpenFlaFolderAfterExport = true;
   QString ResExportDir;

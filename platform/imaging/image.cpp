@@ -102,7 +102,7 @@ bool CImage::Encode(int type, std::vector<uint8_t>& out) const {
 bool CImage::Save(const char* path, int type) const {
   if (path == nullptr || *path == '\0') return false;
   std::vector<uint8_t> bytes;
-  return Encode(type, bytes) && sys::WriteFileAtomically(path, bytes);
+  return Encode(type, bytes) && sys::WriteExportFile(path, bytes);
 }
 
 void CImage::Destroy() { m_Picture = {}; }

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,22 +16,41 @@ namespace sys {
 
 namespace {
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
+constexpr size_t kChunk = 1u << 20;
+
+bool WriteAllAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
   while (size > 0) {
-    ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
+    const ssize_t written = pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
       return false;
     }
     data += written;
     size -= static_cast<size_t>(written);
+    offset += static_cast<uint64_t>(written);
+  }
+  return true;
+}
+
+bool ReadAllAt(int fd, uint8_t* data, size_t size, uint64_t offset) {
+  while (size > 0) {
+    const ssize_t got = pread(fd, data, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) errno = EIO;  // the input ended early
+      return false;
+    }
+    data += got;
+    size -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
   }
   return true;
 }
 
 // A new file `prefix` + six random letters or digits, created exclusively with `mode` (less the umask, which the
 // kernel applies); -1 on failure (errno kept).
-int MakeUnique(const std::string& prefix, std::string& made, mode_t mode = 0600) {
+int MakeUnique(const std::string& prefix, std::string& made, mode_t mode) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string name = prefix + "XXXXXX";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -53,7 +71,16 @@ int MakeUnique(const std::string& prefix, std::string& made, mode_t mode = 0600)
   return -1;
 }
 
-// The file a target names: the target itself, or the file a symbolic link at it points to.
+// The temporary file beside `target`: ".NAME.tarnwick-XXXXXX", or ".tarnwick-XXXXXX" when a name that long would
+// not fit the folder.
+int MakeTemporaryBeside(const std::string& target, std::string& made, mode_t mode) {
+  const std::string folder = FolderOf(target);
+  const int fd = MakeUnique(folder + "." + FileNameOf(target) + ".tarnwick-", made, mode);
+  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+  return MakeUnique(folder + ".tarnwick-", made, mode);
+}
+
+// The file a user's target names: the target itself, or the file a symbolic link at it points to.
 std::string ResolvedTarget(const std::string& target) {
   struct stat st{};
   if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -66,51 +93,69 @@ std::string ResolvedTarget(const std::string& target) {
   return target;
 }
 
+// 0 when the file `st` describes may be replaced by this user, else the errno of the refusal.
+int ReplaceRefusal(const std::string& path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return EISDIR;  // a folder is never replaced by a file
+  // A file without any write bit is read-only to everyone, root included, as it is to the system the files come
+  // from; otherwise the user's own rights decide.
+  if ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return EACCES;
+  return 0;
+}
+
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);  // makes the rename itself durable; the new file is in place either way
+    close(dir);
+  }
+}
+
 }  // namespace
 
-CFileReplacement::CFileReplacement(const std::string& target) {
-  m_target = ResolvedTarget(target);
-  if (m_target.empty() || m_target.back() == '/') {
-    m_nCreateError = EISDIR;
-    return;
-  }
-  struct stat st{};
-  const bool exists = stat(m_target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    m_nCreateError = EISDIR;  // a folder is never replaced by a file
-    return;
-  }
-  // A new file gets 0666 less the umask from the kernel itself; a replaced one keeps the target's mode.
-  m_fd = MakeUnique(FolderOf(m_target) + "." + FileNameOf(m_target) + ".tarnwick-", m_temp, exists ? 0600 : 0666);
-  if (m_fd < 0) {
-    m_nCreateError = errno;
-    return;
-  }
-  if (exists) fchmod(m_fd, st.st_mode & 07777);
-}
+// ---- shared ---------------------------------------------------------------------------------------------------
 
-CFileReplacement::~CFileReplacement() {
+CFileWriter::~CFileWriter() {
   if (m_fd >= 0) close(m_fd);
-  if (!m_temp.empty()) unlink(m_temp.c_str());
 }
 
-bool CFileReplacement::Write(const void* data, size_t size) {
-  if (m_fd < 0 || m_bFailed) return false;
-  if (!WriteAll(m_fd, static_cast<const uint8_t*>(data), size)) m_bFailed = true;
-  return !m_bFailed;
+bool CFileWriter::CloseAndRename(std::string& temp, const std::string& target) {
+  const bool closed = close(m_fd) == 0;
+  m_fd = -1;
+  if (!closed) Fail(errno);
+  if (Failed()) return false;
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    Fail(errno);
+    return false;
+  }
+  temp.clear();
+  return true;
 }
 
-bool CFileReplacement::CopyFrom(int fd, uint64_t offset, uint64_t count) {
-  constexpr size_t kChunk = 1u << 20;
-  if (m_fd < 0 || m_bFailed) return false;
+void CFileWriter::Fail(int error) {
+  if (m_nError == 0) m_nError = error != 0 ? error : EIO;
+}
+
+bool CFileWriter::Write(const void* data, size_t size) {
+  if (m_fd < 0 || Failed()) return false;
+  if (!WriteAllAt(m_fd, static_cast<const uint8_t*>(data), size, m_nWritten)) {
+    Fail(errno);
+    return false;
+  }
+  m_nWritten += size;
+  return true;
+}
+
+bool CFileWriter::CopyFrom(int fd, uint64_t offset, uint64_t count) {
+  if (m_fd < 0 || Failed()) return false;
   bool kernelCopy = true;
   std::vector<uint8_t> buffer;
   while (count > 0) {
     const size_t step = count < kChunk ? static_cast<size_t>(count) : kChunk;
     ssize_t got = 0;
     if (kernelCopy) {
-      loff_t from = static_cast<loff_t>(offset);
-      got = copy_file_range(fd, &from, m_fd, nullptr, step, 0);
+      loff_t from = static_cast<loff_t>(offset), to = static_cast<loff_t>(m_nWritten);
+      got = copy_file_range(fd, &from, m_fd, &to, step, 0);
       if (got < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
         kernelCopy = false;  // file systems or kernels that cannot: copy through memory
         continue;
@@ -118,100 +163,220 @@ bool CFileReplacement::CopyFrom(int fd, uint64_t offset, uint64_t count) {
     } else {
       if (buffer.empty()) buffer.resize(kChunk);
       got = pread(fd, buffer.data(), step, static_cast<off_t>(offset));
-      if (got > 0 && !WriteAll(m_fd, buffer.data(), static_cast<size_t>(got))) got = -1;
+      if (got > 0 && !WriteAllAt(m_fd, buffer.data(), static_cast<size_t>(got), m_nWritten)) got = -1;
     }
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      m_bFailed = true;
+      Fail(got == 0 ? EIO : errno);
       return false;
     }
     offset += static_cast<uint64_t>(got);
     count -= static_cast<uint64_t>(got);
+    m_nWritten += static_cast<uint64_t>(got);
   }
   return true;
 }
 
-bool CFileReplacement::Commit() {
+// ---- an output file of an export ------------------------------------------------------------------------------
+
+CExportFile::CExportFile(const std::string& target) : m_target(target) {
+  struct stat st{};
+  if (target.empty() || target.back() == '/' || (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    Fail(EISDIR);
+    return;
+  }
+  m_fd = MakeTemporaryBeside(target, m_temp, 0666);  // the new file's mode is 0666 less the umask
+  if (m_fd < 0) Fail(errno);
+}
+
+CExportFile::~CExportFile() {
+  if (!m_temp.empty()) unlink(m_temp.c_str());
+}
+
+bool CExportFile::Commit() {
   if (m_fd < 0) return false;
-  bool ok = !m_bFailed && fsync(m_fd) == 0;
-  ok = (close(m_fd) == 0) && ok;
-  m_fd = -1;
-  if (!ok || rename(m_temp.c_str(), m_target.c_str()) != 0) return false;
-  m_temp.clear();
-  std::string folder = FolderOf(m_target);
-  int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);  // make the rename itself durable; the new file is in place either way
-    close(dir);
+  // rename() replaces a link at the target by the file; it never writes through it.
+  return CloseAndRename(m_temp, m_target);
+}
+
+bool WriteExportFile(const std::string& path, std::span<const uint8_t> bytes, int* error) {
+  CExportFile out(path);
+  const bool written = out.Write(bytes.data(), bytes.size()) && out.Commit();
+  if (error) *error = out.Error();
+  return written;
+}
+
+int AppendExportFile(const std::string& path, std::span<const uint8_t> bytes) {
+  // O_NOFOLLOW: a link planted at the path is not written through; O_NONBLOCK: a FIFO there does not block.
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) return -1;
+    CExportFile out(path);
+    if (!out.Opened()) return -1;
+    return out.Write(bytes.data(), bytes.size()) && out.Commit() ? 1 : 0;
   }
-  return true;
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  const uint64_t before = static_cast<uint64_t>(st.st_size);
+  bool written = WriteAllAt(fd, bytes.data(), bytes.size(), before);
+  if (!written && ftruncate(fd, static_cast<off_t>(before)) != 0) {
+    // The file keeps a part of the append; it is reported as not written all the same.
+  }
+  written = close(fd) == 0 && written;
+  return written ? 1 : 0;
 }
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-  CFileReplacement out(path);
-  return out.Write(bytes.data(), bytes.size()) && out.Commit();
-}
-
-bool CopyFileAtomically(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+bool CopyExportFile(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st{};
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(in);
-    return false;
-  }
-  CFileReplacement out(to);
-  bool ok = out.Opened();
-  std::vector<uint8_t> buffer(1u << 16);
-  while (ok) {
-    ssize_t got = read(in, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    ok = out.Write(buffer.data(), static_cast<size_t>(got));
+  bool copied = fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+  if (copied) {
+    CExportFile out(to);
+    copied = out.CopyFrom(in, 0, static_cast<uint64_t>(st.st_size)) && out.Commit();
   }
   close(in);
-  return ok && out.Commit();
+  return copied;
 }
 
-bool OnlyFileIsWritable(const std::string& path) {
-  const std::string target = ResolvedTarget(path);
-  if (!IsFile(target) || access(target.c_str(), W_OK) != 0) return false;
-  const std::string folder = FolderOf(target);
-  return access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+// ---- the replacement of the user's movie ------------------------------------------------------------------------
+
+CUserFileReplacement::CUserFileReplacement(const std::string& target, uint64_t size) : m_nSize(size) {
+  m_target = ResolvedTarget(target);
+  if (m_target.empty() || m_target.back() == '/') {
+    Fail(EISDIR);
+    return;
+  }
+  struct stat st{};
+  const bool exists = stat(m_target.c_str(), &st) == 0;
+  if (exists) {
+    if (const int refusal = ReplaceRefusal(m_target, st)) {
+      Fail(refusal);
+      return;
+    }
+  }
+  // A new file gets 0666 less the umask from the kernel itself; a replaced one keeps the target's mode.
+  m_fd = MakeTemporaryBeside(m_target, m_temp, exists ? 0600 : 0666);
+  if (m_fd < 0) {
+    const int error = errno;
+    // A folder that takes no new file, holding a plain file the user may write: the file is written in place.
+    if (exists && S_ISREG(st.st_mode) && (error == EACCES || error == EPERM)) {
+      if (!OpenInPlace()) Fail(errno);
+      return;
+    }
+    Fail(error);
+    return;
+  }
+  if (exists) fchmod(m_fd, st.st_mode & 07777);
+  if (size > 0) {
+    if (const int error = posix_fallocate(m_fd, 0, static_cast<off_t>(size))) {
+      Fail(error);  // no room: refused before the first byte
+      close(m_fd);
+      m_fd = -1;
+    }
+  }
 }
 
-bool OverwriteFileInPlace(const std::string& path, std::span<const uint8_t> bytes, std::string& keptCopy) {
-  keptCopy.clear();
-  std::string base;
-  if (const char* env = std::getenv("TMPDIR"); env != nullptr && env[0] != '\0') base = env;
-  else base = "/tmp";
-  if (base.back() != '/') base += '/';
-  std::string copy;
-  const int copyFd = MakeUnique(base + FileNameOf(path) + ".tarnwick-", copy);
-  if (copyFd < 0) return false;
-  bool ok = WriteAll(copyFd, bytes.data(), bytes.size()) && fsync(copyFd) == 0;
-  ok = close(copyFd) == 0 && ok;
-  if (!ok) {
-    unlink(copy.c_str());
+bool CUserFileReplacement::OpenInPlace() {
+  const int fd = open(m_target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
     return false;
   }
-  const int fd = open(ResolvedTarget(path).c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    unlink(copy.c_str());  // the file was not touched
+  // The original's bytes, to be written back should the new ones not all go in.
+  try {
+    m_vecOriginal.resize(static_cast<size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    close(fd);
+    errno = ENOMEM;
     return false;
   }
-  bool written = WriteAll(fd, bytes.data(), bytes.size()) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-                 fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (written) {
-    unlink(copy.c_str());
-  } else {
-    keptCopy = copy;
+  if (!ReadAllAt(fd, m_vecOriginal.data(), m_vecOriginal.size(), 0)) {
+    close(fd);
+    return false;
   }
+  // Room for the part of the new file beyond the original's end.
+  if (m_nSize > m_vecOriginal.size()) {
+    if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(m_nSize))) {
+      if (ftruncate(fd, static_cast<off_t>(m_vecOriginal.size())) != 0) {
+        // Only zeros were added after the original's end, if anything.
+      }
+      close(fd);
+      errno = error;
+      return false;
+    }
+  }
+  m_fd = fd;
+  m_bInPlace = true;
+  return true;
+}
+
+void CUserFileReplacement::RestoreInPlace() {
+  if (WriteAllAt(m_fd, m_vecOriginal.data(), m_vecOriginal.size(), 0) &&
+      ftruncate(m_fd, static_cast<off_t>(m_vecOriginal.size())) == 0) {
+    fsync(m_fd);
+  }
+}
+
+CUserFileReplacement::~CUserFileReplacement() {
+  if (m_bInPlace && m_fd >= 0) RestoreInPlace();
+  if (!m_temp.empty()) unlink(m_temp.c_str());
+}
+
+bool CUserFileReplacement::CopyFrom(int fd, uint64_t offset, uint64_t count) {
+  if (m_bInPlace && m_fd >= 0) {
+    struct stat in{}, out{};
+    if (fstat(fd, &in) == 0 && fstat(m_fd, &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+      // The input is the target itself, which the new bytes overwrite: its bytes come from the kept original.
+      if (offset > m_vecOriginal.size() || count > m_vecOriginal.size() - offset) {
+        Fail(EIO);
+        return false;
+      }
+      return Write(m_vecOriginal.data() + offset, static_cast<size_t>(count));
+    }
+  }
+  return CFileWriter::CopyFrom(fd, offset, count);
+}
+
+bool CUserFileReplacement::Commit() {
+  if (m_fd < 0) return false;
+  if (m_bInPlace) {
+    if (!Failed() && (ftruncate(m_fd, static_cast<off_t>(m_nWritten)) != 0 || fsync(m_fd) != 0)) Fail(errno);
+    if (Failed()) RestoreInPlace();
+    const bool closed = close(m_fd) == 0;
+    m_fd = -1;
+    return closed && !Failed();
+  }
+  // A file shorter than the room reserved for it ends where its bytes end.
+  if (!Failed() && m_nWritten < m_nSize && ftruncate(m_fd, static_cast<off_t>(m_nWritten)) != 0) Fail(errno);
+  if (!Failed() && fsync(m_fd) != 0) Fail(errno);
+  if (!CloseAndRename(m_temp, m_target)) return false;
+  SyncFolderOf(m_target);
+  return true;
+}
+
+bool ReplaceUserFile(const std::string& path, std::initializer_list<std::span<const uint8_t>> parts, int* error) {
+  uint64_t size = 0;
+  for (const std::span<const uint8_t>& part : parts) size += part.size();
+  CUserFileReplacement out(path, size);
+  bool written = out.Opened();
+  for (const std::span<const uint8_t>& part : parts) written = written && out.Write(part.data(), part.size());
+  written = written && out.Commit();
+  if (error) *error = out.Error();
   return written;
+}
+
+bool MayReplaceUserFile(const std::string& path, int* error) {
+  const std::string target = ResolvedTarget(path);
+  struct stat st{};
+  const int refusal = stat(target.c_str(), &st) == 0 ? ReplaceRefusal(target, st) : 0;
+  if (error) *error = refusal;
+  return refusal == 0;
 }
 
 }  // namespace sys

@@ -1,10 +1,12 @@
 // The main object's work on a whole movie, as a client sees it: the parse and its events, closing while threads
 // run, saving, the header putters and the conversions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <random>
@@ -501,6 +503,68 @@ TEST_F(Activated, SavesClearTheModifiedFlagOnlyWhenTheDocumentsOwnFileWasWritten
     EXPECT_EQ(ReadFile(c.file), before);
   }
   EXPECT_FALSE(std::filesystem::exists(folder.Path() + "o.exe"));
+}
+
+// A movie the user may not write (read-only, in a folder that may be written) is neither saved over nor
+// converted over: S_FALSE and error 23 at once, the file and its changes as they were. A failed open leaves no
+// movie open, so nothing later works on the one before.
+TEST_F(Activated, AReadOnlyMovieIsRefusedAndAFailedOpenLeavesNoMovie) {
+  Main a;
+  ASSERT_TRUE(a.main);
+  IFlashMain* m = a.main.Get();
+  CTempFolder folder;
+  const Bytes movie = Movie({Tag(9, {1, 2, 3}), Tag(1, {}), Tag(0, {})});
+  const std::string locked = folder.Write("locked.swf", movie);
+  const std::string exe = folder.Write("m.exe", Projector(Bytes(100, 0xCC), movie));
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  OpenAndParse(a, locked);
+  ASSERT_EQ(m->put_MovieHeight(300), S_OK);
+  a.sink->m_events.clear();
+  EXPECT_EQ(m->SaveFile(), S_FALSE);
+  EXPECT_EQ(m->SaveFileAsSWF(comrt::Bstr(locked).Get(), 0), S_FALSE);
+  EXPECT_EQ(m->EXE2SWF(comrt::Bstr(exe).Get(), comrt::Bstr(locked).Get()), S_FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return Errors(*a.sink).size() == 3; }));
+  EXPECT_EQ(Errors(*a.sink), (std::vector<uint32_t>{ErrWriteFailed, ErrWriteFailed, ErrWriteFailed}));
+  EXPECT_EQ(Modified(m), -1);
+  EXPECT_EQ(ReadFile(locked), movie);
+  struct stat st{};
+  ASSERT_EQ(stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+  a.sink->m_events.clear();
+  EXPECT_EQ(m->OpenFileFromSWF(comrt::Bstr(std::string(5000, 'x')).Get()), S_FALSE);
+  EXPECT_EQ(m->ParseSWF(), S_FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return Errors(*a.sink).size() == 2; }));
+  EXPECT_EQ(Errors(*a.sink), (std::vector<uint32_t>{ErrFolderMissing, ErrNoDocument}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+}
+
+// An export whose files cannot be written (its folder below a plain file) posts error 23 once, goes on with the
+// other items and ends with 100, whichever member started it.
+TEST_F(Activated, ExportsThatCannotWritePostOneErrorAndEnd) {
+  CTempFolder folder;
+  const std::string plain = folder.Write("plain", Bytes{'x'});
+  const std::string movie =
+      folder.Write("m.swf", Movie({ShapeTag(1, Rect(0, 20, 0, 20)), Tag(1, {}), Tag(1, {}), Tag(0, {})}));
+  const comrt::Bstr out(plain + "/out");
+  const std::vector<std::function<HRESULT(IFlashMain*)>> starts = {
+      [&](IFlashMain* m) { return m->ExportAllRes(out.Get()); },
+      [&](IFlashMain* m) { return m->ExportGroup(out.Get(), 11); },
+      [&](IFlashMain* m) { return m->AddExport(1, 2) == S_OK ? m->ExportBatch(out.Get()) : E_FAIL; },
+  };
+  for (size_t i = 0; i < starts.size(); ++i) {
+    SCOPED_TRACE(i);
+    // An object of its own each: the next export could start before the thread of the last one has ended.
+    Main a;
+    ASSERT_TRUE(a.main);
+    OpenAndParse(a, movie);
+    a.sink->m_events.clear();
+    ASSERT_EQ(starts[i](a.main.Get()), S_OK);
+    const SeenEvent done{DISPID_OnExportProcess, 100, true};
+    ASSERT_TRUE(PumpUntil([&] { return !a.sink->m_events.empty() && a.sink->m_events.back() == done; }));
+    EXPECT_EQ(Errors(*a.sink), std::vector<uint32_t>{ErrWriteFailed});
+    EXPECT_EQ(a.main->CloseFile(), S_OK);
+  }
 }
 
 // The conversions need no document and report each failure.

@@ -293,6 +293,22 @@ TEST(Catalogue, StreamSoundOfTheMainTimeline) {
   EXPECT_EQ(s.m_nDefinedInFrame, 2u);
 }
 
+TEST(Catalogue, EachTimelinesStreamSoundIsAnItem) {
+  // A sprite's stream sound is its own item, even while the main timeline's head waits for its first block.
+  const Bytes head = Tag(18, {0x0A, 0x2E, 0x40, 0x02});
+  const Bytes block = Tag(19, {1, 2, 3, 4});
+  auto doc = Load({head, Sprite(4, {head, block, kShow, kEnd}, 1), Sprite(5, {block, kShow, kEnd}, 1), block, kShow,
+                   Sprite(6, {head, kShow, head, block, kShow, kEnd}, 2), kEnd});
+  ASSERT_EQ(doc->m_Items.m_vecSounds.size(), 3u);
+  std::vector<uint32_t> ids;
+  for (const auto& sound : doc->m_Items.m_vecSounds) {
+    ids.push_back(sound->m_nCharacterID);
+    EXPECT_EQ(sound->m_bStreamSound, 1);
+    EXPECT_EQ(sound->m_nDataSize, head.size());
+  }
+  EXPECT_EQ(ids, (std::vector<uint32_t>{4, 0, 6}));  // sprite 5 has blocks and no head of its own
+}
+
 Bytes Font2(uint16_t id, const char* name) {
   return Tag(48, Body([&](CBitstream& out) {
                out.PutWord(id);

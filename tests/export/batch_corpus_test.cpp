@@ -1,9 +1,11 @@
 // A fixed sample of the corpus movies exported whole by `swfprobe export-all`, in the native formats and a 1 GiB
 // address space: the files are named as the tree lays them out, lie under the folder, carry no control characters,
-// stay within what the movie's data describes and pass the outside readers of their formats; the progress runs from
-// 0 to one 100. Then comprobe, a client of the registered engine, exports the movie again into the same folder with
-// its default formats (the same native ones): it must succeed or fail with swfprobe and leave the same files with
-// the same bytes.
+// stay within what the movie's data describes and pass the outside readers of their formats; every item of the
+// movie's catalogue has its file (id-0 characters and every timeline's stream sound among them) and no character
+// file is one the catalogue does not list; no SWF file names a character it does not define; no FLV is without
+// frames; the progress runs from 0 to one 100. Then comprobe, a client of the registered engine, exports the movie
+// again into the same folder with its default formats (the same native ones): it must succeed or fail with
+// swfprobe and leave the same files with the same bytes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/document.h"
+#include "engine/document/items/items.h"
+#include "engine/document/records/media.h"
+#include "engine/document/records/sprite.h"
+#include "engine/document/tag_class.h"
+#include "engine/export/dispatch.h"
 #include "platform/imaging/image.h"
 #include "platform/sys/paths.h"
 #include "tests/actionscript/as3_fixture.h"
@@ -26,6 +34,7 @@
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/program_run.h"
+#include "tests/support/swf_tag_walk.h"
 #include "tests/support/tools.h"
 
 namespace {
@@ -49,7 +58,7 @@ constexpr unsigned kSecondsPerMovie = 60;
 // The names the tree allows, by folder.
 const std::regex kTreeNames(
     "image/image[0-9]+\\.(bmp|jpg|png|gif)|shape/shape[0-9]+\\.swf|morph/morph[0-9]+\\.swf|"
-    "sound/sound[0-9]+\\.(raw|wav|mp3|war|nel|speex)|sound/soundstream0\\.(mp3|wav|raw|nel|speex)|"
+    "sound/sound[0-9]+\\.(raw|wav|mp3|war|nel|speex)|sound/soundstream[0-9]+\\.(mp3|wav|raw|nel|speex)|"
     "video/video[0-9]+\\.flv|font/font[0-9]+\\.swf|text/text[0-9]+\\.txt|button/button[0-9]+\\.swf|"
     "sprite/sprite[0-9]+\\.swf|actions/(MainMovie|button[0-9]+|sprite[0-9]+|action[0-9]+)\\.as|"
     "actions/([^/]+/)*[^/]+\\.as|frame/frame[0-9]+\\.swf|other/export assets[0-9]+\\.swf");
@@ -123,8 +132,6 @@ std::vector<std::string> ReaderProblems(const std::string& root, const std::map<
       if (swfFolders.insert(name.substr(0, name.find('/'))).second) swfFiles.emplace_back(source, path);
     } else if (ext == "bmp" || ext == "jpg" || ext == "png" || ext == "gif") {
       pictures.push_back(path);
-    } else if (ext == "flv" && bytes.size() <= 13) {
-      // A stream the main timeline shows no frame of: an FLV header alone, which ffmpeg takes for no video.
     } else if (ext == "mp3" || ext == "wav" || ext == "flv") {
       const ToolResult played = RunTool("ffmpeg -nostdin -v error -xerror -i " + Quoted(path) + " -f null -");
       if (played.status != 0) problems.push_back(name + ": ffmpeg: " + played.err.substr(0, 200));
@@ -176,6 +183,110 @@ std::string SizeProblem(const CorpusMovie& movie, const std::map<std::string, By
   return std::to_string(most) + " bytes from " + std::to_string(described) + " described";
 }
 
+// True when a timeline of the movie (the main one or a sprite's) shows a frame of the video stream `id`.
+bool ShowsVideo(const CInputScript& doc, uint16_t id) {
+  auto shows = [id](const TagTable& tags) {
+    return std::any_of(tags.begin(), tags.end(), [id](const TagPtr& tag) {
+      const auto* frame = dynamic_cast<const VideoFrameTag*>(tag.get());
+      return frame && frame->m_nStreamID == id;
+    });
+  };
+  if (shows(doc.m_vecTags)) return true;
+  return std::any_of(doc.m_vecTags.begin(), doc.m_vecTags.end(), [&](const TagPtr& tag) {
+    const auto* sprite = dynamic_cast<const DefineSpriteTag*>(tag.get());
+    return sprite && shows(sprite->m_vecTags);
+  });
+}
+
+// The files (by their paths without the extension) that the items of the movie's catalogue give.
+std::set<std::string> CatalogueFiles(const CInputScript& doc) {
+  std::set<std::string> stems;
+  auto add = [&](const char* folder, const char* stem, uint32_t number) {
+    stems.insert(std::string(folder) + "/" + stem + std::to_string(number));
+  };
+  const ItemLists& items = doc.m_Items;
+  for (const auto& item : items.m_vecImages) add("image", "image", item->m_nCharacterID);
+  for (const auto& item : items.m_vecSounds) {
+    add("sound", item->m_bStreamSound ? "soundstream" : "sound", item->m_nCharacterID);
+  }
+  for (const auto& item : items.m_vecShapes) add("shape", "shape", item->m_nCharacterID);
+  for (const auto& item : items.m_vecMorphs) add("morph", "morph", item->m_nCharacterID);
+  for (const auto& item : items.m_vecFonts) add("font", "font", item->m_nCharacterID);
+  for (const auto& item : items.m_vecTexts) add("text", "text", item->m_nCharacterID);
+  for (const auto& item : items.m_vecButtons) add("button", "button", item->m_nCharacterID);
+  for (const auto& item : items.m_vecSprites) add("sprite", "sprite", item->m_nCharacterID);
+  for (const auto& item : items.m_vecVideos) {
+    // A stream no timeline shows is no video a player opens: it gets no FLV.
+    if (ShowsVideo(doc, static_cast<uint16_t>(item->m_nCharacterID))) add("video", "video", item->m_nCharacterID);
+  }
+  for (const auto& item : items.m_vecFrames) add("frame", "frame", item->m_nFrameNumber);
+  for (size_t i = 0; i < items.m_vecOthers.size(); ++i) add("other", "export assets", static_cast<uint32_t>(i + 1));
+  static const std::regex kPlainClass("[A-Za-z0-9_$]+(\\.[A-Za-z0-9_$]+)*");
+  for (const auto& script : items.m_vecScripts) {
+    if (script->m_nOwnerType == 13) {
+      // A class named plainly is the file of its package folders and its name.
+      std::string name = script->m_szName;
+      if (!std::regex_match(name, kPlainClass)) continue;
+      std::replace(name.begin(), name.end(), '.', '/');
+      stems.insert("actions/" + name);
+    } else if (script->m_nOwnerID == 0) {
+      stems.insert("actions/MainMovie");
+    } else {
+      // A DoInitAction's class script goes to the file of its sprite, whatever the id names.
+      const int kind = GetCharacterKind(doc, script->m_nOwnerID);
+      const bool sprite = kind == 9 || script->m_nActionOwnerID != 0;
+      add("actions", kind == 8 ? "button" : sprite ? "sprite" : "action", script->m_nOwnerID);
+    }
+  }
+  return stems;
+}
+
+// True when the bitmap `id` holds no picture to write (no pixels, or fewer bytes than its size needs): its native
+// export refuses it.
+bool HoldsNoPicture(CInputScript& doc, uint32_t id, const std::string& scratch) {
+  doc.SetOutputPath((scratch + "/image" + std::to_string(id)).c_str());
+  return ExportCharacter(doc, id) == ExportStatus::NotExportable;
+}
+
+// What the catalogue lists and export-all did not write, and the character files it wrote that the catalogue does
+// not list.
+std::vector<std::string> CatalogueProblems(CInputScript& doc, const std::map<std::string, Bytes>& files,
+                                           const std::string& scratch) {
+  static const std::set<std::string> kCharacterFolders = {"image", "shape", "morph", "sound", "video",
+                                                         "font",  "text",  "button", "sprite"};
+  const std::set<std::string> listed = CatalogueFiles(doc);
+  std::set<std::string> written;
+  for (const auto& [name, bytes] : files) written.insert(name.substr(0, name.rfind('.')));
+  std::vector<std::string> problems;
+  for (const std::string& stem : listed) {
+    if (written.count(stem)) continue;
+    if (stem.starts_with("image/image") && HoldsNoPicture(doc, std::stoul(stem.substr(11)), scratch)) continue;
+    problems.push_back(stem + ": listed by the catalogue, not written");
+  }
+  for (const std::string& stem : written) {
+    if (kCharacterFolders.count(stem.substr(0, stem.find('/'))) && !listed.count(stem)) {
+      problems.push_back(stem + ": written, not listed by the catalogue");
+    }
+  }
+  return problems;
+}
+
+// The SWF files that name a character they do not define (one the movie itself defines before it names it).
+std::vector<std::string> UndefinedCharacterProblems(const CInputScript& doc, const CTagWalk& source,
+                                                    const std::map<std::string, Bytes>& files) {
+  std::vector<std::string> problems;
+  for (const auto& [name, bytes] : files) {
+    if (!name.ends_with(".swf")) continue;
+    const CTagWalk walk(bytes);
+    for (const uint16_t id : walk.Early()) {
+      if (!doc.m_vecDictionary[id] || source.UsedEarly(id)) continue;  // the movie itself lacks it there
+      problems.push_back(name + ": names character " + std::to_string(id) + " it does not define");
+      break;
+    }
+  }
+  return problems;
+}
+
 std::vector<std::string> SwfparserFailures(const std::vector<std::pair<std::string, std::string>>& files) {
   return testing_support::SwfparserFailures(files, std::string(TARNWICK_SOURCE_DIR) + "/tests/export/swfparser_check.py");
 }
@@ -224,6 +335,16 @@ TEST_P(BatchCorpus, ExportAllGivesACheckedTreeTwice) {
     if (std::string p = SizeProblem(movie, first.files); !p.empty()) problems.push_back(p);
     for (const auto& [name, bytes] : first.files) {
       if (std::string p = TreeProblem(root, name, bytes); !p.empty()) problems.push_back(name + ": " + p);
+      if (name.ends_with(".flv") && bytes.size() <= 13) problems.push_back(name + ": an FLV without frames");
+    }
+    CInputScript doc;
+    doc.ResetScript(nullptr, movie.path.c_str());
+    if (doc.Load(OpenSwf) != LoadResult::Loaded) {
+      problems.push_back("exported, but does not load");
+    } else {
+      const CTagWalk source(std::span<const uint8_t>(doc.m_vecFileCopy.data(), doc.m_vecFileCopy.size()));
+      for (std::string& p : CatalogueProblems(doc, first.files, kept.back()->Path())) problems.push_back(std::move(p));
+      for (std::string& p : UndefinedCharacterProblems(doc, source, first.files)) problems.push_back(std::move(p));
     }
     if (kRunOutsideReaders) {
       const Bytes head = ReadFile(movie.path);

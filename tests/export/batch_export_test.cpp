@@ -198,10 +198,53 @@ TEST(BatchExport, ExportItemRefusesWhatNamesNoItem) {
   const std::string root = movie.folder.Path() + "/out";
   EXPECT_FALSE(ExportItem(nullptr, 1, 1, root, nullptr));
   EXPECT_FALSE(ExportItem(movie.handle, 0, 1, root, nullptr));
-  EXPECT_FALSE(ExportItem(movie.handle, 2, 0, root, nullptr));  // a character code needs an id
+  EXPECT_TRUE(ExportItem(movie.handle, 2, 0, root, nullptr));  // id 0 is a character too; this movie has none
   EXPECT_TRUE(ExportItem(movie.handle, 2, 999, root, nullptr));  // no such character: nothing written
   EXPECT_TRUE(ExportItem(movie.handle, 1, 1, root, nullptr));
   EXPECT_EQ(Names(Tree(root)), (std::vector<std::string>{"frame/frame1.swf"}));
+}
+
+TEST(BatchExport, IdZeroCharactersAndEveryTimelinesStreamAreWritten) {
+  // Video 0 on the stage, a stream in sprite 3 and one on the stage, video 4 played inside sprite 5, video 6 nowhere.
+  HandleOf movie({BitmapShape(1, {}, Rect(0, 20, 0, 20)), VideoStream(0), VideoStream(4), VideoStream(6),
+                  Sprite(3, {StreamHead(), StreamBlock(), ShowFrame()}),
+                  Sprite(5, {Place(4, 1), VideoFrame(4), ShowFrame()}), Place(1, 1), Place(5, 2), Place(0, 3),
+                  StreamHead(), StreamBlock(), VideoFrame(0), ShowFrame(), End()});
+  CConfig flv;
+  flv.SetCurExportType(ConfigVideo, ExportFormatFlv);
+  flv.SetCurExportType(ConfigSound, ExportFormatSound);
+  const std::string root = movie.folder.Path() + "/out";
+  ASSERT_EQ(RunAll(movie.handle, root, 0, &flv), ThreadStart::Started);
+  const auto tree = Tree(root);
+  EXPECT_EQ(Names(tree), (std::vector<std::string>{"frame/frame1.swf", "shape/shape1.swf", "sound/soundstream0.wav",
+                                                   "sound/soundstream3.wav", "sprite/sprite3.swf",
+                                                   "sprite/sprite5.swf", "video/video0.flv", "video/video4.flv"}));
+  for (const char* name : {"video/video0.flv", "video/video4.flv"}) EXPECT_GT(tree.at(name).size(), 13u) << name;
+
+  // The sound group writes both streams; one asked for by its sprite writes that one.
+  const std::string sounds = movie.folder.Path() + "/sounds";
+  ASSERT_EQ(RunAll(movie.handle, sounds, 4, &flv), ThreadStart::Started);
+  EXPECT_EQ(Names(Tree(sounds)), (std::vector<std::string>{"sound/soundstream0.wav", "sound/soundstream3.wav"}));
+  const std::string one = movie.folder.Path() + "/one";
+  EXPECT_TRUE(ExportItem(movie.handle, 19, 3, one, &flv));
+  EXPECT_TRUE(ExportItem(movie.handle, 60, 0, one, &flv));
+  EXPECT_EQ(Names(Tree(one)), (std::vector<std::string>{"sound/soundstream3.wav", "video/video0.flv"}));
+}
+
+TEST(BatchExport, ClipActionsAreTheMainTimelinesScript) {
+  // No DoAction: the main timeline's script is the clip actions of its placement of sprite 3.
+  const Bytes clipPlace = Tag(26, {0x82, 1, 0, 3, 0,  // character, clip actions; depth 1, sprite 3
+                                   0, 0, 1, 0, 0, 0,   // reserved, all events
+                                   1, 0, 0, 0, 1, 0, 0, 0, 0x00, 0, 0, 0, 0});  // one record: ActionEnd; end
+  HandleOf movie({Sprite(3, {ShowFrame()}), clipPlace, ShowFrame(), End()});
+  for (const uint8_t group : {0, 10}) {
+    const std::string root = movie.folder.Path() + "/out" + std::to_string(group);
+    ASSERT_EQ(RunAll(movie.handle, root, group, nullptr), ThreadStart::Started);
+    const auto tree = Tree(root);
+    ASSERT_TRUE(tree.count("actions/MainMovie.as")) << group;
+    const Bytes& bytes = tree.at("actions/MainMovie.as");
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("onClipEvent"), std::string::npos) << group;
+  }
 }
 
 TEST(BatchExport, AbcClassesOfTwoBlocksAreWrittenOnceEach) {

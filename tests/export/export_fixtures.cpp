@@ -145,6 +145,8 @@ Bytes EditText(uint16_t id, bool border) {
 Bytes DefineSound(uint16_t id) { return Tag(14, Join({Word(id), {0x22}, {4, 0, 0, 0}, Bytes(16, 0)})); }
 Bytes StreamHead() { return Tag(18, {0x02, 0x02, 0x40, 0x00}); }  // uncompressed 16-bit
 Bytes StreamBlock() { return Tag(19, {0x40, 0x00, 0x00, 0x00, 0xFF, 0xF3}); }
+Bytes VideoStream(uint16_t id) { return Tag(60, Join({Word(id), Word(1), Word(16), Word(16), {0, 2}})); }
+Bytes VideoFrame(uint16_t id) { return Tag(61, Join({Word(id), Word(0), {0x00, 0x00, 0x84, 0x00}})); }
 
 std::unique_ptr<CInputScript> Load(const std::vector<Bytes>& tags, uint8_t version) {
   std::vector<Bytes> all = {Tag(9, {0x10, 0x20, 0x30})};

@@ -45,6 +45,9 @@ Bytes EditText(uint16_t id, bool border);
 Bytes DefineSound(uint16_t id);
 Bytes StreamHead();
 Bytes StreamBlock();
+// DefineVideoStream of one 16 x 16 H.263 frame, and a VideoFrame of it (frame 0).
+Bytes VideoStream(uint16_t id);
+Bytes VideoFrame(uint16_t id);
 
 // Two DoABC tags of two script items each: classes Main and Helper in package "pkg.one", and in the package
 // "..\x01q/r" a class Main and a variable "counter".

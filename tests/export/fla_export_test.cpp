@@ -300,8 +300,8 @@ TEST(FlaRebuild, ClassFilesOfPackagesAndAbcBlocks) {
   EXPECT_EQ(check.texts[0].value, u"__Packages.ui.widgets.Box");
 }
 
-TEST(FlaRebuild, VideoStreamsTheStageNeverShowsAreLeftOut) {
-  // Stream 20 plays on the stage, stream 21 only inside sprite 22 (its FLV would hold no frame).
+TEST(FlaRebuild, VideoStreamsNoTimelineShowsAreLeftOut) {
+  // Stream 20 plays on the stage, stream 21 inside sprite 22, stream 23 nowhere (its FLV would hold no frame).
   auto stream = [](uint16_t id) {
     Bytes body = Word(id);
     for (const Bytes& part : {Word(1), Word(16), Word(16)}) body.insert(body.end(), part.begin(), part.end());
@@ -316,18 +316,20 @@ TEST(FlaRebuild, VideoStreamsTheStageNeverShowsAreLeftOut) {
   CTempFolder folder;
   const std::string out = folder.Path() + "out";
   fs::create_directory(out);
-  const std::vector<Bytes> extra = {stream(20), stream(21),
+  const std::vector<Bytes> extra = {stream(20), stream(21), stream(23),
                                     SpriteTag(22, {PlaceTag(21, 1), frame(21), kShowFrameTag, kEndTag}, 1),
                                     PlaceTag(20, 3), PlaceTag(22, 4), frame(20)};
   const ProgramRun run = Fla(folder.Write("m.swf", LibraryMovie(extra)), out);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(fs::is_regular_file(out + "/video/video20.flv"));
-  EXPECT_FALSE(fs::exists(out + "/video/video21.flv"));
-  EXPECT_TRUE(Has(run.output, "log missing video21: video/video21.flv nothing-to-write")) << run.output;
+  EXPECT_GT(fs::file_size(out + "/video/video21.flv"), 13u);  // the frames of the sprite that plays it
+  EXPECT_FALSE(fs::exists(out + "/video/video23.flv"));
+  EXPECT_TRUE(Has(run.output, "log missing video23: video/video23.flv nothing-to-write")) << run.output;
   const std::string import = Text(out + "/jsfl/import.jsfl");
   EXPECT_NE(import.find("importFile(folderURI+\"video/video20.flv\", true);"), std::string::npos) << import;
-  EXPECT_EQ(import.find("video21"), std::string::npos) << import;
-  EXPECT_EQ(Text(out + "/jsfl/rebuildpart2.jsfl").find("video21.flv"), std::string::npos);
+  EXPECT_NE(import.find("importFile(folderURI+\"video/video21.flv\", true);"), std::string::npos) << import;
+  EXPECT_EQ(import.find("video23"), std::string::npos) << import;
+  EXPECT_EQ(Text(out + "/jsfl/rebuildpart2.jsfl").find("video23.flv"), std::string::npos);
 }
 
 TEST(FlaRebuild, TemplateIsCopiedOnceAndRerunsRewriteTheSameScripts) {

@@ -19,7 +19,7 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARNWICK_SANITIZED)
 constexpr long kAddressSpaceMb = 0;  // the sanitizer's shadow memory needs an address space without a limit
 constexpr unsigned kWatchdogSeconds = 300;
 #else

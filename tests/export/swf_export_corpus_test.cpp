@@ -1,7 +1,8 @@
 // Every movie of a fixed sample of the corpus that loads, exported whole as standalone SWF files: every character, every stream sound,
 // every asset tag and every main frame. Each file must be a movie that outside readers take: swfparser (python3-
-// yaswfp) reads it, its header length is its size, it reads to its End, and every character it places or starts
-// is defined before (unless the movie itself lacks it). Frame files hold one ShowFrame and no sound or scene tags;
+// yaswfp) reads it, its header length is its size, it reads to its End, and every character it places, starts or
+// gives a button as its sound is defined before (unless the movie itself lacks it); a silent frame file names no
+// sound it leaves out. Frame files hold one ShowFrame and no sound or scene tags;
 // the H.263 and VP6 video files play in ffmpeg.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "platform/sys/paths.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
+#include "tests/support/swf_tag_walk.h"
 #include "tests/support/tools.h"
 
 namespace {
@@ -38,96 +40,6 @@ constexpr size_t kStride = 4;  // every fourth movie (every twelfth under the sa
 uint16_t U16(std::span<const uint8_t> data, size_t at) {
   return at + 1 < data.size() ? static_cast<uint16_t>(data[at] | (data[at + 1] << 8)) : 0;
 }
-
-// An independent walk over a movie's tags, sprites' tags included: which ids it places or starts before any tag
-// defines them, and whether its top level ends with an End tag at the end of the file.
-class CTagWalk {
- public:
-  explicit CTagWalk(std::span<const uint8_t> movie) {
-    if (movie.size() < 9) return;
-    // The movie header: a RECT of 5 + 4 n bits, the rate and the frame count.
-    const size_t rectBits = 5 + 4 * size_t{static_cast<uint8_t>(movie[8] >> 3)};
-    const size_t first = 8 + (rectBits + 7) / 8 + 4;
-    m_bEndsWithEnd = Walk(movie, first, movie.size()) == movie.size();
-  }
-  bool EndsWithEnd() const { return m_bEndsWithEnd; }
-  bool UsedEarly(uint16_t id) const { return m_UsedEarly[id]; }
-  const std::vector<uint16_t>& Early() const { return m_vecEarly; }
-
- private:
-  // Returns where the walk stopped: after an End tag, or where the tags ran out or broke off (SIZE_MAX).
-  size_t Walk(std::span<const uint8_t> data, size_t pos, size_t end) {
-    while (pos + 2 <= end) {
-      const uint16_t word = U16(data, pos);
-      const uint16_t code = word >> 6;
-      size_t length = word & 0x3F, body = pos + 2;
-      if (length == 0x3F) {
-        length = U16(data, body) | (size_t{U16(data, body + 2)} << 16);
-        body += 4;
-      }
-      if (body + length > end) return SIZE_MAX;
-      Tag(code, data, body, body + length);
-      pos = body + length;
-      if (code == 0) return pos;
-    }
-    return pos == end ? SIZE_MAX - 1 : SIZE_MAX;
-  }
-
-  void Tag(uint16_t code, std::span<const uint8_t> data, size_t body, size_t end) {
-    if (IsDefiningTag(code) && end - body >= 2) m_Defined[U16(data, body)] = true;
-    switch (code) {
-      case 4:   // PlaceObject
-      case 15:  // StartSound
-        Used(U16(data, body));
-        break;
-      case 26:  // PlaceObject2
-        if (end - body >= 5 && (data[body] & 0x02)) Used(U16(data, body + 3));
-        break;
-      case 70: {  // PlaceObject3: a class name may stand before the id
-        if (end - body < 4) break;
-        const uint8_t flags = data[body], flags2 = data[body + 1];
-        size_t at = body + 4;
-        if ((flags2 & 0x08) || ((flags2 & 0x10) && (flags & 0x02))) {
-          while (at < end && data[at] != 0) ++at;
-          ++at;
-        }
-        if ((flags & 0x02) && at + 2 <= end) Used(U16(data, at));
-        break;
-      }
-      case 57:    // ImportAssets: URL, (ImportAssets2: two bytes,) count, then id and name pairs
-      case 71: {
-        size_t at = body;
-        while (at < end && data[at] != 0) ++at;
-        at += code == 71 ? 3 : 1;
-        const uint16_t count = U16(data, at);
-        at += 2;
-        for (uint16_t i = 0; i < count && at + 2 <= end; ++i) {
-          m_Defined[U16(data, at)] = true;
-          at += 2;
-          while (at < end && data[at] != 0) ++at;
-          ++at;
-        }
-        break;
-      }
-      case 39:  // DefineSprite: its own tags
-        Walk(data, body + 4, end);
-        break;
-      default:
-        break;
-    }
-  }
-
-  void Used(uint16_t id) {
-    if (m_Defined[id] || m_UsedEarly[id]) return;
-    m_UsedEarly[id] = true;
-    m_vecEarly.push_back(id);
-  }
-
-  std::vector<bool> m_Defined = std::vector<bool>(65536);
-  std::vector<bool> m_UsedEarly = std::vector<bool>(65536);
-  std::vector<uint16_t> m_vecEarly;
-  bool m_bEndsWithEnd = false;
-};
 
 // The loader takes no movie of fewer than 29 bytes (a body under 21), so smaller files are walked only.
 constexpr size_t kSmallestLoadable = 29;
@@ -158,9 +70,8 @@ std::string CheckFile(const CInputScript& source, const CTagWalk& sourceWalk, co
     }
   }
   for (uint16_t id : walk.Early()) {
-    if (!source.m_vecDictionary[id]) continue;                      // the movie lacks it too
-    if (sourceWalk.UsedEarly(id)) continue;                         // the movie uses it before defining it too
-    if (frameFile && GetCharacterKind(source, id) == 4) continue;  // frame files leave sounds out
+    if (!source.m_vecDictionary[id]) continue;  // the movie lacks it too
+    if (sourceWalk.UsedEarly(id)) continue;     // the movie uses it before defining it too
     return "id " + std::to_string(id) + " is used before it is defined";
   }
   return "";

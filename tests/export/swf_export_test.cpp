@@ -296,6 +296,25 @@ TEST_F(SwfExport, MainFramesLeaveSoundsOut) {
   EXPECT_EQ(written.doc->m_MovieHeader.m_nFrameCount, 1);
 }
 
+TEST_F(SwfExport, MainFramesNameNoSoundTheyLeaveOut) {
+  // Button 3 plays sound 2 on its up state, sprite 4 starts it; the frame file keeps both without the sound.
+  const Bytes buttonSound = Tag(17, {4, 0, 2, 0, 0x00, 0, 0, 0, 0, 0, 0});
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), DefineSound(2), Button(4, {1}), buttonSound,
+                   Sprite(5, {StartSound(2), Place(1, 1), ShowFrame()}), Place(4, 1), Place(5, 2), ShowFrame(), End()});
+  Written written = Frame(*doc, 0, 1);
+  ASSERT_TRUE(written.doc);
+  EXPECT_EQ(written.Codes(), std::vector<uint16_t>({9, 2, 34, 39, 26, 26, 1, 0}));
+  ASSERT_EQ(written.Count(39), 1u);
+  const auto* sprite = static_cast<const DefineSpriteTag*>(written.Records(39)[0]);
+  std::vector<uint16_t> inner;
+  for (const TagPtr& tag : sprite->m_vecTags) inner.push_back(tag->Code());
+  EXPECT_EQ(inner, std::vector<uint16_t>({26, 1, 0}));
+  EXPECT_EQ(sprite->m_nFrameCount, 1);
+  // The sprite's own file still starts its sound.
+  written = Export(*doc, 5);
+  EXPECT_EQ(written.Count(14), 1u);
+}
+
 // A timeline from a frame on: the frames before it leave their scripts, sounds and labels behind and make the
 // first frame with it; the later frames stay as they are. For a sprite, what it needs comes first.
 TEST_F(SwfExport, TimelineFromAFramePlaysFromThere) {

@@ -423,6 +423,46 @@ TEST_F(ExportFlowsTest, AnExportTheEngineRefusesOrFailsEndsWithoutItsEnd) {
   EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
 }
 
+TEST_F(ExportFlowsTest, AnExportThatLeftFilesOutSaysSoAndOpensNoFolder) {
+  TMainForm& form = Form();
+  ScriptMovie();
+  OpenMovie("movie.swf");
+  form.edtFLAFile->SetText(m_out.Path());
+  const QString failed = "! " + Lang(lang::IDS_MessageBox_WriteFailed);
+  // The export goes on after error 23 and ends with 100 (a resource export) or error 22 (the FLA rebuild).
+  for (const bool fla : {false, true}) {
+    messages.clear();
+    opened.clear();
+    if (fla) {
+      form.ActExporting->trigger();
+    } else {
+      Check("Image/Image 4");
+      ExportTo(m_out.Path());
+      Check("Image/Image 4");
+    }
+    ASSERT_TRUE(Deliver([&] { m_engine.PostError(23); }));
+    EXPECT_TRUE(form.State.ResExportRunning || form.State.FlaExportRunning) << fla;
+    if (fla) {
+      ASSERT_TRUE(Deliver([&] { m_engine.PostError(22); }));
+    } else {
+      ASSERT_TRUE(FinishExport());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }, 5000)) << fla;
+    EXPECT_EQ(messages, QStringList({failed})) << fla;
+    EXPECT_TRUE(opened.isEmpty()) << opened.join("; ").toStdString();
+    EXPECT_FALSE(form.State.ResExportRunning || form.State.FlaExportRunning);
+    EXPECT_EQ(form.StatusText(), "Ready");
+  }
+  // The next export that writes everything opens its folder again.
+  messages.clear();
+  opened.clear();
+  Check("Image/Image 4");
+  ExportTo(m_out.Path());
+  ASSERT_TRUE(FinishExport());
+  EXPECT_FALSE(opened.isEmpty());
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+}
+
 TEST_F(ExportFlowsTest, NoExportWhileAnotherRuns) {
   TMainForm& form = Form();
   ScriptMovie();

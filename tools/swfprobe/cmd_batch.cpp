@@ -12,6 +12,7 @@
 
 #include "engine/com/core/config.h"
 #include "engine/com/core/export_thread.h"
+#include "engine/export/class_files.h"
 #include "engine/export/image_replace.h"
 #include "tools/swfprobe/probe.h"
 
@@ -70,18 +71,26 @@ const char* StartText(ThreadStart start) {
   return "";
 }
 
-// Runs the export the launcher starts and waits for it; 0 when it ran to its end.
+// Runs the export the launcher starts and waits for it; 0 when it ran to its end and wrote every file, else 1
+// after a line "export failed: REASON" (and "not written PATH" for each file that could not be written).
 template <typename Params>
 int RunExport(HandlePtr handle, std::unique_ptr<Params> params, const CConfig& config,
               ThreadStart (*launch)(std::unique_ptr<Params>, sys::CWorkerThread&)) {
   params->pConfig = &config;
   params->pDocument = handle.get();
+  const std::shared_ptr<CExportRun> run = std::make_shared<CExportRun>();
+  params->pRun = run;
   sys::CWorkerThread thread;
   const ThreadStart start = launch(std::move(params), thread);
   thread.Join();
   FlushEvents();
   if (start != ThreadStart::Started) {
     std::printf("export failed: %s\n", StartText(start));
+    return 1;
+  }
+  if (!run->Unwritten().empty()) {
+    for (const std::string& path : run->Unwritten()) std::printf("not written %s\n", path.c_str());
+    std::printf("export failed: %zu files could not be written\n", run->Unwritten().size());
     return 1;
   }
   return handle->Status().nExportPercent == 100 ? 0 : 1;

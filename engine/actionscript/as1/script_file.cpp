@@ -1,7 +1,6 @@
 #include "engine/actionscript/as1/script_file.h"
 
-#include <cstdio>
-#include <memory>
+#include <span>
 
 #include "engine/actionscript/as1/decompiler.h"
 #include "engine/actionscript/print/text_budget.h"
@@ -14,6 +13,7 @@
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/timeline.h"
+#include "platform/sys/file_io.h"
 
 namespace {
 
@@ -73,10 +73,11 @@ std::string TimelineText(const CTimelineModel& timeline, uint32_t index, int typ
 int WriteText(CInputScript& doc, const std::string& text, const char* mode) {
   const std::string path = doc.MakeOutputFileName("script", 0, "txt");
   if (path.empty()) return kScriptIoError;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), mode), std::fclose);
-  if (!file) return kScriptIoError;
-  if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) return kScriptIoError;
-  if (std::fclose(file.release()) != 0) return kScriptIoError;
+  // The append modes ("a", "a+") add to the file the export began; the others write it anew.
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const bool written =
+      mode && mode[0] == 'a' ? sys::AppendExportFile(path, bytes) == 1 : sys::WriteExportFile(path, bytes);
+  if (!written) return kScriptIoError;
   doc.m_strLastOutputFile = path;
   return kScriptWritten;
 }
@@ -173,8 +174,10 @@ namespace {
 
 std::string MakeScriptText(const CInputScript& doc, uint32_t index, int type) {
   if (index == 0 || type == kClassScript) {
-    if (!HasScripts(doc, 0)) return {};
-    return TimelineText(*GetTimeline(doc, 0), index, type);
+    // The main timeline's script is also the clip actions of its placements, with no DoAction among its tags.
+    if (index != 0 && !HasScripts(doc, 0)) return {};
+    const CTimelineModel* main = GetTimeline(doc, 0);
+    return main ? TimelineText(*main, index, type) : std::string();
   }
   if (const auto* sprite = FindCharacter<DefineSpriteTag>(doc, index)) {
     if (!HasScripts(doc, index)) return {};

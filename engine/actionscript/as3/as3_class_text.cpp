@@ -14,6 +14,7 @@
 #include "engine/actionscript/as3/avm2_tables.h"
 #include "engine/actionscript/print/text_forms.h"
 #include "engine/document/document.h"
+#include "platform/sys/file_io.h"
 
 std::string MakeIndent(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), '\t'); }
 
@@ -469,9 +470,6 @@ int ExportAs3Script(CInputScript& doc, uint16_t id, int /*kind*/, const AbcTrait
   const std::string text = As3ScriptText(*model, *trait, &failure);
   if (failure != EngineFailure::kNone) return -2;
   const std::string path = doc.MakeOutputFileName("script", id, "txt");
-  FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) return -1;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !ok) return -1;
-  return 1;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return sys::WriteExportFile(path, bytes) ? 1 : -1;
 }

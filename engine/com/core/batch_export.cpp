@@ -10,6 +10,7 @@
 #include "engine/document/catalogue_facts.h"
 #include "engine/document/document.h"
 #include "engine/document/records/abc.h"
+#include "engine/document/records/display_list.h"
 #include "engine/document/records/media.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
@@ -19,6 +20,7 @@
 #include "engine/export/native_image.h"
 #include "engine/export/sound_export.h"
 #include "engine/export/swf_export.h"
+#include "engine/export/timeline_writer.h"
 
 namespace {
 
@@ -59,12 +61,23 @@ std::string FileOf(const std::string& root, const char* kindFolder, const std::s
   return root + "/" + kindFolder + "/" + stem + std::to_string(number) + "." + extension;
 }
 
-// Stores the path and runs the exporter, unless the run has written that file already or the path is refused.
+// A file of the run that could not be written: the export goes on with the other items and reports them at its end.
+void NotWritten(CExportRun* run, const std::string& path) {
+  if (run) run->NotWritten(path);
+}
+
+// Stores the path and runs the exporter, unless the run has written that file already; a path that cannot be
+// stored, or an exporter that could not write its file, is a file not written.
 template <typename Export>
 void WriteOnce(CInputScript& doc, const std::string& path, CExportRun* run, Export&& exporter) {
   if (path.empty() || (run && !run->FirstRequest(path))) return;
-  if (doc.SetOutputPath(path.c_str()) == 0) return;
-  exporter();
+  if (doc.SetOutputPath(path.c_str()) == 0 || exporter() == ExportStatus::WriteFailed) NotWritten(run, path);
+}
+
+// The same for a script writer, which reports by its own codes.
+void ScriptWritten(CExportRun* run, const std::string& path, int result) {
+  if (result == kScriptWritten && run) run->MarkWritten(path);
+  if (result == kScriptIoError) NotWritten(run, path);
 }
 
 void ExportScriptItem(CInputScript& doc, uint16_t code, uint32_t id, const std::string& root, const CConfig* config,
@@ -74,9 +87,9 @@ void ExportScriptItem(CInputScript& doc, uint16_t code, uint32_t id, const std::
     // The class script of a sprite goes after the sprite's own scripts, in the same file.
     const std::string path = FileOf(root, "actions", "sprite", id, ext);
     if (run && !run->FirstRequest("init:" + std::to_string(id))) return;
-    if (doc.SetOutputPath(path.c_str()) == 0) return;
+    if (doc.SetOutputPath(path.c_str()) == 0) return NotWritten(run, path);
     const bool append = run ? run->Wrote(path) : true;
-    if (ExportActions(doc, id, kClassScript, append ? "a" : "w") == kScriptWritten && run) run->MarkWritten(path);
+    ScriptWritten(run, path, ExportActions(doc, id, kClassScript, append ? "a" : "w"));
     return;
   }
   std::string path;
@@ -90,37 +103,38 @@ void ExportScriptItem(CInputScript& doc, uint16_t code, uint32_t id, const std::
   } else {
     path = FileOf(root, "actions", "action", id, ext);
   }
-  WriteOnce(doc, path, run, [&] {
-    if (ExportActionsOf(doc, id) == kScriptWritten && run) run->MarkWritten(path);
-  });
+  if (path.empty() || (run && !run->FirstRequest(path))) return;
+  if (doc.SetOutputPath(path.c_str()) == 0) return NotWritten(run, path);
+  ScriptWritten(run, path, ExportActionsOf(doc, id));
 }
 
 void ExportSoundItem(CInputScript& doc, uint16_t code, uint32_t id, const std::string& root, const CConfig* config,
                      CExportRun* run) {
-  const uint16_t owner = CodeOf(doc, id);
-  const bool stream = code == TagSoundStreamBlock || id == 0 || owner == TagDefineSprite;
+  // A stream sound comes as code 19 with its timeline's id (0 the main timeline, else a sprite), an event sound
+  // with the DefineSound's code and id (which may be 0).
+  const bool stream = code == TagSoundStreamBlock;
   if (CurrentFormat(config, ConfigSound) != ExportFormatSound) {
     const std::string path = FileOf(root, "sound", "sound", id, "swf");
-    WriteOnce(doc, path, run, [&] { ExportSoundSwf(doc, stream ? uint16_t{TagSoundStreamBlock} : code, id, path); });
+    WriteOnce(doc, path, run, [&] { return ExportSoundSwf(doc, code, id, path); });
     return;
   }
   if (stream) {
     const std::string ext = StreamSoundExtension(doc, id);
     if (ext.empty()) return;
-    WriteOnce(doc, FileOf(root, "sound", "soundstream", id, ext), run, [&] { ExportSoundNative(doc, id); });
+    WriteOnce(doc, FileOf(root, "sound", "soundstream", id, ext), run, [&] { return ExportSoundNative(doc, id); });
     return;
   }
   const auto* sound = dynamic_cast<const DefineSoundTag*>(Character(doc, id));
   if (!sound) return;
   WriteOnce(doc, FileOf(root, "sound", "sound", id, EventSoundExtension(*sound)), run,
-            [&] { ExportCharacter(doc, id); });
+            [&] { return ExportCharacter(doc, id); });
 }
 
 void ExportKindItem(CDocumentHandle& handle, int kind, uint16_t code, uint32_t id, const std::string& root,
                     const CConfig* config, CExportRun* run) {
   CInputScript& doc = *handle.Document();
   auto character = [&](const char* folder, const char* ext) {
-    WriteOnce(doc, FileOf(root, folder, folder, id, ext), run, [&] { ExportCharacter(doc, id); });
+    WriteOnce(doc, FileOf(root, folder, folder, id, ext), run, [&] { return ExportCharacter(doc, id); });
   };
   switch (kind) {
     case kImage: {
@@ -132,7 +146,7 @@ void ExportKindItem(CDocumentHandle& handle, int kind, uint16_t code, uint32_t i
         return;
       }
       const std::string path = FileOf(root, "image", "image", id, "swf");
-      WriteOnce(doc, path, run, [&] { ExportImageSwf(doc, id, path); });
+      WriteOnce(doc, path, run, [&] { return ExportImageSwf(doc, id, path); });
       return;
     }
     case kShape: {
@@ -145,7 +159,7 @@ void ExportKindItem(CDocumentHandle& handle, int kind, uint16_t code, uint32_t i
     case kSound: ExportSoundItem(doc, code, id, root, config, run); return;
     case kVideo:
       if (CurrentFormat(config, ConfigVideo) == ExportFormatFlv) {
-        WriteOnce(doc, FileOf(root, "video", "video", id, "flv"), run, [&] { ExportVideoFlv(doc, id); });
+        WriteOnce(doc, FileOf(root, "video", "video", id, "flv"), run, [&] { return ExportVideoFlv(doc, id); });
       } else {
         character("video", "swf");
       }
@@ -163,11 +177,11 @@ void ExportKindItem(CDocumentHandle& handle, int kind, uint16_t code, uint32_t i
     case kFrame:
       doc.SetExportType(kFrame, 0);
       WriteOnce(doc, FileOf(root, "frame", "frame", id, "swf"), run, [&] {
-        ExportFrame(doc, 0, id, run ? &run->MainFrames() : nullptr);
+        return ExportFrame(doc, 0, id, run ? &run->MainFrames() : nullptr);
       });
       return;
     case kOther:
-      WriteOnce(doc, FileOf(root, "other", "export assets", id, "swf"), run, [&] { ExportOtherSwf(doc, id); });
+      WriteOnce(doc, FileOf(root, "other", "export assets", id, "swf"), run, [&] { return ExportOtherSwf(doc, id); });
       return;
     case kAs3Script:
       ExportAs3ClassFile(&handle, id, (root + "/actions").c_str(), run);
@@ -198,9 +212,15 @@ void PostPercent(EngineStatus& status, uint8_t percent) {
   PostNotify(NotifyExportProgress, percent);
 }
 
-// The end of an export thread: 100 and export-running cleared, or after an abort request no 100, the request
-// cleared and export-running left for the closing member.
-void FinishExport(EngineStatus& status) {
+// The end of an export thread: error 23 when the run left a file out, then 100 and export-running cleared, or
+// after an abort request no 100, the request cleared and export-running left for the closing member.
+void FinishExport(EngineStatus& status, const CExportRun* run = nullptr) {
+  if (run && !run->Unwritten().empty()) {
+    DebugOutput(("export: " + std::to_string(run->Unwritten().size()) + " files could not be written, the first " +
+                 run->Unwritten().front() + "\n")
+                    .c_str());
+    PostNotify(NotifyError, ErrWriteFailed);
+  }
   if (status.bExportAbort.load()) {
     status.bExportAbort = 0;
     return;
@@ -235,7 +255,8 @@ class CWalkCalls {
         if (code == TagSoundStreamBlock) calls.push_back({TagSoundStreamBlock, 0});
         if (code == TagFrameLabel) calls.push_back({TagFrameLabel, ++m_nLabel});
         if (code == TagDoABC || code == TagDoABCOld) As3Calls(tag, calls);
-        if (id != 0) calls.push_back({code, id});
+        if (IsDefiningTag(code)) calls.push_back({code, id});  // id 0 is a character id like any other
+        SpriteStreamCall(tag, calls);
         OtherCall(tag, calls);
         return;
       case kImage:
@@ -250,6 +271,7 @@ class CWalkCalls {
       case kSound:
         if (code == TagDefineSound) calls.push_back({code, id});
         if (code == TagSoundStreamBlock) calls.push_back({TagSoundStreamBlock, 0});
+        SpriteStreamCall(tag, calls);
         return;
       case kVideo:
         if (code == TagDefineVideoStream) calls.push_back({code, id});
@@ -281,18 +303,28 @@ class CWalkCalls {
   }
 
  private:
-  // A button's or sprite's own scripts, and the scripts of the main timeline; a DoInitAction adds its sprite's
-  // class script.
+  // A button's or sprite's own scripts, and the scripts of the main timeline (its DoActions and the clip actions
+  // of its placements); a DoInitAction adds its sprite's class script.
   void ScriptCalls(const TagRecord& tag, std::vector<ItemCall>& calls) {
     const uint16_t code = tag.Code();
+    const auto* place = code == TagPlaceObject2 || code == TagPlaceObject3 ? dynamic_cast<const PlaceObject2Tag*>(&tag)
+                                                                            : nullptr;
     if (code == TagDefineButton || code == TagDefineButton2 || code == TagDefineSprite) {
       calls.push_back({TagDoAction, GetCharacterId(tag)});
-    } else if (code == TagDoAction) {
+    } else if (code == TagDoAction || (place && place->m_nHasClipActions)) {
       calls.push_back({TagDoAction, 0});
     } else if (code == TagDoInitAction) {
       uint16_t sprite = 0;
       ReadInitActionSprite(m_Doc, tag, sprite);
       calls.push_back({TagDoInitAction, sprite});
+    }
+  }
+
+  // The stream sound of a sprite's own timeline.
+  void SpriteStreamCall(const TagRecord& tag, std::vector<ItemCall>& calls) {
+    const uint16_t id = GetCharacterId(tag);
+    if (tag.Code() == TagDefineSprite && id != 0 && HasSoundStreamBlocks(m_Doc, id)) {
+      calls.push_back({TagSoundStreamBlock, id});
     }
   }
 
@@ -356,7 +388,6 @@ bool ExportItem(CDocumentHandle* handle, uint16_t code, uint32_t id, const std::
   if (!doc) return false;
   int kind = KindOfCode(code);
   if (kind == 0) {
-    if (id == 0) return false;
     kind = GetCharacterKind(*doc, id);
     if (kind < kImage || kind > kSprite) return true;  // an imported character or an empty slot
   }
@@ -376,7 +407,7 @@ void ExportAllThreadProc(std::unique_ptr<ExportThreadParams> params) {
   if (!WaitForDocument(handle)) return FinishExport(status);
   const std::string root = RootOf(params->strFolder);
   PostPercent(status, 0);
-  CExportRun run;
+  const std::shared_ptr<CExportRun> run = params->pRun ? params->pRun : std::make_shared<CExportRun>();
   std::vector<ItemCall> calls;
   size_t count = 0;
   std::unique_ptr<CWalkCalls> walk;
@@ -392,11 +423,11 @@ void ExportAllThreadProc(std::unique_ptr<ExportThreadParams> params) {
       if (!doc.m_vecTags[i]) continue;
       walk->Of(*doc.m_vecTags[i], calls);
     }
-    for (const ItemCall& call : calls) ExportItem(&handle, call.code, call.id, root, params->pConfig, &run);
+    for (const ItemCall& call : calls) ExportItem(&handle, call.code, call.id, root, params->pConfig, run.get());
     PostPercent(status, Percent(i, count, 98));
   }
   PostPercent(status, Percent(count, count, 99));
-  FinishExport(status);
+  FinishExport(status, run.get());
 }
 
 void ExportListThreadProc(std::unique_ptr<ExportBatchParams> params) {
@@ -413,15 +444,15 @@ void ExportListThreadProc(std::unique_ptr<ExportBatchParams> params) {
   if (!WaitForDocument(handle)) return FinishExport(status);
   PostPercent(status, 0);
   const std::string root = RootOf(params->strFolder);
-  CExportRun run;
+  const std::shared_ptr<CExportRun> run = params->pRun ? params->pRun : std::make_shared<CExportRun>();
   for (size_t i = 0; i < count; ++i) {
     uint16_t code = 0;
     {
       std::lock_guard lock(handle.DocLock());
       code = CodeOfQueued(*handle.Document(), params->vecIDs[i], params->vecKinds[i]);
     }
-    ExportItem(&handle, code, params->vecIDs[i], root, params->pConfig, &run);
+    ExportItem(&handle, code, params->vecIDs[i], root, params->pConfig, run.get());
     PostPercent(status, Percent(i, count, 99));
   }
-  FinishExport(status);
+  FinishExport(status, run.get());
 }

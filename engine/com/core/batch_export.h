@@ -26,6 +26,7 @@ struct ExportThreadParams {
   std::string strFolder;
   uint8_t nGroup = 0;
   const CConfig* pConfig = nullptr;  // null: every kind in its default (SWF) format
+  std::shared_ptr<CExportRun> pRun;  // the run to note the files in, for a caller that reads them after; may be null
 };
 
 // What ExportBatch hands to the export thread: the queued (id, kind) pairs.
@@ -35,18 +36,22 @@ struct ExportBatchParams {
   std::vector<uint8_t> vecKinds;  // as long as vecIDs
   std::string strFolder;
   const CConfig* pConfig = nullptr;
+  std::shared_ptr<CExportRun> pRun;
 };
 
 // Exports one item into the tree under `folder` (no trailing separator): by the tag code (1 a frame, 12 the
-// scripts of a timeline or button, 59 a DoInitAction's class script, 19 a stream sound, 43 a label, 56 an other
-// item, 82 an AS3 script item) or, for any other code, by the kind of character `id`. Within one `run` a file is
-// written once: an item whose file the run wrote already is skipped. False for a null handle, a handle without
-// document, code 0, or a character code with id 0; true otherwise, also when nothing was written.
+// scripts of a timeline or button, 59 a DoInitAction's class script, 19 the stream sound of timeline `id`, 43 a
+// label, 56 an other item, 82 an AS3 script item) or, for any other code, by the kind of character `id` (0
+// included). Within one `run` a file is written once: an item whose file the run wrote already is skipped, and a
+// file that could not be written is noted in the run. False for a null handle, a handle without document or code
+// 0; true otherwise, also when nothing was written.
 bool ExportItem(CDocumentHandle* handle, uint16_t code, uint32_t id, const std::string& folder,
                 const CConfig* config, CExportRun* run = nullptr);
 
 // The bodies of the export thread. The launcher has set export-running; they wait for a running parse, post
-// export progress 0, export their items, then post 100 and clear export-running. After an abort request they
+// export progress 0, export their items (an item whose file cannot be written is left out and the others go on),
+// post error 23 once when any file could not be written (the count and the first path go to DebugOutput), then
+// post 100 and clear export-running. After an abort request they
 // post no 100, clear the request and leave export-running set for the closing member to reset. A record without
 // document posts error 4.
 void ExportAllThreadProc(std::unique_ptr<ExportThreadParams> params);

@@ -22,7 +22,7 @@ bool RebuildFla(CDocumentHandle& handle, const FlaThreadParams& params, FlaRepor
     const std::string text = FlaCommandScript(handle.m_nPartScriptCount, FlaMovieName(handle));
     const std::string command = folder + "/rebuildcommand.jsfl";
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (sys::WriteFileAtomically(command, bytes)) return true;
+    if (sys::WriteExportFile(command, bytes)) return true;
     report.WriteFailed(command);
   } catch (const std::exception& failure) {
     report.Log(std::string("the rebuild failed: ") + failure.what());
@@ -50,7 +50,10 @@ void ExportFlaThreadProc(std::unique_ptr<FlaThreadParams> params) {
   status.nExportPercent = 0;
   PostNotify(NotifyExportProgress, 0);
   auto report = params->pReport ? params->pReport : std::make_shared<FlaReport>();
-  if (RebuildFla(*handle, *params, *report)) {
+  const bool rebuilt = RebuildFla(*handle, *params, *report);
+  // A file that could not be written is error 23, as in every export; a rebuild that could not go on is 22 too.
+  if (!report->m_Run.Unwritten().empty()) PostNotify(NotifyError, ErrWriteFailed);
+  if (rebuilt) {
     status.nExportPercent = 100;
     PostNotify(NotifyExportProgress, 100);
   } else {

@@ -51,7 +51,7 @@ bool ExtractSwfFromExe(const std::string& swfPath, const std::string& exePath) {
   const uint64_t length = tail[0] | tail[1] << 8 | tail[2] << 16 | uint64_t{tail[3]} << 24;
   // The movie must fit before the trailer (the same rule as the loader's and the file-kind test's).
   if (length <= 8 || length + 8 > in.Size()) return Fail(ErrNotSwf);
-  sys::CFileReplacement out(swfPath);
+  sys::CUserFileReplacement out(swfPath, length);
   if (!out.Opened() || !out.CopyFrom(in.Fd(), in.Size() - length - 8, length) || !out.Commit()) {
     return Fail(ErrWriteFailed);
   }
@@ -71,7 +71,7 @@ bool BuildProjectorExeWith(const std::string& exePath, const std::string& swfPat
   if (in.Size() > UINT32_MAX) return Fail(ErrWriteFailed);  // its length would not fit the trailer
   const std::vector<uint8_t> trailer = ProjectorTrailer(static_cast<uint32_t>(in.Size()));
   // The input is read through its own descriptor while the output goes to a new file: in = out is safe.
-  sys::CFileReplacement out(exePath);
+  sys::CUserFileReplacement out(exePath, stub.size() + in.Size() + trailer.size());
   if (!out.Write(stub.data(), stub.size()) || !out.CopyFrom(in.Fd(), 0, in.Size()) ||
       !out.Write(trailer.data(), trailer.size()) || !out.Commit()) {
     return Fail(ErrWriteFailed);

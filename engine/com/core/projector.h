@@ -2,11 +2,11 @@
 // U32. Readers take the length from the last four bytes and the movie from (file size - length - 8); the marker
 // is not tested.
 //
-// Both conversions write their output through a unique temporary file in the output's folder, renamed over the
-// output only when every write succeeded, so a failure leaves an existing output as it was and the input may be
-// the output. They post the error of a failure themselves: 13 when a path cannot be used or the folder of the
-// input or the output does not exist, 17 when a projector has no trailer whose movie fits before it, 23 when a
-// file cannot be read or written (the stub among them).
+// Both conversions write their output as the replacement of the user's movie (platform/sys/file_io.h): room
+// reserved first, the output replaced only when every write succeeded, so a failure leaves an existing output as
+// it was and the input may be the output. They post the error of a failure themselves: 13 when a path cannot be
+// used or the folder of the input or the output does not exist, 17 when a projector has no trailer whose movie fits
+// before it, 23 when a file cannot be read or written (the stub among them; an output the user may not write).
 #pragma once
 
 #include <cstdint>

@@ -36,23 +36,6 @@ bool BuildDocumentSwf(CDocumentHandle& handle, std::vector<uint8_t>& bytes, bool
   return true;
 }
 
-// Writes the parts one after the other as the new contents of `path`.
-bool ReplaceFile(const std::string& path, std::initializer_list<const std::vector<uint8_t>*> parts) {
-  sys::CFileReplacement out(path);
-  if (out.Opened()) {
-    for (const std::vector<uint8_t>* part : parts) {
-      if (!out.Write(part->data(), part->size())) return false;
-    }
-    return out.Commit();
-  }
-  // A folder that takes no new file, holding a file that may be written: write the file itself.
-  if (!sys::OnlyFileIsWritable(path)) return false;
-  std::vector<uint8_t> whole;
-  for (const std::vector<uint8_t>* part : parts) whole.insert(whole.end(), part->begin(), part->end());
-  std::string keptCopy;
-  return sys::OverwriteFileInPlace(path, whole, keptCopy);
-}
-
 // Writes the record's target. 0 when it was written, else the error to post.
 uint32_t Save(const SaveThreadParams& params) {
   CDocumentHandle* handle = params.pDocument;
@@ -63,12 +46,12 @@ uint32_t Save(const SaveThreadParams& params) {
 
   std::vector<uint8_t> movie;
   if (!BuildDocumentSwf(*handle, movie, params.bClearModified != 0)) return ErrWriteFailed;
-  if (!params.bIsExe) return ReplaceFile(target, {&movie}) ? 0u : uint32_t{ErrWriteFailed};
+  if (!params.bIsExe) return sys::ReplaceUserFile(target, {movie}) ? 0u : uint32_t{ErrWriteFailed};
 
   std::vector<uint8_t> stub;
   if (!ReadProjectorStub(ProjectorStubPath(), stub) || movie.size() > UINT32_MAX) return ErrWriteFailed;
   const std::vector<uint8_t> trailer = ProjectorTrailer(static_cast<uint32_t>(movie.size()));
-  return ReplaceFile(target, {&stub, &movie, &trailer}) ? 0u : uint32_t{ErrWriteFailed};
+  return sys::ReplaceUserFile(target, {stub, movie, trailer}) ? 0u : uint32_t{ErrWriteFailed};
 }
 
 }  // namespace
@@ -76,7 +59,7 @@ uint32_t Save(const SaveThreadParams& params) {
 bool SaveDocumentSwf(CDocumentHandle* handle, const std::string& path) {
   if (!handle || !IsUsablePath(path)) return false;
   std::vector<uint8_t> movie;
-  return BuildDocumentSwf(*handle, movie) && ReplaceFile(path, {&movie});
+  return BuildDocumentSwf(*handle, movie) && sys::ReplaceUserFile(path, {movie});
 }
 
 bool SaveAsThreadProc(std::unique_ptr<SaveThreadParams> params) {

@@ -28,13 +28,13 @@ struct SaveThreadParams {
 bool SaveDocumentSwf(CDocumentHandle* handle, const std::string& path);
 
 // The body of the save thread: waits until a running parse has ended, then writes the document (as a projector
-// when the record asks) through a unique temporary file in the target's folder, renamed over the target with its
-// mode bits only when every write succeeded. When that folder takes no new file but the target itself may be
-// written, the target is written in place, with a copy kept in ${TMPDIR:-/tmp} should that fail. True when the
-// target was written (the modified flag is then cleared when the record asks). A failure leaves the target as it
-// was, leaves no temporary file in its folder, keeps the modified flag and posts error 13 (a target path that
-// cannot be used or whose folder does not exist) or 23 (anything else: no parsed document, no stub, a failed
-// write).
+// when the record asks) as the replacement of the user's movie (platform/sys/file_io.h): room for the new file is
+// reserved first, and the target is replaced only once every byte is written and synced; in a folder that takes no
+// new file a target the user may write is written in place and its original bytes written back should that fail.
+// True when the target was written (the modified flag is then cleared when the record asks). A failure leaves the
+// target as it was, leaves no temporary file, keeps the modified flag and posts error 13 (a target path that
+// cannot be used or whose folder does not exist) or 23 (anything else: no parsed document, no stub, no room, a
+// target the user may not write, a failed write).
 bool SaveAsThreadProc(std::unique_ptr<SaveThreadParams> params);
 
 // Starts SaveAsThreadProc with the record on `thread`, after waiting for a save that still runs on it. When the

@@ -18,6 +18,7 @@
 #include "engine/export/document_handle.h"
 #include "platform/com/registry.h"
 #include "platform/imaging/image.h"
+#include "platform/sys/file_io.h"
 
 namespace {
 
@@ -255,10 +256,11 @@ HRESULT CFlashMain::OpenFileFromSWF(BSTR strFilePath) { return OpenFile(strFileP
 HRESULT CFlashMain::OpenFileFromEXE(BSTR strFilePath) { return OpenFile(strFilePath, OpenExe); }
 
 HRESULT CFlashMain::OpenFile(BSTR strFilePath, int openKind) {
-  std::string path;
-  if (!PathFromBstr(strFilePath, path)) return ReportError(ErrFolderMissing);
+  // The open movie is closed first: a failed open leaves no movie open, so nothing later works on the old one.
   CloseFile();
   m_pCachedInfo.reset();
+  std::string path;
+  if (!PathFromBstr(strFilePath, path)) return ReportError(ErrFolderMissing);
   try {
     m_pDocumentHandle = CreateDocumentHandle(path.c_str(), openKind, m_pStatus);  // the file is not read yet
   } catch (const std::bad_alloc&) {
@@ -299,6 +301,8 @@ HRESULT CFlashMain::ParseSWF() {
 }
 
 HRESULT CFlashMain::StartSave(std::string path, BYTE bLevel, bool isExe, bool clearModified) {
+  // A target the user may not write is refused here, untouched; the thread refuses it too should that change.
+  if (!sys::MayReplaceUserFile(path)) return ReportError(ErrWriteFailed);
   auto params = std::make_unique<SaveThreadParams>();
   params->pDocument = m_pDocumentHandle;
   params->strTargetPath = std::move(path);

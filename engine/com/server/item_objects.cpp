@@ -387,7 +387,7 @@ HRESULT CFlashScriptObject::ExportAS(BSTR strFilePath) {
   const HRESULT hr = MakeText();
   if (hr != S_OK) return hr;  // no text: no file
   const std::string& text = *Item().m_pszText;
-  const bool written = sys::WriteFileAtomically(
+  const bool written = sys::WriteExportFile(
       path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   return written ? S_OK : S_FALSE;
 }
