@@ -245,7 +245,8 @@ std::set<std::string> CatalogueFiles(const CInputScript& doc) {
 // export refuses it.
 bool HoldsNoPicture(CInputScript& doc, uint32_t id, const std::string& scratch) {
   doc.SetOutputPath((scratch + "/image" + std::to_string(id)).c_str());
-  return ExportCharacter(doc, id) == ExportStatus::NotExportable;
+  const ExportStatus status = ExportCharacter(doc, id);
+  return status == ExportStatus::NotExportable || status == ExportStatus::NothingToWrite;
 }
 
 // What the catalogue lists and export-all did not write, and the character files it wrote that the catalogue does

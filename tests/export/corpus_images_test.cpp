@@ -33,6 +33,11 @@ constexpr size_t kStride = 2;  // every other movie (every sixth under the sanit
 
 uint32_t U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
+// A bitmap the native export refuses: one it cannot make, or one whose data holds no row.
+bool Refused(ExportStatus status) {
+  return status == ExportStatus::NotExportable || status == ExportStatus::NothingToWrite;
+}
+
 // Inflates as much of the data as inflates, up to `limit` bytes.
 Bytes InflateSome(const uint8_t* data, size_t length, size_t limit) {
   Bytes out(limit);
@@ -143,7 +148,7 @@ TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
         const uint64_t pixelBytes = uint64_t{lossless->m_nWidth} * lossless->m_nHeight * 4;
         if (pixelBytes > kMaxDibImageSize) {  // more than the engine holds (a movie made to crash players)
           doc.SetOutputPath((folder.Path() + stem + ".png").c_str());
-          EXPECT_EQ(ExportLosslessImage(doc, *lossless, "png"), ExportStatus::NotExportable) << what;
+          EXPECT_TRUE(Refused(ExportLosslessImage(doc, *lossless, "png"))) << what;
           EXPECT_FALSE(std::filesystem::exists(folder.Path() + stem + ".png")) << what;
           continue;
         }
@@ -153,7 +158,7 @@ TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
           doc.SetOutputPath((folder.Path() + name).c_str());
           const ExportStatus status = ExportLosslessImage(doc, *lossless, extension);
           if (lossless->m_nFormat < 3 || lossless->m_nFormat > 5 || lossless->m_nWidth == 0 || lossless->m_nHeight == 0) {
-            EXPECT_EQ(status, ExportStatus::NotExportable) << what;
+            EXPECT_TRUE(Refused(status)) << what;
             continue;
           }
           ASSERT_EQ(status, ExportStatus::Written) << what;
