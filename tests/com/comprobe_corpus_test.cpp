@@ -18,7 +18,7 @@ using namespace testing_support;
 using namespace dump_compare;
 
 constexpr int kShards = 16;  // a shard stays well inside the test timeout under the sanitizers on a loaded machine
-constexpr size_t kStride = 2;  // every other movie (every sixth under the sanitizers)
+constexpr size_t kStride = 2;  // every other movie (every eighth under the sanitizers)
 
 struct ProbeOutput {
   std::vector<int> parse;  // parse progress values, in order

@@ -316,7 +316,7 @@ TEST_F(ItemMembers, ExportMembersWriteWhatSwfprobeExportWrites) {
 
 // The lean form of the check above over a fixed sample of the corpus, in shards.
 constexpr int kShards = 4;
-constexpr size_t kStride = 12;  // every twelfth movie (every 36th under the sanitizers)
+constexpr size_t kStride = 12;  // every twelfth movie (every 48th under the sanitizers)
 
 class ItemMembersCorpus : public ::testing::TestWithParam<int> {
  protected:

@@ -64,7 +64,7 @@ std::string CheckMovie(const CorpusMovie& movie) {
 class Corpus : public ::testing::TestWithParam<int> {};
 
 TEST_P(Corpus, LoadsAndSavesEveryMovie) {
-  const std::vector<CorpusMovie> movies = CorpusSample(1);  // every third under the sanitizers
+  const std::vector<CorpusMovie> movies = CorpusSample(1);  // every fourth under the sanitizers
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   int checked = 0;
   int failed = 0;

@@ -87,7 +87,7 @@ std::string CheckMorph(uint16_t code, const Span& original, const Span& saved) {
 }
 
 TEST(FontMorphOffsets, FontTablesAndMorphOffsetsPointAtTheirBytes) {
-  const std::vector<CorpusMovie> movies = CorpusSample(1);  // every third under the sanitizers
+  const std::vector<CorpusMovie> movies = CorpusSample(1);  // every fourth under the sanitizers
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   int checked = 0;
   for (const CorpusMovie& movie : movies) {

@@ -116,7 +116,7 @@ std::string CheckClipActions(const Bytes& file, size_t body, size_t length, uint
 }
 
 TEST(SavedOffsets, PointAtTheRightBytesInSavedCorpusMovies) {
-  const std::vector<CorpusMovie> movies = CorpusSample(1);  // every third under the sanitizers
+  const std::vector<CorpusMovie> movies = CorpusSample(1);  // every fourth under the sanitizers
   if (movies.empty()) GTEST_SKIP() << "no corpus";
   int checked = 0;
   for (const CorpusMovie& movie : movies) {

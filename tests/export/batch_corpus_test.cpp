@@ -43,7 +43,7 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 constexpr int kShards = 8;
-constexpr size_t kStride = 3;  // every third movie (every ninth under the sanitizers)
+constexpr size_t kStride = 3;  // every third movie (every twelfth under the sanitizers)
 
 #if defined(TARNWICK_SANITIZED)
 // The files are the same in every build: the sanitizer build checks the tree and leaves the readers to the other.

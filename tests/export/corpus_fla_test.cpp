@@ -30,7 +30,7 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 constexpr int kShards = 8;
-constexpr size_t kStride = 3;  // every third movie (every ninth under the sanitizers)
+constexpr size_t kStride = 3;  // every third movie (every twelfth under the sanitizers)
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -29,7 +29,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 4;
-constexpr size_t kStride = 2;  // every other movie (every sixth under the sanitizers)
+constexpr size_t kStride = 2;  // every other movie (every eighth under the sanitizers)
 
 uint32_t U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 

@@ -19,7 +19,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 4;
-constexpr size_t kStride = 2;  // every other movie (every sixth under the sanitizers)
+constexpr size_t kStride = 2;  // every other movie (every eighth under the sanitizers)
 
 // The sample frames ADPCM data holds: after the 2-bit code width, blocks of a 22-bit header a channel and up to
 // 4095 codes a channel.

@@ -20,7 +20,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 4;
-constexpr size_t kStride = 2;  // every other movie (every sixth under the sanitizers)
+constexpr size_t kStride = 2;  // every other movie (every eighth under the sanitizers)
 
 std::string Lister() {
   const std::string here = __FILE__;

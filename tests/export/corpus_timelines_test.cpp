@@ -29,7 +29,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 6;
-constexpr size_t kStride = 3;  // every third movie (every ninth under the sanitizers)
+constexpr size_t kStride = 3;  // every third movie (every twelfth under the sanitizers)
 
 std::string Lister() {
   const std::string here = __FILE__;

@@ -41,7 +41,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 6;
-constexpr size_t kStride = 4;  // every fourth movie (every twelfth under the sanitizers)
+constexpr size_t kStride = 4;  // every fourth movie (every 16th under the sanitizers)
 constexpr size_t kMaxShapes = 24;  // a movie
 constexpr size_t kMaxFrames = 6;
 

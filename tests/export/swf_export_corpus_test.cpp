@@ -35,7 +35,7 @@ namespace {
 using namespace testing_support;
 
 constexpr int kShards = 8;
-constexpr size_t kStride = 4;  // every fourth movie (every twelfth under the sanitizers)
+constexpr size_t kStride = 4;  // every fourth movie (every 16th under the sanitizers)
 
 uint16_t U16(std::span<const uint8_t> data, size_t at) {
   return at + 1 < data.size() ? static_cast<uint16_t>(data[at] | (data[at + 1] << 8)) : 0;

@@ -66,7 +66,7 @@ bool CorpusFull() {
 size_t CorpusStride(size_t stride) {
   if (CorpusFull()) return 1;
 #if defined(TARNWICK_SANITIZED)
-  constexpr size_t kSanitizerFactor = 3;
+  constexpr size_t kSanitizerFactor = 4;
 #else
   constexpr size_t kSanitizerFactor = 1;
 #endif

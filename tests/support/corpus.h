@@ -23,7 +23,7 @@ struct CorpusMovie {
 std::string CorpusDir();
 // Every movie of the manifest; empty when the corpus is not there.
 const std::vector<CorpusMovie>& CorpusMovies();
-// Loads every movie of the manifest that loads (every third in a sanitizer build) and hands it to `check`. Returns
+// Loads every movie of the manifest that loads (every fourth in a sanitizer build) and hands it to `check`. Returns
 // how many loaded.
 size_t ForEachLoadedMovie(const std::function<void(const CorpusMovie&, CInputScript&)>& check);
 
