@@ -87,9 +87,10 @@ TEST_P(CorpusTexts, FilesHoldTheTexts) {
     }
     files[name] = {what, bytes};
   }
+  // (a sample without static texts leaves the pattern unmatched)
   const ToolResult converted = RunTool("cd " + Quoted(folder.Path()) +
-                                       " && for f in *_static*.txt; do iconv -f UTF-16 -t UTF-8 \"$f\" > \"$f.utf8\" "
-                                       "|| echo \"$f\"; done");
+                                       " && for f in *_static*.txt; do [ -e \"$f\" ] || continue; "
+                                       "iconv -f UTF-16 -t UTF-8 \"$f\" > \"$f.utf8\" || echo \"$f\"; done");
   EXPECT_EQ(converted.out, "") << "iconv refused these";
   for (const auto& [name, entry] : files) {
     const bool edit = name.find("_edit") != std::string::npos;
