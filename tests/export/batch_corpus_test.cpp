@@ -31,6 +31,7 @@
 #include "platform/sys/paths.h"
 #include "tests/actionscript/as3_fixture.h"
 #include "tests/com/comprobe_sweep.h"
+#include "tests/export/export_fixtures.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/program_run.h"
@@ -245,8 +246,7 @@ std::set<std::string> CatalogueFiles(const CInputScript& doc) {
 // export refuses it.
 bool HoldsNoPicture(CInputScript& doc, uint32_t id, const std::string& scratch) {
   doc.SetOutputPath((scratch + "/image" + std::to_string(id)).c_str());
-  const ExportStatus status = ExportCharacter(doc, id);
-  return status == ExportStatus::NotExportable || status == ExportStatus::NothingToWrite;
+  return export_fixtures::RefusesPicture(ExportCharacter(doc, id));
 }
 
 // What the catalogue lists and export-all did not write, and the character files it wrote that the catalogue does

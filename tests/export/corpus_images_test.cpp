@@ -20,6 +20,7 @@
 #include "engine/export/dib_image.h"
 #include "engine/export/native_image.h"
 #include "platform/imaging/image.h"
+#include "tests/export/export_fixtures.h"
 #include "tests/support/corpus.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/tools.h"
@@ -32,11 +33,6 @@ constexpr int kShards = 4;
 constexpr size_t kStride = 2;  // every other movie (every eighth under the sanitizers)
 
 uint32_t U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
-// A bitmap the native export refuses: one it cannot make, or one whose data holds no row.
-bool Refused(ExportStatus status) {
-  return status == ExportStatus::NotExportable || status == ExportStatus::NothingToWrite;
-}
 
 // Inflates as much of the data as inflates, up to `limit` bytes.
 Bytes InflateSome(const uint8_t* data, size_t length, size_t limit) {
@@ -148,7 +144,7 @@ TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
         const uint64_t pixelBytes = uint64_t{lossless->m_nWidth} * lossless->m_nHeight * 4;
         if (pixelBytes > kMaxDibImageSize) {  // more than the engine holds (a movie made to crash players)
           doc.SetOutputPath((folder.Path() + stem + ".png").c_str());
-          EXPECT_TRUE(Refused(ExportLosslessImage(doc, *lossless, "png"))) << what;
+          EXPECT_TRUE(export_fixtures::RefusesPicture(ExportLosslessImage(doc, *lossless, "png"))) << what;
           EXPECT_FALSE(std::filesystem::exists(folder.Path() + stem + ".png")) << what;
           continue;
         }
@@ -158,7 +154,7 @@ TEST_P(CorpusImages, ExportedFilesPassTheirCheckers) {
           doc.SetOutputPath((folder.Path() + name).c_str());
           const ExportStatus status = ExportLosslessImage(doc, *lossless, extension);
           if (lossless->m_nFormat < 3 || lossless->m_nFormat > 5 || lossless->m_nWidth == 0 || lossless->m_nHeight == 0) {
-            EXPECT_TRUE(Refused(status)) << what;
+            EXPECT_TRUE(export_fixtures::RefusesPicture(status)) << what;
             continue;
           }
           ASSERT_EQ(status, ExportStatus::Written) << what;

@@ -9,6 +9,7 @@
 
 #include "engine/document/document.h"
 #include "engine/document/records/tag_record.h"
+#include "engine/export/export_status.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/shape_builder.h"
 
@@ -19,6 +20,11 @@ namespace export_fixtures {
 using testing_support::Bytes;
 
 using testing_support::Encoded;
+
+// A bitmap the native export refuses: one it cannot make, or one whose data holds no row.
+inline bool RefusesPicture(ExportStatus status) {
+  return status == ExportStatus::NotExportable || status == ExportStatus::NothingToWrite;
+}
 
 Bytes ShowFrame();
 Bytes End();
