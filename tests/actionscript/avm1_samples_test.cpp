@@ -27,8 +27,8 @@ std::string ReadText(const fs::path& path) {
 
 // The sample's name for an action: the mnemonic with a capital first letter.
 std::string SampleName(uint8_t code) {
-  if (code == 0x83) return "GetUrl";
-  if (code == 0x9A) return "GetUrl2";
+  if (code == Avm1Code(Avm1Op::GetUrl)) return "GetUrl";
+  if (code == Avm1Code(Avm1Op::GetUrl2)) return "GetUrl2";
   std::string name = GetActionName(code);
   name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   return name;
@@ -118,31 +118,31 @@ class CSampleCheck {
     const json_lite::Value& flow = block["flow"];
     const std::string type = flow["type"].text;
     const CAction* last = i < actions.size() ? &actions[i] : nullptr;
-    auto expect = [&](uint8_t code) {
-      if (!last || last->m_nCode != code) Fail(label + ": " + type + " flow without its action");
+    auto expect = [&](Avm1Op op) {
+      if (!last || last->Op() != op) Fail(label + ": " + type + " flow without its action");
     };
     if (type == "If") {
-      expect(0x9D);
+      expect(Avm1Op::If);
       // a null target is a branch out of the enclosing function body, resolved or not within the whole list
       if (!flow["true_target"].IsNull()) {
         if (last && m_program.TargetOffset(*last) != LabelOffset(flow["true_target"].text)) Fail(label + ": If target differs");
         if (last && last->m_nTarget < 0) Fail(label + ": If target not resolved");
       }
     } else if (type == "Return") {
-      expect(0x3E);
+      expect(Avm1Op::Return);
     } else if (type == "Throw") {
-      expect(0x2A);
+      expect(Avm1Op::Throw);
     } else if (type == "Try") {
-      expect(0x8F);
+      expect(Avm1Op::Try);
       Blocks(flow["try"]);
       if (flow.Has("catch") && !flow["catch"].IsNull()) Blocks(flow["catch"]["body"]);
       if (flow.Has("finally") && !flow["finally"].IsNull()) Blocks(flow["finally"]);
     } else if (type == "With") {
-      expect(0x94);
+      expect(Avm1Op::With);
       Blocks(flow["body"]);
     } else if (type == "Simple" && !flow["next"].IsNull()) {
       const uint32_t next = LabelOffset(flow["next"].text);
-      if (last && last->m_nCode == 0x99 && last->m_nOffset != next) {
+      if (last && last->Op() == Avm1Op::Jump && last->m_nOffset != next) {
         if (m_program.TargetOffset(*last) != next || last->m_nTarget < 0) Fail(label + ": Jump target differs");
       } else if ((last ? last->m_nOffset : m_program.m_nEndOffset) != next) {
         Fail(label + ": falls through to another offset than listed");

@@ -57,8 +57,8 @@ namespace {
 // Byte sizes of the blocks an action carries, in order; empty for an action without blocks.
 std::vector<uint32_t> BlockSizes(const CActionProgram& program, const CAction& action) {
   CActionReader in(program.Data(action));
-  switch (action.m_nCode) {
-    case 0x9B: {  // DefineFunction: name, params, code size
+  switch (action.Op()) {
+    case Avm1Op::DefineFunction: {  // name, params, code size
       in.String();
       const uint16_t count = in.U16();
       for (uint32_t i = 0; i < count && !in.Overrun(); ++i) in.String();
@@ -66,7 +66,7 @@ std::vector<uint32_t> BlockSizes(const CActionProgram& program, const CAction& a
       if (in.Overrun()) return {};
       return {size};
     }
-    case 0x8E: {  // DefineFunction2
+    case Avm1Op::DefineFunction2: {
       in.String();
       const uint16_t count = in.U16();
       in.U8();
@@ -79,12 +79,12 @@ std::vector<uint32_t> BlockSizes(const CActionProgram& program, const CAction& a
       if (in.Overrun()) return {};
       return {size};
     }
-    case 0x94: {  // With
+    case Avm1Op::With: {
       const uint16_t size = in.U16();
       if (in.Overrun()) return {};
       return {size};
     }
-    case 0x8F: {  // Try
+    case Avm1Op::Try: {
       // The player takes the catch and finally sizes only when their flags are set: the bytes of a block whose
       // flag is clear are the code that follows (a finally block starts right after the try block then).
       const uint8_t flags = in.U8();
@@ -116,13 +116,13 @@ std::pair<size_t, bool> WalkActions(std::span<const uint8_t> bytes, Visit&& visi
     const uint8_t code = bytes[pos];
     if (code == 0) break;
     size_t length = 0;
-    if (code >= 0x80) {
+    if (ActionHasData(code)) {
       if (pos + 3 > n) return {pos, true};
       length = bytes[pos + 1] | (bytes[pos + 2] << 8);
       if (pos + 3 + length > n) return {pos, true};
     }
     visit(pos, code, length);
-    pos += code >= 0x80 ? 3 + length : 1;
+    pos += ActionHasData(code) ? 3 + length : 1;
   }
   return {pos, false};
 }
@@ -161,7 +161,7 @@ CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
   for (uint32_t i = 0; i < count; ++i) {
     CAction& action = actions[i];
     const int64_t next = static_cast<int64_t>(action.m_nOffset) + action.Size();
-    if (action.m_nCode == 0x99 || action.m_nCode == 0x9D) {
+    if (action.Op() == Avm1Op::Jump || action.Op() == Avm1Op::If) {
       CActionReader in(program.Data(action));
       const int16_t delta = in.S16();
       const int64_t target = next + delta;
@@ -169,9 +169,9 @@ CActionProgram DecodeActions(std::span<const uint8_t> bytes) {
       action.m_nTarget = index < 0 ? kBadTarget : static_cast<int32_t>(index);
       continue;
     }
-    if (action.m_nCode == 0x8A || action.m_nCode == 0x8D) {  // WaitForFrame: a count of actions
+    if (action.Op() == Avm1Op::WaitForFrame || action.Op() == Avm1Op::WaitForFrame2) {  // a count of actions
       CActionReader in(program.Data(action));
-      if (action.m_nCode == 0x8A) in.U16();
+      if (action.Op() == Avm1Op::WaitForFrame) in.U16();
       const uint32_t skip = in.U8();
       action.m_nBlockStart = static_cast<uint32_t>(program.m_vecBlockEnds.size());
       program.m_vecBlockEnds.push_back(std::min<uint32_t>(i + 1 + skip, count));
@@ -204,7 +204,7 @@ std::vector<uint8_t> ActionListBytes(const ActionList& list) {
   bytes.reserve(list.m_nSize);
   for (const ActionRecord& record : list.m_vecActions) {
     bytes.push_back(record.m_nActionCode);
-    if (record.m_nActionCode >= 0x80) {
+    if (ActionHasData(record.m_nActionCode)) {
       const size_t length = record.m_vecData.size();
       bytes.push_back(static_cast<uint8_t>(length & 0xFF));
       bytes.push_back(static_cast<uint8_t>(length >> 8));
@@ -224,111 +224,9 @@ CActionProgram DecodeActionList(const ActionList& list) {
 }
 
 std::string GetActionName(uint8_t code) {
-  switch (code) {
-    case 0x00: return "end";
-    case 0x04: return "nextFrame";
-    case 0x05: return "prevFrame";
-    case 0x06: return "play";
-    case 0x07: return "stop";
-    case 0x08: return "toggleQuality";
-    case 0x09: return "stopSounds";
-    case 0x0A: return "add";
-    case 0x0B: return "subtract";
-    case 0x0C: return "multiply";
-    case 0x0D: return "divide";
-    case 0x0E: return "equals";
-    case 0x0F: return "less";
-    case 0x10: return "and";
-    case 0x11: return "or";
-    case 0x12: return "not";
-    case 0x13: return "stringEquals";
-    case 0x14: return "stringLength";
-    case 0x15: return "stringExtract";
-    case 0x17: return "pop";
-    case 0x18: return "toInteger";
-    case 0x1C: return "getVariable";
-    case 0x1D: return "setVariable";
-    case 0x20: return "setTarget2";
-    case 0x21: return "stringAdd";
-    case 0x22: return "getProperty";
-    case 0x23: return "setProperty";
-    case 0x24: return "cloneSprite";
-    case 0x25: return "removeSprite";
-    case 0x26: return "trace";
-    case 0x27: return "startDrag";
-    case 0x28: return "stopDrag";
-    case 0x29: return "stringLess";
-    case 0x2A: return "throw";
-    case 0x2B: return "caseOp";
-    case 0x2C: return "implementsOp";
-    case 0x30: return "random";
-    case 0x31: return "mbStringLength";
-    case 0x32: return "CHARToASCII";
-    case 0x33: return "ASCIIToCHAR";
-    case 0x34: return "getTimer";
-    case 0x35: return "mbStringExtract";
-    case 0x36: return "MBCHARToASCII";
-    case 0x37: return "MBASCIIToCHAR";
-    case 0x3A: return "delete";
-    case 0x3B: return "delete2";
-    case 0x3C: return "defineLocal";
-    case 0x3D: return "callFunction";
-    case 0x3E: return "return";
-    case 0x3F: return "modulo";
-    case 0x40: return "newObject";
-    case 0x41: return "defineLocal2";
-    case 0x42: return "initArray";
-    case 0x43: return "initObject";
-    case 0x44: return "typeOf";
-    case 0x45: return "targetPath";
-    case 0x46: return "enumerate";
-    case 0x47: return "add2";
-    case 0x48: return "less2";
-    case 0x49: return "equals2";
-    case 0x4A: return "toNumber";
-    case 0x4B: return "toString";
-    case 0x4C: return "pushDuplicate";
-    case 0x4D: return "stackSwap";
-    case 0x4E: return "getMember";
-    case 0x4F: return "setMember";
-    case 0x50: return "increment";
-    case 0x51: return "decrement";
-    case 0x52: return "callMethod";
-    case 0x53: return "newMethod";
-    case 0x54: return "instanceOf";
-    case 0x55: return "enumerate2";
-    case 0x60: return "bitAnd";
-    case 0x61: return "bitOr";
-    case 0x62: return "bitXor";
-    case 0x63: return "bitLShift";
-    case 0x64: return "bitRShift";
-    case 0x65: return "bitURShift";
-    case 0x66: return "strictEquals";
-    case 0x67: return "greater";
-    case 0x68: return "stringGreater";
-    case 0x69: return "extends";
-    case 0x81: return "gotoFrame";
-    case 0x83: return "getURL";
-    case 0x87: return "storeRegister";
-    case 0x88: return "constantPool";
-    case 0x8A: return "waitForFrame";
-    case 0x8B: return "setTarget";
-    case 0x8C: return "gotoLabel";
-    case 0x8D: return "waitForFrame2";
-    case 0x8E: return "defineFunction2";
-    case 0x8F: return "try";
-    case 0x94: return "with";
-    case 0x96: return "push";
-    case 0x99: return "jump";
-    case 0x9A: return "getURL2";
-    case 0x9B: return "defineFunction";
-    case 0x9D: return "if";
-    case 0x9E: return "call";
-    case 0x9F: return "gotoFrame2";
-    default: {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "0x%02X", code);
-      return buffer;
-    }
-  }
+  const std::string_view name = Avm1Info(code).name;
+  if (!name.empty()) return std::string(name);
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "0x%02X", code);
+  return buffer;
 }

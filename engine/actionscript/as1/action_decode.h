@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-struct ActionList;
+#include "engine/actionscript/as1/action_table.h"
+#include "engine/document/records/actions.h"
 
 inline constexpr int32_t kNoTarget = -1;
 inline constexpr int32_t kBadTarget = -2;  // a branch into the middle of an action or outside the list
@@ -21,7 +22,7 @@ struct CAction {
   int32_t m_nTarget = kNoTarget;
   // Actions carrying blocks: where their block ends start in CActionProgram::m_vecBlockEnds.
   uint32_t m_nBlockStart = 0;
-  uint16_t m_nLength = 0;  // bytes of data after the length field (codes 0x80 and above)
+  uint16_t m_nLength = 0;  // bytes of data after the length field (actions that carry data)
   uint8_t m_nCode = 0;
   // Blocks carried by the action, as consecutive action-index ranges starting right after it: one for
   // DefineFunction, DefineFunction2, With and WaitForFrame, three (try, catch, finally) for Try. None when the
@@ -29,8 +30,9 @@ struct CAction {
   uint8_t m_nBlocks : 2 = 0;
   uint8_t m_bBadBlock : 1 = 0;
 
-  // Bytes of the whole action: 1, or 3 + length for codes 0x80 and above.
-  uint32_t Size() const { return m_nCode >= 0x80 ? 3u + m_nLength : 1u; }
+  Avm1Op Op() const { return static_cast<Avm1Op>(m_nCode); }
+  // Bytes of the whole action: 1, or 3 + length for an action that carries data.
+  uint32_t Size() const { return ActionHasData(m_nCode) ? 3u + m_nLength : 1u; }
 };
 
 struct CActionProgram {
@@ -61,7 +63,7 @@ CActionProgram DecodeActionList(const ActionList& list);
 // The bytes of a list record as they stand in the file (the end byte included when the list had one).
 std::vector<uint8_t> ActionListBytes(const ActionList& list);
 
-// The mnemonic of an action code; "0x%02X" for codes without one.
+// The mnemonic of an action code (its row in the action table); "0x%02X" for codes without one.
 std::string GetActionName(uint8_t code);
 
 // One item of a Push action, as the SWF Push types lay it out.

@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kPop = 0x17, kNot = 0x12, kDup = 0x4C, kIf = 0x9D, kJump = 0x99;
-constexpr uint8_t kReturn = 0x3E, kThrow = 0x2A, kSetTarget = 0x8B, kSetTarget2 = 0x20;
-constexpr uint8_t kDefineFunction = 0x9B, kDefineFunction2 = 0x8E, kWith = 0x94, kTry = 0x8F;
-constexpr uint8_t kWaitForFrame = 0x8A, kWaitForFrame2 = 0x8D, kStrictEquals = 0x66, kPush = 0x96;
-constexpr uint8_t kStoreRegister = 0x87, kEquals2 = 0x49, kEnumerate = 0x46, kEnumerate2 = 0x55;
-
 // The placeholder a for-in loop's key takes while its body is printed, followed by the loop's depth.
 constexpr std::string_view kForInKey = "__for_in_key_";
 
@@ -87,22 +81,23 @@ void CAs1Decompiler::BuildFlow() {
   for (size_t i = 0; i < n; ++i) {
     const CAction& action = m_actions[i];
     flow::CFlowInstr& in = m_flow.m_vecInstrs[i];
-    switch (action.m_nCode) {
-      case kIf:
+    switch (action.Op()) {
+      case Avm1Op::If:
         in.m_kind = flow::InstrKind::Cond;
         in.m_nTarget = IfTarget(i);
         break;
-      case kJump: in.m_kind = flow::InstrKind::Jump; in.m_nTarget = action.m_nTarget; break;
-      case kReturn: case kThrow: in.m_kind = flow::InstrKind::Exit; break;
-      case kDefineFunction: case kDefineFunction2: case kWith: case kWaitForFrame: case kWaitForFrame2:
+      case Avm1Op::Jump: in.m_kind = flow::InstrKind::Jump; in.m_nTarget = action.m_nTarget; break;
+      case Avm1Op::Return: case Avm1Op::Throw: in.m_kind = flow::InstrKind::Exit; break;
+      case Avm1Op::DefineFunction: case Avm1Op::DefineFunction2: case Avm1Op::With: case Avm1Op::WaitForFrame:
+      case Avm1Op::WaitForFrame2:
         if (action.m_nBlocks == 1) {
           flow::CFlowNest nest;
           nest.m_vecEnds = {m_program.BlockEnds(action)[0]};
-          nest.m_nDetached = action.m_nCode == kDefineFunction || action.m_nCode == kDefineFunction2 ? 1 : 0;
+          nest.m_nDetached = action.Op() == Avm1Op::DefineFunction || action.Op() == Avm1Op::DefineFunction2 ? 1 : 0;
           m_flow.SetNest(i, std::move(nest));
         }
         break;
-      case kTry:
+      case Avm1Op::Try:
         if (action.m_nBlocks == 3) {
           flow::CFlowNest nest;
           const auto ends = m_program.BlockEnds(action);
@@ -127,8 +122,8 @@ void CAs1Decompiler::BuildFlow() {
   }
 }
 
-bool CAs1Decompiler::GoesOnWith(uint32_t i, uint8_t code) const {
-  return i + 1 < m_actions.size() && m_actions[i + 1].m_nCode == code && !m_vecJoin[i + 1];
+bool CAs1Decompiler::GoesOnWith(uint32_t i, Avm1Op op) const {
+  return i + 1 < m_actions.size() && m_actions[i + 1].Op() == op && !m_vecJoin[i + 1];
 }
 
 // Flash ends the if around a class definition at the Pop of the call that ends its body (ASSetPropFlags(...)):
@@ -136,11 +131,13 @@ bool CAs1Decompiler::GoesOnWith(uint32_t i, uint8_t code) const {
 int32_t CAs1Decompiler::IfTarget(size_t i) const {
   const int32_t target = m_actions[i].m_nTarget;
   if (target <= static_cast<int32_t>(i) + 2 || static_cast<size_t>(target) >= m_actions.size()) return target;
-  if (m_actions[target].m_nCode != kPop) return target;
-  const uint8_t last = m_actions[target - 1].m_nCode;
-  if (last != 0x3D && last != 0x52) return target;  // the body ends with a call whose value the Pop drops
-  const uint8_t before = i > 0 ? m_actions[i - 1].m_nCode : 0;
-  if (before == kDup || (before == kNot && i >= 2 && m_actions[i - 2].m_nCode == kDup)) return target;  // && / ||
+  if (m_actions[target].Op() != Avm1Op::Pop) return target;
+  const Avm1Op last = m_actions[target - 1].Op();
+  if (last != Avm1Op::CallFunction && last != Avm1Op::CallMethod) return target;  // the body ends with a call whose value the Pop drops
+  const Avm1Op before = i > 0 ? m_actions[i - 1].Op() : Avm1Op::End;
+  if (before == Avm1Op::PushDuplicate ||
+      (before == Avm1Op::Not && i >= 2 && m_actions[i - 2].Op() == Avm1Op::PushDuplicate))
+    return target;  // && / ||
   return target + 1;
 }
 
@@ -154,11 +151,12 @@ void CAs1Decompiler::FindTellTargets() {
   }
   for (size_t i = 0; i < n; ++i) {
     const CAction& action = m_actions[i];
-    if (action.m_nCode != kSetTarget && action.m_nCode != kSetTarget2) continue;
+    if (action.Op() != Avm1Op::SetTarget && action.Op() != Avm1Op::SetTarget2) continue;
     CActionReader in(m_program.Data(action));
-    if (action.m_nCode == kSetTarget && in.String().empty()) continue;
+    if (action.Op() == Avm1Op::SetTarget && in.String().empty()) continue;
     size_t k = i + 1;
-    while (k < n && !blockEnd[k] && m_actions[k].m_nCode != kSetTarget && m_actions[k].m_nCode != kSetTarget2) ++k;
+    while (k < n && !blockEnd[k] && m_actions[k].Op() != Avm1Op::SetTarget && m_actions[k].Op() != Avm1Op::SetTarget2)
+      ++k;
     flow::CFlowNest nest;
     nest.m_vecEnds = {static_cast<uint32_t>(k)};
     m_flow.SetNest(i, std::move(nest));
@@ -177,10 +175,10 @@ void CAs1Decompiler::FindShortCircuits() {
   }
   auto isCandidate = [&](size_t i) {
     const CAction& action = m_actions[i];
-    if (i < 2 || action.m_nCode != kIf || action.m_nTarget <= static_cast<int32_t>(i + 1)) return false;
-    const bool negated = m_actions[i - 1].m_nCode == kNot && m_actions[i - 2].m_nCode == kDup;
-    if (!negated && m_actions[i - 1].m_nCode != kDup) return false;
-    return m_actions[i + 1].m_nCode == kPop;
+    if (i < 2 || action.Op() != Avm1Op::If || action.m_nTarget <= static_cast<int32_t>(i + 1)) return false;
+    const bool negated = m_actions[i - 1].Op() == Avm1Op::Not && m_actions[i - 2].Op() == Avm1Op::PushDuplicate;
+    if (!negated && m_actions[i - 1].Op() != Avm1Op::PushDuplicate) return false;
+    return m_actions[i + 1].Op() == Avm1Op::Pop;
   };
   // Short-circuit Ifs per join, counted
   std::vector<uint32_t> candidates(n + 1, 0);
@@ -239,16 +237,31 @@ void CAs1Decompiler::FindShortCircuits() {
   }
 }
 
+namespace {
+
+// The actions of a case value: ones that compute a value and print no statement.
+bool IsCaseValueAction(Avm1Op op) {
+  switch (op) {
+    case Avm1Op::Push: case Avm1Op::GetVariable: case Avm1Op::GetMember: case Avm1Op::CallFunction:
+    case Avm1Op::CallMethod: case Avm1Op::NewObject: case Avm1Op::Not: case Avm1Op::TypeOf:
+    case Avm1Op::InitArray: case Avm1Op::InitObject:
+    case Avm1Op::Add: case Avm1Op::Subtract: case Avm1Op::Multiply: case Avm1Op::Divide: case Avm1Op::Equals:
+    case Avm1Op::Less: case Avm1Op::And: case Avm1Op::Or: case Avm1Op::Add2: case Avm1Op::Less2:
+    case Avm1Op::Equals2: case Avm1Op::BitAnd: case Avm1Op::BitOr: case Avm1Op::BitXor: case Avm1Op::BitLShift:
+    case Avm1Op::BitRShift: case Avm1Op::BitURShift: case Avm1Op::StrictEquals: case Avm1Op::Greater:
+    case Avm1Op::StringGreater:
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 bool CAs1Decompiler::IsCaseTest(uint32_t from, uint32_t branch) const {
-  if (branch == 0 || m_actions[branch - 1].m_nCode != kStrictEquals) return false;
+  if (branch == 0 || m_actions[branch - 1].Op() != Avm1Op::StrictEquals) return false;
   // the case value: an expression without statements
   for (uint32_t k = from; k + 1 < branch; ++k) {
-    const uint8_t code = m_actions[k].m_nCode;
-    const bool value = code == kPush || code == 0x1C || code == 0x4E || code == 0x3D || code == 0x52 ||
-                       code == 0x40 || code == 0x12 || code == 0x44 || code == 0x42 || code == 0x43 ||
-                       (code >= 0x0A && code <= 0x11) || (code >= 0x47 && code <= 0x49) ||
-                       (code >= 0x60 && code <= 0x68);
-    if (!value) return false;
+    if (!IsCaseValueAction(m_actions[k].Op())) return false;
   }
   return true;
 }
@@ -256,9 +269,9 @@ bool CAs1Decompiler::IsCaseTest(uint32_t from, uint32_t branch) const {
 bool CAs1Decompiler::IsKeyCleanup(uint32_t from) const {
   if (static_cast<size_t>(from) + 4 > m_actions.size()) return false;
   const CAction& push = m_actions[from];
-  return push.m_nCode == kPush && push.m_nLength == 1 && m_program.Data(push)[0] == 2 &&
-         m_actions[from + 1].m_nCode == kEquals2 && m_actions[from + 2].m_nCode == kNot &&
-         m_actions[from + 3].m_nCode == kIf && m_actions[from + 3].m_nTarget == static_cast<int32_t>(from);
+  return push.Op() == Avm1Op::Push && push.m_nLength == 1 && m_program.Data(push)[0] == 2 &&
+         m_actions[from + 1].Op() == Avm1Op::Equals2 && m_actions[from + 2].Op() == Avm1Op::Not &&
+         m_actions[from + 3].Op() == Avm1Op::If && m_actions[from + 3].m_nTarget == static_cast<int32_t>(from);
 }
 
 std::string CAs1Decompiler::LabelName(int32_t index) {
@@ -562,28 +575,28 @@ std::string CAs1Decompiler::AssignText(const std::string& target, const ActionVa
 void CAs1Decompiler::PrintNest(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
   const CAction& action = m_actions[node.m_nBranch];
   BlankLineIfPending();
-  switch (action.m_nCode) {
-    case kDefineFunction: case kDefineFunction2: PrintFunction(node, depth, printer); return;
-    case kTry: PrintTry(node, depth, printer); return;
+  switch (action.Op()) {
+    case Avm1Op::DefineFunction: case Avm1Op::DefineFunction2: PrintFunction(node, depth, printer); return;
+    case Avm1Op::Try: PrintTry(node, depth, printer); return;
     default: break;
   }
   std::string head;
   bool tell = false;
   CActionReader in(m_program.Data(action));
-  switch (action.m_nCode) {
-    case kWith: {
+  switch (action.Op()) {
+    case Avm1Op::With: {
       ActionValue object = Pop();
       head = "with(" + Whole(object) + ")";
       break;
     }
-    case kWaitForFrame: head = "ifFrameLoaded(" + std::to_string(in.U16() + 1u) + ")"; break;
-    case kWaitForFrame2: {
+    case Avm1Op::WaitForFrame: head = "ifFrameLoaded(" + std::to_string(in.U16() + 1u) + ")"; break;
+    case Avm1Op::WaitForFrame2: {
       ActionValue frame = Pop();
       head = "ifFrameLoaded(" + Whole(frame) + ")";
       break;
     }
-    case kSetTarget: head = "tellTarget(" + QuoteString(in.String()) + ")"; tell = true; break;
-    case kSetTarget2: {
+    case Avm1Op::SetTarget: head = "tellTarget(" + QuoteString(in.String()) + ")"; tell = true; break;
+    case Avm1Op::SetTarget2: {
       ActionValue target = Pop();
       head = "tellTarget(" + Whole(target) + ")";
       tell = true;
@@ -606,7 +619,7 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
   const uint16_t count = in.U16();
   std::vector<std::pair<uint8_t, std::string>> params;
   uint16_t flags = 0;
-  if (action.m_nCode == kDefineFunction) {
+  if (action.Op() == Avm1Op::DefineFunction) {
     for (uint32_t k = 0; k < count && !in.Overrun(); ++k) params.push_back({0, in.String()});
   } else {
     in.U8();  // register count
@@ -624,7 +637,7 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
   const bool savedUnderflow = m_bUnderflowNoted;
   m_nFloor = m_ctx.Depth();
   m_bUnderflowNoted = false;
-  if (action.m_nCode == kDefineFunction2) {
+  if (action.Op() == Avm1Op::DefineFunction2) {
     // preloaded values take registers 1, 2... in this order, each when its flag is set
     // The flag word read little-endian: the first byte holds preload _parent (0x80), preload _root (0x40),
     // suppress super, preload super (0x10), suppress arguments, preload arguments (0x04), suppress this,
@@ -733,8 +746,9 @@ bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFl
     return true;
   if (node.m_type != flow::CFlowNode::Type::While || node.m_nBranch != node.m_nFrom + 3) return false;
   const CAction& store = m_actions[node.m_nFrom];
-  if (store.m_nCode != kStoreRegister || store.m_nLength == 0) return false;
-  if (m_actions[node.m_nFrom + 1].m_nCode != kPush || m_actions[node.m_nFrom + 2].m_nCode != kEquals2) return false;
+  if (store.Op() != Avm1Op::StoreRegister || store.m_nLength == 0) return false;
+  if (m_actions[node.m_nFrom + 1].Op() != Avm1Op::Push || m_actions[node.m_nFrom + 2].Op() != Avm1Op::Equals2)
+    return false;
   if (m_ctx.Depth() <= m_nFloor || !m_ctx.Top().m_bEnumeration) return false;
   // the register that takes each key: register 0, or one of the function's (nested loops)
   const uint8_t keyRegister = m_program.Data(store)[0];

@@ -57,8 +57,27 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   bool IsCaseTest(uint32_t from, uint32_t branch) const;
   // Push null, Equals2, Not, If back to the Push: the loop that pops the keys a for-in loop left.
   bool IsKeyCleanup(uint32_t from) const;
-  // Executes action i; returns the index of the next action to execute.
+  // Executes action i through the handler of its family (the action table); returns the index of the next
+  // action to execute. Each handler below is a column of the actions of its family.
   uint32_t ExecAction(uint32_t i, int depth);
+  uint32_t ExecUnknown(uint32_t i, int depth);
+  uint32_t ExecArithmetic(uint32_t i, int depth);
+  uint32_t ExecComparison(uint32_t i, int depth);
+  uint32_t ExecFunctions(uint32_t i, int depth);
+  uint32_t ExecStack(uint32_t i, int depth);
+  uint32_t ExecVariables(uint32_t i, int depth);
+  uint32_t ExecMembers(uint32_t i, int depth);
+  uint32_t ExecCalls(uint32_t i, int depth);
+  uint32_t ExecObjects(uint32_t i, int depth);
+  uint32_t ExecControl(uint32_t i, int depth);
+  uint32_t ExecTimeline(uint32_t i, int depth);
+  // The binary operators, Increment and Decrement, Not, Pop, PushDuplicate and StoreRegister.
+  void ExecBinary(Avm1Op op, int depth);
+  void ExecStep(bool increment);
+  void ExecNot();
+  void ExecPop(int depth);
+  void ExecDuplicate(uint32_t i, int depth);
+  void ExecStoreRegister(uint32_t i, int depth);
   uint32_t ShortCircuit(uint32_t i, int depth);
   bool KeepsDuplicate(uint32_t i) const;
   void ExecPush(const CAction& action);
@@ -95,7 +114,7 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // then set).
   static ActionValue AsNumber(const ActionValue& value, bool* converted = nullptr);
   // Pushes the Flash 4 arithmetic, comparison or logical operation `code` on left and right.
-  void PushNumberOperation(uint8_t code, ActionValue left, ActionValue right, int depth);
+  void PushNumberOperation(Avm1Op code, ActionValue left, ActionValue right, int depth);
   // Prints a statement at depth, after what the values waiting on the stack do (Settle).
   void Statement(int depth, const std::string& text);
   // Writes a line as it stands (a statement that would read as a block or a declaration in parentheses).
@@ -200,5 +219,5 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // Per action: a branch goes to it or a block ends before it (code from elsewhere joins there).
   std::vector<bool> m_vecJoin;
   // A GotoFrame or GotoLabel at i and the Play or Stop after it are one statement: nothing joins between them.
-  bool GoesOnWith(uint32_t i, uint8_t code) const;
+  bool GoesOnWith(uint32_t i, Avm1Op op) const;
 };

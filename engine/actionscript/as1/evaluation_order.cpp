@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kPush = 0x96, kStoreRegister = 0x87;
-
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -173,7 +171,7 @@ void CAs1Decompiler::FindRegister0Reads() {
   for (size_t i = n; i-- > 0;) {
     const CAction& action = m_actions[i];
     if (StoresRegister0(i)) read = false;
-    if (action.m_nCode == kPush) {
+    if (action.Op() == Avm1Op::Push) {
       CPushReader in(m_program.Data(action));
       CPushItem item;
       while (in.Next(item)) {
@@ -186,11 +184,11 @@ void CAs1Decompiler::FindRegister0Reads() {
 
 bool CAs1Decompiler::StoresRegister0(size_t i) const {
   const CAction& action = m_actions[i];
-  return action.m_nCode == kStoreRegister && action.m_nLength > 0 && m_program.Data(action)[0] == 0;
+  return action.Op() == Avm1Op::StoreRegister && action.m_nLength > 0 && m_program.Data(action)[0] == 0;
 }
 
 bool CAs1Decompiler::PushesRegister0First(uint32_t i) const {
-  if (i >= m_actions.size() || m_actions[i].m_nCode != kPush || m_actions[i].m_nLength < 2) return false;
+  if (i >= m_actions.size() || m_actions[i].Op() != Avm1Op::Push || m_actions[i].m_nLength < 2) return false;
   const auto data = m_program.Data(m_actions[i]);
   return data[0] == 4 && data[1] == 0;
 }

@@ -15,7 +15,7 @@ void ReadActionList(CBitstream& in, ActionList& list) {
   while (in.Remaining() > 0) {
     const uint8_t code = in.ReadU8();
     if (code == 0) break;
-    if (code >= 0x80) {
+    if (ActionHasData(code)) {
       if (in.Remaining() < 2) break;
       const uint16_t length = in.ReadU16();
       if (length > in.Remaining()) break;
@@ -34,7 +34,7 @@ void ReadActionList(CBitstream& in, ActionList& list) {
     const size_t actionStart = in.BytePosition();
     ActionRecord action;
     action.m_nActionCode = in.ReadU8();
-    if (action.m_nActionCode >= 0x80) {
+    if (ActionHasData(action.m_nActionCode)) {
       if (in.Remaining() < 2) {
         in.SetBytePosition(actionStart);
         break;
@@ -54,7 +54,7 @@ void ReadActionList(CBitstream& in, ActionList& list) {
 void WriteActionList(CBitstream& out, const ActionList& list) {
   for (const ActionRecord& action : list.m_vecActions) {
     out.PutByte(action.m_nActionCode);
-    if (action.m_nActionCode >= 0x80) {
+    if (ActionHasData(action.m_nActionCode)) {
       out.PutWord(static_cast<uint16_t>(action.m_vecData.size()));
       out.WriteBytes(action.m_vecData);
     }

@@ -9,10 +9,14 @@
 class CBitstream;
 class CRecordDump;
 
-// One action: its code, and for codes 0x80 and above a U16 length and that many data bytes.
+// Action codes from this one on are followed by a U16 length and that many data bytes; lower codes by nothing.
+inline constexpr uint8_t kActionHasData = 0x80;
+inline constexpr bool ActionHasData(uint8_t code) { return code >= kActionHasData; }
+
+// One action: its code, and for codes that carry data a U16 length and that many data bytes.
 struct ActionRecord {
   uint8_t m_nActionCode = 0;
-  uint16_t m_nLength = 0;  // the length field as read (0 for codes below 0x80)
+  uint16_t m_nLength = 0;  // the length field as read (0 for codes without data)
   std::vector<uint8_t> m_vecData;
 };
 
