@@ -56,7 +56,7 @@ enum class LoadResult {
   NoPath,         // no input path, or one under 4 characters
   CannotOpen,     // the file cannot be opened or read
   NotSwf,         // not a movie: bad signature or projector trailer (error 17 posted)
-  ShortHeader,    // fewer bytes than a file header, or a body under 21 bytes
+  ShortHeader,    // fewer bytes than a file header, or a body that does not hold its movie header
   TooLarge,       // the declared body is beyond what the engine will hold
   BadInflate,     // the compressed body inflated completely to another size than announced
   OutOfMemory,    // memory ran out while the movie was read: nothing of it is kept

@@ -63,6 +63,16 @@ int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, ByteBuffer&
   return rc;
 }
 
+// The smallest movie header: a frame rectangle of 0-bit fields (its 5-bit field size alone), frame rate and count.
+constexpr size_t kMinMovieHeader = 5;
+
+// The bytes of the movie header at the start of `body`: the frame rectangle (a 5-bit field size, then four fields
+// of that size) and the frame rate and frame count. At least kMinMovieHeader; `body` holds at least one byte.
+size_t MovieHeaderSize(const uint8_t* body) {
+  const size_t bits = body[0] >> 3;
+  return (5 + 4 * bits + 7) / 8 + 4;
+}
+
 // Reads the movie at `path` into `file`: its 8 header bytes, then its uncompressed body.
 LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, bool lowerCaseCompressed) {
   uint8_t header[8] = {};
@@ -92,7 +102,7 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
 
   if (span < 8 || !stream.ReadAt(start, header, 8)) return LoadResult::ShortHeader;
   const uint32_t fileLength = LittleU32(header + 4);
-  if (fileLength < 8 + 21) return LoadResult::ShortHeader;
+  if (fileLength < 8 + kMinMovieHeader) return LoadResult::ShortHeader;
   if (header[1] != 'W' || header[2] != 'S') {
     PostNotify(NotifyError, ErrNotSwf);
     return LoadResult::NotSwf;
@@ -107,7 +117,6 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
   if (bodyLength > kMaxBodySize) return LoadResult::TooLarge;
 
   const size_t available = static_cast<size_t>(span - 8);
-  if (!compressed && available < 21) return LoadResult::ShortHeader;
   LoadResult result = LoadResult::Loaded;
   const EngineFailure failure = GuardEngineWork([&] {
     file.assign(header, header + 8);
@@ -121,7 +130,6 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
       if (rc == Z_MEM_ERROR) result = LoadResult::OutOfMemory;
       // A stream that ended cleanly must give exactly the announced size; a broken one keeps what it gave.
       else if (rc == Z_STREAM_END && inflated != bodyLength) result = LoadResult::BadInflate;
-      else if (inflated < 21) result = LoadResult::ShortHeader;
     } else {
       // A plain body shorter than announced keeps what the file holds; reads past it give zeros.
       file.resize(8 + static_cast<size_t>(std::min<uint64_t>(bodyLength, available)));
@@ -129,6 +137,10 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
       stream.ReadAt(start + 8, file.data() + 8, file.size() - 8, &present);
       file.resize(8 + present);
     }
+    // However short, a body that holds its movie header is a movie (of no tags, or of the tags it holds).
+    if (result == LoadResult::Loaded &&
+        (file.size() < 8 + kMinMovieHeader || file.size() < 8 + MovieHeaderSize(file.data() + 8)))
+      result = LoadResult::ShortHeader;
   });
   if (failure == EngineFailure::kOutOfMemory) return LoadResult::OutOfMemory;
   if (failure != EngineFailure::kNone) return LoadResult::Failed;

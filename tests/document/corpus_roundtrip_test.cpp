@@ -21,9 +21,12 @@ std::string CheckMovie(const CorpusMovie& movie) {
   if (movie.signature == "ZWS") return result == LoadResult::NotSwf ? "" : "a ZWS movie was not refused as not a movie";
   if (movie.signature == "none") return result == LoadResult::Loaded ? "a file without signature loaded" : "";
   const Bytes plain = Uncompressed(original);
-  // A header length that is too small for a movie, or a compressed body cut short of it, is refused quietly.
+  // A body that does not hold its movie header (the frame rectangle, frame rate and count), or a compressed body
+  // cut short, is refused quietly.
   const bool lyingLength = movie.headerLength != static_cast<long>(plain.size());
-  if (result == LoadResult::ShortHeader && (movie.headerLength < 29 || lyingLength)) return "";
+  const bool holdsHeader = plain.size() > 8 && static_cast<long>(plain.size()) >= movie.headerLength &&
+                           movie.headerLength >= static_cast<long>(8 + (5 + 4 * (plain[8] >> 3) + 7) / 8 + 4);
+  if (result == LoadResult::ShortHeader && (!holdsHeader || lyingLength)) return "";
   if (result != LoadResult::Loaded) return "did not load (" + std::to_string(static_cast<int>(result)) + ")";
   if (movie.parseStatus == "ok" && !lyingLength && static_cast<long>(doc.m_vecTags.size()) != movie.topLevelTags) {
     return "tag count " + std::to_string(doc.m_vecTags.size()) + " instead of " + std::to_string(movie.topLevelTags);

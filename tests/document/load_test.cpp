@@ -59,9 +59,22 @@ std::vector<LoadCase> LoadCases() {
       {"huge_length_tiny_file", WithLength(Bytes(movie.begin(), movie.begin() + 40), 0xFFFFFFF0u), OpenSwf,
        LoadResult::TooLarge, false},
   };
+  // The movie header of SmallMovie takes 13 bytes: a length that leaves less of the body is no movie, and one
+  // that leaves the header, and some tags or none, is the movie of those.
   for (uint32_t length = 0; length <= 28; ++length) {
-    cases.push_back({"lying_length", WithLength(movie, length), OpenSwf, LoadResult::ShortHeader, true});
+    const bool holdsHeader = length >= 8 + 13;
+    cases.push_back({"lying_length", WithLength(movie, length), OpenSwf,
+                     holdsHeader ? LoadResult::Loaded : LoadResult::ShortHeader, !holdsHeader});
   }
+  // A compressed movie of 18 body bytes: its header and a background colour, no End tag.
+  const Bytes tiny = Compress(Movie({Tag(9, {10, 20, 30})}));
+  cases.push_back({"compressed_18_body_bytes", tiny, OpenSwf, LoadResult::Loaded, false});
+  // Compressed bodies that end inside the movie header.
+  cases.push_back({"compressed_inflates_inside_header", Compress(WithLength(Bytes(movie.begin(), movie.begin() + 15), 15)),
+                   OpenSwf, LoadResult::ShortHeader, true});
+  Bytes cutStream = tiny;
+  cutStream.resize(10);
+  cases.push_back({"compressed_stream_cut_in_header", cutStream, OpenSwf, LoadResult::ShortHeader, true});
   return cases;
 }
 
