@@ -264,6 +264,21 @@ const DecompileCase kCases[] = {
      },
      {"1..1 ^try$", "1..1 ^\\ttrace\\(\"try\"\\);$", "1..1 ^catch\\(e\\)$", "1..1 ^\\ttrace\\(e\\);$",
       "1..1 ^finally$", "1..1 ^\\ttrace\\(\"fin\"\\);$", "0..0 goto"}},
+    // Without a Jump over it, the catch block's code runs after the try block's, before the finally block; a try
+    // block that also jumps over it on another path keeps its form.
+    {"try_that_runs_on_into_its_catch",
+     [] {
+       return CAsm().Try(0x03, "t", "c", "f", "e").Var("a").If("t").Trace("in").Label("t").Trace("cat").Label("c")
+           .Trace("fin").Label("f").Build();
+     },
+     {"1..1 ^try$", "1..1 ^\\tif\\(!a\\)$", "1..1 ^\\t\\ttrace\\(\"in\"\\);$", "1..1 ^catch\\(e\\)$",
+      "2..2 ^\\ttrace\\(\"cat\"\\);$", "1..1 ^finally$", "1..1 ^\\ttrace\\(\"fin\"\\);$", "0..0 goto"}},
+    {"try_that_jumps_over_its_catch_on_one_path",
+     [] {
+       return CAsm().Try(0x01, "t", "c", "c", "e").Var("a").If("t").Trace("in").Jump("c").Label("t").Trace("cat")
+           .Label("c").Build();
+     },
+     {"1..1 ^catch\\(e\\)$", "1..1 trace\\(\"cat\"\\);$"}},
     {"ternary", [] {
        return CAsm().Str("v").Var("c").If("t").Int(2).Jump("e").Label("t").Int(1).Label("e").Op(0x1D).Build();
      },
@@ -713,7 +728,8 @@ const ExactCase kExact[] = {
     {"try_alone", [] { return CAsm().Try(0x04, "t", "t", "t", "").Trace("in").Label("t").Trace("after").Build(); },
      "try\n{\n\ttrace(\"in\");\n}\nfinally\n{\n}\ntrace(\"after\");\n"},
     // The player takes a catch or finally block only when its flag is set; the bytes of one whose flag is clear
-    // are the code after the try (and a finally block starts right after the try block).
+    // are the code after the try (and a finally block starts right after the try block). A try block without a
+    // Jump over its catch block runs on into it.
     {"try_blocks_by_their_flags",
      [] {
        CAsm a;  // blocks of one size each
@@ -721,7 +737,7 @@ const ExactCase kExact[] = {
        return a.Try(0x02, "t2", "c2", "f2", "e").Trace("try").Label("t2").Trace("cat").Label("c2").Trace("fin")
            .Label("f2").Build();
      },
-     "try\n{\n\ttrace(\"try\");\n}\ncatch(e)\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"
+     "try\n{\n\ttrace(\"try\");\n\ttrace(\"cat\");\n}\ncatch(e)\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"
      "try\n{\n\ttrace(\"try\");\n}\nfinally\n{\n\ttrace(\"cat\");\n}\ntrace(\"fin\");\n"},
 };
 

@@ -47,7 +47,7 @@ constexpr Row kRows[] = {
     {Avm1Op::StopDrag, {"stopDrag", O::None, 0, 0, F::Timeline}},
     {Avm1Op::StringLess, {"stringLess", O::None, 2, 1, F::Comparison}},
     {Avm1Op::Throw, {"throw", O::None, 1, 0, F::Control}},
-    {Avm1Op::CastOp, {"castOp", O::None, 2, 1, F::Objects}},
+    {Avm1Op::CastOp, {"caseOp", O::None, 2, 1, F::Objects}},
     {Avm1Op::ImplementsOp, {"implementsOp", O::None, V, 0, F::Objects}},
     {Avm1Op::Random, {"random", O::None, 1, 1, F::Functions}},
     {Avm1Op::MBStringLength, {"mbStringLength", O::None, 1, 1, F::Functions}},

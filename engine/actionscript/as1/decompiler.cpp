@@ -699,6 +699,30 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
   printer.Line(depth, "}");
 }
 
+// The compilers end a try block with a Jump over its catch block. Without one (Ming, hand-written byte code) the
+// try block's end is the catch block's start, and the player runs the catch block's code after the try block's
+// whenever the try block ends normally.
+bool CAs1Decompiler::RunsIntoCatch(uint32_t i) const {
+  const CAction& action = m_actions[i];
+  if (action.m_nBlocks != 3) return false;
+  const auto ends = m_program.BlockEnds(action);
+  const uint32_t tryEnd = ends[0];
+  if (ends[1] == tryEnd) return false;  // no catch code
+  if (tryEnd == i + 1) return true;     // an empty try block
+  const CAction& last = m_actions[tryEnd - 1];
+  bool runsOn = last.Op() != Avm1Op::Jump && last.Op() != Avm1Op::Return && last.Op() != Avm1Op::Throw;
+  for (uint32_t k = i + 1; k < tryEnd; ++k) {
+    const Avm1Op op = m_actions[k].Op();
+    if (op != Avm1Op::Jump && op != Avm1Op::If) continue;
+    const int32_t target = m_actions[k].m_nTarget;
+    if (target == static_cast<int32_t>(tryEnd)) runsOn = true;  // a branch to the try block's end
+    // A branch out of the block (over the catch block) leaves on another path: the printed try block ends once
+    // for both, and the catch block's statements stay where they are.
+    else if (target <= static_cast<int32_t>(i) || target > static_cast<int32_t>(tryEnd)) return false;
+  }
+  return runsOn;
+}
+
 void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
   const CAction& action = m_actions[node.m_nBranch];
   CActionReader in(m_program.Data(action));
@@ -726,6 +750,11 @@ void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlo
     printer.Line(depth, head);
     printer.Line(depth, "{");
     if (k < node.m_vecKids.size()) printer.Print(node.m_vecKids[k], depth + 1);
+    // a try block that runs on into the catch block ends with the catch block's statements
+    if (k == 0 && node.m_vecKids.size() > 1 && RunsIntoCatch(node.m_nBranch)) {
+      printer.EndLine();
+      printer.Print(node.m_vecKids[1], depth + 1);
+    }
     printer.Line(depth, "}");
   };
   part(0, "try");

@@ -84,6 +84,8 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   void ExecBody(const CAction& action, int depth);
   void PrintFunction(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer);
   void PrintTry(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer);
+  // Whether the try block of the Try at i can end normally and so run on into its catch block.
+  bool RunsIntoCatch(uint32_t i) const;
 
   ActionValue Pop();
   void Push(std::string text) { m_ctx.PushExpression(std::move(text)); }
