@@ -279,6 +279,14 @@ const DecompileCase kCases[] = {
            .Label("c").Build();
      },
      {"1..1 ^catch\\(e\\)$", "1..1 trace\\(\"cat\"\\);$"}},
+    // for (i = 0; i < 8200; i++) { i; }: the value each round leaves on the stack does not take the step out of
+    // the loop
+    {"loop_that_leaves_a_value_each_round",
+     [] {
+       return CAsm().Set("i", 0).Label("top").Var("i").Int(8200).Op(0x48).Op(0x12).If("end").Var("i").Str("i")
+           .Var("i").Op(0x50).Op(0x1D).Jump("top").Label("end").Build();
+     },
+     {"1..1 ^\\ti\\+\\+;$", "0..0 ^i\\+\\+;$", "0..0 goto"}},
     {"ternary", [] {
        return CAsm().Str("v").Var("c").If("t").Int(2).Jump("e").Label("t").Int(1).Label("e").Op(0x1D).Build();
      },
@@ -513,6 +521,16 @@ const ExactCase kExact[] = {
        return Increment(a).Reg(0).Op(0x4F).Trace("x").Jump("top").Label("end").Build();
      },
      "for(a[i++] in o)\n{\n\ttrace(\"x\");\n} // end for\n"},
+    // Flash 5's Enumerate takes the object's name, or the object itself where the loop names an expression
+    {"for_in_by_name_and_by_value",
+     [] {
+       CAsm a;
+       a.Str("o").Op(0x46).Label("t1").Store(0).Null().Op(0x49).If("e1").Str("k").Reg(0).Op(0x1D).Trace("x")
+           .Jump("t1").Label("e1");
+       return a.Var("a").Str("b").Op(0x4E).Op(0x46).Label("t2").Store(0).Null().Op(0x49).If("e2").Str("k").Reg(0)
+           .Op(0x1D).Trace("y").Jump("t2").Label("e2").Build();
+     },
+     "for(k in o)\n{\n\ttrace(\"x\");\n} // end for\nfor(k in a.b)\n{\n\ttrace(\"y\");\n} // end for\n"},
     // var /:x = 1 and var "a b" = 2 have no var statement of their own
     {"define_local_by_path",
      [] { return CAsm().Str("/:x").Int(1).Op(0x3C).Str("a b").Int(2).Op(0x3C).Str("n").Int(3).Op(0x3C).Build(); },

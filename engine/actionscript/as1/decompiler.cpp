@@ -291,6 +291,11 @@ void CAs1Decompiler::Exec(uint32_t from, uint32_t to, int depth) {
   if (m_vecBlockBases.empty() || m_vecBlockBases.back().first < depth)
     m_vecBlockBases.emplace_back(depth, m_ctx.Depth());
   for (uint32_t i = from; i < to;) i = ExecAction(i, depth);
+  // A loop's body that leaves values on the stack does what they do on every round, before it goes back (the
+  // structurer prints the Jump back as the loop).
+  if (to < m_actions.size() && m_actions[to].Op() == Avm1Op::Jump && m_actions[to].m_nTarget >= 0 &&
+      m_actions[to].m_nTarget <= static_cast<int32_t>(to) && m_ctx.Depth() > BlockBase())
+    Settle(depth, "");
 }
 
 std::string CAs1Decompiler::Condition(uint32_t branch) {

@@ -467,7 +467,10 @@ uint32_t CAs1Decompiler::ExecObjects(uint32_t i, int depth) {
       }
       ActionValue marker;
       marker.m_nKind = kValueExpression;
-      marker.m_strText = op == Avm1Op::Enumerate ? NameText(object) : OperandText(object);
+      // Enumerate names its object by a text; given an object (the value of an expression, as Flash 5 compiles
+      // `for (k in a.b)`), it enumerates that object, as Enumerate2 does.
+      const bool named = op == Avm1Op::Enumerate && object.IsLiteralString();
+      marker.m_strText = named ? NameText(object) : OperandText(object);
       marker.m_bEnumeration = true;
       m_ctx.Push(marker);
       break;
