@@ -531,6 +531,9 @@ const ExactCase kExact[] = {
            .Op(0x1D).Trace("y").Jump("t2").Label("e2").Build();
      },
      "for(k in o)\n{\n\ttrace(\"x\");\n} // end for\nfor(k in a.b)\n{\n\ttrace(\"y\");\n} // end for\n"},
+    // what Enumerate leaves on top, taken as a value, is the key a for-in loop takes first (null when none)
+    {"enumerate_taken_as_a_value", [] { return CAsm().Str("k").Str("o").Op(0x46).Op(0x1D).Build(); },
+     "k = (function(){for(var k in o) return k; return null;})();\n"},
     // var /:x = 1 and var "a b" = 2 have no var statement of their own
     {"define_local_by_path",
      [] { return CAsm().Str("/:x").Int(1).Op(0x3C).Str("a b").Int(2).Op(0x3C).Str("n").Int(3).Op(0x3C).Build(); },

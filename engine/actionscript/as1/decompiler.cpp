@@ -433,7 +433,17 @@ ActionValue CAs1Decompiler::Pop() {
   }
   m_ctx.Pop(&value);
   if (const size_t n = TempNumber(value)) m_vecTempUsed[n - 1] = true;
+  if (value.m_bEnumeration) return FirstKey(value);
   return value;
+}
+
+ActionValue CAs1Decompiler::FirstKey(const ActionValue& marker) {
+  // Enumerate leaves null and then the keys, the key a for-in loop takes first on top (null when there is none)
+  ActionValue key;
+  key.m_nKind = kValueExpression;
+  key.m_strText = "(function(){for(var k in " + marker.m_strText + ") return k; return null;})()";
+  key.m_bReadOnly = true;
+  return key;
 }
 
 size_t CAs1Decompiler::TempNumber(const ActionValue& value) const {
@@ -787,7 +797,8 @@ bool CAs1Decompiler::PrintLoop(const flow::CFlowNode& node, int depth, flow::CFl
   // the register that takes each key: register 0, or one of the function's (nested loops)
   const uint8_t keyRegister = m_program.Data(store)[0];
   const ActionValue saved = m_ctx.Register(keyRegister);
-  ActionValue marker = Pop();
+  ActionValue marker;
+  m_ctx.Pop(&marker);
   // a placeholder of this loop's own: a loop inside may read this key too
   const std::string placeholder = std::string(kForInKey) + std::to_string(m_nForIn) + "__";
   ActionValue key;

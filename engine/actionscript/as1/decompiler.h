@@ -87,7 +87,10 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   // Whether the try block of the Try at i can end normally and so run on into its catch block.
   bool RunsIntoCatch(uint32_t i) const;
 
+  // The value on top of the stack, taken off it. The marker an Enumerate leaves, taken as a value elsewhere than
+  // by its for-in loop, is the key on top of it: FirstKey.
   ActionValue Pop();
+  static ActionValue FirstKey(const ActionValue& marker);
   void Push(std::string text) { m_ctx.PushExpression(std::move(text)); }
   // Pushes "(...)", the text of an operation whose operator has precedence prec (flow::prec).
   void PushOperation(std::string text, int prec);
