@@ -38,8 +38,6 @@ struct MovieText {
   size_t emptyBranches = 0;             // tests in the code that skip nothing: the empty ifs it may print
 };
 
-bool DoesNothing(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF2); }
-
 // The conditional branches of every method body whose two ways, past what does nothing and past jumps, go on
 // at the same instruction, or whose way on is only a jump (an empty block before an else if).
 size_t EmptyBranches(const CAbcModel& model) {
@@ -51,7 +49,7 @@ size_t EmptyBranches(const CAbcModel& model) {
       for (int hops = 0; hops < 16; ++hops) {
         int64_t i = code.IndexOf(offset);
         if (i < 0) return offset;
-        while (static_cast<size_t>(i) < code.size() && DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
+        while (static_cast<size_t>(i) < code.size() && Avm2DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
         if (static_cast<size_t>(i) >= code.size()) return static_cast<int64_t>(method->m_vecCode.size());
         const Avm2Instruction x = code[static_cast<size_t>(i)];
         if (!x.IsJump()) return static_cast<int64_t>(x.m_nOffset);
@@ -61,7 +59,7 @@ size_t EmptyBranches(const CAbcModel& model) {
     };
     auto jumpsOn = [&](int64_t offset) {  // the first instruction there that does something is a jump
       int64_t i = code.IndexOf(offset);
-      while (i >= 0 && static_cast<size_t>(i) < code.size() && DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
+      while (i >= 0 && static_cast<size_t>(i) < code.size() && Avm2DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
       return i >= 0 && static_cast<size_t>(i) < code.size() && code[static_cast<size_t>(i)].IsJump();
     };
     for (size_t i = 0; i < code.size(); ++i) {

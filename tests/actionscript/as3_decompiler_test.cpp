@@ -30,12 +30,12 @@ AbcFixture OneMethod(Bytes code, std::vector<std::string> strings, uint32_t para
 }  // namespace
 
 TEST(Avm2Tables, OpcodeNamesAndKeywords) {
-  for (int code = 0; code < 256; ++code) EXPECT_EQ(Avm2OpcodeName(static_cast<uint8_t>(code)).size(), 14u);
-  EXPECT_EQ(Avm2OpcodeName(0x6B), "OP_0x6B       ");
-  EXPECT_EQ(Avm2OpcodeName(0x6A), "deleteproperty");
-  EXPECT_EQ(Avm2OpcodeName(0x49), "constructsuper");
-  EXPECT_EQ(Avm2OpcodeName(0xB0), "greaterequals ");
-  EXPECT_EQ(Avm2OpcodeName(0x00), "OP_0x00       ");
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(code)).size(), 14u);
+  EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(0x6B)), "OP_0x6B       ");
+  EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(0x6A)), "deleteproperty");
+  EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(0x49)), "constructsuper");
+  EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(0xB0)), "greaterequals ");
+  EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(0x00)), "OP_0x00       ");
   EXPECT_STREQ(TraitKindKeywords(5), "function");
   EXPECT_STREQ(TraitKindKeywords(2), "function get");
   EXPECT_STREQ(TraitKindKeywords(9), "");

@@ -145,7 +145,30 @@ class CAs3Body : public flow::CFlowFrontEnd {
 
   // --- execution (as3_body_exec.cpp) ---
   void Exec(uint32_t from, uint32_t to, int level) override;
+  // One instruction that is not a branch, through the handler of its family.
   void Step(const Avm2Instruction& ins, Stack& stack, int level);
+  void Unhandled(const Avm2Instruction& ins, Stack& stack, int level);
+  void DebugOps(const Avm2Instruction& ins, Stack& stack, int level);
+  void Constants(const Avm2Instruction& ins, Stack& stack, int level);
+  void StackOps(const Avm2Instruction& ins, Stack& stack, int level);
+  void Locals(const Avm2Instruction& ins, Stack& stack, int level);
+  void Scopes(const Avm2Instruction& ins, Stack& stack, int level);
+  void Properties(const Avm2Instruction& ins, Stack& stack, int level);
+  void Calls(const Avm2Instruction& ins, Stack& stack, int level);
+  void Objects(const Avm2Instruction& ins, Stack& stack, int level);
+  void Control(const Avm2Instruction& ins, Stack& stack, int level);
+  void Iteration(const Avm2Instruction& ins, Stack& stack, int level);
+  void Conversions(const Avm2Instruction& ins, Stack& stack, int level);
+  void Arithmetic(const Avm2Instruction& ins, Stack& stack, int level);
+  void Comparisons(const Avm2Instruction& ins, Stack& stack, int level);
+  void Xml(const Avm2Instruction& ins, Stack& stack, int level);
+  void Memory(const Avm2Instruction& ins, Stack& stack, int level);
+  // l op r of the two values on top.
+  void PushBinary(Stack& stack, int level, const char* op);
+  // increment, decrement: the value on top plus or minus one.
+  void PushStep(Stack& stack, int level, int delta, const char* type);
+  // inclocal, declocal of register r.
+  void StepLocal(Stack& stack, int level, uint32_t r, const char* op);
   // The condition under which the branch at flow index `branch` is taken (`taken`) or falls through.
   Value Condition(uint32_t branch, bool taken);
   // The same for the branch alone.
@@ -199,6 +222,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
     uint64_t regs = 0;
     bool heap = false;
   };
+  static constexpr Change kAnything{0, true};
   // A compiler's temporary register: its value is read back within the same run and the register killed.
   struct Temp {
     Value value;
