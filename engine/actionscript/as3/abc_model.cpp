@@ -784,6 +784,10 @@ bool CAbcModel::ReadScript() {
       for (const auto& member : part->m_vecTraits) belongs(member->m_pMethod);
     }
   }
+  for (size_t k = 0; k < raw->m_vecTraits.size(); ++k) {
+    const AbcSlot* slot = raw->m_vecTraits[k]->m_pSlot.get();
+    if (slot) raw->m_mapSlots[slot->m_nId ? slot->m_nId : static_cast<int32_t>(k + 1)] = slot;
+  }
   if (!read) return false;
   std::string name = "script";
   if (!raw->m_vecTraits.empty()) name = raw->m_vecTraits[0]->FullName();

@@ -39,7 +39,7 @@ namespace as3 {
 // What the bodies of one method and its nested functions share.
 struct BodyShared {
   explicit BodyShared(CTextBudget& textBudget) : budget(textBudget) {}
-  std::map<int32_t, std::string> globalSlots;  // slot id: name, of the script the method belongs to
+  const std::map<int32_t, const AbcSlot*>* globalSlots = nullptr;  // of the script the method belongs to
   std::set<const AbcMethod*> inProgress;
   // The text of each nested function made so far, by method, level and nesting of the body creating it: a chain
   // of methods each creating the next twice decompiles each once, not 2^n times.

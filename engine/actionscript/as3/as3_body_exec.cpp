@@ -360,8 +360,11 @@ Value CAs3Body::LoadLocal(uint32_t r) {
 std::string CAs3Body::SlotName(uint32_t slot, const Value& obj) const {
   if (obj.role == Role::kScope && obj.scopeKind == 2) return obj.text;
   if (obj.role == Role::kGlobal) {  // never a variable of the function's own activation
-    const auto it = m_shared.globalSlots.find(static_cast<int32_t>(slot));
-    return it != m_shared.globalSlots.end() ? it->second : "_slot" + std::to_string(slot);
+    if (m_shared.globalSlots) {
+      const auto it = m_shared.globalSlots->find(static_cast<int32_t>(slot));
+      if (it != m_shared.globalSlots->end()) return PlainName(it->second->m_pName.get());
+    }
+    return "_slot" + std::to_string(slot);
   }
   if (auto it = m_slots.find(static_cast<int32_t>(slot)); it != m_slots.end() && !it->second.first.empty()) {
     return it->second.first;
