@@ -22,6 +22,7 @@
 #include "engine/document/document.h"
 #include "engine/document/items/items.h"
 #include "tests/actionscript/as3_fixture.h"
+#include "tests/actionscript/parse_check.h"
 #include "tests/actionscript/source_lines.h"
 #include "tests/support/corpus.h"
 
@@ -32,6 +33,7 @@ namespace {
 struct MovieText {
   bool loaded = false;
   std::string text;                     // every class
+  std::string units;                    // every class, each followed by a line holding a form feed
   std::vector<std::string> unbalanced;  // classes whose braces do not balance
   size_t classes = 0;
   std::set<std::string> poolStrings;    // every string of every ABC block
@@ -91,6 +93,7 @@ MovieText DecompileMovie(const std::string& path) {
     ++out.classes;
     if (!as3_test::BracesBalance(text)) out.unbalanced.push_back(trait->FullName());
     out.text += text;
+    out.units += text + "\n\f\n";
   }
   return out;
 }
@@ -428,20 +431,24 @@ bool UseMovie(const testing_support::CorpusMovie& m) { return m.script == "AS3" 
 
 }  // namespace
 
+// ... and reads back as code: acorn parses every class (as3_parse_known.txt lists the movies that do not yet).
 TEST(As3Corpus, EveryClassDecompilesWithBalancedBraces) {
   const auto& movies = testing_support::CorpusMovies();
   if (movies.empty()) GTEST_SKIP() << "no corpus";
   size_t count = 0, classes = 0;
+  parse_check::CParseCheck parsed("as3_parse_known.txt");
   for (const auto& m : movies) {
     if (!UseMovie(m)) continue;
     const MovieText text = DecompileMovie(m.path);
     ++count;
     classes += text.classes;
+    if (text.loaded) parsed.Add(m.localPath, text.units);
     EXPECT_TRUE(text.unbalanced.empty()) << m.localPath << ": " << text.unbalanced.front();
     // An if with an empty block is one the code has: a test that skips nothing.
     EXPECT_LE(Count(CodeOnly(text.text, false)).emptyIfs, text.emptyBranches) << m.localPath;
   }
   std::printf("%zu AS3 movies, %zu classes\n", count, classes);
+  parsed.Finish();
 }
 
 TEST(As3Corpus, SourceCheck) {
