@@ -160,6 +160,17 @@ function xmlEnd(text, i) {
 
 function v0(t) { return t.k === "id" ? t.v : ""; }
 
+// A token that ends a value: what follows it is an operator.
+function valueEnd(p) {
+  return p.k === "num" || p.k === "str" || p.k === "xml" || p.k === "re" ||
+         (p.k === "id" && !kOperatorWords.has(p.v) && !kWordOperators.has(p.v) && p.v !== "not" &&
+          !kDeclarations.has(p.v) && !kModifiers.has(p.v) && p.v !== "get" && p.v !== "set") ||
+         (p.k === "p" && (p.v === ")" || p.v === "]"));
+}
+
+const kWordOperators = new Map([["add", "+"], ["eq", "=="], ["ne", "!="], ["lt", "<"], ["gt", ">"], ["le", "<="],
+                                ["ge", ">="], ["and", "&&"], ["or", "||"]]);
+
 // Rewrites the tokens in place (each token's `out`) to ECMAScript.
 function rewrite(toks) {
   const sig = [];
@@ -332,11 +343,7 @@ function rewrite(toks) {
     } else if (v === "catch" && is(j + 1, "(") && T(j + 2).k === "id") {
       dropType(j + 3);
     } else if ((v === "as" || v === "is") && t.k === "id" && j > 0) {
-      const p = T(j - 1);
-      if (p.k === "num" || p.k === "str" || p.k === "xml" || (p.k === "id" && !kOperatorWords.has(p.v)) ||
-          (p.k === "p" && (p.v === ")" || p.v === "]"))) {
-        t.out = "instanceof";
-      }
+      if (valueEnd(T(j - 1))) t.out = "instanceof";
     } else if (v === ".<" || (v === "<" && is(j - 1, "new"))) {
       dropParameters(j);  // Vector.<int>, new <int>[...]
     } else if (v === "::") {
@@ -355,6 +362,20 @@ function rewrite(toks) {
       t.out = "._";
     } else if (v === "super" && t.k === "id") {
       t.out = "this";
+    } else if ((v === "on" || v === "onClipEvent") && t.k === "id" && statementStart(j) && is(j + 1, "(") &&
+               is(match.get(j + 1) + 1, "{")) {
+      t.out = "function __on()";  // an event handler of a button or a placed clip
+      drop(j + 1, match.get(j + 1) + 1);
+    } else if (v === "tellTarget" && t.k === "id" && statementStart(j)) {
+      t.out = "with";
+    } else if (v === "ifFrameLoaded" && t.k === "id" && statementStart(j)) {
+      t.out = "if";
+    } else if (kWordOperators.has(v) && t.k === "id" && valueEnd(T(j - 1)) && !is(j + 1, "=")) {
+      t.out = kWordOperators.get(v);  // the operators of Flash 4: a add b, a eq b
+    } else if (v === "not" && t.k === "id" && !valueEnd(T(j - 1)) && !is(j - 1, ".") && !is(j + 1, "=")) {
+      t.out = "!";
+    } else if (v === "enum" && t.k === "id") {
+      t.out = "enum_";  // a word only ECMAScript reserves
     }
   }
   for (const t of toks) {

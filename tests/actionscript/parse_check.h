@@ -3,7 +3,8 @@
 // than its list of known failures holds (none when it is not listed) fails; the total is printed.
 //
 // The list (tests/actionscript/NAME) has one movie a line: the count of its lines that do not parse, the
-// movie, and why, tab-separated. TARNWICK_WRITE_PARSE_LISTS=1 writes it anew from the sweep (reasons kept).
+// movie, and why, tab-separated. TARNWICK_WRITE_PARSE_LISTS=1 writes it anew from the sweep (reasons kept);
+// TARNWICK_KEEP_PARSE_TEXTS=1 keeps the texts read (in the temporary folder, one file a movie, as listed).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ class CParseCheck {
   }
   ~CParseCheck() {
     std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
+    if (!std::getenv("TARNWICK_KEEP_PARSE_TEXTS")) std::filesystem::remove_all(m_dir, ec);
   }
 
   // A movie's text: its units (a class file, a frame script) each followed by a line holding only a form feed.
@@ -95,6 +96,7 @@ class CParseCheck {
     EXPECT_EQ(done, m_movies.size()) << "the checker did not read every text";
     std::printf("acorn: %zu lines in %zu of %zu movies do not parse\n", total, counts.size(), m_movies.size());
     for (const auto& [movie, n] : counts) std::printf("  %zu\t%s\t%s\n", n, movie.c_str(), firstLine[movie].c_str());
+    if (std::getenv("TARNWICK_KEEP_PARSE_TEXTS")) std::printf("the texts read: %s\n", list.c_str());
     if (std::getenv("TARNWICK_WRITE_PARSE_LISTS")) {
       std::ofstream out(m_listPath);
       out << "# lines that do not parse\tmovie\twhy (regenerate: TARNWICK_WRITE_PARSE_LISTS=1 and the sweep)\n";
