@@ -19,7 +19,7 @@ namespace {
 const std::vector<std::string> kStrings = {"a",      "b",   "c", "counter", "create", "f", "x", "getter",
                                            "err",    "",    "Error", "e", "o", "g", "speed", "total",
                                            "this",   "param2", "1bad", "dup", "Object", "Array", "class",
-                                           "XMLList"};
+                                           "XMLList", "toFixed"};
 
 struct Names {
   AbcFixture probe;
@@ -500,6 +500,20 @@ const SemanticsCase kCases[] = {
                     0xD1, 0x66, n.Mn("f"), 0xD2, 0x41, 0, 0x48};
      },
      {"return (param1.f)();", "return param1.f();", "return param1.f.call(param2);"}},
+    // (0).toFixed(0); a whole number before a dot keeps its brackets, or the dot would be its own
+    {"number_before_a_member",
+     [](const Names& n) { return Bytes{0x24, 0, 0x24, 0, 0x46, n.Mn("toFixed"), 1, 0x29, 0x47}; },
+     {"(0).toFixed(0);"},
+     {"0.toFixed"}},
+    // (function() { ... })(); and ({a:1}).b = 2; a function or an object literal starting a statement is bracketed
+    {"function_or_object_starting_a_statement",
+     [](const Names& n) {
+       const uint8_t function = static_cast<uint8_t>(n.probe.methods.size() + 3);  // of no trait, without body
+       return Bytes{0x40, function, 0x20, 0x41, 0, 0x29, 0x2C, n.Str("a"), 0x24, 1, 0x55, 1, 0x24, 2, 0x61, n.Mn("b"),
+                    0x47};
+     },
+     {"(function(  )", "})();", "({a:1}).b = 2;"},
+     {"\tfunction(  )", "{a:1}.b"}},
 };
 
 class As3Semantics : public ::testing::TestWithParam<SemanticsCase> {};

@@ -59,7 +59,7 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
       m_nExecEnd = to;
       if (span.filter) {  // the condition ran to its test: the items it keeps
         const Value cond = Condition(span.filter->m_nBranch, false);
-        Value v = Text(Wrap(span.left, kPrecPrimary) + ".(" + cond.text + ")");
+        Value v = Text(Receiver(span.left) + ".(" + cond.text + ")");
         Depend(v, span.left);
         Depend(v, cond);
         v.heap = true;
@@ -290,23 +290,23 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
   const bool bare = obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope;
   const std::string qualifier = p.ns.empty() ? "" : p.ns + "::";
   if (p.isRuntime) {
-    if (!qualifier.empty()) return (bare ? "" : Wrap(obj, kPrecPrimary) + ".") + qualifier + "[" + p.runtime + "]";
+    if (!qualifier.empty()) return (bare ? "" : Receiver(obj) + ".") + qualifier + "[" + p.runtime + "]";
     // the global object by a computed name: in the script's own code it is `this`, there is no other name for it
     if (obj.role == Role::kGlobal && m_bInitializer && m_context.functions) return "this[" + p.runtime + "]";
     if (bare) return p.runtime;
-    return Wrap(obj, kPrecPrimary) + "[" + p.runtime + "]";
+    return Receiver(obj) + "[" + p.runtime + "]";
   }
   if (!p.attribute && !p.any && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() &&
       obj.role != Role::kFound && obj.role != Role::kGlobal && obj.role != Role::kScope) {
     // a name no identifier spells (an index, a text with blanks): o[0], o["a b"]
     const bool number = p.name.find_first_not_of("0123456789") == std::string::npos;
-    return Wrap(obj, kPrecPrimary) + "[" + (number ? p.name : QuoteString(p.name)) + "]";
+    return Receiver(obj) + "[" + (number ? p.name : QuoteString(p.name)) + "]";
   }
   const std::string name = (p.attribute ? "@" : "") + qualifier + p.name;
   if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope || obj.text.empty()) {
     return name;
   }
-  return Wrap(obj, kPrecPrimary) + "." + name;
+  return Receiver(obj) + "." + name;
 }
 std::string CAs3Body::SuperMember(const PropName& p) const {
   const std::string qualifier = p.ns.empty() ? "" : p.ns + "::";
@@ -412,7 +412,7 @@ void CAs3Body::FlushEffects(Stack& stack, int level) {
     Resolve(v);
     DropConversion(v);
     if (!v.sideEffect || v.role != Role::kPlain || (v.id != 0 && !printed.insert(v.id).second)) continue;
-    Line(level, {v.text, ";"});
+    Line(level, {StatementText(v.text), ";"});
   }
 }
 
@@ -745,9 +745,9 @@ void CAs3Body::Calls(const Avm2Instruction& ins, Stack& stack, int level) {
                           f.propObj.rfind("scope", 0) != 0;
       const bool onItsObject = member && ObjectKey(receiver) == f.propObj;
       Value v = CallValue(member && !onItsObject ? "(" + f.text + ")(" + args + ")"
-                                                 : Wrap(f, kPrecPrimary) + "(" + args + ")");
+                                                 : Receiver(f) + "(" + args + ")");
       if (!onItsObject && receiver.role == Role::kPlain && !receiver.text.empty() && receiver.text != "null") {
-        v.text = Wrap(f, kPrecPrimary) + ".call(" + receiver.text + (args.empty() ? "" : "," + args) + ")";
+        v.text = Receiver(f) + ".call(" + receiver.text + (args.empty() ? "" : "," + args) + ")";
       }
       stack.Push(std::move(v));
       break;
@@ -848,7 +848,7 @@ void CAs3Body::Objects(const Avm2Instruction& ins, Stack& stack, int level) {
       std::string args(missing ? missing - 1 : 0, ',');
       for (uint32_t k = 0; k < params.size(); ++k) args += (k || missing ? "," : "") + params[k];
       Value base = Take(stack, level);
-      PushHeapValue(stack, Wrap(base, kPrecPrimary) + ".<" + args + ">");
+      PushHeapValue(stack, Receiver(base) + ".<" + args + ">");
       break;
     }
     case Op::NewFunction: NestedFunction(a, stack, level); break;
@@ -1065,7 +1065,7 @@ void CAs3Body::Xml(const Avm2Instruction& ins, Stack& stack, int level) {
       PropName p = PopName(a, stack, level);
       Value obj = Take(stack, level);
       const std::string name = p.isRuntime ? "[" + p.runtime + "]" : (p.attribute ? "@" : "") + p.name;
-      PushHeapValue(stack, Wrap(obj, kPrecPrimary) + ".." + name);
+      PushHeapValue(stack, Receiver(obj) + ".." + name);
       break;
     }
     case Op::Dxns:

@@ -274,7 +274,7 @@ Value CAs3Body::Take(Stack& stack, int level) {
 
 void CAs3Body::Effect(int level, const Change& change, const std::string& text) {
   KeepPending(change, level);
-  Line(level, text);
+  Line(level, StatementText(text));
 }
 
 void CAs3Body::DropTemp(uint32_t r, int level) {
@@ -312,7 +312,9 @@ bool ReadsProperty(const Value* read, const std::string& key, const std::string&
 void CAs3Body::StoreLine(const std::string& target, const Value& v, bool leftIsTarget, int level) {
   const std::string compound = CompoundStoreText(target, v, leftIsTarget);
   if (!compound.empty()) {
-    Line(level, compound);
+    Line(level, StatementText(compound));
+  } else if (!target.empty() && target[0] == '{') {
+    Line(level, {StatementText(target), " = ", v.text, ";"});
   } else {
     Line(level, {target, " = ", v.text, ";"});
   }
@@ -383,7 +385,7 @@ bool CAs3Body::ForInVariable(const Value& v, const std::string& target, Value re
 
 std::string CAs3Body::SlotTarget(const Value& obj, uint32_t slot) const {
   if (obj.role == Role::kScope || obj.role == Role::kGlobal) return SlotName(slot, obj);
-  return Wrap(obj, kPrecPrimary) + "._slot" + std::to_string(slot);
+  return Receiver(obj) + "._slot" + std::to_string(slot);
 }
 
 void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
