@@ -11,6 +11,7 @@
 #include "engine/actionscript/as3/as3_decompile.h"
 #include "engine/actionscript/as3/avm2_decode.h"
 #include "engine/actionscript/as3/avm2_tables.h"
+#include "engine/actionscript/print/source_names.h"
 #include "engine/document/document.h"
 #include "engine/document/items/items.h"
 #include "tests/actionscript/as3_fixture.h"
@@ -39,6 +40,21 @@ TEST(Avm2Tables, OpcodeNamesAndKeywords) {
   EXPECT_STREQ(TraitKindKeywords(5), "function");
   EXPECT_STREQ(TraitKindKeywords(2), "function get");
   EXPECT_STREQ(TraitKindKeywords(9), "");
+}
+
+// Names no identifier spells print as names the language reads; metadata items without a key as values alone.
+TEST(As3Names, NamesAndMetadataTheLanguageReads) {
+  const std::pair<const char*, const char*> kNames[] = {
+      {"Main", "Main"}, {"", ""}, {"logo_png$c69e-1382", "logo_png$c69e_1382"}, {"3gp", "_3gp"}, {"a b", "a_b"}};
+  for (const auto& [name, printed] : kNames) EXPECT_EQ(SourceName(name), printed) << name;
+  EXPECT_EQ(PackageLineName("a.b.c"), "a.b.c");
+  EXPECT_EQ(PackageLineName(""), "");
+  EXPECT_EQ(PackageLineName("<#internal a.as>"), "// named \"<#internal a.as>\" in the movie");
+  EXPECT_EQ(PackageLineName("a..b"), "// named \"a..b\" in the movie");
+  AbcMetadata entry;
+  entry.m_strName = "Bindable";
+  entry.m_vecItems = {{"", "change"}, {"event", "x"}};
+  EXPECT_EQ(FormatMetadata(entry), "[Bindable(\"change\",event=\"x\")]");
 }
 
 TEST(Avm2Decode, OperandsAndBounds) {

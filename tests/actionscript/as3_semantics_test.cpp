@@ -1052,6 +1052,10 @@ const ClassTextCase kClassTexts[] = {
      {"\t\tmyNs function run(  )", "this.myNs::run();", "\tpublic namespace myNs = \"http://example.com/ns\";",
       "trace(myNs::run);", "myNs::run++;"},
      {}},
+    // a package whose name no identifier spells (a file's own, as some compilers name it) is the unnamed one
+    {"package_name_not_an_identifier", [](AbcFixture& f) { f.package = "<#internal test>"; },
+     {"package // named \"<#internal test>\" in the movie", "public class Main extends Sprite"},
+     {"package <#"}},
 };
 
 class As3ClassText : public ::testing::TestWithParam<ClassTextCase> {};

@@ -372,7 +372,8 @@ function rewrite(toks) {
       t.out = "if";
     } else if (kWordOperators.has(v) && t.k === "id" && valueEnd(T(j - 1)) && !is(j + 1, "=")) {
       t.out = kWordOperators.get(v);  // the operators of Flash 4: a add b, a eq b
-    } else if (v === "not" && t.k === "id" && !valueEnd(T(j - 1)) && !is(j - 1, ".") && !is(j + 1, "=")) {
+    } else if (v === "not" && t.k === "id" && !valueEnd(T(j - 1)) && !is(j - 1, ".") &&
+               !kDeclarations.has(T(j - 1).v) && (T(j + 1).k !== "p" || is(j + 1, "(") || is(j + 1, "!"))) {
       t.out = "!";
     } else if (v === "enum" && t.k === "id") {
       t.out = "enum_";  // a word only ECMAScript reserves

@@ -11,6 +11,7 @@
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_body.h"
 #include "engine/actionscript/as3/avm2_tables.h"
+#include "engine/actionscript/print/source_names.h"
 #include "engine/actionscript/print/text_forms.h"
 
 namespace as3 {
@@ -304,7 +305,7 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
   }
   const std::string name = (p.attribute ? "@" : "") + qualifier + p.name;
   if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope || obj.text.empty()) {
-    return name;
+    return p.attribute || p.any || !qualifier.empty() ? name : SourceName(p.name);  // a class's name, as declared
   }
   return Receiver(obj) + "." + name;
 }
@@ -605,7 +606,8 @@ void CAs3Body::Scopes(const Avm2Instruction& ins, Stack& stack, int level) {
       const bool setUp = next && (next->m_nOpcode == Op::PushScope || next->m_nOpcode == Op::NewClass);
       const std::string ns = name ? Qualifier(*name, !setUp) : "";
       const std::string plain = (name && IsAttribute(*name) ? "@" : "") + (name && name->m_bAnyName ? "*" : PlainName(name));
-      Value v = Text(ns.empty() ? plain : ns + "::" + plain);
+      const std::string printed = name && !IsAttribute(*name) && !name->m_bAnyName ? SourceName(plain) : plain;
+      Value v = Text(ns.empty() ? printed : ns + "::" + plain);
       if (m_bInitializer) m_setNamesRead.insert(plain);
       v.heap = true;
       v.propObj = "found:" + plain;
