@@ -34,6 +34,7 @@ struct Names {
   uint8_t Mn(const std::string& s) const { return static_cast<uint8_t>(FirstExtraMultiname(probe) + Index(s)); }
   uint8_t Str(const std::string& s) const { return static_cast<uint8_t>(FirstExtraString(probe) + Index(s)); }
   uint8_t Runtime() const { return static_cast<uint8_t>(RuntimeMultiname(probe)); }
+  uint8_t RuntimeAttribute() const { return static_cast<uint8_t>(RuntimeAttributeMultiname(probe)); }
   Bytes Trace(const std::string& s) const { return {0x5D, kMnTrace, 0x2C, Str(s), 0x4F, kMnTrace, 1}; }
 };
 
@@ -500,6 +501,15 @@ const SemanticsCase kCases[] = {
                     0xD1, 0x66, n.Mn("f"), 0xD2, 0x41, 0, 0x48};
      },
      {"return (param1.f)();", "return param1.f();", "return param1.f.call(param2);"}},
+    // trace(param1.@[param2]); trace(param1..@[param2]); an attribute by a computed name keeps its @
+    {"attribute_by_expression",
+     [](const Names& n) {
+       const uint8_t at = n.RuntimeAttribute();
+       return Bytes{0x5D, kMnTrace, 0xD1, 0xD2, 0x66, at, 0x4F, kMnTrace, 1,
+                    0x5D, kMnTrace, 0xD1, 0xD2, 0x59, at, 0x4F, kMnTrace, 1, 0x47};
+     },
+     {"trace(param1.@[param2]);", "trace(param1..@[param2]);"},
+     {"param1[param2]", "..[param2]"}},
     // (0).toFixed(0); a whole number before a dot keeps its brackets, or the dot would be its own
     {"number_before_a_member",
      [](const Names& n) { return Bytes{0x24, 0, 0x24, 0, 0x46, n.Mn("toFixed"), 1, 0x29, 0x47}; },

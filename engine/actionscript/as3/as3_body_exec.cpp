@@ -291,7 +291,9 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
   const bool bare = obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope;
   const std::string qualifier = p.ns.empty() ? "" : p.ns + "::";
   if (p.isRuntime) {
-    if (!qualifier.empty()) return (bare ? "" : Receiver(obj) + ".") + qualifier + "[" + p.runtime + "]";
+    const std::string at = p.attribute ? "@" : "";  // an attribute by a computed name: x.@[n]
+    if (!qualifier.empty() || p.attribute)
+      return (bare || obj.text.empty() ? "" : Receiver(obj) + ".") + at + qualifier + "[" + p.runtime + "]";
     // the global object by a computed name: in the script's own code it is `this`, there is no other name for it
     if (obj.role == Role::kGlobal && m_bInitializer && m_context.functions) return "this[" + p.runtime + "]";
     if (bare) return p.runtime;
@@ -1066,7 +1068,8 @@ void CAs3Body::Xml(const Avm2Instruction& ins, Stack& stack, int level) {
     case Op::GetDescendants: {
       PropName p = PopName(a, stack, level);
       Value obj = Take(stack, level);
-      const std::string name = p.isRuntime ? "[" + p.runtime + "]" : (p.attribute ? "@" : "") + p.name;
+      const std::string name = (p.attribute ? "@" : "") + (p.ns.empty() ? "" : p.ns + "::") +
+                               (p.isRuntime ? "[" + p.runtime + "]" : p.name);
       PushHeapValue(stack, Receiver(obj) + ".." + name);
       break;
     }
