@@ -1062,6 +1062,18 @@ const ClassTextCase kClassTexts[] = {
      {"\t\tmyNs function run(  )", "this.myNs::run();", "\tpublic namespace myNs = \"http://example.com/ns\";",
       "trace(myNs::run);", "myNs::run++;"},
      {}},
+    // if (trace()) x = 5; x = 3; in the script's code: the constant stored after the other store stays a statement
+    {"script_value_after_a_store",
+     [](AbcFixture& f) {
+       f.scriptSlots = {{"x"}};
+       const uint8_t x = static_cast<uint8_t>(ScriptSlotMultiname(f, 0));
+       Asm m;
+       m.Op({0xD0, 0x30, 0x5D, kMnTrace, 0x46, kMnTrace, 0}).Branch(0x12, "after").Op({0x5E, x, 0x24, 5, 0x61, x});
+       m.Place("after").Op({0x5E, x, 0x24, 3, 0x61, x, 0x47});
+       f.scriptInitCode = m.Done();
+     },
+     {"x = 5;", "x = 3;"},
+     {"x:int=3"}},
     // a package whose name no identifier spells (a file's own, as some compilers name it) is the unnamed one
     {"package_name_not_an_identifier", [](AbcFixture& f) { f.package = "<#internal test>"; },
      {"package // named \"<#internal test>\" in the movie", "public class Main extends Sprite"},

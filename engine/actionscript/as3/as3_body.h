@@ -214,6 +214,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   // An initialiser's store of a constant value at its top level into a variable or constant of the owner: the
   // first value of its declaration. True when taken so.
   bool TakeInitialValue(const Value& obj, const std::string& name, const Value& v, int level);
+  bool TakeFirstValue(const Value& obj, const std::string& name, const Value& v, int level);
   void FlushEffects(Stack& stack, int level);
 
   // --- stores and the values waiting on the stack (as3_body_store.cpp) ---
@@ -373,6 +374,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   int m_nBaseLevel = 0;                  // the level of the body's own statements
   int64_t m_nCompletion = -1;            // an initialiser: the register whose value it gives back
   std::set<std::string> m_setNamesRead;  // an initialiser: the variables of its owner read so far
+  std::set<std::string> m_setNamesWritten;  // an initialiser: those a statement stored into so far
   // an initialiser: its owner's variables and constants by name, with their place among its traits, made when
   // the first store asks
   std::optional<std::unordered_map<std::string, std::pair<const AbcSlot*, size_t>>> m_ownerSlots;

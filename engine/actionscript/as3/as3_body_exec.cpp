@@ -191,7 +191,16 @@ std::string CAs3Body::DeclarationType(uint32_t r, const Value& v) const {
   return it != m_mapLocalTypes.end() ? it->second : v.type;
 }
 
+// A store that is not taken is a statement that writes the variable: a constant stored after it would, given to
+// the declaration, come before it (try { r = 5; } catch (e) {} r = ""; is no var r = "").
 bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const Value& v, int level) {
+  if (TakeFirstValue(obj, name, v, level)) return true;
+  if (m_context.initialValues && (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kThis))
+    m_setNamesWritten.insert(name);
+  return false;
+}
+
+bool CAs3Body::TakeFirstValue(const Value& obj, const std::string& name, const Value& v, int level) {
   if (!m_context.initialValues || !m_context.owner || level != m_nBaseLevel) return false;
   if (obj.role != Role::kFound && obj.role != Role::kGlobal && obj.role != Role::kThis) return false;
   if (v.role != Role::kPlain || v.temp || v.regs != 0) return false;  // it reads what the declaration cannot see
@@ -219,7 +228,8 @@ bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const
   }
   const bool isConst = (slot->m_nKindByte & 0x0F) == 6;
   const bool inOrder = place >= m_nValuesUpTo;
-  if (!isConst && (constant ? m_setNamesRead.count(name) != 0 || (m_bValueRan && !inOrder)
+  if (!isConst && (constant ? m_setNamesRead.count(name) != 0 || m_setNamesWritten.count(name) != 0 ||
+                                  (m_bValueRan && !inOrder)
                             : m_bInitPrinted || !inOrder))
     return false;
   Value value = v;
