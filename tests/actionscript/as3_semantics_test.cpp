@@ -501,6 +501,19 @@ const SemanticsCase kCases[] = {
                     0xD1, 0x66, n.Mn("f"), 0xD2, 0x41, 0, 0x48};
      },
      {"return (param1.f)();", "return param1.f();", "return param1.f.call(param2);"}},
+    // f(new Object(), false ? "a" : "b"); as the compiler writes a conditional whose test it worked out: a jump
+    // over the arm that never runs. Only the other arm's value is passed, to f on the global object.
+    {"constant_conditional_as_argument",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0x5D, n.Mn("f"), 0x5D, n.Mn("Object"), 0x4A, n.Mn("Object"), 0}).Branch(0x10, "other");
+       m.Op({0x2C, n.Str("a")}).Branch(0x10, "join");
+       m.Place("other").Op({0x2C, n.Str("b")});
+       m.Place("join").Op({0x4C, n.Mn("f"), 2, 0x29, 0x47});
+       return Body(m.Done());
+     },
+     {"f(new Object(),\"b\");"},
+     {"new Object().f", "\"a\""}},
     // trace(param1.@[param2]); trace(param1..@[param2]); an attribute by a computed name keeps its @
     {"attribute_by_expression",
      [](const Names& n) {

@@ -921,11 +921,12 @@ void CAs3Body::BuildFlow() {
     if (in.m_kind != flow::InstrKind::Jump || in.m_nTarget < 0 || static_cast<size_t>(in.m_nTarget) >= count) continue;
     if (static_cast<size_t>(in.m_nTarget) > k) {  // over nothing but no-ops and branches nothing reaches
       size_t p = pastNoOps(k + 1);
-      // (only over code that prints nothing, branches, values, kills: statements that nothing reaches are printed
-      // where they stand, in a block that never runs)
+      // (only over code that prints nothing, branches and kills: statements that nothing reaches are printed
+      // where they stand, in a block that never runs, and values that nothing reaches are left there too, or
+      // they would be passed on: a conditional whose test the compiler worked out jumps over one arm's value)
       auto quiet = [&](size_t at) {
         const std::optional<Avm2Instruction> x = Ins(static_cast<uint32_t>(at));
-        return x && (x->IsBranch() || x->m_nOpcode == Op::Kill || IsPureValue(x->m_nOpcode));
+        return x && (x->IsBranch() || x->m_nOpcode == Op::Kill);
       };
       while (p < static_cast<size_t>(in.m_nTarget) && m_vecDepth[p] == -1 && quiet(p)) p = pastNoOps(p + 1);
       if (p >= static_cast<size_t>(in.m_nTarget)) {
