@@ -31,8 +31,19 @@ const kPunct = ["...", ">>>=", "===", "!==", "**=", "<<=", ">>=", ">>>", "::", "
                 "!=", "<=", ">=", "&&", "||", "++", "--", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<",
                 ">>"];
 
-function isIdStart(c) { return /[A-Za-z_$\u0080-\uffff]/.test(c) && c !== "\u2028" && c !== "\u2029"; }
-function isIdPart(c) { return /[A-Za-z0-9_$\u0080-\uffff]/.test(c) && c !== "\u2028" && c !== "\u2029"; }
+function isIdStart(c) {
+  const n = c.charCodeAt(0);
+  return (n >= 65 && n <= 90) || (n >= 97 && n <= 122) || n === 95 || n === 36 ||
+         (n >= 0x80 && n !== 0x2028 && n !== 0x2029 && n !== 0xa0 && n !== 0xfeff);
+}
+function isIdPart(c) {
+  const n = c.charCodeAt(0);
+  return isIdStart(c) || (n >= 48 && n <= 57);
+}
+function isBlank(c) {
+  const n = c.charCodeAt(0);
+  return n === 32 || n === 9 || n === 10 || n === 13 || n === 11 || n === 12 || n === 0xa0 || n === 0xfeff;
+}
 
 // The tokens of a text: {k: kind, v: text}, kinds id, num, str, re, xml, p (punctuation), ws (blanks, comments).
 function tokenize(text) {
@@ -57,9 +68,8 @@ function tokenize(text) {
       const end = text.indexOf("*/", i + 2);
       i = end < 0 ? text.length : end + 2;
       push("ws", text.slice(start, i));
-    } else if (/\s/.test(c)) {
-      while (i < text.length && /\s/.test(text[i]) && text[i] !== "\u2028" && text[i] !== "\u2029") i++;
-      if (i === start) i++;
+    } else if (isBlank(c)) {
+      while (i < text.length && isBlank(text[i])) i++;
       push("ws", text.slice(start, i));
     } else if (c === '"' || c === "'") {
       i++;

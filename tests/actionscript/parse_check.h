@@ -1,6 +1,7 @@
 // The decompiled text of a corpus sweep read back by acorn (as_parse_check.js): the sweep hands over each movie's
 // text as it makes it, and at the end one node run reads them all. A movie with more lines that do not parse
-// than its list of known failures holds (none when it is not listed) fails; the total is printed.
+// than its list of known failures holds (none when it is not listed) fails; the total is printed. The normal
+// build reads them: the sanitizer build's texts are the same.
 //
 // The list (tests/actionscript/NAME) has one movie a line: the count of its lines that do not parse, the
 // movie, and why, tab-separated. TARNWICK_WRITE_PARSE_LISTS=1 writes it anew from the sweep (reasons kept);
@@ -22,6 +23,12 @@
 #include "tests/support/tools.h"
 
 namespace parse_check {
+
+#if defined(TARNWICK_SANITIZED)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
 
 struct Known {
   size_t lines = 0;
@@ -52,13 +59,16 @@ class CParseCheck {
   }
 
   // A movie's text: its units (a class file, a frame script) each followed by a line holding only a form feed.
+  // The sanitizer build makes the same texts: they are read in the normal build only.
   void Add(const std::string& movie, const std::string& units) {
+    if (kSanitized) return;
     const std::string file = (m_dir / std::to_string(m_movies.size())).string();
     std::ofstream(file, std::ios::binary) << units;
     m_movies.emplace_back(file, movie);
   }
 
   void Finish() {
+    if (kSanitized) return;
     ASSERT_EQ(testing_support::RunTool("test -f /usr/share/nodejs/acorn/package.json").status, 0)
         << "node-acorn is not installed";
     const std::string list = (m_dir / "list").string();
