@@ -386,6 +386,20 @@ const SemanticsCase kCases[] = {
      },
      {"catch( e:Error )", "\t\t\ttrace(\"c\");"},
      {"goto"}},
+    // try { } catch (e:Error) { trace("b"); } trace("c"); the try's range holds nothing, its catch stays
+    {"empty_try_keeps_its_catch",
+     [](const Names& n) {
+       const uint8_t error = n.Mn("Error"), e = n.Mn("e");
+       Asm m;
+       m.Place("from").Place("to").Branch(0x10, "after");
+       m.Place("catch").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0x63, 4, 0x2A, 0x30, 0x2B, 0x6D, 1}).Op(n.Trace("b"));
+       m.Op({0x1D, 0x08, 4});
+       m.Place("after").Op(n.Trace("c")).Op({0x47});
+       const Bytes code = m.Done();
+       return Body(code, {{m.At("from"), m.At("to"), m.At("catch"), error, e}});
+     },
+     {"try", "catch( e:Error )", "trace(\"b\");", "trace(\"c\");"},
+     {"goto", "._slot", "= e;"}},
     // switch (param1) { case param2: trace("a"); break; case f(): trace("b"); } with the values tested in its table
     {"switch_on_values_computed",
      [](const Names& n) {

@@ -266,7 +266,7 @@ void CAs3Body::FindTries() {
   for (size_t e = 0; e < table.size(); ++e) {
     const AbcException& x = table[e];
     const int64_t from = IndexOf(x.m_nFrom), to = IndexOf(x.m_nTo), target = IndexOf(x.m_nTarget);
-    if (from < 0 || from >= n || to <= from || target < to || target >= n) continue;
+    if (from < 0 || from >= n || to < from || target < to || target >= n) continue;  // (an empty try: to == from)
     order.push_back(e);
   }
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
