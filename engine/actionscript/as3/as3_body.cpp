@@ -1144,9 +1144,13 @@ void CAs3Body::FindShortCircuits() {
 bool CAs3Body::IsCaseTest(uint32_t from, uint32_t branch) const {
   const std::optional<Avm2Instruction> test = Ins(branch);
   if (!test || (test->m_nOpcode != 0x19 && test->m_nOpcode != 0x13) || branch < from + 2) return false;
+  // (a case value may be computed: case f():, case new T():)
+  auto call = [](uint8_t op) { return (op >= 0x41 && op <= 0x46) || op == 0x4A || op == 0x4C; };
   for (uint32_t k = from; k < branch; ++k) {
     const std::optional<Avm2Instruction> ins = Ins(k);
-    if (!ins || !IsPureValue(ins->m_nOpcode) || m_flow.m_vecInstrs[k].m_kind != flow::InstrKind::Plain) return false;
+    if (!ins || !(IsPureValue(ins->m_nOpcode) || call(ins->m_nOpcode)) ||
+        m_flow.m_vecInstrs[k].m_kind != flow::InstrKind::Plain)
+      return false;
   }
   return true;
 }

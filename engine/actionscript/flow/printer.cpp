@@ -355,12 +355,21 @@ void CFlowPrinter::Print(const CFlowNode& node, int depth) {
       Line(depth, m_forms.m_strContinue);
       break;
     case Type::Goto: PrintGoto(node, depth); break;
-    case Type::Block:
+    case Type::Block: {
       Line(depth, FillForm(m_forms.m_strLoopLabel, StatementName(node)));
+      // a block that only holds a switch ending with it is that switch, labelled (break label leaves it)
+      const CFlowNode* only = &node;
+      while (only->m_vecKids.size() == 1 && only->m_vecKids[0].m_type == Type::Seq) only = &only->m_vecKids[0];
+      if (only->m_vecKids.size() == 1 && only->m_vecKids[0].m_type == Type::Switch &&
+          only->m_vecKids[0].m_nTo == node.m_nTo) {
+        Print(only->m_vecKids[0], depth);
+        break;
+      }
       Line(depth, "{");
       for (const CFlowNode& kid : node.m_vecKids) Print(kid, depth + 1);
       BlockEnd(depth, "}");
       break;
+    }
   }
 }
 

@@ -108,6 +108,30 @@ int64_t CStructurer::UpdateStart(uint32_t from, uint32_t to) const {
   return -1;
 }
 
+uint32_t CStructurer::ContinuedTail(uint32_t head, uint32_t test) {
+  const int64_t tail = UpdateStart(head, test);
+  if (tail < 0) return test;
+  const uint32_t u = static_cast<uint32_t>(tail);
+  // a branch from the body to the test skips the run: it is no update then
+  for (uint32_t k = m_vecPredStart[test]; k < m_vecPredStart[test + 1]; ++k) {
+    if (m_vecPreds[k] >= head && m_vecPreds[k] < u) return test;
+  }
+  for (uint32_t k = m_vecPredStart[u]; k < m_vecPredStart[u + 1]; ++k) {
+    const uint32_t jump = m_vecPreds[k];
+    // (a jump to the instruction after it skips nothing: the empty arm of an if)
+    if (jump <= head || jump + 1 >= u || m_code[jump].m_kind != InstrKind::Jump || IsTarget(jump) ||
+        m_code[jump - 1].m_kind != InstrKind::Cond || m_code[jump - 1].m_nTarget != static_cast<int32_t>(jump + 1))
+      continue;
+    // a jump out of an inner loop that ends before the run is that loop's break
+    bool inner = false;
+    m_nScanBudget -= u - jump;
+    for (uint32_t b = jump + 1; b < u && !inner && m_nScanBudget >= 0; ++b)
+      inner = IsBranch(m_code[b]) && m_code[b].m_nTarget >= 0 && m_code[b].m_nTarget <= static_cast<int32_t>(jump);
+    if (!inner && m_nScanBudget >= 0) return u;
+  }
+  return test;
+}
+
 void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
   const bool flat = nesting > kMaxNesting;
   // Labelled blocks: the kid each step starts and the gotos made before it (in a language that names blocks).
@@ -303,6 +327,7 @@ uint32_t CStructurer::TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowN
     if (update > static_cast<int64_t>(head) && update < static_cast<int64_t>(test))
       bodyEnd = static_cast<uint32_t>(update);
   }
+  if (bodyEnd == test) bodyEnd = ContinuedTail(head, test);
   inner.m_nContinue = test;
   if (bodyEnd < test) inner.m_nUpdate = bodyEnd;
   inner.m_nFollow = bodyEnd;

@@ -195,6 +195,11 @@ class CStructurer {
   // The update of a loop whose body is [from, to): a straight run ending the body, entered at its start only and
   // only from the body; -1 when the body ends otherwise.
   int64_t UpdateStart(uint32_t from, uint32_t to) const;
+  // For a loop tested at the bottom, body [head, test), whose front end saw no update: where the straight run
+  // ending the body starts when a test in the body only jumps there (if (c) continue; a jump over the rest of
+  // the body to the step of a for loop, not out of an inner loop, with no branch of the body past the run to the
+  // test), or `test` when none does.
+  uint32_t ContinuedTail(uint32_t head, uint32_t test);
   // Tells whether every branch to `index` comes from [from, to].
   bool EnteredOnlyFrom(uint32_t index, uint32_t from, uint32_t to) const;
   bool IsTarget(uint32_t index) const { return index < m_vecPredStart.size() - 1 && PredCount(index) != 0; }
