@@ -145,6 +145,21 @@ std::vector<ShapeCase> ShapeCases() {
                       {R"(^\t\t\ttrace\("c"\);$)", 1}, {R"(trace\("a"\);)", 1}, {R"(trace\("b"\);)", 1},
                       {R"(goto|// L|while\( trace)", 0}}});
   }
+  // if (param1) { if (_local_2) trace("a"); else return; } else if (_local_3 === null) trace("b"); trace("c"); as
+  // a compiler that leaves out the jumps nothing reaches writes it: the inner if's first arm jumps to the end
+  // itself, the outer first arm ends in the return
+  {
+    Asm m;
+    m.Op({0xD1}).Branch(0x12, "else").Op({0xD2}).Branch(0x12, "return").Op(Trace(a)).Branch(0x10, "end");
+    m.Place("return").Op({0x47});
+    m.Place("else").Op({0xD3, 0x20}).Branch(0x1A, "end").Op(Trace(b));
+    m.Place("end").Op(Trace(c)).Op({0x47});
+    cases.push_back({"block_broken_from_an_arm_is_an_else", m.Done(),
+                     {{R"(^\t\t\tif\( param1 \)$)", 1}, {R"(^\t\t\t\tif\( _local_2 \)$)", 1},
+                      {R"(^\t\t\t\telse\n\t\t\t\t\{\n\t\t\t\t\treturn;$)", 1},
+                      {R"(^\t\t\telse if\( _local_3===null \)$)", 1}, {R"(^\t\t\ttrace\("c"\);$)", 1},
+                      {R"(goto|// L|L\d+:|break)", 0}}});
+  }
   return cases;
 }
 

@@ -186,6 +186,14 @@ class CStructurer {
   // and no loop of theirs ends there, the statements from the first of them to `at` become a labelled block.
   void LabelBlock(uint32_t at, uint32_t first, const std::vector<std::pair<size_t, uint32_t>>& steps,
                   CFlowNode& seq);
+  // Before a labelled block of the kids of seq from `start` to `at` is made: when every goto to `at` among them
+  // is the last statement of an if's arm whose other ways end too (if (c) { ...; break L; } rest), each such if
+  // takes what follows it as its else part, the gotos go, and the kids stay as they are, with no block.
+  bool ElseParts(CFlowNode& seq, size_t start, uint32_t at);
+  // Gives the ifs of seq, whose flow goes on at `end`, the else parts that follow them (ElseParts).
+  void FoldElse(CFlowNode& seq, uint32_t end);
+  // Whether the flow of node never goes on past its end: it leaves for `end`, breaks, continues or exits.
+  bool EndsAway(const CFlowNode& node, uint32_t end) const;
   // Whether a goto made from serial `first` on, not taken by a block yet, goes to `at`.
   bool OpenGotoTo(uint32_t at, uint32_t first) const;
   // Whether the tree holds a goto to `target` that is no break of a loop of the tree ending there.
