@@ -92,7 +92,8 @@ std::vector<ShapeCase> ShapeCases() {
     m.Place("body").Op({0x09, 0x62, 4, 0x62, 5, 0x23, 0x82, 0xD6, 0xD2}).Branch(0x11, "skip").Branch(0x10, "test");
     m.Place("skip").Op(Trace(a));
     m.Place("test").Op({0x32, 4, 5}).Branch(0x11, "body").Op({0x08, 4, 0x08, 5, 0x47});
-    cases.push_back({"continue_for_each", m.Done(), {{R"(^\t+if\( !_local_2 \) continue;$)", 1}, {R"(else|goto|// L)", 0}}});
+    cases.push_back({"continue_for_each", m.Done(),
+                     {{R"(^\t+if\( !_local_2 \) continue;$)", 1}, {R"(else|goto|// L)", 0}}});
   }
   // for (...) { if (param1 == 0) trace("a"); else if (_local_2 === null) trace("b"); }: an else if, no block
   {

@@ -266,7 +266,8 @@ bool CStructurer::EndsAway(const CFlowNode& node, uint32_t end) const {
     case Type::Leaf: return node.m_nTo > node.m_nFrom && m_code[node.m_nTo - 1].m_kind == InstrKind::Exit;
     case Type::Goto: return !node.m_bOnTaken && node.m_nTarget == static_cast<int32_t>(end);
     case Type::Break: case Type::Continue: return true;
-    case Type::If: return node.m_vecKids.size() == 2 && EndsAway(node.m_vecKids[0], end) && EndsAway(node.m_vecKids[1], end);
+    case Type::If:
+      return node.m_vecKids.size() == 2 && EndsAway(node.m_vecKids[0], end) && EndsAway(node.m_vecKids[1], end);
     default: return false;
   }
 }
