@@ -14,6 +14,9 @@
 //                                  pixel forgiven, the frames of the movie's timelines, how many are equal (also with
 //                                  a pixel forgiven), and the first mismatch ("-" for none)
 //   classes FOLDER CLASS=FRAMES... with a movie: the kinds of mismatch, each with the frames it is first in
+//   document FOLDER TIMELINE FRAME ENTRIES
+//                                  with --document after LISTFILE: each frame of each timeline of the rebuilt
+//                                  document, its display list bottom first (fla_compare.js describeDocument)
 //   ok FOLDER SCRIPTS FAULTS       after a folder: the scripts run and the number of faults (only the first ones
 //                                  are printed)
 "use strict";
@@ -22,7 +25,7 @@ const fs = require("fs");
 const path = require("path");
 const {check} = require("./jsfl_check.js");
 const {runRebuild} = require("./jsfl_model.js");
-const {compareRebuild} = require("./fla_compare.js");
+const {compareRebuild, describeDocument} = require("./fla_compare.js");
 const {readSwf, SwfError} = require("./swf_display_list.js");
 
 function compareFolder(result, folder, moviePath) {
@@ -57,10 +60,14 @@ function checkFolder(folder, moviePath) {
   }
   out.push(["items", folder, ...result.items]);
   if (moviePath) out.push(...compareFolder(result, folder, moviePath));
+  if (showDocument) {
+    for (const line of describeDocument(result.model, result.document)) out.push(["document", folder, ...line]);
+  }
   out.push(["ok", folder, result.scripts.length, result.faultCount]);
   return out.map((fields) => fields.join("\t") + "\n").join("");
 }
 
+const showDocument = process.argv[3] === "--document";
 const lines = fs.readFileSync(process.argv[2], "utf8").split("\n").filter((line) => line.length > 0);
 for (const line of lines) {
   const [folder, movie] = line.split("\t");

@@ -135,36 +135,33 @@ function elementFilters(el) {
 
 function modelEntry(model, el, f, kf, next) {
   let matrix, ratio = null, what, kind;
+  let own = el.matrix, cxform = elementCxform(el);
+  // A motion tween between this keyframe and the next, at frame f: the element's own matrix and colour tweened.
+  const t = next && f > kf.start ? eased((f - kf.start) / (next.start - kf.start), kf.props.tweenEasing) : 0;
+  if (t > 0 && kf.props.tweenType === "motion") {
+    const to = next.elements[kf.elements.indexOf(el)];
+    if (to && to.kind === el.kind && to.item === el.item) {
+      own = tweenMatrix(el.matrix, to.matrix, t);
+      const c2 = elementCxform(to);
+      cxform = cxform.map((v, i) => v + (c2[i] - v) * t);
+    }
+  }
   if (el.kind === "instance") {
     const placement = model.itemPlacement(el.item);
-    matrix = swf.multiply(el.matrix, placement.matrix);
+    matrix = swf.multiply(own, placement.matrix);
     ratio = placement.ratio;
     what = itemCharacter(el.item);
     kind = el.item.itemType;
   } else if (el.kind === "text") {
-    matrix = el.matrix;
+    matrix = own;
     what = "text";
     kind = "text";
   } else {
-    matrix = el.matrix;
-    ratio = el.ratio;
+    matrix = own;
+    // Between the keyframes of a shape tween the start's character shows at the tween's ratio.
+    ratio = t > 0 && kf.props.tweenType === "shape" ? t : el.ratio;
     what = el.source ? itemCharacter(el.source) : el.text ? "text" : "shape";
     kind = "shape";
-  }
-  let cxform = elementCxform(el);
-  // A tween between this keyframe and the next, at frame f.
-  if (next && f > kf.start && kf.props.tweenType !== "none") {
-    const t = eased((f - kf.start) / (next.start - kf.start), kf.props.tweenEasing);
-    const index = kf.elements.indexOf(el);
-    const to = next.elements[index];
-    if (kf.props.tweenType === "shape") {
-      ratio = t;
-    } else if (kf.props.tweenType === "motion" && to && to.kind === el.kind && to.item === el.item) {
-      const toEntry = modelEntry(model, to, next.start, next, null);
-      matrix = tweenMatrix(matrix, toEntry.matrix, t);
-      const c2 = toEntry.cxform;
-      cxform = cxform.map((v, i) => v + (c2[i] - v) * t);
-    }
   }
   const entry = {what, kind, matrix: [matrix[0], matrix[1], matrix[2], matrix[3], matrix[4] * 20, matrix[5] * 20],
                  cxform, ratio, name: el.name || "", filters: elementFilters(el), blend: el.blendMode || "normal",
@@ -410,4 +407,30 @@ function compareRebuild(model, doc, movie) {
   return result;
 }
 
-module.exports = {compareRebuild, plainText, itemCharacter, modelFrame, movieFrame};
+// The rebuilt document as text, one line a frame of each timeline ("main" and each symbol by name): its display
+// list bottom first, each entry "WHAT [a,b,c,d,tx,ty]" with the translation in pixels, and what else it holds.
+function describeDocument(model, doc) {
+  const lines = [];
+  if (!doc) return lines;
+  const timelines = [["main", doc.stage]];
+  for (const item of doc.items) if (item.timeline && !item.file) timelines.push([item.name, item.timeline]);
+  for (const [name, tl] of timelines) {
+    const count = Math.max(1, ...tl.layers.map((l) => l.length));
+    for (let f = 0; f < count; ++f) {
+      const entries = modelFrame(model, tl, f).map((e) => {
+        const m = e.matrix;
+        let text = fmt(e.what).replace(/"/g, "") + " " + fmt([m[0], m[1], m[2], m[3], m[4] / 20, m[5] / 20]);
+        if (e.mask) text += " mask";
+        if (e.maskedBy >= 0) text += " masked by " + e.maskedBy;
+        if (e.ratio !== null && e.ratio !== undefined) text += " ratio " + fmt(e.ratio);
+        if (e.name) text += " name " + e.name;
+        if (e.text !== undefined) text += " text " + JSON.stringify(e.text);
+        return text;
+      });
+      lines.push([name, f, entries.join(" | ")]);
+    }
+  }
+  return lines;
+}
+
+module.exports = {compareRebuild, describeDocument, plainText, itemCharacter, modelFrame, movieFrame};

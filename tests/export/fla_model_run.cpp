@@ -23,7 +23,7 @@ std::vector<std::string> Fields(const std::string& line) {
 }  // namespace
 
 std::map<std::string, FlaModelResult> RunFlaModel(const std::vector<std::string>& folders, std::string& error,
-                                                  const std::vector<std::string>& movies) {
+                                                  const std::vector<std::string>& movies, bool document) {
   using testing_support::Quoted;
   std::map<std::string, FlaModelResult> results;
   error.clear();
@@ -38,7 +38,8 @@ std::map<std::string, FlaModelResult> RunFlaModel(const std::vector<std::string>
     }
   }
   const std::string checker = std::string(TARNWICK_SOURCE_DIR) + "/tests/export/fla_check.js";
-  const testing_support::ToolResult run = testing_support::RunTool("node " + Quoted(checker) + " " + Quoted(list));
+  const testing_support::ToolResult run =
+      testing_support::RunTool("node " + Quoted(checker) + " " + Quoted(list) + (document ? " --document" : ""));
   if (run.status != 0) {
     error = "fla_check.js ended with " + std::to_string(run.status) + ": " + run.err;
     return results;
@@ -65,6 +66,8 @@ std::map<std::string, FlaModelResult> RunFlaModel(const std::vector<std::string>
       result.framesEqual = std::stoul(f[5]);
       result.framesEqual1px = std::stoul(f[6]);
       result.firstMismatch = f[7] == "-" ? "" : f[7];
+    } else if (f[0] == "document" && f.size() >= 4) {
+      result.document[f[2] + " " + f[3]] = f.size() >= 5 ? f[4] : "";
     } else if (f[0] == "classes") {
       for (size_t i = 2; i < f.size(); ++i) {
         const size_t eq = f[i].rfind('=');
