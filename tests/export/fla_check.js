@@ -13,7 +13,9 @@
 //                                  with a movie: whether every frame is equal ("equal" or "differs"), also with a
 //                                  pixel forgiven, the frames of the movie's timelines, how many are equal (also with
 //                                  a pixel forgiven), and the first mismatch ("-" for none)
-//   classes FOLDER CLASS=FRAMES... with a movie: the kinds of mismatch, each with the frames it is first in
+//   classes FOLDER FIRST CLASS=FRAMES...
+//                                  with a movie: the kind of the first mismatch ("-" for none), and the kinds of
+//                                  mismatch, each with the frames it is the first difference in
 //   document FOLDER TIMELINE FRAME ENTRIES
 //                                  with --document after LISTFILE: each frame of each timeline of the rebuilt
 //                                  document, its display list bottom first (fla_compare.js describeDocument)
@@ -40,7 +42,7 @@ function compareFolder(result, folder, moviePath) {
   const classes = Object.entries(c.classes).map(([k, v]) => k + "=" + v);
   return [["frames", folder, c.equal ? "equal" : "differs", c.equal1px ? "equal" : "differs", c.frames, c.framesEqual,
            c.framesEqual1px, (c.first || "-").replace(/[\t\n]/g, " ")],
-          ["classes", folder, ...classes]];
+          ["classes", folder, c.firstClass || "-", ...classes]];
 }
 
 function checkFolder(folder, moviePath) {

@@ -295,6 +295,10 @@ function entryDifference(m, e, tol) {
   if (m.ratio !== null && Math.abs(m.ratio - (e.ratio || 0)) > kRatio) {
     return "ratio: " + fmt(m.ratio) + " in the movie, " + fmt(e.ratio || 0) + " rebuilt";
   }
+  const symbolType = {sprite: "movie clip", button: "button"}[m.kind];
+  if (symbolType && e.kind !== symbolType) {
+    return "symbol type: " + m.kind + " in the movie, " + e.kind + " rebuilt";
+  }
   const named = ["sprite", "button", "edittext", "video"].includes(m.kind);
   if (named && m.name !== e.name) return "name: " + fmt(m.name) + " in the movie, " + fmt(e.name) + " rebuilt";
   if (m.mask !== e.mask || m.maskedBy !== e.maskedBy) {
@@ -341,16 +345,19 @@ function frameDifference(movieList, modelList, movieFacts, modelFacts, tol) {
 
 // The class of a difference, for the counts: its first words.
 function classOf(difference) {
+  if (/^entry \d+: none in the movie/.test(difference)) return "element the movie does not show";
+  if (/^entry \d+: .* none rebuilt$/.test(difference)) return "element not rebuilt";
   const d = difference.replace(/^entry \d+ /, "");
   const m = /^(frames|timeline|entry|[a-z ]+?)(:| \d)/.exec(d);
   return m ? m[1] : d.split(":")[0];
 }
 
 // Compares the rebuilt document with the movie. The result: {equal, equal1px, frames, framesEqual,
-// framesEqual1px, first: "TIMELINE FRAME: WHAT" of the first mismatch, classes: {class: frames}}.
+// framesEqual1px, first: "TIMELINE FRAME: WHAT" of the first mismatch and firstClass its kind, classes: {kind:
+// frames where it is the first difference}}.
 function compareRebuild(model, doc, movie) {
   const result = {equal: true, equal1px: true, frames: 0, framesEqual: 0, framesEqual1px: 0, first: null,
-                  classes: {}};
+                  firstClass: null, classes: {}};
   const symbols = new Map();
   if (doc) {
     for (const item of doc.items) {
@@ -365,7 +372,10 @@ function compareRebuild(model, doc, movie) {
     const frames = timeline.frames;
     result.frames += frames.length;
     const note = (f, difference, counted) => {
-      if (!result.first) result.first = name + " frame " + f + ": " + difference;
+      if (!result.first) {
+        result.first = name + " frame " + f + ": " + difference;
+        result.firstClass = classOf(difference);
+      }
       const c = classOf(difference);
       result.classes[c] = (result.classes[c] || 0) + counted;
     };
