@@ -63,7 +63,21 @@ function movieEntry(movie, e) {
                matrix: e.matrix, cxform: e.cxform || [1, 1, 1, 1, 0, 0, 0, 0],
                ratio: character.kind === "morph" ? e.ratio || 0 : null, name: e.name, filters: e.filters,
                blend: e.blend || "normal", script: e.clipActions > 0};
-  if (character.kind === "edittext") out.text = plainText(character.text, character.html);
+  if (character.kind === "edittext") {
+    out.text = plainText(character.text, character.html);
+    const c = character;
+    out.field = {textType: c.readOnly ? "dynamic" : "input",
+                 lineType: c.password ? "password" : c.multiline ? (c.wordWrap ? "multiline" : "multiline no wrap")
+                                                                 : "single line",
+                 border: c.border, variableName: c.variable, renderAsHTML: c.html, selectable: c.selectable};
+    if (c.maxLength !== null) out.field.maxCharacters = c.maxLength;
+    if (c.size !== null) out.field.size = c.size / 20;
+    if (c.color !== null) out.field.fillColor = c.color;
+    if (c.align !== null) {
+      Object.assign(out.field, {alignment: c.align, leftMargin: c.leftMargin / 20, rightMargin: c.rightMargin / 20,
+                                indent: c.indent / 20, lineSpacing: c.leading / 20});
+    }
+  }
   return out;
 }
 
@@ -166,7 +180,17 @@ function modelEntry(model, el, f, kf, next) {
   const entry = {what, kind, matrix: [matrix[0], matrix[1], matrix[2], matrix[3], matrix[4] * 20, matrix[5] * 20],
                  cxform, ratio, name: el.name || "", filters: elementFilters(el), blend: el.blendMode || "normal",
                  script: !!el.actionScript};
-  if (el.kind === "text") entry.text = plainText(el.textRuns.map((r) => r.characters).join(""), false);
+  if (el.kind === "text") {
+    entry.text = plainText(el.textRuns.map((r) => r.characters).join(""), false);
+    // What the field is and how its first run is set, as the tool would start a field the script does not set.
+    const a = el.textRuns.length ? el.textRuns[0].attrs : {};
+    entry.field = {textType: el.textType || "static", lineType: el.lineType || "single line", border: !!el.border,
+                   variableName: el.variableName || "", renderAsHTML: !!el.renderAsHTML,
+                   selectable: el.selectable === undefined ? true : el.selectable,
+                   maxCharacters: el.maxCharacters || 0, size: a.size, fillColor: a.fillColor,
+                   alignment: a.alignment || "left", leftMargin: a.leftMargin || 0, rightMargin: a.rightMargin || 0,
+                   indent: a.indent || 0, lineSpacing: a.lineSpacing || 0};
+  }
   return entry;
 }
 
@@ -313,6 +337,15 @@ function entryDifference(m, e, tol) {
   }
   if (m.text !== undefined && m.text !== e.text) return "text: " + fmt(m.text) + " in the movie, " + fmt(e.text) +
                                                         " rebuilt";
+  if (m.field && e.field) {
+    for (const [key, want] of Object.entries(m.field)) {
+      let got = e.field[key];
+      if (key === "fillColor") got = got === undefined ? "000000ff" : colourOf(got);
+      const same = typeof want === "number" ? typeof got === "number" && Math.abs(want - got) <= 0.05 + 1e-9
+                                            : want === got;
+      if (!same) return "text " + key + ": " + fmt(want) + " in the movie, " + fmt(got) + " rebuilt";
+    }
+  }
   if (m.kind === "sprite" && m.script !== e.script) return "clip script: " + m.script + " in the movie, " + e.script +
                                                            " rebuilt";
   return null;

@@ -398,15 +398,24 @@ function editText(movie, tag) {
   const f1 = r.u8(), f2 = r.u8();
   const hasText = f1 & 0x80, hasColor = f1 & 0x04, hasMax = f1 & 0x02, hasFont = f1 & 0x01;
   const hasFontClass = f2 & 0x80, hasLayout = f2 & 0x20, html = !!(f2 & 0x02);
+  const field = {html, wordWrap: !!(f1 & 0x40), multiline: !!(f1 & 0x20), password: !!(f1 & 0x10),
+                 readOnly: !!(f1 & 0x08), selectable: !(f2 & 0x10), border: !!(f2 & 0x08), size: null,
+                 color: null, maxLength: null, align: null};
   if (hasFont) r.u16();
   if (hasFontClass) r.string();
-  if (hasFont) r.u16();
-  if (hasColor) r.skip(4);
-  if (hasMax) r.u16();
-  if (hasLayout) r.skip(9);
-  const variable = decodeText(r.string(), movie.version);
-  const text = hasText ? decodeText(r.string(), movie.version) : null;
-  return {text, html, variable};
+  if (hasFont || hasFontClass) field.size = r.u16();
+  if (hasColor) field.color = rgba(r);
+  if (hasMax) field.maxLength = r.u16();
+  if (hasLayout) {
+    field.align = ["left", "right", "center", "justify"][r.u8()] || "left";
+    field.leftMargin = r.u16();
+    field.rightMargin = r.u16();
+    field.indent = r.u16();
+    field.leading = r.s16();
+  }
+  field.variable = decodeText(r.string(), movie.version);
+  field.text = hasText ? decodeText(r.string(), movie.version) : null;
+  return field;
 }
 
 // Reads a movie: {version, frameCount, frameRate, width, height (twips), characters: Map id -> {kind, bounds,
