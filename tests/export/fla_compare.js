@@ -242,7 +242,11 @@ function modelFrameFacts(tl, f, initOnly) {
     if (p.soundName) {
       const m = /^soundstream/.test(p.soundName);
       if (m || p.soundSync === "stream") stream = true;
-      else sounds.push((itemCharacter({name: p.soundName}) || p.soundName) + " " + (p.soundSync || "event"));
+      else {
+        const sync = p.soundSync || "event";
+        const loops = sync === "stop" ? 1 : p.soundLoopMode === "loop" ? 65535 : p.soundLoop || 1;
+        sounds.push((itemCharacter({name: p.soundName}) || p.soundName) + " " + sync + " x" + loops);
+      }
     }
   }
   void initOnly;
@@ -366,7 +370,8 @@ function frameDifference(movieList, modelList, movieFacts, modelFacts, tol) {
   if ((movieFacts.actions > 0) !== modelFacts.actions) {
     return "frame script: " + (movieFacts.actions > 0) + " in the movie, " + modelFacts.actions + " rebuilt";
   }
-  const movieSounds = movieFacts.sounds.map((s) => s.id + " " + s.sync).sort();
+  const movieSounds = movieFacts.sounds.map((s) => s.id + " " + s.sync + " x" + (s.sync === "stop" ? 1 : s.loops))
+                                       .sort();
   if (movieSounds.join(",") !== modelFacts.sounds.join(",")) {
     return "sounds: " + fmt(movieSounds.join(",")) + " in the movie, " + fmt(modelFacts.sounds.join(",")) + " rebuilt";
   }

@@ -8,8 +8,13 @@
 // video and bitmap instances, text fields, shapes), filters, and FLfile. A script that reads or writes a member
 // the model does not hold, passes a wrong number or kind of arguments or a value outside its documented set or
 // range, names an item or a file that does not exist yet, selects what is no element (an element taken from an
-// empty frame), sets a frame property through a frame that is not a keyframe, or throws, is faulted. README.md
-// beside this file says where the model had to choose because the reference is silent.
+// empty frame), sets a frame property through a frame that is not a keyframe, or throws, is faulted.
+//
+// As the scripts run, the model builds the document the tool would hold: every element keeps its matrix (pixels,
+// [a, b, c, d, tx, ty]) as addItemToDocument, moveSelectionBy, setTransformationPoint, transformSelection and
+// breakApart leave it, an imported SWF item knows the asset movie it was made of (its first frame's placements and
+// bounds), and fla_compare.js reads the document frame by frame. README.md beside this file says where the model
+// had to choose because the reference is silent.
 "use strict";
 
 const fs = require("fs");
@@ -1221,8 +1226,9 @@ class Model {
         if (e.kind === "shape") model.fault("element.name set on a shape, which has none");
         e.name = v;
       }},
-      x: {check: isNumber(), set: (e, v) => { e.props.x = v; }, get: (e) => e.props.x || 0},
-      y: {check: isNumber(), set: (e, v) => { e.props.y = v; }, get: (e) => e.props.y || 0},
+      // An element's position: its registration point, where its matrix puts its origin.
+      x: {check: isNumber(), set: (e, v) => { e.matrix = e.matrix.slice(); e.matrix[4] = v; }, get: (e) => e.matrix[4]},
+      y: {check: isNumber(), set: (e, v) => { e.matrix = e.matrix.slice(); e.matrix[5] = v; }, get: (e) => e.matrix[5]},
       locked: {check: isBoolean},
     };
     if (el.kind === "instance") {

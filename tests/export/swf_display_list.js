@@ -329,7 +329,10 @@ function playTimeline(movie, tags, frameCount) {
         case 15: {  // StartSound
           const id = r.u16();
           const info = r.u8();
-          frame.sounds.push({id, sync: info & 0x20 ? "stop" : info & 0x10 ? "start" : "event"});
+          if (info & 0x01) r.u32();
+          if (info & 0x02) r.u32();
+          const loops = info & 0x04 ? r.u16() : 1;
+          frame.sounds.push({id, sync: info & 0x20 ? "stop" : info & 0x10 ? "start" : "event", loops});
           break;
         }
         case 19:  // SoundStreamBlock: the stream plays from the first frame that carries one
