@@ -191,4 +191,99 @@ TEST(JsflModel, BuildsTheDocumentTheToolWould) {
   }
 }
 
+// PlaceObject2 of character `id` at `depth`, moved by (tx, ty) twips; `clipDepth` makes it a mask.
+Bytes PlaceAt(uint16_t id, uint16_t depth, int32_t tx, int32_t ty, uint16_t clipDepth = 0) {
+  return Tag(26, Body([&](CBitstream& out) {
+               out.PutByte(clipDepth ? 0x46 : 0x06);
+               out.PutWord(depth);
+               out.PutWord(id);
+               MatrixRecord matrix;
+               matrix.m_nTranslateBits = 16;
+               matrix.m_nTranslateX = tx;
+               matrix.m_nTranslateY = ty;
+               WriteMatrix(out, matrix);
+               if (clipDepth) out.PutWord(clipDepth);
+             }));
+}
+
+Bytes Bytes0(const std::string& text) {
+  Bytes bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+struct CompareCase {
+  const char* name;
+  const char* script;           // after shape1.swf (shape 1 of the movie, centre (21,12) px) is imported
+  std::vector<Bytes> tags;      // the movie's, before its End tag
+  bool equal, equal1px;
+  size_t frames, framesEqual;
+  const char* first;            // what the first mismatch says; empty for none
+};
+
+TEST(JsflModel, ComparesTheDocumentWithTheMovieFrameByFrame) {
+  ASSERT_TRUE(HaveTool("node"));
+  const Bytes shape = ShapeTag(1, Rect(0, 800, 0, 400));
+  const Bytes show = Tag(1, {});
+  // The item's centre at (31,17) px puts the shape at (11,7) px: (220,140) twips.
+  const char* place = "lib.addItemToDocument({x:31,y:17},'shape1.swf');";
+  const std::string placeTwoFrames = std::string(place) + "tl.insertFrames(1);";
+  Bytes imports = Bytes0("other.swf");
+  for (uint8_t b : {1, 0, 5, 0}) imports.push_back(b);  // one character, id 5
+  const Bytes importedName = Bytes0("x");
+  imports.insert(imports.end(), importedName.begin(), importedName.end());
+  const CompareCase cases[] = {
+      {"a rebuild that equals the movie", place, {shape, PlaceAt(1, 1, 220, 140), show}, true, true, 1, 1, ""},
+      {"a placement off by half a pixel", place, {shape, PlaceAt(1, 1, 230, 140), show}, false, true, 1, 0,
+       "main frame 0: entry 0 placement within a pixel: [1,0,0,1,230,140] in the movie, [1,0,0,1,220,140] rebuilt"},
+      {"a placement off by two pixels", place, {shape, PlaceAt(1, 1, 260, 140), show}, false, false, 1, 0,
+       "main frame 0: entry 0 placement: [1,0,0,1,260,140]"},
+      {"a removal the rebuild does not make", placeTwoFrames.c_str(),
+       {shape, PlaceAt(1, 1, 220, 140), show, Tag(28, {1, 0}), show}, false, false, 2, 1,
+       "main frame 1: entry 0: none in the movie, 1 (graphic) rebuilt"},
+      {"a label the rebuild leaves out", place, {shape, PlaceAt(1, 1, 220, 140), Tag(43, Bytes0("go")), show}, false,
+       false, 1, 0, "main frame 0: label: \"go\" in the movie, null rebuilt"},
+      {"a mask the rebuild draws", place, {shape, PlaceAt(1, 1, 220, 140, 3), show}, false, false, 1, 0,
+       "main frame 0: entry 0 mask: a mask in the movie, unmasked rebuilt"},
+      {"a character imported from another movie is left out", place,
+       {Tag(57, imports), shape, PlaceAt(1, 1, 220, 140), PlaceAt(5, 2, 0, 0), show}, true, true, 1, 1, ""},
+  };
+  CTempFolder folder;
+  std::vector<std::string> folders, movies;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "c" + std::to_string(i);
+    fs::create_directories(folder.Path() + name + "/shape");
+    const std::string script =
+        std::string("var folderURI=fl.scriptURI.substring(0,fl.scriptURI.lastIndexOf('/')+1);\n"
+                    "fl.createDocument('timeline');\n"
+                    "var doc=fl.getDocumentDOM(),tl=doc.getTimeline(),lib=doc.library;\n"
+                    "doc.importFile(folderURI+'shape/shape1.swf',true);\n") +
+        cases[i].script + "\ndoc.selectNone();\n";
+    folder.Write(name + "/rebuildcommand.jsfl", Bytes(script.begin(), script.end()));
+    folder.Write(name + "/shape/shape1.swf", AssetMovie());
+    std::vector<Bytes> tags = cases[i].tags;
+    tags.push_back(Tag(0, {}));
+    folder.Write(name + ".swf", Movie(tags, 10, 1));
+    folders.push_back(folder.Path() + name);
+    movies.push_back(folder.Path() + name + ".swf");
+  }
+  std::string error;
+  const std::map<std::string, export_fixtures::FlaModelResult> results =
+      export_fixtures::RunFlaModel(folders, error, movies);
+  ASSERT_EQ(error, "");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const CompareCase& c = cases[i];
+    const auto found = results.find(folders[i]);
+    ASSERT_NE(found, results.end()) << c.name;
+    const export_fixtures::FlaModelResult& result = found->second;
+    EXPECT_EQ(result.faultCount, 0u) << c.name << ": " << result.faults.front();
+    ASSERT_TRUE(result.compared) << c.name;
+    EXPECT_EQ(result.equal, c.equal) << c.name;
+    EXPECT_EQ(result.equal1px, c.equal1px) << c.name;
+    EXPECT_EQ(result.frames, c.frames) << c.name;
+    EXPECT_EQ(result.framesEqual, c.framesEqual) << c.name;
+    EXPECT_EQ(result.firstMismatch.rfind(c.first, 0), 0u) << c.name << ": " << result.firstMismatch;
+  }
+}
+
 }  // namespace
