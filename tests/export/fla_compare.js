@@ -386,7 +386,8 @@ function classOf(difference) {
   if (/^entry \d+: none in the movie/.test(difference)) return "element the movie does not show";
   if (/^entry \d+: .* none rebuilt$/.test(difference)) return "element not rebuilt";
   const d = difference.replace(/^entry \d+ /, "");
-  const m = /^(frames|timeline|entry|[a-z ]+?)(:| \d)/.exec(d);
+  if (/^placement: \[1,0,0,1,0,0\] in the movie/.test(d)) return "placement of an identity matrix";
+  const m = /^(frames|timeline|empty timeline|entry|[a-z ]+?)(:| \d)/.exec(d);
   return m ? m[1] : d.split(":")[0];
 }
 
@@ -419,7 +420,8 @@ function compareRebuild(model, doc, movie) {
     };
     if (!tl) {
       result.equal = result.equal1px = false;
-      note(0, "timeline: not in the rebuilt document", frames.length);
+      const empty = frames.every((fr) => fr.list.length === 0);
+      note(0, (empty ? "empty timeline" : "timeline") + ": not in the rebuilt document", frames.length);
       continue;
     }
     const modelCount = Math.max(1, ...tl.layers.map((l) => l.length));
