@@ -63,6 +63,8 @@ function movieEntry(movie, e) {
                matrix: e.matrix, cxform: e.cxform || [1, 1, 1, 1, 0, 0, 0, 0],
                ratio: character.kind === "morph" ? e.ratio || 0 : null, name: e.name, filters: e.filters,
                blend: e.blend || "normal", script: e.clipActions > 0};
+  // A button's actions are the script of its instance in the tool.
+  if (character.kind === "button") out.script = !!(movie.timelines.get(e.id) || {}).actions;
   if (character.kind === "edittext") {
     out.text = plainText(character.text, character.html);
     const c = character;
@@ -350,8 +352,10 @@ function entryDifference(m, e, tol) {
       if (!same) return "text " + key + ": " + fmt(want) + " in the movie, " + fmt(got) + " rebuilt";
     }
   }
-  if (m.kind === "sprite" && m.script !== e.script) return "clip script: " + m.script + " in the movie, " + e.script +
-                                                           " rebuilt";
+  if ((m.kind === "sprite" || m.kind === "button") && m.script !== e.script) {
+    return (m.kind === "sprite" ? "clip script: " : "button script: ") + m.script + " in the movie, " + e.script +
+           " rebuilt";
+  }
   return null;
 }
 

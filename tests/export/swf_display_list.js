@@ -363,9 +363,10 @@ function playTimeline(movie, tags, frameCount) {
 function buttonStates(movie, tag, code) {
   const r = new Reader(movie.bytes, tag.start, tag.end);
   r.u16();
+  let actions = false;
   if (code === 34) {
     r.u8();
-    r.u16();
+    actions = r.u16() > 0;  // the offset of the first condition's actions
   }
   const states = [[], [], [], []];
   let shortTag = false;
@@ -388,9 +389,11 @@ function buttonStates(movie, tag, code) {
     if (!(e instanceof SwfError)) throw e;
     shortTag = true;
   }
+  // A DefineButton's actions follow its records: anything but the lone ActionEnd.
+  if (code === 7 && !shortTag) actions = tag.end - r.pos > 1;
   const frames = states.map((list) => ({list: list.slice().sort((x, y) => x.depth - y.depth), label: null,
                                          actions: 0, sounds: [], stream: false}));
-  return {frames, short: shortTag};
+  return {frames, short: shortTag, actions};
 }
 
 // The text a DefineEditText starts with (null when it has none).
