@@ -28,17 +28,22 @@ const path = require("path");
 const {check} = require("./jsfl_check.js");
 const {runRebuild} = require("./jsfl_model.js");
 const {compareRebuild, describeDocument} = require("./fla_compare.js");
-const {readSwf, SwfError} = require("./swf_display_list.js");
+const {readSwf} = require("./swf_display_list.js");
 
 function compareFolder(result, folder, moviePath) {
   let movie;
   try {
     movie = readSwf(moviePath);
   } catch (e) {
-    if (!(e instanceof SwfError) && !(e instanceof Error && /incorrect header|unexpected end/.test(e.message))) throw e;
-    return [["frames", folder, "unread", "unread", 0, 0, 0, "the movie does not read: " + e.message]];
+    return [["frames", folder, "unread", "unread", 0, 0, 0, ("the movie does not read: " + e.message).replace(/[\t\n]/g, " ")]];
   }
-  const c = compareRebuild(result.model, result.document, movie);
+  let c;
+  try {
+    c = compareRebuild(result.model, result.document, movie);
+  } catch (e) {
+    // A fault of the comparison itself: the movie counts as differing, and the line says why.
+    return [["frames", folder, "differs", "differs", 0, 0, 0, ("the comparison failed: " + (e && e.stack || e)).replace(/[\t\n]/g, " ")]];
+  }
   const classes = Object.entries(c.classes).map(([k, v]) => k + "=" + v);
   return [["frames", folder, c.equal ? "equal" : "differs", c.equal1px ? "equal" : "differs", c.frames, c.framesEqual,
            c.framesEqual1px, (c.first || "-").replace(/[\t\n]/g, " ")],
