@@ -57,6 +57,15 @@ function plainText(text, html) {
   return t.replace(/\r\n|\n/g, "\r").replace(/\r+$/, "");
 }
 
+// A text field is where its box is: its translation is taken to the box's top left corner, and its box's size
+// is compared, so that a field whose box starts elsewhere than its origin compares by what it shows.
+function atFieldCorner(entry, box) {
+  const m = entry.matrix;
+  entry.matrix = [m[0], m[1], m[2], m[3], m[0] * box.xmin + m[2] * box.ymin + m[4],
+                  m[1] * box.xmin + m[3] * box.ymin + m[5]];
+  entry.box = [box.xmax - box.xmin, box.ymax - box.ymin];
+}
+
 function movieEntry(movie, e) {
   const character = movie.characters.get(e.id) || {};
   const out = {what: character.kind === "edittext" ? "text" : e.id, kind: character.kind || "?",
@@ -68,6 +77,7 @@ function movieEntry(movie, e) {
   if (character.kind === "edittext") {
     out.text = plainText(character.text, character.html);
     const c = character;
+    if (c.bounds) atFieldCorner(out, c.bounds);
     out.field = {textType: c.readOnly ? "dynamic" : "input",
                  lineType: c.password ? "password" : c.multiline ? (c.wordWrap ? "multiline" : "multiline no wrap")
                                                                  : "single line",
@@ -184,6 +194,10 @@ function modelEntry(model, el, f, kf, next) {
                  script: !!el.actionScript};
   if (el.kind === "text") {
     entry.text = plainText(el.textRuns.map((r) => r.characters).join(""), false);
+    if (el.rect) {
+      atFieldCorner(entry, {xmin: el.rect.left * 20, xmax: el.rect.right * 20, ymin: el.rect.top * 20,
+                            ymax: el.rect.bottom * 20});
+    }
     // What the field is and how its first run is set, as the tool would start a field the script does not set.
     const a = el.textRuns.length ? el.textRuns[0].attrs : {};
     entry.field = {textType: el.textType || "static", lineType: el.lineType || "single line", border: !!el.border,
@@ -340,6 +354,10 @@ function entryDifference(m, e, tol) {
     const filters = filterDifference(m.filters, e.filters);
     if (filters) return filters;
     if (m.blend !== e.blend) return "blend: " + m.blend + " in the movie, " + e.blend + " rebuilt";
+  }
+  if (m.box && e.box && (Math.abs(m.box[0] - e.box[0]) > tol || Math.abs(m.box[1] - e.box[1]) > tol)) {
+    const far = Math.abs(m.box[0] - e.box[0]) > kPixel || Math.abs(m.box[1] - e.box[1]) > kPixel;
+    return (far ? "text box: " : "text box within a pixel: ") + fmt(m.box) + " in the movie, " + fmt(e.box) + " rebuilt";
   }
   if (m.text !== undefined && m.text !== e.text) return "text: " + fmt(m.text) + " in the movie, " + fmt(e.text) +
                                                         " rebuilt";
