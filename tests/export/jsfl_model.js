@@ -564,10 +564,10 @@ class Model {
       },
       setTextString: {
         args: [["text", isString], ["startIndex?", isInteger(0)], ["endIndex?", isInteger(0)]],
-        call(doc, text) {
+        call(doc, text, start, end) {
           const texts = selected(doc, "setTextString").filter((el) => el.kind === "text");
           if (texts.length === 0) model.fault("document.setTextString() with no text field selected");
-          for (const el of texts) el.textRuns = [model.newTextRun(text)];
+          for (const el of texts) el.textRuns = model.replaceText(el.textRuns, text, start, end);
           return texts.length > 0;
         },
       },
@@ -1208,8 +1208,30 @@ class Model {
                                                                      attrs: Object.assign({}, r.attrs)}))});
   }
 
-  newTextRun(text) {
-    return {characters: text, attrs: {}};
+  newTextRun(text, attrs) {
+    return {characters: text, attrs: Object.assign({}, attrs || {})};
+  }
+
+  // The runs of a text once the characters from `start` to `end` (the whole text by default) are replaced: the new
+  // characters take the format of the first one they replace (of the one before them where they replace none), and
+  // a field left empty keeps the format of its first run.
+  replaceText(runs, text, start, end) {
+    const length = runs.reduce((n, r) => n + r.characters.length, 0);
+    start = start === undefined ? 0 : Math.min(start, length);
+    end = end === undefined ? length : Math.max(start, Math.min(end, length));
+    const before = [], after = [];
+    let at = 0, format = runs.length ? runs[0].attrs : {};
+    for (const run of runs) {
+      const from = at, to = at + run.characters.length;
+      at = to;
+      if (from < start) before.push(this.newTextRun(run.characters.slice(0, start - from), run.attrs));
+      if (to > end) after.push(this.newTextRun(run.characters.slice(Math.max(0, end - from)), run.attrs));
+      if (from <= start && (start < to || (start === to && start === end))) format = run.attrs;
+    }
+    const out = before.filter((r) => r.characters.length > 0);
+    if (text.length > 0) out.push(this.newTextRun(text, format));
+    out.push(...after.filter((r) => r.characters.length > 0));
+    return out.length ? out : [this.newTextRun("", format)];
   }
 
   elementProxy(el) {

@@ -232,23 +232,34 @@ TEST(JsflModel, ComparesTheDocumentWithTheMovieFrameByFrame) {
   for (uint8_t b : {1, 0, 5, 0}) imports.push_back(b);  // one character, id 5
   const Bytes importedName = Bytes0("x");
   imports.insert(imports.end(), importedName.begin(), importedName.end());
-  // An edit text of box (-2,-2)-(20,10) px saying "Hi", and the script that rebuilds it at (10,10) px.
-  const auto editText = [](const char* text) {
+  // An edit text of box (-2,-2)-(20,10) px saying `text` (none for null), read-only, of font 3 at 12 px where
+  // `font` is set; and the script that rebuilds it at (10,10) px.
+  const auto editText = [](const char* text, bool font = false) {
     return Tag(37, Body([&](CBitstream& out) {
                  out.PutWord(2);
                  WriteRect(out, Rect(-40, 400, -40, 200));
-                 out.PutByte(0x88);  // a text, read-only
+                 out.PutByte(static_cast<uint8_t>((text ? 0x80 : 0) | 0x08 | (font ? 0x01 : 0)));
                  out.PutByte(0x00);
-                 out.PutByte(0);     // no variable
-                 for (const char* c = text; *c; ++c) out.PutByte(static_cast<uint8_t>(*c));
-                 out.PutByte(0);
+                 if (font) {
+                   out.PutWord(3);
+                   out.PutWord(240);
+                 }
+                 out.PutByte(0);  // no variable
+                 for (const char* c = text; c && *c; ++c) out.PutByte(static_cast<uint8_t>(*c));
+                 if (text) out.PutByte(0);
                }));
   };
   const char* field = "doc.addNewText({left:-2,top:-2,right:20,bottom:10});doc.setTextString('Hi');"
                       "doc.selection[0].textType='dynamic';doc.moveSelectionBy({x:10,y:10});";
+  // A field emptied after its format is set keeps the format.
+  const char* emptied = "doc.addNewText({left:-2,top:-2,right:20,bottom:10});doc.setTextString('_');"
+                        "doc.selection[0].textType='dynamic';doc.selection[0].textRuns[0].textAttrs.size=12;"
+                        "doc.setTextString('');doc.moveSelectionBy({x:10,y:10});";
   const CompareCase cases[] = {
       {"an edit text rebuilt as a text field", field, {editText("Hi"), PlaceAt(2, 1, 200, 200), show}, true, true, 1,
        1, ""},
+      {"an empty edit text keeps its format", emptied, {editText(nullptr, true), PlaceAt(2, 1, 200, 200), show}, true,
+       true, 1, 1, ""},
       {"an edit text whose text differs", field, {editText("Hi there"), PlaceAt(2, 1, 200, 200), show}, false, false,
        1, 0, "main frame 0: entry 0 text: \"Hi there\" in the movie, \"Hi\" rebuilt"},
       {"a rebuild that equals the movie", place, {shape, PlaceAt(1, 1, 220, 140), show}, true, true, 1, 1, ""},
