@@ -446,7 +446,10 @@ function compareRebuild(model, doc, movie) {
       note(0, (empty ? "empty timeline" : "timeline") + ": not in the rebuilt document", frames.length);
       continue;
     }
-    const modelCount = Math.max(1, ...tl.layers.map((l) => l.length));
+    const button = (movie.characters.get(key) || {}).kind === "button";
+    // A button symbol shows nothing in a state past its timeline's end.
+    const modelCount = button ? Math.max(4, ...tl.layers.map((l) => l.length))
+                              : Math.max(1, ...tl.layers.map((l) => l.length));
     if (modelCount > frames.length) {
       result.equal = result.equal1px = false;
       note(frames.length, "frames: " + frames.length + " in the movie, " + modelCount + " rebuilt", 0);

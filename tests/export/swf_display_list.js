@@ -351,7 +351,9 @@ function playTimeline(movie, tags, frameCount) {
     // Tags after the last ShowFrame: a frame the player never shows, unless the header counts it.
     if (frames.length < frameCount) snapshot();
   }
-  // A header count longer than the frames holds the last frame on.
+  // A timeline of no frames shows one empty frame, and a header count longer than the frames holds the last frame
+  // on.
+  if (frames.length === 0) frames.push({list: [], label: null, actions: 0, sounds: [], stream: false});
   while (frames.length < frameCount) {
     const last = frames[frames.length - 1];
     frames.push({list: last.list, label: null, actions: 0, sounds: [], stream: false});
