@@ -35,14 +35,16 @@ function compareFolder(result, folder, moviePath) {
   try {
     movie = readSwf(moviePath);
   } catch (e) {
-    return [["frames", folder, "unread", "unread", 0, 0, 0, ("the movie does not read: " + e.message).replace(/[\t\n]/g, " ")]];
+    const why = ("the movie does not read: " + e.message).replace(/[\t\n]/g, " ");
+    return [["frames", folder, "unread", "unread", 0, 0, 0, why]];
   }
   let c;
   try {
     c = compareRebuild(result.model, result.document, movie);
   } catch (e) {
     // A fault of the comparison itself: the movie counts as differing, and the line says why.
-    return [["frames", folder, "differs", "differs", 0, 0, 0, ("the comparison failed: " + (e && e.stack || e)).replace(/[\t\n]/g, " ")]];
+    const why = ("the comparison failed: " + (e && e.stack || e)).replace(/[\t\n]/g, " ");
+    return [["frames", folder, "differs", "differs", 0, 0, 0, why]];
   }
   const classes = Object.entries(c.classes).map(([k, v]) => k + "=" + v);
   return [["frames", folder, c.equal ? "equal" : "differs", c.equal1px ? "equal" : "differs", c.frames, c.framesEqual,

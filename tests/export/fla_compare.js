@@ -173,7 +173,7 @@ function modelEntry(model, el, f, kf, next) {
     }
   }
   if (el.kind === "instance") {
-    const placement = model.itemPlacement(el.item);
+    const placement = model.itemPlacement(el.item, model.instanceFrame(el, f, kf.start));
     matrix = swf.multiply(own, placement.matrix);
     ratio = placement.ratio;
     what = itemCharacter(el.item);
@@ -285,7 +285,9 @@ function filterDifference(mf, ef) {
     const near = (key, want, got, tol) => (Math.abs(want - got) <= tol ? null
         : "filter " + m.name + " " + key + ": " + fmt(want) + " in the movie, " + fmt(got) + " rebuilt");
     const checks = [];
-    if (m.blurX !== undefined) checks.push(near("blurX", m.blurX, e.blurX, 0.05), near("blurY", m.blurY, e.blurY, 0.05));
+    if (m.blurX !== undefined) {
+      checks.push(near("blurX", m.blurX, e.blurX, 0.05), near("blurY", m.blurY, e.blurY, 0.05));
+    }
     if (m.passes !== undefined && kQuality[e.quality]) {
       checks.push(near("quality", Math.min(3, Math.max(1, m.passes)), kQuality[e.quality], 0));
     }
@@ -357,7 +359,8 @@ function entryDifference(m, e, tol) {
   }
   if (m.box && e.box && (Math.abs(m.box[0] - e.box[0]) > tol || Math.abs(m.box[1] - e.box[1]) > tol)) {
     const far = Math.abs(m.box[0] - e.box[0]) > kPixel || Math.abs(m.box[1] - e.box[1]) > kPixel;
-    return (far ? "text box: " : "text box within a pixel: ") + fmt(m.box) + " in the movie, " + fmt(e.box) + " rebuilt";
+    return (far ? "text box: " : "text box within a pixel: ") + fmt(m.box) + " in the movie, " + fmt(e.box) +
+           " rebuilt";
   }
   if (m.text !== undefined && m.text !== e.text) return "text: " + fmt(m.text) + " in the movie, " + fmt(e.text) +
                                                         " rebuilt";
@@ -465,7 +468,9 @@ function compareRebuild(model, doc, movie) {
       const modelList = modelFrame(model, tl, f);
       const facts = modelFrameFacts(tl, f);
       let d = frameDifference(movieList, modelList, frames[f], facts, kTwip);
-      if (!d && f === 0 && inits !== facts.init) d = "init actions: " + inits + " in the movie, " + facts.init + " rebuilt";
+      if (!d && f === 0 && inits !== facts.init) {
+        d = "init actions: " + inits + " in the movie, " + facts.init + " rebuilt";
+      }
       if (!d) {
         ++result.framesEqual;
         ++result.framesEqual1px;

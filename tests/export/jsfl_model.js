@@ -522,7 +522,8 @@ class Model {
         call(doc, a, b, c, d) {
           for (const el of selected(doc, "transformSelection")) {
             const p = el.pivot || model.elementCentre(el);
-            const about = swf.multiply([1, 0, 0, 1, p.x, p.y], swf.multiply([a, b, c, d, 0, 0], [1, 0, 0, 1, -p.x, -p.y]));
+            const about = swf.multiply([1, 0, 0, 1, p.x, p.y],
+                                       swf.multiply([a, b, c, d, 0, 0], [1, 0, 0, 1, -p.x, -p.y]));
             el.matrix = swf.multiply(about, el.matrix);
           }
         },
@@ -535,10 +536,14 @@ class Model {
               shapes.push(el);
               continue;
             }
-            // An instance or a text breaks into the shapes it is drawn with, where they were drawn.
+            // An instance or a text breaks into the shapes it is drawn with, where they were drawn: an instance
+            // into what it shows on its keyframe.
+            const shown = el.kind === "instance" ? model.instanceFrame(el, 0, 0) : 0;
             const shape = model.newElement("shape", el.keyframe, {
-              matrix: el.kind === "instance" ? swf.multiply(el.matrix, model.itemPlacement(el.item).matrix) : el.matrix,
-              source: el.kind === "instance" ? el.item : null, ratio: el.kind === "instance" ? model.itemPlacement(el.item).ratio : null,
+              matrix: el.kind === "instance" ? swf.multiply(el.matrix, model.itemPlacement(el.item, shown).matrix)
+                                             : el.matrix,
+              source: el.kind === "instance" ? el.item : null,
+              ratio: el.kind === "instance" ? model.itemPlacement(el.item, shown).ratio : null,
               localBounds: el.kind === "instance" ? model.itemPlacement(el.item).bounds || model.itemBounds(el.item)
                            : el.rect && {xmin: el.rect.left, xmax: el.rect.right, ymin: el.rect.top,
                                          ymax: el.rect.bottom},
@@ -770,14 +775,33 @@ class Model {
 
   // How an imported SWF item shows its character: the asset's first placement of its first frame (pixels), and
   // the bounds of that character in its own coordinates.
-  itemPlacement(item) {
+  itemPlacement(item, index) {
     const movie = this.asset(item);
-    const entry = movie && movie.timelines.get(0).frames[0] && movie.timelines.get(0).frames[0].list[0];
+    const frames = movie ? movie.timelines.get(0).frames : [];
+    const frame = frames.length ? frames[(index || 0) % frames.length] : null;
+    const entry = frame && frame.list[0];
     if (!entry) return {matrix: [1, 0, 0, 1, 0, 0], ratio: null, bounds: null};
     const b = swf.characterBounds(movie, entry.id);
     const m = entry.matrix;
     return {matrix: [m[0], m[1], m[2], m[3], m[4] / 20, m[5] / 20], ratio: entry.ratio,
             bounds: b && {xmin: b.xmin / 20, xmax: b.xmax / 20, ymin: b.ymin / 20, ymax: b.ymax / 20}};
+  }
+
+  // The frame of its symbol an instance shows at frame f of a span that starts at `start`: a graphic symbol's
+  // follows the timeline that holds it from its first frame (looping, played once, or held), a movie clip's plays
+  // on from its first frame, looping.
+  instanceFrame(el, f, start) {
+    const item = el.item;
+    const movie = this.asset(item);
+    const count = movie ? movie.timelines.get(0).frames.length : item.timeline ? this.frameCount(item.timeline) : 1;
+    if (count <= 1) return 0;
+    const elapsed = Math.max(0, f - start);
+    if (item.symbolType !== "graphic") return elapsed % count;
+    const first = Math.min(el.firstFrame || 0, count - 1);
+    const loop = el.loop || "loop";
+    if (loop === "single frame") return first;
+    if (loop === "play once") return Math.min(first + elapsed, count - 1);
+    return (first + elapsed) % count;
   }
 
   // The bounds of what an item's first frame shows, in its own coordinates: for an imported SWF asset what its
@@ -1279,6 +1303,8 @@ class Model {
       members.blendMode = {check: oneOf("normal", "layer", "multiply", "screen", "overlay", "hardlight", "lighten",
                                         "darken", "difference", "add", "subtract", "invert", "alpha", "erase")};
       members.cacheAsBitmap = {check: isBoolean};
+      members.firstFrame = {check: isInteger(0)};
+      members.loop = {check: oneOf("loop", "play once", "single frame")};
       members.visible = {check: isBoolean};
     }
     if (el.kind === "text") {

@@ -114,6 +114,14 @@ Bytes AssetMovie() {
   return Movie({ShapeTag(1, Rect(0, 800, 0, 400)), Tag(26, place), Tag(1, {}), Tag(0, {})});
 }
 
+// The same shape in an asset of two frames, moved 2 px right in the second.
+Bytes TwoFrameAssetMovie() {
+  const Bytes place = {0x06, 0x01, 0x00, 0x01, 0x00, 0x0E, 0x51, 0x40};  // at (20,40) twips
+  const Bytes move = {0x05, 0x01, 0x00, 0x0E, 0xF1, 0x40};               // to (60,40) twips
+  return Movie({ShapeTag(1, Rect(0, 800, 0, 400)), Tag(26, place), Tag(1, {}), Tag(26, move), Tag(1, {}), Tag(0, {})},
+               10, 2);
+}
+
 struct DocumentCase {
   const char* name;
   const char* script;  // after the asset shape7.swf is imported; doc, tl, lib name it, sel(f) selects frame f's element
@@ -151,6 +159,12 @@ const DocumentCase kDocumentCases[] = {
      "lib.addItemToDocument({x:21,y:12},'shape7.swf');tl.insertFrames(4);tl.convertToKeyframes(4);sel(4);"
      "doc.moveSelectionBy({x:40,y:0});doc.setTransformationPoint({x:0,y:0});doc.transformSelection(3,0,0,3);"
      "tl.layers[0].frames[0].tweenType='motion';", "main 2", "7 [2,0,0,2,22,4]"},
+    {"a graphic symbol plays along with the timeline that holds it",
+     "doc.importFile(folderURI+'shape/shape8.swf',true);lib.addItemToDocument({x:21,y:12},'shape8.swf');"
+     "tl.insertFrames(1);", "main 1", "8 [1,0,0,1,3,2]"},
+    {"a graphic symbol held on one frame",
+     "doc.importFile(folderURI+'shape/shape8.swf',true);lib.addItemToDocument({x:21,y:12},'shape8.swf');"
+     "tl.insertFrames(1);sel(0);doc.selection[0].loop='single frame';", "main 1", "8 [1,0,0,1,1,2]"},
     {"a symbol's bounds are its first frame's content",
      "lib.addNewItem('movie clip','sprite9');lib.editItem('sprite9');"
      "lib.addItemToDocument({x:0,y:0},'shape7.swf');doc.exitEditMode();"
@@ -161,7 +175,7 @@ TEST(JsflModel, BuildsTheDocumentTheToolWould) {
   ASSERT_TRUE(HaveTool("node"));
   CTempFolder folder;
   std::vector<std::string> folders;
-  const Bytes asset = AssetMovie();
+  const Bytes asset = AssetMovie(), twoFrames = TwoFrameAssetMovie();
   for (size_t i = 0; i < std::size(kDocumentCases); ++i) {
     const std::string name = "d" + std::to_string(i);
     fs::create_directories(folder.Path() + name + "/shape");
@@ -174,6 +188,7 @@ TEST(JsflModel, BuildsTheDocumentTheToolWould) {
         kDocumentCases[i].script + "\ndoc.selectNone();\n";
     folder.Write(name + "/rebuildcommand.jsfl", Bytes(script.begin(), script.end()));
     folder.Write(name + "/shape/shape7.swf", asset);
+    folder.Write(name + "/shape/shape8.swf", twoFrames);
     folders.push_back(folder.Path() + name);
   }
   std::string error;

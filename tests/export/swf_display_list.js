@@ -436,7 +436,9 @@ function readSwf(file) {
   const signature = bytes.toString("latin1", 0, 3);
   const version = bytes[3];
   if (signature === "CWS") {
-    bytes = Buffer.concat([bytes.slice(0, 8), zlib.inflateSync(bytes.slice(8), {finishFlush: zlib.constants.Z_SYNC_FLUSH})]);
+    // A truncated stream gives what it holds.
+    const body = zlib.inflateSync(bytes.slice(8), {finishFlush: zlib.constants.Z_SYNC_FLUSH});
+    bytes = Buffer.concat([bytes.slice(0, 8), body]);
   } else if (signature !== "FWS") {
     throw new SwfError("signature " + signature + " is not read here");
   }
