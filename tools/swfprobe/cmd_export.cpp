@@ -8,6 +8,7 @@
 #include "engine/document/document.h"
 #include "engine/document/tag_class.h"
 #include "engine/export/dispatch.h"
+#include "platform/sys/paths.h"
 #include "tools/swfprobe/export_forms.h"
 #include "tools/swfprobe/probe.h"
 
@@ -93,6 +94,7 @@ int CmdExport(const ProbeArgs& args) {
   if (!all) return Report(form->Export(*doc, id, out), id, out) ? 0 : 1;
   bool every = true;
   const std::string folder = out.empty() || out.back() == '/' ? out : out + "/";
+  const sys::COutputTree tree(folder);
   for (const ExportTarget& target : form->Targets(*doc)) {
     const std::string path = folder + target.fileName;
     every = Report(form->Export(*doc, target.id, path), target.id, path) && every;

@@ -21,6 +21,7 @@
 #include "engine/export/sound_export.h"
 #include "engine/export/swf_export.h"
 #include "engine/export/timeline_writer.h"
+#include "platform/sys/paths.h"
 
 namespace {
 
@@ -391,7 +392,9 @@ bool ExportItem(CDocumentHandle* handle, uint16_t code, uint32_t id, const std::
     kind = GetCharacterKind(*doc, id);
     if (kind < kImage || kind > kSprite) return true;  // an imported character or an empty slot
   }
-  ExportKindItem(*handle, kind, code, id, RootOf(folder), config, run);
+  const std::string root = RootOf(folder);
+  const sys::COutputTree tree(root);
+  ExportKindItem(*handle, kind, code, id, root, config, run);
   return true;
 }
 
