@@ -119,7 +119,7 @@ bool ExportAs2ClassFile(CDocumentHandle* handle, uint32_t spriteId, const char* 
   const std::string path = ClassFilePath(root, parts, 1);
   CInputScript& doc = *handle->Document();
   if (path.empty() || doc.SetOutputPath(path.c_str()) == 0) {
-    if (run && parts.size() > 1) run->NotWritten(root + "/" + Head(text, kShownNameBytes));
+    if (run && parts.size() > 1) run->NotWritten(root + "/" + Head(text, kShownNameBytes), "the path is longer than the system takes");
     return true;
   }
   const bool append = run && run->Wrote(path);
@@ -150,7 +150,7 @@ bool ExportAs3ClassFile(CDocumentHandle* handle, uint32_t index, const char* fol
   }
   if (path.empty() || doc.SetOutputPath(path.c_str()) == 0) {
     // No path the system takes: the class is reported as left out.
-    if (run) run->NotWritten(root + "/" + Head(trait->FullName(), kShownNameBytes));
+    if (run) run->NotWritten(root + "/" + Head(trait->FullName(), kShownNameBytes), "the path is longer than the system takes");
     return true;
   }
   if (ExportAs3Script(doc, static_cast<uint16_t>(item.m_nOwnerID), 13, trait, item.m_pAbcModel) == -1 && run) {

@@ -35,9 +35,13 @@ class CExportRun {
   // The files the run has written.
   void MarkWritten(const std::string& path) { m_Written.insert(path); }
   bool Wrote(const std::string& path) const { return m_Written.count(path) != 0; }
-  // The files the run could not write, in the order it met them.
-  void NotWritten(const std::string& path) { m_vecNotWritten.push_back(path); }
+  // The files the run could not write, in the order it met them, each with why when that is known ("" else).
+  void NotWritten(const std::string& path, const std::string& reason = {}) {
+    m_vecNotWritten.push_back(path);
+    m_vecReasons.push_back(reason);
+  }
   const std::vector<std::string>& Unwritten() const { return m_vecNotWritten; }
+  const std::vector<std::string>& Reasons() const { return m_vecReasons; }
   // What the run's main frame files carry from one to the next.
   CMainFrameFiles& MainFrames();
 
@@ -45,6 +49,7 @@ class CExportRun {
   std::set<std::string> m_Requested;
   std::set<std::string> m_Written;
   std::vector<std::string> m_vecNotWritten;
+  std::vector<std::string> m_vecReasons;  // as long as m_vecNotWritten
   std::unique_ptr<CMainFrameFiles> m_pMainFrames;
 };
 

@@ -89,7 +89,10 @@ int RunExport(HandlePtr handle, std::unique_ptr<Params> params, const CConfig& c
     return 1;
   }
   if (!run->Unwritten().empty()) {
-    for (const std::string& path : run->Unwritten()) std::printf("not written %s\n", path.c_str());
+    for (size_t i = 0; i < run->Unwritten().size(); ++i) {
+      const std::string& reason = run->Reasons()[i];
+      std::printf("not written %s%s%s\n", run->Unwritten()[i].c_str(), reason.empty() ? "" : ": ", reason.c_str());
+    }
     std::printf("export failed: %zu files could not be written\n", run->Unwritten().size());
     return 1;
   }

@@ -9,6 +9,7 @@
 #include "engine/com/core/notify.h"
 #include "engine/document/catalogue_facts.h"
 #include "engine/document/document.h"
+#include "engine/document/engine_failure.h"
 #include "engine/document/records/abc.h"
 #include "engine/document/records/display_list.h"
 #include "engine/document/records/media.h"
@@ -63,16 +64,22 @@ std::string FileOf(const std::string& root, const char* kindFolder, const std::s
 }
 
 // A file of the run that could not be written: the export goes on with the other items and reports them at its end.
-void NotWritten(CExportRun* run, const std::string& path) {
-  if (run) run->NotWritten(path);
+void NotWritten(CExportRun* run, const std::string& path, const char* reason = "") {
+  if (run) run->NotWritten(path, reason);
 }
 
-// Stores the path and runs the exporter, unless the run has written that file already; a path that cannot be
-// stored, or an exporter that could not write its file, is a file not written.
+// Stores the path and runs the exporter, unless the run has written that file already. A path that cannot be
+// stored, an exporter that could not write its file or ran out of memory, and an item whose record could not be
+// read are files not written.
 template <typename Export>
 void WriteOnce(CInputScript& doc, const std::string& path, CExportRun* run, Export&& exporter) {
   if (path.empty() || (run && !run->FirstRequest(path))) return;
-  if (doc.SetOutputPath(path.c_str()) == 0 || exporter() == ExportStatus::WriteFailed) NotWritten(run, path);
+  if (doc.SetOutputPath(path.c_str()) == 0) return NotWritten(run, path, "the path cannot be used");
+  ExportStatus status = ExportStatus::WriteFailed;
+  const EngineFailure failure = GuardEngineWork([&] { status = exporter(); });
+  if (failure != EngineFailure::kNone) return NotWritten(run, path, EngineFailureText(failure));
+  if (status == ExportStatus::WriteFailed) NotWritten(run, path);
+  if (status == ExportStatus::Unreadable) NotWritten(run, path, "its record could not be read");
 }
 
 // The same for a script writer, which reports by its own codes.
@@ -217,8 +224,9 @@ void PostPercent(EngineStatus& status, uint8_t percent) {
 // after an abort request no 100, the request cleared and export-running left for the closing member.
 void FinishExport(EngineStatus& status, const CExportRun* run = nullptr) {
   if (run && !run->Unwritten().empty()) {
+    const std::string& reason = run->Reasons().front();
     DebugOutput(("export: " + std::to_string(run->Unwritten().size()) + " files could not be written, the first " +
-                 run->Unwritten().front() + "\n")
+                 run->Unwritten().front() + (reason.empty() ? "" : ": " + reason) + "\n")
                     .c_str());
     PostNotify(NotifyError, ErrWriteFailed);
   }
@@ -394,7 +402,12 @@ bool ExportItem(CDocumentHandle* handle, uint16_t code, uint32_t id, const std::
   }
   const std::string root = RootOf(folder);
   const sys::COutputTree tree(root);
-  ExportKindItem(*handle, kind, code, id, root, config, run);
+  // Memory that runs out in an exporter without a file of its own (scripts, labels) loses that item only.
+  const EngineFailure failure = GuardEngineWork([&] { ExportKindItem(*handle, kind, code, id, root, config, run); });
+  if (failure != EngineFailure::kNone) {
+    NotWritten(run, root + " (item " + std::to_string(id) + " of tag " + std::to_string(code) + ")",
+               EngineFailureText(failure));
+  }
   return true;
 }
 

@@ -66,18 +66,21 @@ bool MeasureImageCharacter(const CInputScript& doc, uint32_t id, uint32_t& width
   width = height = 0;
   const TagRecord* record = id < doc.m_vecDictionary.size() ? doc.m_vecDictionary[id] : nullptr;
   if (!record) return false;
-  std::vector<uint8_t> picture;
   switch (record->Code()) {
-    case 6: case 21: case 35:
-      picture = NativeJpegBytes(doc, *record);
-      break;
-    case 20: case 36:
-      if (const auto* lossless = dynamic_cast<const DefineBitsLosslessTag*>(record)) {
-        picture = LosslessBmpBytes(*lossless);
+    case 6: case 21: case 35: {
+      const std::vector<uint8_t> picture = NativeJpegBytes(doc, *record);
+      return MeasureImage(picture.data(), picture.size(), width, height) && width != 0 && height != 0;
+    }
+    case 20: case 36: {
+      // The size of the picture its export makes, without making it.
+      const auto* lossless = dynamic_cast<const DefineBitsLosslessTag*>(record);
+      if (!lossless || (lossless->m_nFormat != LosslessColorMapped && lossless->m_nFormat != Lossless15Bit &&
+                        lossless->m_nFormat != Lossless32Bit)) {
+        return false;
       }
-      break;
+      return LosslessImageSize(*lossless, width, height);
+    }
     default:
       return false;
   }
-  return MeasureImage(picture.data(), picture.size(), width, height) && width != 0 && height != 0;
 }

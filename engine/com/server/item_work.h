@@ -41,7 +41,7 @@ HRESULT ExportItemFile(CDocumentHandle* handle, BSTR strFilePath, PathCheck chec
 ExportStatus AtOutputPath(CInputScript& doc, const std::string& path,
                           const std::function<ExportStatus(CInputScript& doc)>& exporter);
 
-// The pixel size of image `id` as its native export shows it, read by content (JPEG kinds from their picture
-// data, lossless kinds from their BMP picture), in memory. False when it names no image or the picture cannot
-// be decoded. The caller holds the document's lock.
+// The pixel size of image `id` as its native export shows it: JPEG kinds read from their picture data, lossless
+// kinds from the rows their colour data holds. False when it names no image or the picture cannot be decoded. The
+// caller holds the document's lock.
 bool MeasureImageCharacter(const CInputScript& doc, uint32_t id, uint32_t& width, uint32_t& height);
