@@ -12,6 +12,7 @@
 
 #include "engine/com/core/config.h"
 #include "engine/com/core/export_thread.h"
+#include "engine/document/engine_failure.h"
 #include "engine/export/class_files.h"
 #include "engine/export/image_replace.h"
 #include "tools/swfprobe/probe.h"
@@ -155,11 +156,13 @@ int CmdReplaceImage(const ProbeArgs& args) {
   HandlePtr handle = ParseMovie(args);
   if (!handle) return 1;
   bool replaced = false;
+  EngineFailure failure = EngineFailure::kNone;
   {
     std::lock_guard lock(handle->DocLock());
-    replaced = ReplaceImageCharacter(handle.get(), args.positional[2].c_str(), id);
+    failure = GuardEngineWork([&] { replaced = ReplaceImageCharacter(handle.get(), args.positional[2].c_str(), id); });
   }
   FlushEvents();
+  if (!ReportFailure("replace", failure)) return 1;
   if (!replaced) {
     std::printf("replace failed: the picture could not be read or fitted\n");
     return 1;
