@@ -68,11 +68,16 @@ void NotWritten(CExportRun* run, const std::string& path, const char* reason = "
   if (run) run->NotWritten(path, reason);
 }
 
+// What an item that writes nothing means: for most kinds that there is nothing of that kind to write (a sprite
+// without stream sound); for an image, that its picture could not be read.
+enum class EmptyItem { Nothing, Lost };
+
 // Stores the path and runs the exporter, unless the run has written that file already. A path that cannot be
-// stored, an exporter that could not write its file or ran out of memory, and an item whose record could not be
-// read are files not written.
+// stored, an exporter that could not write its file or ran out of memory, an item whose record could not be read,
+// and an empty item that is `Lost` are files not written.
 template <typename Export>
-void WriteOnce(CInputScript& doc, const std::string& path, CExportRun* run, Export&& exporter) {
+void WriteOnce(CInputScript& doc, const std::string& path, CExportRun* run, Export&& exporter,
+               EmptyItem empty = EmptyItem::Nothing) {
   if (path.empty() || (run && !run->FirstRequest(path))) return;
   if (doc.SetOutputPath(path.c_str()) == 0) return NotWritten(run, path, "the path cannot be used");
   ExportStatus status = ExportStatus::WriteFailed;
@@ -80,6 +85,9 @@ void WriteOnce(CInputScript& doc, const std::string& path, CExportRun* run, Expo
   if (failure != EngineFailure::kNone) return NotWritten(run, path, EngineFailureText(failure));
   if (status == ExportStatus::WriteFailed) NotWritten(run, path);
   if (status == ExportStatus::Unreadable) NotWritten(run, path, "its record could not be read");
+  if (status == ExportStatus::NothingToWrite && empty == EmptyItem::Lost) {
+    NotWritten(run, path, "its picture could not be read");
+  }
 }
 
 // The same for a script writer, which reports by its own codes.
@@ -141,8 +149,8 @@ void ExportSoundItem(CInputScript& doc, uint16_t code, uint32_t id, const std::s
 void ExportKindItem(CDocumentHandle& handle, int kind, uint16_t code, uint32_t id, const std::string& root,
                     const CConfig* config, CExportRun* run) {
   CInputScript& doc = *handle.Document();
-  auto character = [&](const char* folder, const char* ext) {
-    WriteOnce(doc, FileOf(root, folder, folder, id, ext), run, [&] { return ExportCharacter(doc, id); });
+  auto character = [&](const char* folder, const char* ext, EmptyItem empty = EmptyItem::Nothing) {
+    WriteOnce(doc, FileOf(root, folder, folder, id, ext), run, [&] { return ExportCharacter(doc, id); }, empty);
   };
   switch (kind) {
     case kImage: {
@@ -150,11 +158,11 @@ void ExportKindItem(CDocumentHandle& handle, int kind, uint16_t code, uint32_t i
       if (!record) return;
       if (CurrentFormat(config, ConfigImage) == ExportFormatNative) {
         const std::string ext = NativeImageExtension(doc, *record);
-        if (!ext.empty()) character("image", ext.c_str());
+        if (!ext.empty()) character("image", ext.c_str(), EmptyItem::Lost);
         return;
       }
       const std::string path = FileOf(root, "image", "image", id, "swf");
-      WriteOnce(doc, path, run, [&] { return ExportImageSwf(doc, id, path); });
+      WriteOnce(doc, path, run, [&] { return ExportImageSwf(doc, id, path); }, EmptyItem::Lost);
       return;
     }
     case kShape: {
@@ -372,10 +380,12 @@ uint16_t CodeOfQueued(const CInputScript& doc, uint32_t id, uint8_t kind) {
   }
 }
 
-// Waits for a running parse of the document; false when the export was asked to stop meanwhile.
+// Waits for a running parse of the document; false when the export was asked to stop and the movie is not whole
+// (a close stopped its parse part way). A close that comes once the movie is whole waits for the export to do all
+// its work, as it does for an export whose items have begun.
 bool WaitForDocument(CDocumentHandle& handle) {
   handle.WaitForParse();
-  return handle.Status().bExportAbort.load() == 0;
+  return handle.Status().bExportAbort.load() == 0 || handle.m_bReady.load() != 0;
 }
 
 // The handle of a thread's record; null, after error 4 for a record without document, when there is none.
