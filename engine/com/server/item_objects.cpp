@@ -15,7 +15,6 @@
 #include "engine/com/server/item_work.h"
 #include "engine/document/character_lookup.h"
 #include "engine/document/document.h"
-#include "engine/document/engine_failure.h"
 #include "engine/document/records/edit_text.h"
 #include "engine/document/records/fonts.h"
 #include "engine/document/tag_codes.h"
@@ -87,11 +86,8 @@ HRESULT CFlashImageObject::ReplaceImage(BSTR strFilePath) {
   uint16_t code = 0;
   const HRESULT hr = RunOnDocument(handle, Stack::Caller, [&](CInputScript& doc) -> HRESULT {
     const TagRecord* before = id < doc.m_vecDictionary.size() ? doc.m_vecDictionary[id] : nullptr;
-    bool replaced = false;
-    // A picture too large for the memory there is is refused; the movie keeps its image.
-    const EngineFailure failure = GuardEngineWork([&] { replaced = ReplaceImageCharacter(handle, picture.c_str(), id); });
-    if (failure != EngineFailure::kNone) return failure == EngineFailure::kOutOfMemory ? E_OUTOFMEMORY : E_FAIL;
-    if (!replaced) return S_FALSE;
+    // A picture too large for the memory there is throws, and is refused (E_OUTOFMEMORY); the image stays.
+    if (!ReplaceImageCharacter(handle, picture.c_str(), id)) return S_FALSE;
     const TagRecord* after = id < doc.m_vecDictionary.size() ? doc.m_vecDictionary[id] : nullptr;
     // A character of another kind keeps its record (the new one is made while the old one still lives).
     if (after == nullptr || after == before) return S_FALSE;

@@ -5,6 +5,7 @@
 
 #include "engine/com/core/file_kind.h"
 #include "engine/com/server/member_support.h"
+#include "engine/document/engine_failure.h"
 #include "engine/document/records/bitmaps.h"
 #include "engine/export/document_handle.h"
 #include "engine/export/native_image.h"
@@ -37,10 +38,15 @@ HRESULT RunOnDocument(CDocumentHandle* handle, Stack stack, const std::function<
   CInputScript* doc = handle ? handle->Document() : nullptr;
   if (!doc) return NoDocument();
   std::lock_guard lock(handle->DocLock());
-  if (stack == Stack::Caller) return work(*doc);
   HRESULT hr = S_FALSE;
-  if (!sys::RunOnWorkerStack([&] { hr = work(*doc); })) return ReportError(ErrThreadFailed);
-  return hr;
+  bool started = true;
+  // Nothing thrown crosses the interface: memory that ran out is E_OUTOFMEMORY, any other fault E_FAIL.
+  const EngineFailure failure = GuardEngineWork([&] {
+    if (stack == Stack::Caller) hr = work(*doc);
+    else started = sys::RunOnWorkerStack([&] { hr = work(*doc); });
+  });
+  if (failure != EngineFailure::kNone) return failure == EngineFailure::kOutOfMemory ? E_OUTOFMEMORY : E_FAIL;
+  return started ? hr : ReportError(ErrThreadFailed);
 }
 
 HRESULT ExportItemFile(CDocumentHandle* handle, BSTR strFilePath, PathCheck check,

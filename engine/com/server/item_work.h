@@ -21,7 +21,8 @@ enum class Stack {
 };
 
 // Runs `work` on the document of `handle` while holding its lock, on the stack `stack` says. Error 1 (S_FALSE)
-// without a document, error 24 (S_FALSE) when the engine thread could not be started; else what `work` returned.
+// without a document, error 24 (S_FALSE) when the engine thread could not be started, E_OUTOFMEMORY when memory
+// ran out in `work` (E_FAIL for any other exception); else what `work` returned.
 HRESULT RunOnDocument(CDocumentHandle* handle, Stack stack, const std::function<HRESULT(CInputScript& doc)>& work);
 
 // Which path checks a file-writing member makes before it exports.
