@@ -194,8 +194,8 @@ TEST(HostileOutputs, ImagesThatCannotBeReadAreReportedAsLeftOut) {
   const std::string movie = folder.Write("m.swf", Movie({damaged, garbage, Tag(1, {}), Tag(0, {})}));
   const ProgramRun all = Probe({"export-all", movie, folder.Path() + "all"});
   EXPECT_EQ(all.exitCode, 1) << all.output;
-  EXPECT_NE(all.output.find("image/image1.bmp: its picture could not be read"), std::string::npos) << all.output;
-  EXPECT_NE(all.output.find("image/image2.bmp: its picture could not be read"), std::string::npos) << all.output;
+  EXPECT_NE(all.output.find("image/image1.bmp: it holds no picture"), std::string::npos) << all.output;
+  EXPECT_NE(all.output.find("image/image2.bmp: it holds no picture"), std::string::npos) << all.output;
   EXPECT_NE(all.output.find("export failed: 2 files"), std::string::npos) << all.output;
   const ProgramRun native = Probe({"export", movie, "native", "all", folder.Path() + "native"});
   EXPECT_EQ(native.exitCode, 1) << native.output;

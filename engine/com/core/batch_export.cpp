@@ -69,7 +69,7 @@ void NotWritten(CExportRun* run, const std::string& path, const char* reason = "
 }
 
 // What an item that writes nothing means: for most kinds that there is nothing of that kind to write (a sprite
-// without stream sound); for an image, that its picture could not be read.
+// without stream sound); for an image, that no picture could be had from it.
 enum class EmptyItem { Nothing, Lost };
 
 // Stores the path and runs the exporter, unless the run has written that file already. A path that cannot be
@@ -86,7 +86,7 @@ void WriteOnce(CInputScript& doc, const std::string& path, CExportRun* run, Expo
   if (status == ExportStatus::WriteFailed) NotWritten(run, path);
   if (status == ExportStatus::Unreadable) NotWritten(run, path, "its record could not be read");
   if (status == ExportStatus::NothingToWrite && empty == EmptyItem::Lost) {
-    NotWritten(run, path, "its picture could not be read");
+    NotWritten(run, path, "it holds no picture (no pixels, or data that does not inflate)");
   }
 }
 
