@@ -91,8 +91,9 @@ class CInputScript {
   int LoadSwf(CDocumentHandle* owner, int openKind);
   // The same, with the reason of a failure.
   LoadResult Load(int openKind);
-  // Reads the headers and the background colour of a file without parsing it; null on failure.
-  std::unique_ptr<SwfInfo> ReadSwfInfo(const char* path, int openKind);
+  // Reads the headers and the background colour of a file without parsing it; null on failure, and then `reason`
+  // (when given) says why.
+  std::unique_ptr<SwfInfo> ReadSwfInfo(const char* path, int openKind, LoadResult* reason = nullptr);
   // Writes the document as a plain SWF file: as the replacement of the user's file at the path, or with
   // `exportOutput` as an output file of an export (platform/sys/file_io.h). True only when the whole file was
   // written (false also when memory ran out); the target is replaced only then.

@@ -206,10 +206,14 @@ const char* LoadResultText(LoadResult result) {
   return "";
 }
 
-std::unique_ptr<SwfInfo> CInputScript::ReadSwfInfo(const char* path, int openKind) {
+std::unique_ptr<SwfInfo> CInputScript::ReadSwfInfo(const char* path, int openKind, LoadResult* reason) {
+  LoadResult result = path ? LoadResult::Loaded : LoadResult::NoPath;
+  if (reason) *reason = result;
   if (!path) return nullptr;
   ByteBuffer file;
-  if (LoadBody(path, openKind, file, true) != LoadResult::Loaded) return nullptr;
+  result = LoadBody(path, openKind, file, true);
+  if (reason) *reason = result;
+  if (result != LoadResult::Loaded) return nullptr;
   const uint8_t* header = file.data();
   CBitstream stream;
   stream.View(file.data() + 8, file.size() - 8);

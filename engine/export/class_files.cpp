@@ -1,6 +1,7 @@
 #include "engine/export/class_files.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -24,6 +25,25 @@ CMainFrameFiles& CExportRun::MainFrames() {
 namespace {
 
 constexpr size_t kMaxFileNameBytes = 255;
+// What a shortened part ends with: '~' and the eight hex digits of its hash.
+constexpr size_t kHashSuffixBytes = 9;
+// The most of a class path a report of a class left out shows.
+constexpr size_t kShownNameBytes = 200;
+
+// FNV-1a over the bytes: two long parts that share their first bytes still get names of their own.
+uint32_t NameHash(const std::string& text) {
+  uint32_t hash = 2166136261u;
+  for (const char c : text) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return hash;
+}
+
+// The first bytes of `text`, at most `most`, not ending inside a UTF-8 sequence.
+std::string Head(const std::string& text, size_t most) {
+  if (text.size() <= most) return text;
+  size_t end = most;
+  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
 
 bool IsUnsafeNameByte(unsigned char c) {
   return c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
@@ -64,9 +84,14 @@ std::string SafeFileNamePart(const std::string& part, const char* extension) {
   for (char& c : name) {
     if (IsUnsafeNameByte(static_cast<unsigned char>(c))) c = '_';
   }
-  name += extension;
-  if (name.size() > kMaxFileNameBytes) return {};
-  return name;
+  const size_t extensionBytes = std::strlen(extension);
+  if (extensionBytes + kHashSuffixBytes >= kMaxFileNameBytes) return {};
+  if (name.size() + extensionBytes > kMaxFileNameBytes) {
+    char suffix[kHashSuffixBytes + 1];
+    std::snprintf(suffix, sizeof suffix, "~%08x", NameHash(name));
+    name = Head(name, kMaxFileNameBytes - extensionBytes - kHashSuffixBytes) + suffix;
+  }
+  return name + extension;
 }
 
 std::string ClassFilePath(const std::string& root, const std::vector<std::string>& parts, size_t first) {
@@ -90,10 +115,13 @@ bool ExportAs2ClassFile(CDocumentHandle* handle, uint32_t spriteId, const char* 
   if (text.rfind("__Packages", 0) != 0) return false;
   std::vector<std::string> parts;
   SplitString(parts, text, '.');
-  const std::string path = ClassFilePath(RootOf(folder), parts, 1);
-  if (path.empty()) return true;
+  const std::string root = RootOf(folder);
+  const std::string path = ClassFilePath(root, parts, 1);
   CInputScript& doc = *handle->Document();
-  if (doc.SetOutputPath(path.c_str()) == 0) return true;
+  if (path.empty() || doc.SetOutputPath(path.c_str()) == 0) {
+    if (run && parts.size() > 1) run->NotWritten(root + "/" + Head(text, kShownNameBytes), "the path is longer than the system takes");
+    return true;
+  }
   const bool append = run && run->Wrote(path);
   const int written = ExportActions(doc, spriteId, kClassScript, append ? "a+" : "w+");
   if (written == kScriptWritten && run) run->MarkWritten(path);
@@ -111,8 +139,20 @@ bool ExportAs3ClassFile(CDocumentHandle* handle, uint32_t index, const char* fol
   const auto* trait = static_cast<const AbcTrait*>(item.m_pActionRecord);
   std::vector<std::string> parts;
   SplitString(parts, trait->FullName(), '.');
-  const std::string path = ClassFilePath(RootOf(folder), parts, 0);
-  if (path.empty() || (run && !run->FirstRequest(path)) || doc.SetOutputPath(path.c_str()) == 0) return true;
+  if (run && !run->FirstRequest("as3 class " + std::to_string(index))) return true;  // done in this run
+  const std::string root = RootOf(folder);
+  std::string path = ClassFilePath(root, parts, 0);
+  // A second class of the same qualified name (another block may define one) goes beside the first, numbered.
+  for (uint32_t n = 2; run && !path.empty() && !run->FirstRequest(path); ++n) {
+    std::vector<std::string> numbered = parts;
+    numbered.back() += "~" + std::to_string(n);
+    path = ClassFilePath(root, numbered, 0);
+  }
+  if (path.empty() || doc.SetOutputPath(path.c_str()) == 0) {
+    // No path the system takes: the class is reported as left out.
+    if (run) run->NotWritten(root + "/" + Head(trait->FullName(), kShownNameBytes), "the path is longer than the system takes");
+    return true;
+  }
   if (ExportAs3Script(doc, static_cast<uint16_t>(item.m_nOwnerID), 13, trait, item.m_pAbcModel) == -1 && run) {
     run->NotWritten(path);
   }

@@ -2,19 +2,22 @@
 
 #include <cstring>
 
+#include "platform/sys/allocation_size.h"
+
 bool CDibImage::Create(uint32_t width, uint32_t height, int depth, const uint8_t* pixels, int copyMode) {
   *this = CDibImage();
   if (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 32) return false;
   if (width == 0 || height == 0) return false;
   // Bytes a row: whole bytes for depth x width bits, then up to a multiple of 4.
   const uint64_t stride = ((uint64_t{width} * static_cast<uint32_t>(depth) + 7) / 8 + 3) / 4 * 4;
-  if (stride > kMaxDibImageSize / height) return false;
+  size_t bytes = 0;
+  if (!sys::AllocationBytes(height, stride, kMaxDibImageSize, bytes)) return false;
   m_nWidth = width;
   m_nHeight = height;
   m_nDepth = depth;
   m_nPaletteSize = depth <= 8 ? 1u << depth : 0;
   m_nStride = stride;
-  m_nImageSize = stride * height;
+  m_nImageSize = bytes;
   std::memset(m_Palette, 0xFF, sizeof m_Palette);
   m_vecPixels.assign(static_cast<size_t>(m_nImageSize), 0xFF);
   if (pixels != nullptr) {

@@ -36,6 +36,9 @@ class CDibImage {
   // palette's alpha as transparency when m_bPaletteAlpha is set.
   int SavePng(const char* path) const;
 
+  // The headers and palette of a BMP file of this image's width, depth and palette whose rows, `height` of them,
+  // follow (each Stride() bytes, bottom row first); empty for an empty image or rows no BMP size field holds.
+  std::vector<uint8_t> BmpHeader(uint32_t height) const;
   // The whole files the savers write.
   std::vector<uint8_t> BmpBytes() const;
   std::vector<uint8_t> PcxBytes() const;

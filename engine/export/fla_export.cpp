@@ -17,11 +17,7 @@ namespace {
 // Makes the folders of a script's path, or removes the script an earlier rebuild left there. False (the reason
 // in `report`) when neither worked.
 bool PrepareScriptPath(const std::string& path, FlaReport& report) {
-  if (sys::IsFile(path)) {
-    if (std::remove(path.c_str()) == 0) return true;
-  } else if (sys::CreateFolders(path)) {
-    return true;
-  }
+  if (sys::RemoveExportFile(path) || sys::CreateFolders(path)) return true;
   report.WriteFailed(path);
   return false;
 }
@@ -162,6 +158,7 @@ bool ExportFla(CDocumentHandle& handle, const std::string& folder, uint8_t level
     report.WriteFailed(folder);  // nothing of the rebuild can be written there, as for the resource export
     return false;
   }
+  const sys::COutputTree tree(folder);
   // A command script of an earlier rebuild would run scripts this one did not finish.
   const std::string command = folder + "/rebuildcommand.jsfl";
   if (std::remove(command.c_str()) != 0 && errno != ENOENT) {

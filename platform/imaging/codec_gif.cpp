@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/imaging/codecs.h"
 
@@ -26,7 +27,11 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
 
 int WriteToMemory(GifFileType* gif, const GifByteType* data, int count) {
   auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + count);
+  try {
+    out->insert(out->end(), data, data + count);
+  } catch (const std::bad_alloc&) {
+    return 0;  // a write error to the library; no exception may cross it
+  }
   return count;
 }
 

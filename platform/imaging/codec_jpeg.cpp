@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -86,8 +87,14 @@ bool DecodeJpeg(const uint8_t* data, size_t length, RgbaPicture& picture) {
   if (ok) {
     picture.width = info.output_width;
     picture.height = info.output_height;
-    picture.rgba.resize(bytes);
-    if (info.out_color_space == JCS_CMYK) row.resize(size_t{info.output_width} * 4);
+    try {
+      picture.rgba.resize(bytes);
+      if (info.out_color_space == JCS_CMYK) row.resize(size_t{info.output_width} * 4);
+    } catch (const std::bad_alloc&) {
+      jpeg_destroy_decompress(&info);
+      picture = {};
+      throw;
+    }
     ok = ReadScanLines(info, row, picture) && jpeg_finish_decompress(&info);
   }
   jpeg_destroy_decompress(&info);

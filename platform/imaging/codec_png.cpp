@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include "platform/imaging/codecs.h"
 
@@ -24,9 +25,20 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
   source->position += count;
 }
 
+// The encoder's output, and whether growing it ran out of memory (no exception may cross the library).
+struct CPngTarget {
+  std::vector<uint8_t>& out;
+  bool outOfMemory = false;
+};
+
 void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
-  static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png))->insert(
-      static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png))->end(), data, data + count);
+  auto* target = static_cast<CPngTarget*>(png_get_io_ptr(png));
+  try {
+    target->out.insert(target->out.end(), data, data + count);
+  } catch (const std::bad_alloc&) {
+    target->outOfMemory = true;
+  }
+  if (target->outOfMemory) png_error(png, "out of memory");
 }
 
 void FlushMemory(png_structp) {}
@@ -40,12 +52,14 @@ bool DecodePng(const uint8_t* data, size_t length, RgbaPicture& picture) {
   // Everything that owns memory is made before the jump point: a jump skips no destructor.
   std::vector<png_bytep> rows;
   CPngSource source{data, length, 0};
+  volatile bool outOfMemory = false;  // read after the jump
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
     picture = {};
+    if (outOfMemory) throw std::bad_alloc();  // after the library's state is freed
     return false;
   }
   png_set_read_fn(png, &source, ReadFromMemory);
@@ -67,8 +81,13 @@ bool DecodePng(const uint8_t* data, size_t length, RgbaPicture& picture) {
   if (png_get_rowbytes(png, info) != size_t{width} * 4) png_error(png, "unexpected row layout");
   picture.width = width;
   picture.height = height;
-  picture.rgba.resize(bytes);
-  rows.resize(height);
+  try {
+    picture.rgba.resize(bytes);
+    rows.resize(height);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
+  if (outOfMemory) png_error(png, "out of memory");
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.rgba.data() + size_t{y} * width * 4;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
@@ -81,14 +100,16 @@ bool EncodePng(const RgbaPicture& picture, bool alpha, std::vector<uint8_t>& out
   for (uint32_t y = 0; y < picture.height; ++y) {
     rows[y] = const_cast<png_bytep>(picture.rgba.data() + size_t{y} * picture.width * 4);
   }
+  CPngTarget target{out};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
+    if (target.outOfMemory) throw std::bad_alloc();
     return false;
   }
-  png_set_write_fn(png, &out, WriteToMemory, FlushMemory);
+  png_set_write_fn(png, &target, WriteToMemory, FlushMemory);
   png_set_IHDR(png, info, picture.width, picture.height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);

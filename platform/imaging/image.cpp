@@ -3,15 +3,14 @@
 #include <utility>
 
 #include "platform/imaging/codecs.h"
+#include "platform/sys/allocation_size.h"
 #include "platform/sys/file_io.h"
 
 namespace imaging {
 
 bool PictureBytes(uint64_t width, uint64_t height, size_t& bytes) {
-  if (width == 0 || height == 0) return false;
-  if (width > kMaxImageBytes / 4 || height > kMaxImageBytes / 4 / width) return false;
-  bytes = static_cast<size_t>(width * height * 4);
-  return true;
+  size_t row = 0;
+  return sys::AllocationBytes(width, 4, kMaxImageBytes, row) && sys::AllocationBytes(height, row, kMaxImageBytes, bytes);
 }
 
 }  // namespace imaging

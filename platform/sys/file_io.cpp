@@ -1,6 +1,8 @@
 #include "platform/sys/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "platform/sys/paths.h"
@@ -48,20 +52,29 @@ bool ReadAllAt(int fd, uint8_t* data, size_t size, uint64_t offset) {
   return true;
 }
 
-// A new file `prefix` + six random letters or digits, created exclusively with `mode` (less the umask, which the
-// kernel applies); -1 on failure (errno kept).
-int MakeUnique(const std::string& prefix, std::string& made, mode_t mode) {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = prefix + "XXXXXX";
+constexpr std::string_view kTempMark = ".tarnwick-";
+constexpr size_t kTempRandom = 6;
+constexpr char kTempLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// A temporary file nobody has touched for this long, and that no writer holds, was left by a write that died.
+constexpr time_t kStaleSeconds = 30;
+
+// A new file `prefix` + six random letters or digits in the folder `dir` (AT_FDCWD: `prefix` is a path), created
+// exclusively with `mode` (less the umask, which the kernel applies) and locked while it is open, so that a
+// cleanup of leftovers knows it is being written; -1 on failure (errno kept).
+int MakeUnique(int dir, const std::string& prefix, std::string& made, mode_t mode) {
+  std::string name = prefix + std::string(kTempRandom, 'X');
   for (int attempt = 0; attempt < 100; ++attempt) {
-    uint8_t random[6];
+    uint8_t random[kTempRandom];
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
       if (errno == EINTR) continue;
       return -1;
     }
-    for (size_t i = 0; i < sizeof random; ++i) name[prefix.size() + i] = kLetters[random[i] % (sizeof kLetters - 1)];
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    for (size_t i = 0; i < sizeof random; ++i) {
+      name[prefix.size() + i] = kTempLetters[random[i] % (sizeof kTempLetters - 1)];
+    }
+    const int fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
+      flock(fd, LOCK_EX | LOCK_NB);  // a new file: nobody else holds it
       made = name;
       return fd;
     }
@@ -71,13 +84,55 @@ int MakeUnique(const std::string& prefix, std::string& made, mode_t mode) {
   return -1;
 }
 
-// The temporary file beside `target`: ".NAME.tarnwick-XXXXXX", or ".tarnwick-XXXXXX" when a name that long would
-// not fit the folder.
-int MakeTemporaryBeside(const std::string& target, std::string& made, mode_t mode) {
-  const std::string folder = FolderOf(target);
-  const int fd = MakeUnique(folder + "." + FileNameOf(target) + ".tarnwick-", made, mode);
+// The temporary file for `leaf` in `dir`, whose path starts with `folder`: ".LEAF.tarnwick-XXXXXX", or
+// ".tarnwick-XXXXXX" when a name that long would not fit the folder.
+int MakeTemporary(int dir, const std::string& folder, const std::string& leaf, std::string& made, mode_t mode) {
+  const int fd = MakeUnique(dir, folder + "." + leaf + std::string(kTempMark), made, mode);
   if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-  return MakeUnique(folder + ".tarnwick-", made, mode);
+  return MakeUnique(dir, folder + std::string(kTempMark), made, mode);
+}
+
+int MakeTemporaryBeside(const std::string& target, std::string& made, mode_t mode) {
+  return MakeTemporary(AT_FDCWD, FolderOf(target), FileNameOf(target), made, mode);
+}
+
+// True for a name MakeTemporary makes: hidden, ending with ".tarnwick-" and six letters or digits.
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() < kTempMark.size() + kTempRandom || name[0] != '.') return false;
+  const size_t random = name.size() - kTempRandom;
+  return name.substr(random - kTempMark.size(), kTempMark.size()) == kTempMark &&
+         name.substr(random).find_first_not_of(kTempLetters) == std::string_view::npos;
+}
+
+// Removes from `folder` the temporary files of writes that died part way (a killed save): plain files of this
+// user named as MakeTemporary names them, untouched for kStaleSeconds and not locked by a writer. Anything else,
+// whatever its name, stays.
+void RemoveStaleTemporaries(const std::string& folder) {
+  const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  DIR* list = fdopendir(dir);
+  if (!list) {
+    close(dir);
+    return;
+  }
+  const time_t now = std::time(nullptr);
+  while (const dirent* entry = readdir(list)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    struct stat st{};
+    if (fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;  // only plain files of this user
+    if (now - st.st_mtime < kStaleSeconds) continue;                 // may be a write that has just begun
+    const int fd = openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held{};
+    // A writer that is alive holds the lock; the file must still be the one looked at.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
+        held.st_ino == st.st_ino) {
+      unlinkat(dir, entry->d_name, 0);
+    }
+    close(fd);
+  }
+  closedir(list);
 }
 
 // The file a user's target names: the target itself, or the file a symbolic link at it points to.
@@ -117,6 +172,7 @@ void SyncFolderOf(const std::string& path) {
 
 CFileWriter::~CFileWriter() {
   if (m_fd >= 0) close(m_fd);
+  if (m_dir >= 0) close(m_dir);
 }
 
 bool CFileWriter::CloseAndRename(std::string& temp, const std::string& target) {
@@ -124,7 +180,7 @@ bool CFileWriter::CloseAndRename(std::string& temp, const std::string& target) {
   m_fd = -1;
   if (!closed) Fail(errno);
   if (Failed()) return false;
-  if (rename(temp.c_str(), target.c_str()) != 0) {
+  if (renameat(m_dir, temp.c_str(), m_dir, target.c_str()) != 0) {
     Fail(errno);
     return false;
   }
@@ -179,18 +235,27 @@ bool CFileWriter::CopyFrom(int fd, uint64_t offset, uint64_t count) {
 
 // ---- an output file of an export ------------------------------------------------------------------------------
 
-CExportFile::CExportFile(const std::string& target) : m_target(target) {
-  struct stat st{};
-  if (target.empty() || target.back() == '/' || (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+CExportFile::CExportFile(const std::string& target) {
+  if (target.empty() || target.back() == '/') {
     Fail(EISDIR);
     return;
   }
-  m_fd = MakeTemporaryBeside(target, m_temp, 0666);  // the new file's mode is 0666 less the umask
+  m_dir = OpenFolderOf(target, false, m_target);
+  if (m_dir < 0) {
+    Fail(errno);
+    return;
+  }
+  struct stat st{};
+  if (fstatat(m_dir, m_target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+    Fail(EISDIR);
+    return;
+  }
+  m_fd = MakeTemporary(m_dir, "", m_target, m_temp, 0666);  // the new file's mode is 0666 less the umask
   if (m_fd < 0) Fail(errno);
 }
 
 CExportFile::~CExportFile() {
-  if (!m_temp.empty()) unlink(m_temp.c_str());
+  if (!m_temp.empty()) unlinkat(m_dir, m_temp.c_str(), 0);
 }
 
 bool CExportFile::Commit() {
@@ -207,8 +272,12 @@ bool WriteExportFile(const std::string& path, std::span<const uint8_t> bytes, in
 }
 
 int AppendExportFile(const std::string& path, std::span<const uint8_t> bytes) {
+  std::string leaf;
+  const int dir = OpenFolderOf(path, false, leaf);
+  if (dir < 0) return -1;
   // O_NOFOLLOW: a link planted at the path is not written through; O_NONBLOCK: a FIFO there does not block.
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = openat(dir, leaf.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  close(dir);
   if (fd < 0) {
     if (errno != ENOENT) return -1;
     CExportFile out(path);
@@ -242,6 +311,22 @@ bool CopyExportFile(const std::string& from, const std::string& to) {
   return copied;
 }
 
+bool RemoveExportFile(const std::string& path, int* error) {
+  std::string leaf;
+  const int dir = OpenFolderOf(path, false, leaf);
+  bool removed = dir >= 0;
+  if (removed) {
+    struct stat st{};
+    removed = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+              unlinkat(dir, leaf.c_str(), 0) == 0;
+    if (removed) errno = 0;
+  }
+  const int failure = errno;
+  if (dir >= 0) close(dir);
+  if (error) *error = removed ? 0 : (failure != 0 ? failure : EISDIR);
+  return removed;
+}
+
 // ---- the replacement of the user's movie ------------------------------------------------------------------------
 
 CUserFileReplacement::CUserFileReplacement(const std::string& target, uint64_t size) : m_nSize(size) {
@@ -258,6 +343,7 @@ CUserFileReplacement::CUserFileReplacement(const std::string& target, uint64_t s
       return;
     }
   }
+  RemoveStaleTemporaries(FolderOf(m_target));
   // A new file gets 0666 less the umask from the kernel itself; a replaced one keeps the target's mode.
   m_fd = MakeTemporaryBeside(m_target, m_temp, exists ? 0600 : 0666);
   if (m_fd < 0) {

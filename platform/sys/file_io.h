@@ -1,21 +1,25 @@
 // The engine's one way of writing a file, in the two cases it has.
 //
-// An output file of an export (CExportFile, WriteExportFile, AppendExportFile, CopyExportFile): a file of the
-// folder tree an export writes. It is written whole under a unique temporary name in the target's folder (created
-// exclusively) and renamed into place, so a second export into the same folder keeps the earlier file until the
-// new one is whole, and a failed write (a full disk) leaves the earlier file or none, never a part of one. A
-// symbolic link at the target is replaced by the new file, never followed, so an export writes nothing outside its
-// tree. Nothing is synced: the outputs are new files, and a crash costs at most files the export writes again.
+// An output file of an export (CExportFile, WriteExportFile, AppendExportFile, CopyExportFile): a file of the folder
+// tree an export writes. It is written whole under a unique temporary name in the target's folder (created exclusively)
+// and renamed into place, so a second export into the same folder keeps the earlier file until the new one is whole,
+// and a failed write (a full disk) leaves the earlier file or none, never a part of one. A symbolic link at the target
+// is replaced by the new file, never followed, so an export writes nothing outside its tree; below the output tree of
+// the thread (paths.h, COutputTree) no folder link is followed either. Nothing is synced: the outputs are new files,
+// and a crash costs at most files the export writes again.
 //
-// The replacement of the user's movie (CUserFileReplacement, ReplaceUserFile): a save over the user's movie, the
-// output of a conversion, the user's settings. Room for the whole new file is reserved before its first byte is
-// written, and a target that cannot have it is refused with the target untouched. The new file goes under a unique
-// temporary name in the target's folder, is synced and renamed over the target, which keeps its mode bits; until
-// the rename the original is intact. A folder that takes no new file, holding a target the user may write, has the
-// target written in place: the original's bytes are kept in memory and written back when anything fails. A target
-// the user may not write (no write permission, or a read-only file without any write bit) is refused, untouched.
-// A symbolic link at the target stays a link: the file it names is replaced.
+// The replacement of the user's movie (CUserFileReplacement, ReplaceUserFile): a save over the user's movie, the output
+// of a conversion, the user's settings. Room for the whole new file is reserved before its first byte is written, and a
+// target that cannot have it is refused with the target untouched. The new file goes under a unique temporary name in
+// the target's folder, is synced and renamed over the target, which keeps its mode bits; until the rename the original
+// is intact. The temporary files that saves killed part way left in that folder go first. A folder that takes no new
+// file, holding a target the user may write, has the target written in place: the original's bytes are kept in memory
+// and written back when anything fails. A target the user may not write (no write permission, or a read-only file
+// without any write bit) is refused, untouched. A symbolic link at the target stays a link: the file it names is
+// replaced.
 #pragma once
+
+#include <fcntl.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -50,6 +54,7 @@ class CFileWriter {
   bool CloseAndRename(std::string& temp, const std::string& target);
 
   int m_fd = -1;
+  int m_dir = AT_FDCWD;  // the folder the names are inside (closed with the writer), or the paths' own
   uint64_t m_nWritten = 0;  // the bytes appended so far, also the offset of the next
   int m_nError = 0;
 };
@@ -64,7 +69,7 @@ class CExportFile : public CFileWriter {
   bool Commit();
 
  private:
-  std::string m_target;
+  std::string m_target;  // the names inside m_dir
   std::string m_temp;
 };
 
@@ -75,6 +80,9 @@ bool WriteExportFile(const std::string& path, std::span<const uint8_t> bytes, in
 // appended, 0 when a write failed (the file then holds what it held before), -1 when no file could be opened or
 // made there. A link or anything but a plain file at the path is refused (-1).
 int AppendExportFile(const std::string& path, std::span<const uint8_t> bytes);
+// Removes the output file `path` that an earlier export left (a link there is removed, not what it names). False
+// (errno in `error`) when nothing was removed: no file there, a folder there, or a folder of the path refused.
+bool RemoveExportFile(const std::string& path, int* error = nullptr);
 // Copies the plain file `from` as the output file `to`.
 bool CopyExportFile(const std::string& from, const std::string& to);
 

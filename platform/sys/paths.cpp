@@ -1,6 +1,7 @@
 #include "platform/sys/paths.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -107,9 +108,13 @@ std::string FileNameOf(std::string_view path) {
   return std::string(path.substr(slash + 1));
 }
 
-bool CreateFolders(std::string_view path) {
-  if (path.size() >= PATH_MAX) return false;  // used whole or refused, never cut
-  std::string folder = FolderOf(path);
+namespace {
+
+// The output tree of this thread, ending with '/'; empty outside any.
+thread_local std::string t_strOutputTree;
+
+// Makes the missing folders of `folder` (ending with '/') by their paths, links followed.
+bool CreateFoldersByPath(const std::string& folder) {
   if (!folder.empty() && IsFolder(folder)) return true;  // the usual case: one look, no step by step
   for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
     if (folder[slash - 1] == '/') continue;  // "a//b": the empty step names the folder before it
@@ -118,6 +123,77 @@ bool CreateFolders(std::string_view path) {
     if (IsFolder(step)) continue;  // existed already (EEXIST, or a read-only parent that holds it)
     return false;
   }
+  return true;
+}
+
+// Opens `name` inside the folder `dir` as a folder, never through a link: -1 with ELOOP for a link, ENOTDIR for
+// anything else that is no folder.
+int OpenInside(int dir, const std::string& name, bool create) {
+  int fd = openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && create) {
+    if (mkdirat(dir, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+    fd = openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (fd < 0 && errno == ENOTDIR) {
+    struct stat st{};
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) errno = ELOOP;
+  }
+  return fd;
+}
+
+}  // namespace
+
+COutputTree::COutputTree(std::string_view folder) {
+  if (!t_strOutputTree.empty() || folder.empty()) return;
+  std::string tree(folder);
+  while (tree.size() > 1 && tree.back() == '/') tree.pop_back();
+  if (tree != "/") tree += '/';
+  t_strOutputTree = tree;
+  m_bSet = true;
+}
+
+COutputTree::~COutputTree() {
+  if (m_bSet) t_strOutputTree.clear();
+}
+
+int OpenFolderOf(std::string_view path, bool create, std::string& leaf) {
+  leaf = FileNameOf(path);
+  if (path.size() >= PATH_MAX) {  // used whole or refused, never cut
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const std::string folder = FolderOf(path);
+  const std::string& tree = t_strOutputTree;
+  if (tree.empty() || !folder.starts_with(tree)) {
+    if (create && !CreateFoldersByPath(folder)) return -1;
+    return open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (create && !CreateFoldersByPath(tree)) return -1;
+  int dir = open(tree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (size_t at = tree.size(); dir >= 0 && at < folder.size();) {
+    const size_t slash = folder.find('/', at);
+    const std::string name = folder.substr(at, slash - at);
+    at = slash + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {  // would climb out of the tree
+      close(dir);
+      errno = ELOOP;
+      return -1;
+    }
+    const int next = OpenInside(dir, name, create);
+    const int error = errno;
+    close(dir);
+    dir = next;
+    errno = error;
+  }
+  return dir;
+}
+
+bool CreateFolders(std::string_view path) {
+  std::string leaf;
+  const int dir = OpenFolderOf(path, true, leaf);
+  if (dir < 0) return false;
+  close(dir);
   return true;
 }
 

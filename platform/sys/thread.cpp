@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -176,8 +177,17 @@ bool RunOnWorkerStack(const std::function<void()>& body) {
     return true;
   }
   CWorkerThread helper;
-  if (!helper.Start([&body] { body(); }, kWorkerStackSize, "tarnwick-helper")) return false;
+  std::exception_ptr thrown;  // an exception leaving a thread would end the process: it is thrown here instead
+  const auto run = [&body, &thrown] {
+    try {
+      body();
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+  };
+  if (!helper.Start(run, kWorkerStackSize, "tarnwick-helper")) return false;
   helper.Join();
+  if (thrown) std::rethrow_exception(thrown);
   return true;
 }
 

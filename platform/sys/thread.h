@@ -60,7 +60,8 @@ class CWorkerThread {
 bool IsWorkerThread();
 
 // Runs `body` on a stack of kWorkerStackSize: at once on a worker thread, else on a new worker thread that it
-// waits for. False (and `body` not run) when that thread could not be started.
+// waits for. False (and `body` not run) when that thread could not be started. What `body` throws is thrown to
+// the caller, on the caller's thread.
 bool RunOnWorkerStack(const std::function<void()>& body);
 
 }  // namespace sys

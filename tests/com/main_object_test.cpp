@@ -344,6 +344,34 @@ TEST_F(Activated, StoppingAtRandomMomentsOfExportsIsClean) {
   EXPECT_GT(stoppedWhole, 0u);
 }
 
+// A close that comes right after the export began, once the movie is whole (no message pumped between), waits for
+// the export to do all its work: the folder holds what an export that ran to its end writes.
+TEST_F(Activated, ACloseRightAfterTheExportOfAWholeMovieWaitsForIt) {
+  CTempFolder folder;
+  const std::string source = folder.Write("m.swf", LongMovieWithPictures());
+  for (const ExportKind kind : {ExportKind::All, ExportKind::Batch, ExportKind::Fla}) {
+    std::map<std::string, Bytes> trees[2];
+    for (const bool closeAtOnce : {false, true}) {
+      Main a;
+      ASSERT_TRUE(a.main);
+      const std::string out = folder.Path() + "out" + std::to_string(static_cast<int>(kind)) + (closeAtOnce ? "c" : "");
+      std::filesystem::create_directories(out);
+      OpenAndParse(a, source);
+      a.sink->m_events.clear();
+      ASSERT_EQ(StartExport(a.main.Get(), kind, out), S_OK);
+      if (!closeAtOnce) {
+        ASSERT_TRUE(PumpUntil([&] {
+          return !a.sink->m_events.empty() && a.sink->m_events.back() == SeenEvent{DISPID_OnExportProcess, 100, true};
+        }));
+      }
+      EXPECT_EQ(a.main->CloseFile(), S_OK);
+      trees[closeAtOnce] = FilesUnder(out);
+    }
+    EXPECT_GE(trees[0].size(), 4u);
+    EXPECT_TRUE(trees[1] == trees[0]) << static_cast<int>(kind) << ": " << trees[1].size() << " of " << trees[0].size();
+  }
+}
+
 // True when the movie file holds a tag of this code defining this character id.
 bool HoldsCharacter(const Bytes& file, USHORT code, ULONG id) {
   const Bytes fws = Uncompressed(file);

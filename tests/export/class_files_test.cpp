@@ -55,16 +55,35 @@ TEST(ClassFiles, ClassPathsBecomeSafePathsUnderTheRoot) {
       {{"", "x", ""}, "/r/_/x/_.as"},
       {{"tab\there", "bell\x07\x7f", "\n"}, "/r/tab_here/bell__/_.as"},
       {{"..", "x"}, ""},  // cannot come from a split at '.', and still never climbs out
-      {{std::string(600, 'p'), "C"}, ""},
       {{"p", name252}, "/r/p/" + name252 + ".as"},
-      {{"p", name252 + "n"}, ""},  // 256 bytes with ".as"
       {{}, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClassFilePath("/r", c.parts, 0), c.path) << (c.parts.empty() ? "" : c.parts.front());
   }
   EXPECT_EQ(ClassFilePath("/r", {"__Packages"}, 1), "");
-  EXPECT_EQ(ClassFilePath("/r", {std::string(4000, 'a'), std::string(200, 'b')}, 0).size(), 0u);
+  // 17 folders of 250 bytes: longer than any path the system takes, whatever each part is.
+  EXPECT_EQ(ClassFilePath("/r", std::vector<std::string>(17, std::string(250, 'a')), 0), "");
+}
+
+// A part too long for a file name keeps its first bytes and gets a suffix of its own: two parts that differ only
+// past the cut still name two files, and a cut never splits a UTF-8 sequence.
+TEST(ClassFiles, LongPartsAreShortenedApart) {
+  const std::string name252(252, 'n');
+  const std::string folderA = std::string(600, 'p') + "a", folderB = std::string(600, 'p') + "b";
+  const std::string a = SafeFileNamePart(folderA), b = SafeFileNamePart(folderB);
+  EXPECT_EQ(a.size(), 255u);
+  EXPECT_EQ(a.substr(0, 200), folderA.substr(0, 200));
+  EXPECT_NE(a, b);
+  const std::string file = SafeFileNamePart(name252 + "n", ".as");  // 256 bytes with ".as"
+  EXPECT_EQ(file.size(), 255u);
+  EXPECT_EQ(file.substr(file.size() - 3), ".as");
+  std::string accents;
+  for (int i = 0; i < 200; ++i) accents += "\xC3\xA9";
+  const std::string cut = SafeFileNamePart(accents, ".as");
+  EXPECT_LE(cut.size(), 255u);
+  EXPECT_EQ(cut.find('~') % 2, 0u) << "a cut inside a two-byte letter";
+  EXPECT_EQ(ClassFilePath("/r", {folderA, "C"}, 0), "/r/" + a + "/C.as");
 }
 
 // A sprite with a DoInitAction of its own: "stop();".
@@ -94,10 +113,17 @@ TEST(ClassFiles, As2ClassFileIsWrittenAfreshOncePerRun) {
   EXPECT_FALSE(ExportAs2ClassFile(movie.handle, 5, "ab", "__Packages.a", 0));
   EXPECT_FALSE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), nullptr, 0));
   EXPECT_FALSE(ExportAs2ClassFile(nullptr, 5, root.c_str(), "__Packages.a", 0));
-  // Skipped paths are no failure, and write nothing.
-  EXPECT_TRUE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), ("__Packages." + std::string(600, 'p')).c_str(), 0));
+  // A name too long for a file is shortened; a path too long for the system, or none, is no failure and writes
+  // nothing, and a run notes the one it could not write.
+  const std::string longName(600, 'p');
+  EXPECT_TRUE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), ("__Packages." + longName).c_str(), 0));
+  std::string deep = "__Packages";
+  for (int i = 0; i < 17; ++i) deep += "." + std::string(250, 'd');
+  CExportRun third;
+  EXPECT_TRUE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), deep.c_str(), 0, &third));
+  EXPECT_EQ(third.Unwritten().size(), 1u);
   EXPECT_TRUE(ExportAs2ClassFile(movie.handle, 5, root.c_str(), "__Packages", 0));
-  EXPECT_EQ(FilesUnder(root), (std::set<std::string>{"com/x_y/Main.as"}));
+  EXPECT_EQ(FilesUnder(root), (std::set<std::string>{"com/x_y/Main.as", SafeFileNamePart(longName, ".as")}));
 }
 
 TEST(ClassFiles, TwoAbcBlocksGiveFourClassFiles) {
@@ -150,6 +176,32 @@ TEST(ClassFiles, ClassItemsStayApartFromTimelineScripts) {
   EXPECT_NE(scripts[1]->m_pAbcModel, scripts[3]->m_pAbcModel);
   EXPECT_EQ(scripts[5]->m_nOwnerID, 1u);
   EXPECT_EQ(scripts[5]->m_nOwnerType, 9);
+}
+
+// Three blocks, each of one public class Main: two in one package, the third in a package whose path no system
+// takes. In one run the second Main goes beside the first, numbered, and the third is reported, not dropped.
+TEST(ClassFiles, As3ClassesOfOneNameOrNoPathAreWrittenApartOrReported) {
+  std::string deep;
+  for (int i = 0; i < 17; ++i) deep += (i ? "." : "") + std::string(250, 'd');
+  std::vector<Bytes> tags;
+  for (const std::string& package : {std::string("pkg.one"), std::string("pkg.one"), deep}) {
+    as3_test::AbcFixture block;
+    block.package = package;
+    tags.push_back(Tag(82, as3_test::Cat({{1, 0, 0, 0}, as3_test::Payload(as3_test::BuildAbc(block))}), true));
+  }
+  tags.insert(tags.end(), {export_fixtures::ShowFrame(), export_fixtures::End()});
+  HandleOf movie(tags);
+  const std::string root = movie.folder.Path() + "/out";
+  CExportRun run;
+  const size_t items = movie.handle->Document()->m_Items.m_vecScripts.size();
+  ASSERT_EQ(items, 3u);
+  for (int pass = 0; pass < 2; ++pass) {  // a second request of an item in the same run writes nothing more
+    for (uint32_t i = 0; i < items; ++i) EXPECT_TRUE(ExportAs3ClassFile(movie.handle, i, root.c_str(), &run));
+  }
+  EXPECT_EQ(FilesUnder(root), (std::set<std::string>{"pkg/one/Main.as", "pkg/one/Main~2.as"}));
+  EXPECT_NE(Text(root + "/pkg/one/Main~2.as").find("class Main"), std::string::npos);
+  ASSERT_EQ(run.Unwritten().size(), 1u);
+  EXPECT_EQ(run.Unwritten()[0].rfind(root + "/ddd", 0), 0u);
 }
 
 TEST(ClassFiles, As3ExportRefusesAnItemThatIsNoClass) {

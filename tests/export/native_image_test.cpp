@@ -114,6 +114,9 @@ TEST_P(LosslessFormats, ReadBackInMagick) {
     ASSERT_EQ(read.height, c.height);
     ASSERT_EQ(read.rgba.size(), c.expected.size());
     const bool png = std::strcmp(extension, "png") == 0, pcx = std::strcmp(extension, "PCX") == 0;
+    if (std::strcmp(extension, "bmp") == 0) {  // written a row at a time, the same bytes as the image made whole
+      EXPECT_EQ(ReadFile(path), LosslessBmpBytes(static_cast<const DefineBitsLosslessTag&>(*bits)));
+    }
     for (size_t i = 0; i < c.expected.size(); i += 4) {
       if (png) {
         EXPECT_EQ(read.rgba[i + 3], c.expected[i + 3]) << "alpha of pixel " << i / 4;

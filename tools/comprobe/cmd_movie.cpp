@@ -82,8 +82,9 @@ int CmdExport(CProbeSession& session, const ProbeOptions& options) {
   const comrt::Bstr folder(args[next + 1]);
   IFlashMain* main = session.Main();
   bool done = false;
+  size_t errorsBefore = 0;
   if (session.OpenAndParse(file)) {
-    const size_t errorsBefore = session.Seen().errors.size();
+    errorsBefore = session.Seen().errors.size();
     HRESULT hr = S_FALSE;
     if (form == "all") {
       hr = session.Call("ExportAllRes", main->ExportAllRes(folder.Get()));
@@ -98,7 +99,8 @@ int CmdExport(CProbeSession& session, const ProbeOptions& options) {
     done = WaitForExport(session, hr, errorsBefore);
   }
   Finish(session);
-  return done ? 0 : 1;
+  // An export that reached 100 with an error on the way (a file not written, an item left out) is no success.
+  return done && session.Seen().errors.size() == errorsBefore ? 0 : 1;
 }
 
 // convert swf2exe|exe2swf IN OUT

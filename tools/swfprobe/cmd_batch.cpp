@@ -12,6 +12,7 @@
 
 #include "engine/com/core/config.h"
 #include "engine/com/core/export_thread.h"
+#include "engine/document/engine_failure.h"
 #include "engine/export/class_files.h"
 #include "engine/export/image_replace.h"
 #include "tools/swfprobe/probe.h"
@@ -89,7 +90,10 @@ int RunExport(HandlePtr handle, std::unique_ptr<Params> params, const CConfig& c
     return 1;
   }
   if (!run->Unwritten().empty()) {
-    for (const std::string& path : run->Unwritten()) std::printf("not written %s\n", path.c_str());
+    for (size_t i = 0; i < run->Unwritten().size(); ++i) {
+      const std::string& reason = run->Reasons()[i];
+      std::printf("not written %s%s%s\n", run->Unwritten()[i].c_str(), reason.empty() ? "" : ": ", reason.c_str());
+    }
     std::printf("export failed: %zu files could not be written\n", run->Unwritten().size());
     return 1;
   }
@@ -152,11 +156,13 @@ int CmdReplaceImage(const ProbeArgs& args) {
   HandlePtr handle = ParseMovie(args);
   if (!handle) return 1;
   bool replaced = false;
+  EngineFailure failure = EngineFailure::kNone;
   {
     std::lock_guard lock(handle->DocLock());
-    replaced = ReplaceImageCharacter(handle.get(), args.positional[2].c_str(), id);
+    failure = GuardEngineWork([&] { replaced = ReplaceImageCharacter(handle.get(), args.positional[2].c_str(), id); });
   }
   FlushEvents();
+  if (!ReportFailure("replace", failure)) return 1;
   if (!replaced) {
     std::printf("replace failed: the picture could not be read or fitted\n");
     return 1;

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "engine/document/document.h"
+#include "engine/document/engine_failure.h"
 #include "engine/document/tag_class.h"
 #include "engine/export/dispatch.h"
+#include "platform/sys/paths.h"
 #include "tools/swfprobe/export_forms.h"
 #include "tools/swfprobe/probe.h"
 
@@ -33,6 +35,17 @@ bool Report(ExportStatus status, uint32_t id, const std::string& path) {
     return true;
   }
   std::printf("nothing %u %s\n", id, ExportStatusText(status));
+  return false;
+}
+
+// Runs one export; memory that runs out in it is reported for that item ("nothing ID out of memory"), and the
+// others go on.
+template <typename Export>
+bool Guarded(uint32_t id, const std::string& path, Export&& exporter) {
+  ExportStatus status = ExportStatus::WriteFailed;
+  const EngineFailure failure = GuardEngineWork([&] { status = exporter(); });
+  if (failure == EngineFailure::kNone) return Report(status, id, path);
+  std::printf("nothing %u %s\n", id, EngineFailureText(failure));
   return false;
 }
 
@@ -90,12 +103,13 @@ int CmdExport(const ProbeArgs& args) {
   if (!doc) return 1;
   doc->SetExportType(1, static_cast<uint8_t>(args.imageFormat));
   const std::string& out = args.positional[3];
-  if (!all) return Report(form->Export(*doc, id, out), id, out) ? 0 : 1;
+  if (!all) return Guarded(id, out, [&] { return form->Export(*doc, id, out); }) ? 0 : 1;
   bool every = true;
   const std::string folder = out.empty() || out.back() == '/' ? out : out + "/";
+  const sys::COutputTree tree(folder);
   for (const ExportTarget& target : form->Targets(*doc)) {
     const std::string path = folder + target.fileName;
-    every = Report(form->Export(*doc, target.id, path), target.id, path) && every;
+    every = Guarded(target.id, path, [&] { return form->Export(*doc, target.id, path); }) && every;
   }
   return every ? 0 : 1;
 }

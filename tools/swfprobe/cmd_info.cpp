@@ -5,10 +5,11 @@
 int CmdInfo(const ProbeArgs& args) {
   if (args.positional.empty()) return 2;
   CInputScript doc;
-  const auto info = doc.ReadSwfInfo(args.positional[0].c_str(), args.exe ? OpenExe : OpenSwf);
+  LoadResult reason = LoadResult::Loaded;
+  const auto info = doc.ReadSwfInfo(args.positional[0].c_str(), args.exe ? OpenExe : OpenSwf, &reason);
   FlushEvents();
   if (!info) {
-    std::printf("load=0\n");
+    std::printf("load failed: %s\nload=0\n", LoadResultText(reason));
     return 1;
   }
   std::printf("version=%u\ncompressed=%u\nfile_length=%u\nred=%u\ngreen=%u\nblue=%u\n", info->m_nVersion,

@@ -9,6 +9,7 @@
 #include "engine/com/core/notify.h"
 #include "engine/document/catalogue_facts.h"
 #include "engine/document/document.h"
+#include "engine/document/engine_failure.h"
 #include "engine/document/records/abc.h"
 #include "engine/document/records/display_list.h"
 #include "engine/document/records/media.h"
@@ -21,6 +22,7 @@
 #include "engine/export/sound_export.h"
 #include "engine/export/swf_export.h"
 #include "engine/export/timeline_writer.h"
+#include "platform/sys/paths.h"
 
 namespace {
 
@@ -62,16 +64,30 @@ std::string FileOf(const std::string& root, const char* kindFolder, const std::s
 }
 
 // A file of the run that could not be written: the export goes on with the other items and reports them at its end.
-void NotWritten(CExportRun* run, const std::string& path) {
-  if (run) run->NotWritten(path);
+void NotWritten(CExportRun* run, const std::string& path, const char* reason = "") {
+  if (run) run->NotWritten(path, reason);
 }
 
-// Stores the path and runs the exporter, unless the run has written that file already; a path that cannot be
-// stored, or an exporter that could not write its file, is a file not written.
+// What an item that writes nothing means: for most kinds that there is nothing of that kind to write (a sprite
+// without stream sound); for an image, that no picture could be had from it.
+enum class EmptyItem { Nothing, Lost };
+
+// Stores the path and runs the exporter, unless the run has written that file already. A path that cannot be
+// stored, an exporter that could not write its file or ran out of memory, an item whose record could not be read,
+// and an empty item that is `Lost` are files not written.
 template <typename Export>
-void WriteOnce(CInputScript& doc, const std::string& path, CExportRun* run, Export&& exporter) {
+void WriteOnce(CInputScript& doc, const std::string& path, CExportRun* run, Export&& exporter,
+               EmptyItem empty = EmptyItem::Nothing) {
   if (path.empty() || (run && !run->FirstRequest(path))) return;
-  if (doc.SetOutputPath(path.c_str()) == 0 || exporter() == ExportStatus::WriteFailed) NotWritten(run, path);
+  if (doc.SetOutputPath(path.c_str()) == 0) return NotWritten(run, path, "the path cannot be used");
+  ExportStatus status = ExportStatus::WriteFailed;
+  const EngineFailure failure = GuardEngineWork([&] { status = exporter(); });
+  if (failure != EngineFailure::kNone) return NotWritten(run, path, EngineFailureText(failure));
+  if (status == ExportStatus::WriteFailed) NotWritten(run, path);
+  if (status == ExportStatus::Unreadable) NotWritten(run, path, "its record could not be read");
+  if (status == ExportStatus::NothingToWrite && empty == EmptyItem::Lost) {
+    NotWritten(run, path, "it holds no picture (no pixels, or data that does not inflate)");
+  }
 }
 
 // The same for a script writer, which reports by its own codes.
@@ -133,8 +149,8 @@ void ExportSoundItem(CInputScript& doc, uint16_t code, uint32_t id, const std::s
 void ExportKindItem(CDocumentHandle& handle, int kind, uint16_t code, uint32_t id, const std::string& root,
                     const CConfig* config, CExportRun* run) {
   CInputScript& doc = *handle.Document();
-  auto character = [&](const char* folder, const char* ext) {
-    WriteOnce(doc, FileOf(root, folder, folder, id, ext), run, [&] { return ExportCharacter(doc, id); });
+  auto character = [&](const char* folder, const char* ext, EmptyItem empty = EmptyItem::Nothing) {
+    WriteOnce(doc, FileOf(root, folder, folder, id, ext), run, [&] { return ExportCharacter(doc, id); }, empty);
   };
   switch (kind) {
     case kImage: {
@@ -142,11 +158,11 @@ void ExportKindItem(CDocumentHandle& handle, int kind, uint16_t code, uint32_t i
       if (!record) return;
       if (CurrentFormat(config, ConfigImage) == ExportFormatNative) {
         const std::string ext = NativeImageExtension(doc, *record);
-        if (!ext.empty()) character("image", ext.c_str());
+        if (!ext.empty()) character("image", ext.c_str(), EmptyItem::Lost);
         return;
       }
       const std::string path = FileOf(root, "image", "image", id, "swf");
-      WriteOnce(doc, path, run, [&] { return ExportImageSwf(doc, id, path); });
+      WriteOnce(doc, path, run, [&] { return ExportImageSwf(doc, id, path); }, EmptyItem::Lost);
       return;
     }
     case kShape: {
@@ -216,8 +232,9 @@ void PostPercent(EngineStatus& status, uint8_t percent) {
 // after an abort request no 100, the request cleared and export-running left for the closing member.
 void FinishExport(EngineStatus& status, const CExportRun* run = nullptr) {
   if (run && !run->Unwritten().empty()) {
+    const std::string& reason = run->Reasons().front();
     DebugOutput(("export: " + std::to_string(run->Unwritten().size()) + " files could not be written, the first " +
-                 run->Unwritten().front() + "\n")
+                 run->Unwritten().front() + (reason.empty() ? "" : ": " + reason) + "\n")
                     .c_str());
     PostNotify(NotifyError, ErrWriteFailed);
   }
@@ -363,10 +380,12 @@ uint16_t CodeOfQueued(const CInputScript& doc, uint32_t id, uint8_t kind) {
   }
 }
 
-// Waits for a running parse of the document; false when the export was asked to stop meanwhile.
+// Waits for a running parse of the document; false when the export was asked to stop and the movie is not whole
+// (a close stopped its parse part way). A close that comes once the movie is whole waits for the export to do all
+// its work, as it does for an export whose items have begun.
 bool WaitForDocument(CDocumentHandle& handle) {
   handle.WaitForParse();
-  return handle.Status().bExportAbort.load() == 0;
+  return handle.Status().bExportAbort.load() == 0 || handle.m_bReady.load() != 0;
 }
 
 // The handle of a thread's record; null, after error 4 for a record without document, when there is none.
@@ -391,7 +410,14 @@ bool ExportItem(CDocumentHandle* handle, uint16_t code, uint32_t id, const std::
     kind = GetCharacterKind(*doc, id);
     if (kind < kImage || kind > kSprite) return true;  // an imported character or an empty slot
   }
-  ExportKindItem(*handle, kind, code, id, RootOf(folder), config, run);
+  const std::string root = RootOf(folder);
+  const sys::COutputTree tree(root);
+  // Memory that runs out in an exporter without a file of its own (scripts, labels) loses that item only.
+  const EngineFailure failure = GuardEngineWork([&] { ExportKindItem(*handle, kind, code, id, root, config, run); });
+  if (failure != EngineFailure::kNone) {
+    NotWritten(run, root + " (item " + std::to_string(id) + " of tag " + std::to_string(code) + ")",
+               EngineFailureText(failure));
+  }
   return true;
 }
 

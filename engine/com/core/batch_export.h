@@ -50,9 +50,10 @@ bool ExportItem(CDocumentHandle* handle, uint16_t code, uint32_t id, const std::
 
 // The bodies of the export thread. The launcher has set export-running; they wait for a running parse, post
 // export progress 0, export their items (an item whose file cannot be written is left out and the others go on),
-// post error 23 once when any file could not be written (the count and the first path go to DebugOutput), then
-// post 100 and clear export-running. After an abort request they
-// post no 100, clear the request and leave export-running set for the closing member to reset. A record without
-// document posts error 4.
+// post error 23 once when any file could not be written or was left out (an unreadable item, memory that ran out;
+// the count and the first path with its reason go to DebugOutput), then post 100 and clear export-running. An
+// abort request (a close) stops them only while they wait for a parse it stopped part way; once the movie is whole
+// they do all their work. After an abort request they post no 100, clear the request and leave export-running set
+// for the closing member to reset. A record without document posts error 4.
 void ExportAllThreadProc(std::unique_ptr<ExportThreadParams> params);
 void ExportListThreadProc(std::unique_ptr<ExportBatchParams> params);

@@ -45,8 +45,9 @@ void ExportFlaThreadProc(std::unique_ptr<FlaThreadParams> params) {
     return;
   }
   handle->WaitForParse();
-  // Closed while it waited: the parse was stopped part way and the movie is not whole, so nothing is written.
-  if (status.bExportAbort.load()) return;
+  // Closed while it waited and the parse was stopped part way: the movie is not whole, so nothing is written. A
+  // close that comes once the movie is whole waits for the rebuild.
+  if (status.bExportAbort.load() && !handle->m_bReady.load()) return;
   status.nExportPercent = 0;
   PostNotify(NotifyExportProgress, 0);
   auto report = params->pReport ? params->pReport : std::make_shared<FlaReport>();

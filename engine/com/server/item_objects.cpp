@@ -86,6 +86,7 @@ HRESULT CFlashImageObject::ReplaceImage(BSTR strFilePath) {
   uint16_t code = 0;
   const HRESULT hr = RunOnDocument(handle, Stack::Caller, [&](CInputScript& doc) -> HRESULT {
     const TagRecord* before = id < doc.m_vecDictionary.size() ? doc.m_vecDictionary[id] : nullptr;
+    // A picture too large for the memory there is throws, and is refused (E_OUTOFMEMORY); the image stays.
     if (!ReplaceImageCharacter(handle, picture.c_str(), id)) return S_FALSE;
     const TagRecord* after = id < doc.m_vecDictionary.size() ? doc.m_vecDictionary[id] : nullptr;
     // A character of another kind keeps its record (the new one is made while the old one still lives).

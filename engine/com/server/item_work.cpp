@@ -5,6 +5,7 @@
 
 #include "engine/com/core/file_kind.h"
 #include "engine/com/server/member_support.h"
+#include "engine/document/engine_failure.h"
 #include "engine/document/records/bitmaps.h"
 #include "engine/export/document_handle.h"
 #include "engine/export/native_image.h"
@@ -37,10 +38,15 @@ HRESULT RunOnDocument(CDocumentHandle* handle, Stack stack, const std::function<
   CInputScript* doc = handle ? handle->Document() : nullptr;
   if (!doc) return NoDocument();
   std::lock_guard lock(handle->DocLock());
-  if (stack == Stack::Caller) return work(*doc);
   HRESULT hr = S_FALSE;
-  if (!sys::RunOnWorkerStack([&] { hr = work(*doc); })) return ReportError(ErrThreadFailed);
-  return hr;
+  bool started = true;
+  // Nothing thrown crosses the interface: memory that ran out is E_OUTOFMEMORY, any other fault E_FAIL.
+  const EngineFailure failure = GuardEngineWork([&] {
+    if (stack == Stack::Caller) hr = work(*doc);
+    else started = sys::RunOnWorkerStack([&] { hr = work(*doc); });
+  });
+  if (failure != EngineFailure::kNone) return failure == EngineFailure::kOutOfMemory ? E_OUTOFMEMORY : E_FAIL;
+  return started ? hr : ReportError(ErrThreadFailed);
 }
 
 HRESULT ExportItemFile(CDocumentHandle* handle, BSTR strFilePath, PathCheck check,
@@ -66,18 +72,21 @@ bool MeasureImageCharacter(const CInputScript& doc, uint32_t id, uint32_t& width
   width = height = 0;
   const TagRecord* record = id < doc.m_vecDictionary.size() ? doc.m_vecDictionary[id] : nullptr;
   if (!record) return false;
-  std::vector<uint8_t> picture;
   switch (record->Code()) {
-    case 6: case 21: case 35:
-      picture = NativeJpegBytes(doc, *record);
-      break;
-    case 20: case 36:
-      if (const auto* lossless = dynamic_cast<const DefineBitsLosslessTag*>(record)) {
-        picture = LosslessBmpBytes(*lossless);
+    case 6: case 21: case 35: {
+      const std::vector<uint8_t> picture = NativeJpegBytes(doc, *record);
+      return MeasureImage(picture.data(), picture.size(), width, height) && width != 0 && height != 0;
+    }
+    case 20: case 36: {
+      // The size of the picture its export makes, without making it.
+      const auto* lossless = dynamic_cast<const DefineBitsLosslessTag*>(record);
+      if (!lossless || (lossless->m_nFormat != LosslessColorMapped && lossless->m_nFormat != Lossless15Bit &&
+                        lossless->m_nFormat != Lossless32Bit)) {
+        return false;
       }
-      break;
+      return LosslessImageSize(*lossless, width, height);
+    }
     default:
       return false;
   }
-  return MeasureImage(picture.data(), picture.size(), width, height) && width != 0 && height != 0;
 }

@@ -21,7 +21,8 @@ enum class Stack {
 };
 
 // Runs `work` on the document of `handle` while holding its lock, on the stack `stack` says. Error 1 (S_FALSE)
-// without a document, error 24 (S_FALSE) when the engine thread could not be started; else what `work` returned.
+// without a document, error 24 (S_FALSE) when the engine thread could not be started, E_OUTOFMEMORY when memory
+// ran out in `work` (E_FAIL for any other exception); else what `work` returned.
 HRESULT RunOnDocument(CDocumentHandle* handle, Stack stack, const std::function<HRESULT(CInputScript& doc)>& work);
 
 // Which path checks a file-writing member makes before it exports.
@@ -41,7 +42,7 @@ HRESULT ExportItemFile(CDocumentHandle* handle, BSTR strFilePath, PathCheck chec
 ExportStatus AtOutputPath(CInputScript& doc, const std::string& path,
                           const std::function<ExportStatus(CInputScript& doc)>& exporter);
 
-// The pixel size of image `id` as its native export shows it, read by content (JPEG kinds from their picture
-// data, lossless kinds from their BMP picture), in memory. False when it names no image or the picture cannot
-// be decoded. The caller holds the document's lock.
+// The pixel size of image `id` as its native export shows it: JPEG kinds read from their picture data, lossless
+// kinds from the rows their colour data holds. False when it names no image or the picture cannot be decoded. The
+// caller holds the document's lock.
 bool MeasureImageCharacter(const CInputScript& doc, uint32_t id, uint32_t& width, uint32_t& height);

@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/sys/paths.h"
 #include "tests/platform/sys/scratch.h"
 #include "tests/support/write_faults.h"
 
@@ -108,6 +113,44 @@ TEST(ExportFile, FailuresLeaveWhatStoodThere) {
   EXPECT_EQ(EntriesIn(scratch.Path()), 2u);
 }
 
+// Below the output tree no folder link is followed, whichever way an export reaches its file; the tree itself may
+// be a link, and without a tree (a single file the user named) paths are taken as they are.
+TEST(ExportFile, NoFolderLinkBelowTheOutputTreeIsFollowed) {
+  CScratchFolder scratch;
+  ASSERT_FALSE(scratch.Path().empty());
+  namespace fs = std::filesystem;
+  const std::string outside = scratch.Path() + "outside/", tree = scratch.Path() + "tree/";
+  fs::create_directories(outside);
+  fs::create_directories(tree + "jsfl");
+  std::ofstream(outside + "image1.png") << "keep";
+  ASSERT_EQ(symlink(outside.c_str(), (tree + "image").c_str()), 0);
+  ASSERT_EQ(symlink("../../outside", (tree + "jsfl/deep").c_str()), 0);
+  ASSERT_EQ(symlink(tree.c_str(), (scratch.Path() + "chosen").c_str()), 0);
+  {
+    const sys::COutputTree scope(scratch.Path() + "chosen");  // the chosen folder is a link: taken as named
+    for (const std::string& path : {scratch.Path() + "chosen/image/image1.png", scratch.Path() + "chosen/jsfl/deep/x",
+                                    scratch.Path() + "chosen/jsfl/../image/image1.png"}) {
+      SCOPED_TRACE(path);
+      int error = 0;
+      EXPECT_FALSE(sys::WriteExportFile(path, Bytes("x"), &error));
+      EXPECT_EQ(error, ELOOP);
+      EXPECT_FALSE(sys::CreateFolders(path + "/sub"));
+      EXPECT_EQ(sys::AppendExportFile(path, Bytes("x")), -1);
+      EXPECT_FALSE(sys::RemoveExportFile(path));
+    }
+    EXPECT_TRUE(sys::CreateFolders(scratch.Path() + "chosen/sound/deeper/sound1.mp3"));
+    EXPECT_TRUE(sys::WriteExportFile(scratch.Path() + "chosen/sound/deeper/sound1.mp3", Bytes("ok")));
+    EXPECT_EQ(sys::AppendExportFile(scratch.Path() + "chosen/jsfl/part1.jsfl", Bytes("a;")), 1);
+    EXPECT_TRUE(sys::RemoveExportFile(scratch.Path() + "chosen/jsfl/part1.jsfl"));
+  }
+  EXPECT_EQ(ReadAll(tree + "sound/deeper/sound1.mp3"), "ok");
+  EXPECT_EQ(ReadAll(outside + "image1.png"), "keep");
+  EXPECT_EQ(EntriesIn(outside), 1u);
+  // Outside any tree the link is the user's own path.
+  EXPECT_TRUE(sys::WriteExportFile(tree + "image/image2.png", Bytes("named")));
+  EXPECT_EQ(ReadAll(outside + "image2.png"), "named");
+}
+
 TEST(ExportFile, AFullDiskKeepsTheEarlierFileAndLeavesNoPart) {
   CSmallDisk disk;
   if (disk.Path().empty()) GTEST_SKIP() << "a tmpfs cannot be mounted here (root only)";
@@ -149,6 +192,72 @@ TEST(UserFileReplacement, ReplacesKeepingModeAndLinkAndChecksEveryPart) {
   }
   EXPECT_EQ(ReadAll(target), "short");
   EXPECT_EQ(EntriesIn(scratch.Path()), 2u);
+}
+
+// Sets the file's modification time an hour back, as a temporary file a save left long ago has it.
+void AgeByAnHour(const std::string& path) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A save killed part way leaves its temporary file; the next save into that folder removes it, and with it only
+// the engine's own leftovers: hidden plain files of this user named as it names them, old and not held by a live
+// writer.
+TEST(UserFileReplacement, TheNextSaveRemovesStaleTemporariesOfItsOwn) {
+  CScratchFolder scratch;
+  ASSERT_FALSE(scratch.Path().empty());
+  namespace fs = std::filesystem;
+  const std::string target = scratch.Path() + "movie.swf";
+  ASSERT_TRUE(sys::ReplaceUserFile(target, {Bytes("first")}));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sys::CUserFileReplacement out(target, 100);
+    if (out.Write("part", 4)) kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(scratch.Path())) {
+    if (entry.path().filename() != "movie.swf") left.push_back(entry.path().string());
+  }
+  ASSERT_EQ(left.size(), 1u);  // the killed save's temporary file
+  AgeByAnHour(left[0]);
+
+  const std::string outside = scratch.Path() + "outside.txt";
+  std::ofstream(outside) << "keep";
+  const std::string stale = scratch.Path() + ".tarnwick-Zz9900";
+  const std::vector<std::string> kept = {
+      scratch.Path() + "movie.swf.tarnwick-AbC123",    // not hidden
+      scratch.Path() + ".movie.swf.tarnwick-AbC12",    // five letters
+      scratch.Path() + ".movie.swf.tarnwick-AbC12!",   // not a letter or digit
+      scratch.Path() + ".movie.swf.tarnwick-Fresh1",   // just made: a write may have begun
+      scratch.Path() + ".other.swf.tarnwick-Held01",   // a live writer holds it
+  };
+  for (const std::string& path : kept) std::ofstream(path) << "x";
+  std::ofstream(stale) << "x";
+  for (size_t i = 0; i + 2 < kept.size(); ++i) AgeByAnHour(kept[i]);
+  AgeByAnHour(kept.back());
+  AgeByAnHour(stale);
+  const std::string link = scratch.Path() + ".l.tarnwick-Link01", folder = scratch.Path() + ".d.tarnwick-Fold01";
+  ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+  AgeByAnHour(link);
+  fs::create_directory(folder);
+  const int held = open(kept.back().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+  ASSERT_TRUE(sys::ReplaceUserFile(target, {Bytes("second")}));
+  close(held);
+  EXPECT_EQ(ReadAll(target), "second");
+  EXPECT_FALSE(fs::exists(left[0]));
+  EXPECT_FALSE(fs::exists(stale));
+  for (const std::string& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(ReadAll(outside), "keep");
 }
 
 TEST(UserFileReplacement, AFileTheUserMayNotWriteIsRefusedUntouched) {

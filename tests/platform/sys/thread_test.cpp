@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,25 @@ TEST(WorkerThread, RunsWithTheRequestedStackAndIsJoined) {
   }  // the destructor waits for the body
   EXPECT_TRUE(finished);
   EXPECT_GE(stackSize, sys::kWorkerStackSize);
+}
+
+// Memory that runs out on the helper thread reaches the caller as the exception, on the caller's thread, rather
+// than ending the process; on a worker thread the body runs in place.
+TEST(WorkerThread, RunOnWorkerStackThrowsWhatItsBodyThrewToTheCaller) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id ran;
+  EXPECT_THROW(sys::RunOnWorkerStack([&] {
+                 ran = std::this_thread::get_id();
+                 throw std::bad_alloc();
+               }),
+               std::bad_alloc);
+  EXPECT_NE(ran, caller);
+  bool inPlace = false;
+  sys::CWorkerThread worker;
+  ASSERT_TRUE(worker.Start([&] { inPlace = sys::RunOnWorkerStack([&] { ran = std::this_thread::get_id(); }); },
+                           sys::kWorkerStackSize, "test-worker"));
+  worker.Join();
+  EXPECT_TRUE(inPlace);
 }
 
 TEST(WorkerThread, JoinWithoutThreadReturnsAndObjectIsReusable) {
