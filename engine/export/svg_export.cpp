@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -268,6 +269,44 @@ class CSvgWriter {
     }
   }
 
+  // "c x,y " with the numbers as Hundredths writes them.
+  static char* Command(char* at, char letter, double x, double y) {
+    *at++ = letter;
+    *at++ = ' ';
+    return Pair(at, x, y);
+  }
+  static char* Pair(char* at, double x, double y) {
+    at = Hundredths(at, x);
+    *at++ = ',';
+    at = Hundredths(at, y);
+    *at++ = ' ';
+    return at;
+  }
+
+  // A number with two decimals, the text "%0.2f" gives (at most 24 characters). The numbers of a path are
+  // twips over 20 and their differences, each a hair from a whole number of hundredths: those are written from
+  // that integer, anything nearer a halfway point goes through the library's exact conversion.
+  static char* Hundredths(char* at, double value) {
+    const double scaled = value * 100;
+    if (std::abs(scaled) < 1e15) {
+      const double whole = std::nearbyint(scaled);
+      if (std::abs(scaled - whole) < 0.25) {
+        if (std::signbit(value)) *at++ = '-';
+        auto hundredths = static_cast<uint64_t>(std::abs(whole));
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* first = end;
+        for (int place = 0; place < 3 || hundredths != 0; ++place) {
+          if (place == 2) *--first = '.';
+          *--first = static_cast<char>('0' + hundredths % 10);
+          hundredths /= 10;
+        }
+        return std::copy(first, end, at);
+      }
+    }
+    return std::to_chars(at, at + 24, value, std::chars_format::fixed, 2).ptr;
+  }
+
   // The pen and fill of the paths of one list (`mode` 0 the fills, 1 the lines).
   void WriteSvgPaths(const EdgeList& list, int mode) {
     Write("%s", mode == 0 ? "<!-- Path Fills -->\n\n" : "<!-- Path Lines -->\n\n");
@@ -284,14 +323,18 @@ class CSvgWriter {
       }
       const bool draws = mode == 0 ? node.m_pFill0 != nullptr : node.m_pLine != nullptr;
       if (!draws) continue;
-      if (!node.StartsAt(penX, penY)) Write("M %0.2f,%0.2f ", Pixels(node.m_nStartX), Pixels(node.m_nStartY));
+      // The commands of an edge, as "%0.2f" would write their numbers.
+      char command[160];
+      char* at = command;
       const double sx = Pixels(node.m_nStartX), sy = Pixels(node.m_nStartY);
+      if (!node.StartsAt(penX, penY)) at = Command(at, 'M', sx, sy);
       if (node.m_bCurved) {
-        Write("q %0.2f,%0.2f %0.2f,%0.2f ", Pixels(node.m_nControlX) - sx, Pixels(node.m_nControlY) - sy,
-              Pixels(node.m_nEndX) - sx, Pixels(node.m_nEndY) - sy);
+        at = Command(at, 'q', Pixels(node.m_nControlX) - sx, Pixels(node.m_nControlY) - sy);
+        at = Pair(at, Pixels(node.m_nEndX) - sx, Pixels(node.m_nEndY) - sy);
       } else {
-        Write("l %0.2f,%0.2f ", Pixels(node.m_nEndX) - sx, Pixels(node.m_nEndY) - sy);
+        at = Command(at, 'l', Pixels(node.m_nEndX) - sx, Pixels(node.m_nEndY) - sy);
       }
+      m_strText.append(command, at);
       penX = node.m_nEndX, penY = node.m_nEndY;
     }
     if (!list.empty()) Write("\"/>\n\n");
