@@ -81,10 +81,11 @@ bool ReadPicture(const char* source, std::vector<uint8_t>& bytes, CImage& image,
 }
 
 // A lossless record of the picture's pixels (32-bit rows): DefineBitsLossless2 with the colours premultiplied by
-// the alpha when the picture has transparency, else DefineBitsLossless. Null for a picture a record cannot hold.
+// the alpha when the picture has transparency, else DefineBitsLossless. Null for a picture a record cannot hold
+// (65 535 pixels a side) or larger than the engine keeps inflated.
 std::shared_ptr<DefineBitsLosslessTag> LosslessRecord(const CImage& image, uint16_t id, uint32_t& bodyLength) {
   const uint32_t width = image.GetWidth(), height = image.GetHeight();
-  if (width > 0xFFFF || height > 0xFFFF) return nullptr;
+  if (width > 0xFFFF || height > 0xFFFF || uint64_t{width} * height * 4 > kMaxLosslessSize) return nullptr;
   const bool alpha = image.HasAlpha();
   const std::vector<uint8_t>& rgba = image.Pixels();
   std::vector<uint8_t> argb(rgba.size());
@@ -96,8 +97,8 @@ std::shared_ptr<DefineBitsLosslessTag> LosslessRecord(const CImage& image, uint1
   uLongf size = compressBound(static_cast<uLong>(argb.size()));
   auto record = std::make_shared<DefineBitsLosslessTag>();
   record->m_vecCompressed.resize(size);
-  if (compress2(record->m_vecCompressed.data(), &size, argb.data(), static_cast<uLong>(argb.size()),
-                Z_BEST_COMPRESSION) != Z_OK) {
+  if (compress(record->m_vecCompressed.data(), &size, argb.data(), static_cast<uLong>(argb.size())) != Z_OK ||
+      size > UINT32_MAX - 7) {
     return nullptr;
   }
   record->m_vecCompressed.resize(size);

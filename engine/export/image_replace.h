@@ -27,5 +27,6 @@ bool FitImageFile(const char* destination, const char* source, uint32_t& boxWidt
 // pixels as a DefineBitsLossless2 when it has transparency, else a DefineBitsLossless. The file length follows
 // and the modified flag is set. True when done, and for a character of another kind (nothing is replaced);
 // false for a null handle or picture, id 0, a handle without document, or a picture that could not be read or
-// is larger than a record holds (65 535 pixels a side). The caller holds the handle's DocLock.
+// is larger than a record holds (65 535 pixels a side) or the engine keeps inflated (1 GiB of pixels). The
+// caller holds the handle's DocLock.
 bool ReplaceImageCharacter(CDocumentHandle* handle, const char* picture, uint32_t id);
