@@ -9,6 +9,7 @@
 #include "engine/document/items/items.h"
 
 class CInputScript;
+class CFlashImage;
 class CAbcModel;
 class CDisplayHistory;
 class CTimelineModel;
@@ -22,6 +23,10 @@ void CatalogueTag(CInputScript& doc, TagRecord& record, TimelineState& timeline)
 // Character items. `frame` is the 1-based main-timeline frame the definition stands in.
 void AddImageItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
                   const TagRecord& record, uint32_t frame);
+// What an image item takes from its bitmap record, when filed and when the record is replaced: the format its
+// native export writes (1 JPEG for the JPEG records; for the lossless ones 0 BMP, 2 PNG or 3 PCX as the
+// document's image option asks) and, for a lossless record, its pixel size; a JPEG's is measured when asked for.
+void SetImageItemFacts(const CInputScript& doc, CFlashImage& image, const TagRecord& record);
 // A DefineSound, or with code 19 the stream sound whose head stands at `offset` (`id` its timeline).
 void AddSoundItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
                   const TagRecord& record, uint32_t frame);

@@ -38,7 +38,7 @@ void SetBounds(CFlashItem& item, const RectRecord& rect) {
   item.m_nYmax = rect.m_nYMax;
 }
 
-void SetPixelBounds(CInputScript& doc, CFlashItem& item, const TagRecord& record) {
+void SetPixelBounds(const CInputScript& doc, CFlashItem& item, const TagRecord& record) {
   uint16_t width = 0, height = 0;
   if (!ReadPixelSize(doc, record, width, height)) return;
   item.m_nXmax = width;
@@ -60,17 +60,23 @@ void AddImageItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset
   CFlashImage& image = File(doc.m_Items.m_vecImages);
   SetCommon(doc, image, id, code, offset, size);
   image.m_nDefinedInFrame = frame;
-  if (code == TagDefineBitsLossless || code == TagDefineBitsLossless2) {
-    switch (doc.m_nImageExport) {
-      case 0: image.m_nFormat = 0; break;
-      case 1: image.m_nFormat = 3; break;
-      case 2: image.m_nFormat = 2; break;
-      default: image.m_nFormat = 1; break;
-    }
-    SetPixelBounds(doc, image, record);
-  } else {
+  SetImageItemFacts(doc, image, record);
+}
+
+void SetImageItemFacts(const CInputScript& doc, CFlashImage& image, const TagRecord& record) {
+  const uint16_t code = record.Code();
+  if (code != TagDefineBitsLossless && code != TagDefineBitsLossless2) {
     image.m_nFormat = 1;  // JPEG; the bounds are measured when asked for
+    image.m_nXmax = image.m_nYmax = 0;
+    return;
   }
+  switch (doc.m_nImageExport) {
+    case 0: image.m_nFormat = 0; break;
+    case 1: image.m_nFormat = 3; break;
+    case 2: image.m_nFormat = 2; break;
+    default: image.m_nFormat = 1; break;
+  }
+  SetPixelBounds(doc, image, record);
 }
 
 void AddSoundItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,

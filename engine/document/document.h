@@ -126,7 +126,7 @@ class CInputScript {
   uint8_t m_FileHeader[8] = {};
   MovieHeader m_MovieHeader;
   TagHeader m_CurrentTag;
-  SetBackgroundColorTag* m_pBackground = nullptr;
+  SetBackgroundColorTag* m_pBackground = nullptr;  // the main timeline's first SetBackgroundColor
   JpegTablesTag* m_pJpegTables = nullptr;
   SoundStreamHeadTag* m_pSoundStreamHead = nullptr;
   FileAttributesTag* m_pFileAttributes = nullptr;

@@ -1,6 +1,9 @@
 #include "engine/document/references.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
@@ -87,6 +90,84 @@ void ButtonReferences(const CInputScript& doc, const TagRecord& button, CIdColle
   }
 }
 
+// A font's name as the player matches it: up to a stored NUL, without case.
+std::string FontName(const TagRecord& record) {
+  std::string name;
+  if (const auto* font2 = dynamic_cast<const DefineFont2Tag*>(&record)) {
+    name = font2->m_strName;
+  } else if (const auto* font = dynamic_cast<const DefineFontTag*>(&record); font && font->m_pFontInfo) {
+    name = font->m_pFontInfo->m_strName;
+  }
+  name.resize(std::min(name.size(), name.find('\0')));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The font names the face attributes of an HTML text's <font> tags give (a face may list several, split by
+// commas), lower case.
+std::vector<std::string> HtmlFaces(std::string_view html) {
+  std::vector<std::string> faces;
+  for (size_t open = html.find('<'); open != std::string_view::npos; open = html.find('<', open + 1)) {
+    const size_t close = html.find('>', open);
+    if (close == std::string_view::npos) break;
+    const std::string tag = Lower(html.substr(open + 1, close - open - 1));
+    if (tag.compare(0, 4, "font") != 0 || (tag.size() > 4 && !std::isspace(static_cast<unsigned char>(tag[4])))) {
+      continue;
+    }
+    for (size_t at = tag.find("face", 4); at != std::string::npos; at = tag.find("face", at + 4)) {
+      if (!std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+      size_t value = tag.find_first_not_of(" \t\r\n", at + 4);
+      if (value == std::string::npos || tag[value] != '=') continue;
+      value = tag.find_first_not_of(" \t\r\n", value + 1);
+      if (value == std::string::npos) break;
+      size_t end;
+      if (tag[value] == '"' || tag[value] == '\'') {
+        end = tag.find(tag[value], value + 1);
+        ++value;
+      } else {
+        end = tag.find_first_of(" \t\r\n", value);
+      }
+      if (end == std::string::npos) end = tag.size();
+      std::string_view list = std::string_view(tag).substr(value, end - value);
+      for (;;) {
+        const size_t comma = list.find(',');
+        std::string_view one = list.substr(0, comma);
+        while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+        while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+        if (!one.empty()) faces.emplace_back(one);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+      }
+      break;
+    }
+  }
+  return faces;
+}
+
+// An HTML text draws with the fonts its markup names as well as its own: every face of the families it names
+// (its own font's among them), whose bold and italic faces are fonts of their own.
+void HtmlFontReferences(const CInputScript& doc, const DefineEditTextTag& edit, CIdCollector& ids) {
+  std::vector<std::string> families = HtmlFaces(edit.m_strInitialText);
+  if (edit.m_bHasFont && doc.m_vecDictionary[edit.m_nFontID]) {
+    if (std::string own = FontName(*doc.m_vecDictionary[edit.m_nFontID]); !own.empty()) families.push_back(own);
+  }
+  if (families.empty()) return;
+  for (uint32_t id = 1; id <= 0xFFFF; ++id) {
+    const TagRecord* record = doc.m_vecDictionary[id];
+    if (!record) continue;
+    const uint16_t code = record->Code();
+    if (code != TagDefineFont && code != TagDefineFont2 && code != TagDefineFont3) continue;
+    const std::string name = FontName(*record);
+    if (!name.empty() && std::find(families.begin(), families.end(), name) != families.end()) ids.Add(id);
+  }
+}
+
 }  // namespace
 
 References GetReferences(const CInputScript& doc, const TagRecord& character) {
@@ -114,6 +195,7 @@ References GetReferences(const CInputScript& doc, const TagRecord& character) {
     }
   } else if (const auto* edit = dynamic_cast<const DefineEditTextTag*>(&character)) {
     if (edit->m_bHasFont) ids.Add(edit->m_nFontID);
+    if (edit->m_bHTML && edit->m_bHasText) HtmlFontReferences(doc, *edit, ids);
   } else if (character.Code() == TagDefineSprite) {
     SpriteReferences(doc, character, ids);
   } else if (character.Code() == TagDefineButton || character.Code() == TagDefineButton2) {

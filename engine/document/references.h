@@ -12,7 +12,9 @@ struct TagRecord;
 // - shapes: the bitmaps of their bitmap fills (the main style lists, the new styles of style-change records and,
 //   in DefineShape4, the fills of line styles), ids below 65 535;
 // - morph shapes: the bitmaps of their fills and line fills, likewise;
-// - static texts: the fonts of their text records; edit texts: their font when they have one;
+// - static texts: the fonts of their text records; edit texts: their font when they have one, and an HTML text
+//   also every font (by name, without case) of the families its own font and its <font face=...> tags name, so
+//   the bold and italic faces its markup reaches too;
 // - sprites: the characters their placements place and the sounds their StartSound tags start;
 // - buttons: the characters of their button records, then the sounds of their DefineButtonSound.
 // Other definitions, and a definition kept as its bytes, name nothing (a button's records are read from its

@@ -34,7 +34,9 @@ void AfterTagRead(CInputScript& doc, TagRecord& record, TimelineState& timeline)
       break;
     }
     case TagSetBackgroundColor:  // a kept-raw tag is no record of its kind
-      if (auto* background = dynamic_cast<SetBackgroundColorTag*>(&record); background && mainTimeline) {
+      // The movie's background is its first; later ones stay in place, each in force from its frame.
+      if (auto* background = dynamic_cast<SetBackgroundColorTag*>(&record);
+          background && mainTimeline && !doc.m_pBackground) {
         doc.m_pBackground = background;
       }
       break;

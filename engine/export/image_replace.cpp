@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include <zlib.h>
+
 #include "engine/document/engine_status.h"
 #include "engine/document/document.h"
 #include "engine/document/records/bitmaps.h"
@@ -61,6 +63,55 @@ bool PutJpeg(CInputScript& doc, const TagRecord& old, uint16_t id, uint16_t code
   return PutInPlace(doc, old, std::move(record), length);
 }
 
+// The picture file's bytes and its decoded pixels; its type by its extension. False when its folder does not
+// exist, its type is not known (error 20 is posted), or it cannot be read or decoded, or has no pixels.
+bool ReadPicture(const char* source, std::vector<uint8_t>& bytes, CImage& image, int& type) {
+  if (!source) return false;
+  const std::string folder = sys::FolderOf(source);
+  if (!sys::IsFolder(folder.empty() ? std::string(".") : folder)) return false;
+  type = ImageTypeFromExtension(GetFileExtension(source).c_str());
+  if (type == IMAGE_TYPE_UNKNOWN) {
+    PostNotify(NotifyError, ErrUnknownImageType);
+    return false;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(source, "rb"), std::fclose);
+  if (!file) return false;
+  bytes = ReadWhole(file.get());
+  return image.Decode(bytes.data(), bytes.size(), type) && image.GetWidth() != 0 && image.GetHeight() != 0;
+}
+
+// A lossless record of the picture's pixels (32-bit rows): DefineBitsLossless2 with the colours premultiplied by
+// the alpha when the picture has transparency, else DefineBitsLossless. Null for a picture a record cannot hold
+// (65 535 pixels a side) or larger than the engine keeps inflated.
+std::shared_ptr<DefineBitsLosslessTag> LosslessRecord(const CImage& image, uint16_t id, uint32_t& bodyLength) {
+  const uint32_t width = image.GetWidth(), height = image.GetHeight();
+  if (width > 0xFFFF || height > 0xFFFF || uint64_t{width} * height * 4 > kMaxLosslessSize) return nullptr;
+  const bool alpha = image.HasAlpha();
+  const std::vector<uint8_t>& rgba = image.Pixels();
+  std::vector<uint8_t> argb(rgba.size());
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const uint32_t a = alpha ? rgba[i + 3] : 255;
+    argb[i] = static_cast<uint8_t>(a);
+    for (int c = 0; c < 3; ++c) argb[i + 1 + c] = static_cast<uint8_t>((rgba[i + c] * a + 127) / 255);
+  }
+  uLongf size = compressBound(static_cast<uLong>(argb.size()));
+  auto record = std::make_shared<DefineBitsLosslessTag>();
+  record->m_vecCompressed.resize(size);
+  if (compress(record->m_vecCompressed.data(), &size, argb.data(), static_cast<uLong>(argb.size())) != Z_OK ||
+      size > UINT32_MAX - 7) {
+    return nullptr;
+  }
+  record->m_vecCompressed.resize(size);
+  record->m_Header.m_nTagCode = alpha ? TagDefineBitsLossless2 : TagDefineBitsLossless;
+  record->m_nCharacterID = id;
+  record->m_nFormat = Lossless32Bit;
+  record->m_nWidth = static_cast<uint16_t>(width);
+  record->m_nHeight = static_cast<uint16_t>(height);
+  record->m_nExpectedSize = argb.size();
+  bodyLength = static_cast<uint32_t>(7 + size);
+  return record;
+}
+
 }  // namespace
 
 double CutDecimals(double value, int n) {
@@ -76,19 +127,10 @@ double CutDecimals(double value, int n) {
 
 bool FitImage(const char* source, uint32_t& boxWidth, uint32_t& boxHeight, int targetType,
               std::vector<uint8_t>& out) {
-  if (!source) return false;
-  const std::string folder = sys::FolderOf(source);
-  if (!sys::IsFolder(folder.empty() ? std::string(".") : folder)) return false;
-  const int type = ImageTypeFromExtension(GetFileExtension(source).c_str());
-  if (type == IMAGE_TYPE_UNKNOWN) {
-    PostNotify(NotifyError, ErrUnknownImageType);
-    return false;
-  }
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(source, "rb"), std::fclose);
-  if (!file) return false;
-  const std::vector<uint8_t> bytes = ReadWhole(file.get());
+  std::vector<uint8_t> bytes;
   CImage image;
-  if (!image.Decode(bytes.data(), bytes.size(), type)) return false;
+  int type = IMAGE_TYPE_UNKNOWN;
+  if (!ReadPicture(source, bytes, image, type)) return false;
   const uint32_t w = image.GetWidth(), h = image.GetHeight();
   if (w == 0 || h == 0) return false;
   float scale = 1;
@@ -121,25 +163,30 @@ bool ReplaceImageCharacter(CDocumentHandle* handle, const char* picture, uint32_
   CInputScript* doc = handle ? handle->Document() : nullptr;
   if (!doc || !picture || id == 0 || id >= doc->m_vecDictionary.size()) return false;
   const TagRecord* old = doc->m_vecDictionary[id];
-  const RectRecord& stage = doc->m_MovieHeader.m_FrameSize;
-  uint32_t width = static_cast<uint32_t>(std::max<int64_t>(0, (int64_t{stage.m_nXMax} - stage.m_nXMin) / 20));
-  uint32_t height = static_cast<uint32_t>(std::max<int64_t>(0, (int64_t{stage.m_nYMax} - stage.m_nYMin) / 20));
-  std::vector<uint8_t> jpeg;
-  if (!FitImage(picture, width, height, IMAGE_TYPE_JPG, jpeg)) return false;
+  std::vector<uint8_t> bytes;
+  CImage image;
+  int type = IMAGE_TYPE_UNKNOWN;
+  if (!ReadPicture(picture, bytes, image, type)) return false;
   if (!old) return true;
+  const uint16_t code = old->Code();
+  if (code != TagDefineBits && code != TagDefineBitsJPEG2 && code != TagDefineBitsJPEG3 &&
+      code != TagDefineBitsLossless && code != TagDefineBitsLossless2) {
+    return true;
+  }
+  // The picture keeps its size and its pixels: a JPEG goes in as it is, anything else losslessly with its alpha.
   bool replaced = false;
-  switch (old->Code()) {
-    case TagDefineBits:
-    case TagDefineBitsLossless:
-    case TagDefineBitsLossless2:
-    case TagDefineBitsJPEG2:
-      replaced = PutJpeg<DefineBitsTag>(*doc, *old, static_cast<uint16_t>(id), TagDefineBitsJPEG2, 2, std::move(jpeg));
-      break;
-    case TagDefineBitsJPEG3:  // without alpha
-      replaced =
-          PutJpeg<DefineBitsJpeg3Tag>(*doc, *old, static_cast<uint16_t>(id), TagDefineBitsJPEG3, 6, std::move(jpeg));
-      break;
-    default: return true;
+  if (ImageTypeFromContent(bytes.data(), bytes.size()) == IMAGE_TYPE_JPG) {
+    if (code == TagDefineBitsJPEG3) {  // without alpha
+      replaced = PutJpeg<DefineBitsJpeg3Tag>(*doc, *old, static_cast<uint16_t>(id), TagDefineBitsJPEG3, 6,
+                                             std::move(bytes));
+    } else {
+      replaced = PutJpeg<DefineBitsTag>(*doc, *old, static_cast<uint16_t>(id), TagDefineBitsJPEG2, 2,
+                                        std::move(bytes));
+    }
+  } else {
+    uint32_t length = 0;
+    std::shared_ptr<DefineBitsLosslessTag> record = LosslessRecord(image, static_cast<uint16_t>(id), length);
+    replaced = record && PutInPlace(*doc, *old, std::move(record), length);
   }
   if (!replaced) return false;
   handle->m_bModified = 1;

@@ -1,4 +1,4 @@
-// Replacing a bitmap of the movie by a picture file, fitted into the stage and stored as JPEG data.
+// Fitting a picture file into a box, and replacing a bitmap of the movie by a picture file.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,11 @@ bool FitImage(const char* source, uint32_t& boxWidth, uint32_t& boxHeight, int t
 bool FitImageFile(const char* destination, const char* source, uint32_t& boxWidth, uint32_t& boxHeight,
                   int targetType);
 
-// Replaces bitmap `id` by the picture, fitted into the stage as JPEG: a DefineBits, DefineBitsJPEG2 or
-// DefineBitsLossless/2 becomes a DefineBitsJPEG2, a DefineBitsJPEG3 a DefineBitsJPEG3 without alpha, each with the
-// same id in the same place; the file length follows and the modified flag is set. True when done, and for a
-// character of another kind (nothing is replaced); false for a null handle or picture, id 0, a handle without
-// document, or a picture that could not be fitted. The caller holds the handle's DocLock.
+// Replaces bitmap `id` by the picture at its own size, with the same id in the same place: a JPEG file goes in
+// as it is, as a DefineBitsJPEG2 (a DefineBitsJPEG3 stays one, without alpha); any other picture keeps its
+// pixels as a DefineBitsLossless2 when it has transparency, else a DefineBitsLossless. The file length follows
+// and the modified flag is set. True when done, and for a character of another kind (nothing is replaced);
+// false for a null handle or picture, id 0, a handle without document, or a picture that could not be read or
+// is larger than a record holds (65 535 pixels a side) or the engine keeps inflated (1 GiB of pixels). The
+// caller holds the handle's DocLock.
 bool ReplaceImageCharacter(CDocumentHandle* handle, const char* picture, uint32_t id);

@@ -56,6 +56,7 @@ void CMainFrameFiles::Follow(const CInputScript& doc, const CTimelineModel* main
   m_nEventCount = events;
   m_mapDepths.clear();
   m_vecFrameTags.clear();
+  m_vecBackgrounds.clear();
   m_nFramesTaken = 0;
 }
 
@@ -84,6 +85,7 @@ void CMainFrameFiles::TakeFrameTags(const CTimelineModel& main, uint32_t frames)
     if (OnlyFrameTags(main, main.Frames()[m_nFramesTaken])) continue;
     for (const TagPtr& tag : main.TagsOf(m_nFramesTaken)) {
       if (!LeftOutOfFrame(tag->Code())) m_vecFrameTags.push_back({m_nFramesTaken, tag.get()});
+      if (dynamic_cast<const SetBackgroundColorTag*>(tag.get())) m_vecBackgrounds.push_back({m_nFramesTaken, tag.get()});
     }
   }
 }
@@ -165,7 +167,16 @@ ExportStatus CMainFrameFiles::Export(CInputScript& doc, uint32_t frame) {
   Follow(doc, main);
   CScratchMovie movie(m_pScratch, doc, 0, doc.m_MovieHeader.m_FrameSize, doc.m_MovieHeader.m_nFrameRate, 1);
   movie.LeaveSoundsOut();  // a frame file is silent, and names no sound it leaves out
-  movie.Add(doc.m_pBackground);
+  // Frames beyond the last shown one also take the tags that follow it.
+  const uint32_t tagFrames = main ? static_cast<uint32_t>(std::min<size_t>(frame, main->Frames().size())) : 0;
+  if (main) TakeFrameTags(*main, tagFrames);
+  // The background the frame shows: the latest one its frames set, and before any the movie's first.
+  const TagRecord* background = doc.m_pBackground;
+  for (const FrameTag& tag : m_vecBackgrounds) {
+    if (tag.m_nFrame >= tagFrames) break;
+    background = tag.m_pRecord;
+  }
+  movie.Add(background);
   movie.Add(doc.m_pFileAttributes);
   if (main && frame != 0) {
     const CDisplayHistory& display = *main->Display();
@@ -181,9 +192,6 @@ ExportStatus CMainFrameFiles::Export(CInputScript& doc, uint32_t frame) {
       const TagRecord* character = doc.m_vecDictionary[entry.m_nCharacterID];
       if (character && character->Code() != TagDefineSound) movie.AddCharacter(*character);
     }
-    // Frames beyond the last shown one also take the tags that follow it.
-    const uint32_t tagFrames = std::min<size_t>(frame, main->Frames().size());
-    TakeFrameTags(*main, tagFrames);
     for (const FrameTag& tag : m_vecFrameTags) {
       if (tag.m_nFrame >= tagFrames) break;
       movie.Add(tag.m_pRecord);

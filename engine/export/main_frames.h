@@ -34,8 +34,9 @@ class CMainFrameFiles {
   // depth that shows an object after the first `frame` frames (beyond the last shown frame, after all of them and
   // the tags that follow), in depth order, what its character needs and the character; then the tags of those
   // frames that belong to characters or to the movie (imports, exports, scaling grids, class links, ABC and init
-  // scripts, metadata), each once; then one placement a depth. Sounds, frame scripts and labels stay out. Frame 0
-  // gives the background and the file attributes alone.
+  // scripts, metadata), each once; then one placement a depth. Sounds, frame scripts and labels stay out. The
+  // background is the one in force at the frame: the latest SetBackgroundColor of its frames, the movie's first
+  // before any. Frame 0 gives the movie's first background and the file attributes alone.
   ExportStatus Export(CInputScript& doc, uint32_t frame);
 
  private:
@@ -60,7 +61,7 @@ class CMainFrameFiles {
   void Follow(const CInputScript& doc, const CTimelineModel* main);
   // The depth's state with its first `count` history entries taken in.
   const DepthState& StateOf(const CTimelineModel& main, uint16_t depth, size_t count);
-  // The tags of the first `frames` frames that frame files take, in tag order.
+  // The tags of the first `frames` frames that frame files take, in tag order, and their backgrounds.
   void TakeFrameTags(const CTimelineModel& main, uint32_t frames);
   // The placement of a shown object, from its depth's state; `last` is the number of history entries at its
   // depth in the frames shown, `alone` whether no other object shares the depth.
@@ -73,6 +74,7 @@ class CMainFrameFiles {
   size_t m_nEventCount = 0;
   std::map<uint16_t, DepthState> m_mapDepths;
   std::vector<FrameTag> m_vecFrameTags;
+  std::vector<FrameTag> m_vecBackgrounds;  // the SetBackgroundColor tags of the frames taken in
   uint32_t m_nFramesTaken = 0;
   std::unique_ptr<CInputScript> m_pScratch;  // the scratch document, kept between files
 };

@@ -181,7 +181,7 @@ ExportStatus ExportOneFrame(CInputScript& doc, const TagRecord& character, const
   if (options.jpegTables) movie.AddJpegTables();
   movie.AddDependencies(character.m_nCharacterID);
   movie.AddCharacter(character);
-  movie.Place(character.m_nCharacterID, 0, 0, options.clip);
+  movie.Place(character.m_nCharacterID, options.x, options.y, options.clip);
   movie.ShowFrame();
   movie.End();
   return movie.Save(doc.MakeOutputFileName(nullptr, character.m_nCharacterID, "swf"));

@@ -95,9 +95,10 @@ struct OneFrameOptions {
   uint8_t version = 0;      // 0: the open movie's
   bool jpegTables = false;  // the tables come first, whether a DefineBits needs them or not
   bool clip = false;        // the placement has a clip depth of 0
+  int32_t x = 0, y = 0;     // the placement's translation
 };
 // The movie of one character on its own: the background (and the tables), its dependencies, the character with
-// its linked records, its placement at 0, 0, a ShowFrame and End; saved to the document's output path.
+// its linked records, its placement (at 0, 0 unless the options move it), a ShowFrame and End; saved to the document's output path.
 ExportStatus ExportOneFrame(CInputScript& doc, const TagRecord& character, const RectRecord& stage,
                             const OneFrameOptions& options = {});
 

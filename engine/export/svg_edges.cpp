@@ -22,7 +22,53 @@ uint64_t PointKey(int32_t x, int32_t y) {
   return (uint64_t{static_cast<uint32_t>(x)} << 32) | static_cast<uint32_t>(y);
 }
 
+void Mix(size_t& seed, uint64_t value) {
+  seed ^= static_cast<size_t>(value) + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+}
+
+void MixMatrix(size_t& seed, const MatrixRecord& m) {
+  Mix(seed, m.m_bHasScale);
+  if (m.m_bHasScale) Mix(seed, PointKey(m.m_nScaleX, m.m_nScaleY));
+  Mix(seed, m.m_bHasRotate);
+  if (m.m_bHasRotate) Mix(seed, PointKey(m.m_nRotateSkew0, m.m_nRotateSkew1));
+  Mix(seed, PointKey(m.m_nTranslateX, m.m_nTranslateY));
+}
+
+uint32_t ColorKey(const RgbaRecord& c) {
+  return uint32_t{c.m_nRed} | uint32_t{c.m_nGreen} << 8 | uint32_t{c.m_nBlue} << 16 | uint32_t{c.m_nAlpha} << 24;
+}
+
 }  // namespace
+
+size_t FillStyleHash::operator()(const FillStyleRecord* fill) const {
+  if (!fill) return 0;
+  size_t seed = fill->m_nType;
+  switch (fill->m_nType) {
+    case FillSolid:
+      Mix(seed, ColorKey(fill->m_Color));
+      break;
+    case FillLinearGradient:
+    case FillRadialGradient:
+    case FillFocalGradient:
+      MixMatrix(seed, fill->m_Matrix);
+      Mix(seed, fill->m_Gradient.m_nFirstByte & 0xF0);
+      if (fill->m_nType == FillFocalGradient) Mix(seed, static_cast<uint16_t>(fill->m_Gradient.m_nFocalPoint));
+      for (const GradRecord& record : fill->m_Gradient.m_vecRecords) {
+        Mix(seed, uint64_t{record.m_nRatio} << 32 | ColorKey(record.m_Color));
+      }
+      break;
+    case FillRepeatingBitmap:
+    case FillClippedBitmap:
+    case FillRepeatingBitmapHard:
+    case FillClippedBitmapHard:
+      Mix(seed, fill->m_nBitmapID);
+      MixMatrix(seed, fill->m_Matrix);
+      break;
+    default:
+      break;
+  }
+  return seed;
+}
 
 EdgeList BuildEdgeList(const ShapeGeometry& geometry) {
   EdgeList edges;
@@ -67,8 +113,9 @@ void SplitDoubleSidedEdges(EdgeList& edges) {
 }
 
 std::vector<EdgeList> GroupEdgesByFill(const EdgeList& edges) {
-  // A style record met before goes to the list it went to then: the same answer the comparisons would give.
-  std::vector<const FillStyleRecord*> firstFills;
+  // Each list is keyed by the first fill that opened it; a fill that draws like it finds it by hash, and a style
+  // record met before goes straight to the list it went to then.
+  std::unordered_map<const FillStyleRecord*, uint32_t, FillStyleHash, FillStyleEqual> listOfLike;
   std::unordered_map<const FillStyleRecord*, uint32_t> listOf;
   std::vector<uint32_t> listOfEdge(edges.size());
   std::vector<size_t> sizes;
@@ -79,13 +126,9 @@ std::vector<EdgeList> GroupEdgesByFill(const EdgeList& edges) {
     if (lastList == UINT32_MAX || fill != lastFill) {
       auto known = listOf.find(fill);
       if (known == listOf.end()) {
-        uint32_t list = 0;
-        while (list < firstFills.size() && !SameFillStyle(firstFills[list], fill)) ++list;
-        if (list == firstFills.size()) {
-          firstFills.push_back(fill);
-          sizes.push_back(0);
-        }
-        known = listOf.emplace(fill, list).first;
+        const auto like = listOfLike.try_emplace(fill, static_cast<uint32_t>(sizes.size())).first;
+        if (like->second == sizes.size()) sizes.push_back(0);
+        known = listOf.emplace(fill, like->second).first;
       }
       lastFill = fill;
       lastList = known->second;
@@ -93,7 +136,7 @@ std::vector<EdgeList> GroupEdgesByFill(const EdgeList& edges) {
     listOfEdge[i] = lastList;
     ++sizes[lastList];
   }
-  std::vector<EdgeList> lists(firstFills.size());
+  std::vector<EdgeList> lists(sizes.size());
   for (size_t list = 0; list < lists.size(); ++list) lists[list].reserve(sizes[list]);
   for (size_t i = 0; i < edges.size(); ++i) lists[listOfEdge[i]].push_back(edges[i]);
   for (EdgeList& list : lists) ChainEdges(list);

@@ -3,6 +3,7 @@
 // shape allows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,14 @@ bool SameFillStyle(const FillStyleRecord* a, const FillStyleRecord* b);
 // Width and colour (or the fill of a line that has one) equal, or both absent.
 bool SameLineStyle(const LineStyleRecord* a, const LineStyleRecord* b);
 bool SameMatrix(const MatrixRecord& a, const MatrixRecord& b);
+
+// A hash of what SameFillStyle compares: fills that draw alike hash alike. Both take null.
+struct FillStyleHash {
+  size_t operator()(const FillStyleRecord* fill) const;
+};
+struct FillStyleEqual {
+  bool operator()(const FillStyleRecord* a, const FillStyleRecord* b) const { return SameFillStyle(a, b); }
+};
 
 // Whether `node` can go on in the path of `previous`: the same fill, and in the line mode (1) the same line.
 bool ContinuesPath(const EdgeNode& previous, const EdgeNode& node, int mode);

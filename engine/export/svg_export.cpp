@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -82,34 +83,35 @@ StopColor Mix(const StopColor& a, const StopColor& b, double t, bool linearLight
   return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), a.a + (b.a - a.a) * t};
 }
 
-// The stops of a gradient's records as the player reads them: the colour at a ratio comes from the first record
-// whose ratio reaches it, mixed from the record before; below the first record the first colour, beyond the
-// highest ratio the colour there. So of records with equal ratios only the first counts where the ratio rises to
-// them, and a record whose ratio falls back below an earlier one only colours the stretch up to the next rise.
-// Without records the gradient is black. In the linear-light mode each stretch gets the stops in between that
-// keep an sRGB mix within a level of the linear-light one.
+// The stops of a gradient's records as the player draws them, from its ramp of 256 entries filled in record
+// order. The first record fills the entries up to its ratio with its colour. A later record whose ratio lies above
+// the last entry filled is reached by a mix from the record before, over the entries in between; one whose ratio
+// does not takes the next single entry, and once the ramp is full the records left go nowhere. The entries after
+// the last filled one keep its colour (the pad of the last stop). Without records the gradient is black. In the
+// linear-light mode each mix gets the stops in between that keep an sRGB mix within a level of the linear-light
+// one.
 std::vector<GradientStop> PlayerStops(const std::vector<GradRecord>& records, bool linearLight) {
+  constexpr int kLastEntry = 255;
   std::vector<GradientStop> stops;
   if (records.empty()) return {{0, {0, 0, 0, 255}}};
-  auto add = [&](double ratio, const StopColor& color) { stops.push_back({ratio / 255, color}); };
-  add(records[0].m_nRatio, ToStopColor(records[0].m_Color));
-  size_t last = 0;  // the record of the highest ratio so far
-  for (size_t k = 1; k < records.size(); ++k) {
-    const uint8_t top = records[last].m_nRatio;
-    if (records[k].m_nRatio <= top) continue;
-    const GradRecord& from = records[k - 1];
-    const StopColor start = ToStopColor(from.m_Color), end = ToStopColor(records[k].m_Color);
-    const double span = records[k].m_nRatio - from.m_nRatio;
-    // The stretch from the highest ratio so far up to this record mixes the record before it into this one.
-    const StopColor left = k - 1 == last ? start : Mix(start, end, (top - from.m_nRatio) / span, linearLight);
-    if (k - 1 != last) add(top, left);
+  auto add = [&](double entry, const StopColor& color) { stops.push_back({entry / kLastEntry, color}); };
+  int filled = records[0].m_nRatio;  // the last entry filled
+  StopColor color = ToStopColor(records[0].m_Color);
+  add(filled, color);
+  for (size_t k = 1; k < records.size() && filled < kLastEntry; ++k) {
+    const StopColor next = ToStopColor(records[k].m_Color);
+    const int ratio = records[k].m_nRatio;
+    if (ratio <= filled) {
+      add(++filled, next);
+      color = next;
+      continue;
+    }
     if (linearLight) {
       // Stops in between, halving each piece until its middle is within a level of the true mix.
-      const double t0 = (top - from.m_nRatio) / span;
-      std::vector<double> cuts = {t0, 1.0};
+      std::vector<double> cuts = {0.0, 1.0};
       for (size_t i = 0; i + 1 < cuts.size() && cuts.size() < 257;) {
         const double a = cuts[i], b = cuts[i + 1], mid = (a + b) / 2;
-        const StopColor ca = Mix(start, end, a, true), cb = Mix(start, end, b, true), cm = Mix(start, end, mid, true);
+        const StopColor ca = Mix(color, next, a, true), cb = Mix(color, next, b, true), cm = Mix(color, next, mid, true);
         const StopColor straight = Mix(ca, cb, 0.5, false);
         const double error =
             std::max({std::abs(straight.r - cm.r), std::abs(straight.g - cm.g), std::abs(straight.b - cm.b)});
@@ -119,12 +121,11 @@ std::vector<GradientStop> PlayerStops(const std::vector<GradRecord>& records, bo
           ++i;
         }
       }
-      for (size_t i = 1; i + 1 < cuts.size(); ++i) {
-        add(from.m_nRatio + cuts[i] * span, Mix(start, end, cuts[i], true));
-      }
+      for (size_t i = 1; i + 1 < cuts.size(); ++i) add(filled + cuts[i] * (ratio - filled), Mix(color, next, cuts[i], true));
     }
-    add(records[k].m_nRatio, end);
-    last = k;
+    add(ratio, next);
+    filled = ratio;
+    color = next;
   }
   return stops;
 }
@@ -268,6 +269,44 @@ class CSvgWriter {
     }
   }
 
+  // "c x,y " with the numbers as Hundredths writes them.
+  static char* Command(char* at, char letter, double x, double y) {
+    *at++ = letter;
+    *at++ = ' ';
+    return Pair(at, x, y);
+  }
+  static char* Pair(char* at, double x, double y) {
+    at = Hundredths(at, x);
+    *at++ = ',';
+    at = Hundredths(at, y);
+    *at++ = ' ';
+    return at;
+  }
+
+  // A number with two decimals, the text "%0.2f" gives (at most 24 characters). The numbers of a path are
+  // twips over 20 and their differences, each a hair from a whole number of hundredths: those are written from
+  // that integer, anything nearer a halfway point goes through the library's exact conversion.
+  static char* Hundredths(char* at, double value) {
+    const double scaled = value * 100;
+    if (std::abs(scaled) < 1e15) {
+      const double whole = std::nearbyint(scaled);
+      if (std::abs(scaled - whole) < 0.25) {
+        if (std::signbit(value)) *at++ = '-';
+        auto hundredths = static_cast<uint64_t>(std::abs(whole));
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* first = end;
+        for (int place = 0; place < 3 || hundredths != 0; ++place) {
+          if (place == 2) *--first = '.';
+          *--first = static_cast<char>('0' + hundredths % 10);
+          hundredths /= 10;
+        }
+        return std::copy(first, end, at);
+      }
+    }
+    return std::to_chars(at, at + 24, value, std::chars_format::fixed, 2).ptr;
+  }
+
   // The pen and fill of the paths of one list (`mode` 0 the fills, 1 the lines).
   void WriteSvgPaths(const EdgeList& list, int mode) {
     Write("%s", mode == 0 ? "<!-- Path Fills -->\n\n" : "<!-- Path Lines -->\n\n");
@@ -284,14 +323,18 @@ class CSvgWriter {
       }
       const bool draws = mode == 0 ? node.m_pFill0 != nullptr : node.m_pLine != nullptr;
       if (!draws) continue;
-      if (!node.StartsAt(penX, penY)) Write("M %0.2f,%0.2f ", Pixels(node.m_nStartX), Pixels(node.m_nStartY));
+      // The commands of an edge, as "%0.2f" would write their numbers.
+      char command[160];
+      char* at = command;
       const double sx = Pixels(node.m_nStartX), sy = Pixels(node.m_nStartY);
+      if (!node.StartsAt(penX, penY)) at = Command(at, 'M', sx, sy);
       if (node.m_bCurved) {
-        Write("q %0.2f,%0.2f %0.2f,%0.2f ", Pixels(node.m_nControlX) - sx, Pixels(node.m_nControlY) - sy,
-              Pixels(node.m_nEndX) - sx, Pixels(node.m_nEndY) - sy);
+        at = Command(at, 'q', Pixels(node.m_nControlX) - sx, Pixels(node.m_nControlY) - sy);
+        at = Pair(at, Pixels(node.m_nEndX) - sx, Pixels(node.m_nEndY) - sy);
       } else {
-        Write("l %0.2f,%0.2f ", Pixels(node.m_nEndX) - sx, Pixels(node.m_nEndY) - sy);
+        at = Command(at, 'l', Pixels(node.m_nEndX) - sx, Pixels(node.m_nEndY) - sy);
       }
+      m_strText.append(command, at);
       penX = node.m_nEndX, penY = node.m_nEndY;
     }
     if (!list.empty()) Write("\"/>\n\n");

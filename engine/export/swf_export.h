@@ -14,7 +14,7 @@
 class CInputScript;
 struct TagRecord;
 
-// DefineShape, DefineShape2, DefineShape3 on a stage of the shape's size, placed at 0, 0 with its own coordinates.
+// DefineShape, DefineShape2, DefineShape3 on a stage of the shape's size, moved so that its bounds fill it.
 ExportStatus ExportShapeSwf(CInputScript& doc, const TagRecord& shape);
 // DefineShape4, the same way.
 ExportStatus ExportShape4Swf(CInputScript& doc, const TagRecord& shape);

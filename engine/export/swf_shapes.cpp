@@ -16,13 +16,14 @@ namespace {
 constexpr int kMorphFrames = 100;
 constexpr uint16_t kMorphRatioStep = 655;
 
-// A shape on a stage of its own size, placed at 0, 0 with its own coordinates.
+// A shape on a stage of its own size, moved so that its bounds fill the stage: a shape drawn away from 0, 0
+// would otherwise lie partly or wholly off it.
 ExportStatus ExportOneShape(CInputScript& doc, const TagRecord& shape) {
   RectRecord bounds;
   if (!ReadCharacterRect(doc, shape, bounds)) return ExportStatus::Unreadable;
   const int64_t width = int64_t{bounds.m_nXMax} - bounds.m_nXMin;
   const int64_t height = int64_t{bounds.m_nYMax} - bounds.m_nYMin;
-  return ExportOneFrame(doc, shape, StageRect(0, width, 0, height));
+  return ExportOneFrame(doc, shape, StageRect(0, width, 0, height), {.x = -bounds.m_nXMin, .y = -bounds.m_nYMin});
 }
 
 ExportStatus ExportOneMorph(CInputScript& doc, const TagRecord& morph, uint8_t version) {

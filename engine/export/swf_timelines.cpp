@@ -131,9 +131,18 @@ ExportStatus ExportTimelineFrom(CInputScript& doc, uint32_t timelineId, uint32_t
   }
   bool showed = false;
   const std::vector<FrameSpan>& spans = timeline->Frames();
+  // The movie's first frame shows the background in force at that frame: of the SetBackgroundColor tags up to
+  // it only the latest goes in.
+  const TagRecord* background = nullptr;
+  for (uint32_t f = 0; f < spans.size() && f <= first; ++f) {
+    for (const TagPtr& tag : timeline->TagsOf(f)) {
+      if (tag->Code() == TagSetBackgroundColor) background = tag.get();
+    }
+  }
   for (uint32_t f = 0; f < spans.size(); ++f) {
     for (const TagPtr& tag : timeline->TagsOf(f)) {
       if (f < first && PlaysInItsFrame(tag->Code())) continue;
+      if (f <= first && tag->Code() == TagSetBackgroundColor && tag.get() != background) continue;
       movie.Add(tag.get());
     }
     if (f >= first && spans[f].m_bShown) {

@@ -400,17 +400,20 @@ TEST_F(ComprobeItems, ReplaceTextReadsBackSurvivesSaveAsAndParses) {
   EXPECT_FALSE(fs::exists(notSaved));
 }
 
-TEST_F(ComprobeItems, ReplaceImageStoresTheFittedPictureAsJpeg) {
+TEST_F(ComprobeItems, ReplaceImageKeepsThePictureAtItsSize) {
   ASSERT_TRUE(HaveTool("convert")) << "ImageMagick is not installed";
   const std::string movie = CorpusDir() + "/gnash/testsuite/movies.all/zoomhenge.swf";
   const std::vector<Block> original = DumpBlocks(Comprobe({"dump", movie}).output);
   ASSERT_FALSE(original.empty());
   ASSERT_EQ(original[0].kind, "image");
+  // A JPEG goes in as a JPEG, any other picture losslessly; none is shrunk to the stage.
   const struct {
     const char* file;
     int width, height;
-    bool fits;  // inside the stage
-  } cases[] = {{"p.png", 40, 30, true}, {"p.jpg", 64, 16, true}, {"p.bmp", 3000, 2000, false}, {"p.gif", 25, 50, true}};
+    const char* code;
+    const char* format;
+  } cases[] = {{"p.png", 40, 30, "20", "0"}, {"p.jpg", 64, 16, "21", "1"}, {"p.bmp", 3000, 2000, "20", "0"},
+               {"p.gif", 25, 50, "20", "0"}};
   for (const auto& c : cases) {
     const std::string picture = m_folder.Path() + c.file;
     ASSERT_EQ(RunTool("convert -size " + std::to_string(c.width) + "x" + std::to_string(c.height) +
@@ -425,24 +428,16 @@ TEST_F(ComprobeItems, ReplaceImageStoresTheFittedPictureAsJpeg) {
     ASSERT_FALSE(blocks.empty()) << c.file;
     const Block& image = blocks[0];
     EXPECT_EQ(image.id, original[0].id) << c.file;
-    EXPECT_EQ(Only(image, "tagCode"), "21") << c.file;
-    EXPECT_EQ(Only(image, "format"), "1") << c.file;
-    // Kept at its size inside the stage, scaled down with its proportions beyond it.
-    const std::string native = m_folder.Path() + "native.jpg";
+    EXPECT_EQ(Only(image, "tagCode"), c.code) << c.file;
+    EXPECT_EQ(Only(image, "format"), c.format) << c.file;
+    const std::string native = m_folder.Path() + (std::string(c.format) == "1" ? "native.jpg" : "native.bmp");
     ASSERT_EQ(RunProgram(TARNWICK_SWFPROBE, {"export", saved, "native", image.id, native}).exitCode, 0);
     const ToolResult size = RunTool("identify -format '%w %h' " + Quoted(native));
     std::istringstream in(size.out);
     long width = 0, height = 0;
     in >> width >> height;
-    EXPECT_EQ(Only(image, "bounds"), "0 " + std::to_string(width * 20) + " 0 " + std::to_string(height * 20))
-        << c.file;
-    if (c.fits) {
-      EXPECT_EQ(width, c.width) << c.file;
-      EXPECT_EQ(height, c.height) << c.file;
-    } else {
-      EXPECT_LT(width, c.width) << c.file;
-      EXPECT_NEAR(static_cast<double>(width) / height, static_cast<double>(c.width) / c.height, 0.02) << c.file;
-    }
+    EXPECT_EQ(width, c.width) << c.file;
+    EXPECT_EQ(height, c.height) << c.file;
   }
   const std::string text = m_folder.Write("picture.txt", Bytes{'n', 'o', 'n', 'e'});
   const std::string notSaved = m_folder.Path() + "not.swf";

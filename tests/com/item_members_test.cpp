@@ -445,7 +445,7 @@ TEST_F(ItemMembers, ReplaceTextReadsBackAndSurvivesSaving) {
   }
 }
 
-TEST_F(ItemMembers, ReplaceImageStoresTheFittedPictureAsJpeg) {
+TEST_F(ItemMembers, ReplaceImageKeepsThePictureAndTheItemFollows) {
   ASSERT_TRUE(HaveTool("convert")) << "ImageMagick is not installed";
   CTempFolder folder;
   const std::string picture = folder.Path() + "picture.png";
@@ -458,12 +458,18 @@ TEST_F(ItemMembers, ReplaceImageStoresTheFittedPictureAsJpeg) {
   EXPECT_EQ(image->ReplaceImage(comrt::Bstr(u"").Get()), S_FALSE);
   EXPECT_EQ(image->ReplaceImage(comrt::Bstr(comrt::Utf8ToWide(notPicture)).Get()), S_FALSE);
   ASSERT_EQ(image->ReplaceImage(comrt::Bstr(comrt::Utf8ToWide(picture)).Get()), S_OK);
+  // An opaque PNG larger than the stage keeps its pixels and its size: a DefineBitsLossless, written as BMP by
+  // the default image option, 900 x 700 pixels.
   USHORT code = 0;
-  BYTE format = 0;
+  BYTE format = 9;
+  LONG width = 0, height = 0;
   ASSERT_EQ(image->get_TagTypeID(&code), S_OK);
   ASSERT_EQ(image->get_Format(&format), S_OK);
-  EXPECT_TRUE(code == 21 || code == 35) << code;
-  EXPECT_EQ(format, 1);
+  EXPECT_EQ(code, 20);
+  EXPECT_EQ(format, 0);
+  EXPECT_EQ(image->get_BoundXmax(&width), S_OK);
+  EXPECT_EQ(image->get_BoundYmax(&height), S_OK);
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(LONG{900}, LONG{700}));
   open.Close();
   EXPECT_EQ(image->ReplaceImage(comrt::Bstr(comrt::Utf8ToWide(picture)).Get()), S_FALSE);  // detached
 }

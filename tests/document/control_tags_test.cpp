@@ -132,12 +132,13 @@ TEST(ControlTagWriters, ApplyTheModelledFields) {
 // --- what the loop does with them -------------------------------------------------------------------------------
 TEST(ControlTagActions, BackgroundAndFileAttributesBecomeTheDocumentsRecords) {
   const Bytes sprite = Tag(39, Cat({{1, 0, 1, 0}, Tag(9, {9, 9, 9}), kShowFrame, kEnd}), true);
-  Loaded loaded = LoadBytes(Movie({Tag(69, {0x08, 0, 0, 0}), Tag(9, {10, 20, 30}), sprite, kShowFrame, kEnd}));
+  Loaded loaded = LoadBytes(
+      Movie({Tag(69, {0x08, 0, 0, 0}), Tag(9, {10, 20, 30}), sprite, kShowFrame, Tag(9, {40, 50, 60}), kShowFrame, kEnd}));
   ASSERT_EQ(loaded.result, LoadResult::Loaded);
   CInputScript& doc = *loaded.doc;
   ASSERT_NE(doc.m_pFileAttributes, nullptr);
   EXPECT_EQ(doc.m_pFileAttributes->m_bActionScript3, 1);
-  // A sprite's SetBackgroundColor does not replace the main timeline's.
+  // The movie's background is its first: neither a sprite's SetBackgroundColor nor a later frame's replaces it.
   ASSERT_NE(doc.m_pBackground, nullptr);
   SwfInfo info;
   doc.GetMovieInfo(info);

@@ -6,6 +6,8 @@
 
 #include "engine/document/character_lookup.h"
 #include "engine/document/document.h"
+#include "engine/document/records/edit_text.h"
+#include "engine/document/records/fonts.h"
 #include "engine/document/records/shapes.h"
 #include "engine/document/records/sprite.h"
 #include "engine/document/references.h"
@@ -63,6 +65,40 @@ TEST(References, DependenciesComeFirstEachOnce) {
   EXPECT_EQ(GetDependencies(*doc, 13), Ids({3, 4, 10, 7, 8, 12, 20, 21}));
   EXPECT_EQ(GetDependencies(*doc, 3), Ids{});
   EXPECT_EQ(GetDependencies(*doc, 500), Ids{});  // no such character
+}
+
+// An HTML text draws with every face of the families its markup names: its own font's bold face, the faces its
+// <font face=...> tags name (in any case, one of a list), whatever the record order.
+TEST(References, HtmlTextsNameTheFontsOfTheirMarkup) {
+  auto font = [](uint16_t id, const std::string& name, bool bold) {
+    DefineFont2Tag record;
+    record.m_Header.m_nTagCode = 75;
+    record.m_nCharacterID = id;
+    record.m_strName = name;
+    record.m_bBold = bold ? 1 : 0;
+    return RecordTag(record);
+  };
+  auto text = [](uint16_t id, bool html, const std::string& initial) {
+    DefineEditTextTag record;
+    record.m_Header.m_nTagCode = 37;
+    record.m_nCharacterID = id;
+    record.m_bHasFont = 1;
+    record.m_nFontID = 1;
+    record.m_nFontHeight = 240;
+    record.m_bHTML = html ? 1 : 0;
+    record.m_bHasText = 1;
+    record.m_strInitialText = initial;
+    return RecordTag(record);
+  };
+  const std::string markup =
+      "<p><b>bold</b> <FONT size=\"12\" FACE='Serif, Mono '>x</FONT><font face=Unused-not>y</font>"
+      "<fontface face=\"Other\">z</fontface></p>";
+  auto doc = Load({font(1, "Sans", false), font(2, "Serif", false), font(3, "sans", true), font(4, "Other", false),
+                   font(5, "Mono\0", false), text(10, true, markup), text(11, false, markup),
+                   text(12, true, "<font face=\"Serif\""), font(6, "Sans", true), kShowFrameTag, kEndTag});
+  EXPECT_EQ(RefsOf(*doc, 10), Ids({1, 2, 3, 5, 6}));
+  EXPECT_EQ(RefsOf(*doc, 11), Ids({1}));  // a plain text: its own font only
+  EXPECT_EQ(RefsOf(*doc, 12), Ids({1, 3, 6}));  // an unclosed tag names nothing
 }
 
 TEST(References, CyclesEnd) {

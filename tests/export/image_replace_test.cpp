@@ -81,29 +81,38 @@ TEST(ImageReplace, FitImageScalesDownOrKeepsThePicture) {
   EXPECT_FALSE(FitImage(broken.c_str(), width, height, IMAGE_TYPE_JPG, out));
 }
 
-TEST(ImageReplace, ReplacedBitmapsBecomeJpegRecordsOfTheFittedSize) {
+// A replacing picture keeps its size and its pixels, however large against the stage (550 x 400 pixels): a JPEG
+// goes in as its bytes, any other picture as 32-bit lossless rows, with premultiplied alpha when it has any.
+TEST(ImageReplace, ReplacedBitmapsKeepThePicturesPixelsAtItsSize) {
   CTempFolder pictures;
-  // The stage is 550 x 400 pixels.
+  const std::string seeThrough = pictures.Path() + "/alpha.png";
+  {
+    CImage image;
+    std::vector<uint8_t> rgba(size_t{700} * 500 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? (i / 4) % 256 : (i * 7) % 251);
+    ASSERT_TRUE(image.SetPixels(700, 500, std::move(rgba)));
+    ASSERT_TRUE(image.Save(seeThrough.c_str(), IMAGE_TYPE_PNG));
+  }
   const struct {
     std::string picture;
     uint32_t width, height;
+    std::vector<uint16_t> codes;  // of the saved movie
   } sources[] = {
-      {Picture(pictures, "big.png", 1100, 400, IMAGE_TYPE_PNG), 550, 200},
-      {Picture(pictures, "small.bmp", 40, 30, IMAGE_TYPE_BMP), 40, 30},
-      {Picture(pictures, "anim.gif", 600, 1600, IMAGE_TYPE_GIF), 150, 400},
-      {Picture(pictures, "photo.jpg", 20, 10, IMAGE_TYPE_JPG), 20, 10},
+      {Picture(pictures, "big.png", 1100, 400, IMAGE_TYPE_PNG), 1100, 400, {20, 20, 20, 2, 0}},
+      {seeThrough, 700, 500, {36, 36, 36, 2, 0}},
+      {Picture(pictures, "small.bmp", 40, 30, IMAGE_TYPE_BMP), 40, 30, {20, 20, 20, 2, 0}},
+      {Picture(pictures, "photo.jpg", 3612, 268, IMAGE_TYPE_JPG), 3612, 268, {21, 21, 35, 2, 0}},
   };
   const Bytes jpeg3 = Tag(35, {4, 0, 2, 0, 0, 0, 0xFF, 0xD9, 0x78, 0x9C});
   for (const auto& source : sources) {
+    SCOPED_TRACE(source.picture);
     CTempFolder folder;
     const std::string path = folder.Write(
         "m.swf", Movie({export_fixtures::Lossless(1, 4, 4), export_fixtures::DefineBits(2), jpeg3,
                         ShapeTag(3, Rect(0, 20, 0, 20)), export_fixtures::End()}));
     CDocumentHandle* handle = CreateDocumentHandle(path.c_str(), OpenSwf);
     ASSERT_EQ(handle->Document()->LoadSwf(handle, OpenSwf), 1);
-    for (const uint32_t id : {1u, 2u, 4u}) {
-      EXPECT_TRUE(ReplaceImageCharacter(handle, source.picture.c_str(), id)) << source.picture << " " << id;
-    }
+    for (const uint32_t id : {1u, 2u, 4u}) EXPECT_TRUE(ReplaceImageCharacter(handle, source.picture.c_str(), id)) << id;
     EXPECT_TRUE(ReplaceImageCharacter(handle, source.picture.c_str(), 3));  // a shape: nothing replaced
     EXPECT_FALSE(ReplaceImageCharacter(handle, source.picture.c_str(), 0));
     EXPECT_FALSE(ReplaceImageCharacter(handle, nullptr, 1));
@@ -116,21 +125,37 @@ TEST(ImageReplace, ReplacedBitmapsBecomeJpegRecordsOfTheFittedSize) {
     EXPECT_EQ(file[4] | file[5] << 8 | file[6] << 16 | uint32_t{file[7]} << 24, file.size());
     export_fixtures::Written written = export_fixtures::ReadWritten(saved);
     ASSERT_TRUE(written.doc);
-    EXPECT_EQ(written.Codes(), (std::vector<uint16_t>{21, 21, 35, 2, 0}));
+    EXPECT_EQ(written.Codes(), source.codes);
+    CImage original;
+    const Bytes picture = ReadFile(source.picture);
+    ASSERT_TRUE(original.Decode(picture.data(), picture.size(), IMAGE_TYPE_UNKNOWN));
     for (const uint32_t id : {1u, 2u, 4u}) {
       const TagRecord* record = written.doc->m_vecDictionary[id];
       ASSERT_NE(record, nullptr);
+      if (const auto* lossless = dynamic_cast<const DefineBitsLosslessTag*>(record)) {
+        EXPECT_EQ(lossless->m_nFormat, Lossless32Bit);
+        EXPECT_EQ(std::make_pair(uint32_t{lossless->m_nWidth}, uint32_t{lossless->m_nHeight}),
+                  std::make_pair(source.width, source.height));
+        const std::vector<uint8_t>& argb = lossless->Data();
+        const std::vector<uint8_t>& rgba = original.Pixels();
+        ASSERT_EQ(argb.size(), rgba.size());
+        // Every pixel as the picture has it, its colours premultiplied by its alpha.
+        size_t wrong = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+          wrong += argb[i] != rgba[i + 3];
+          for (int c = 0; c < 3; ++c) wrong += argb[i + 1 + c] != (rgba[i + c] * rgba[i + 3] + 127) / 255;
+        }
+        EXPECT_EQ(wrong, 0u) << id;
+        continue;
+      }
+      // A JPEG is the file's bytes; a DefineBitsJPEG3 takes no alpha.
       const auto* bits = dynamic_cast<const DefineBitsTag*>(record);
       const auto* bits3 = dynamic_cast<const DefineBitsJpeg3Tag*>(record);
-      const std::vector<uint8_t>& data = bits ? bits->m_vecJpegData : bits3->m_vecJpegData;
+      ASSERT_TRUE(bits || bits3) << id;
       if (bits3) {
         EXPECT_TRUE(bits3->m_vecAlphaData.empty());
       }
-      uint32_t w = 0, h = 0;
-      ASSERT_TRUE(MeasureImage(data.data(), data.size(), w, h));
-      EXPECT_EQ(ImageTypeFromContent(data.data(), data.size()), IMAGE_TYPE_JPG);
-      EXPECT_EQ(w, source.width) << source.picture;
-      EXPECT_EQ(h, source.height) << source.picture;
+      EXPECT_EQ(bits ? bits->m_vecJpegData : bits3->m_vecJpegData, picture) << id;
     }
   }
 }

@@ -123,6 +123,14 @@ TEST(SvgEdges, SameFillStyle) {
   focal.m_nType = otherFocus.m_nType = FillFocalGradient;
   otherFocus.m_Gradient.m_nFocalPoint = 128;
   const FillStyleRecord red = Solid(255, 0, 0), halfRed = Solid(255, 0, 0, 128);
+  // Alike although fields differ that do not draw: a solid's matrix, a scale the matrix does not have, the bits
+  // the fields took, the record count of the first byte.
+  FillStyleRecord movedRed = red;
+  movedRed.m_Matrix.m_nTranslateX = 40;
+  FillStyleRecord unscaled = gradient;
+  unscaled.m_Matrix.m_nScaleX = 7;
+  unscaled.m_Matrix.m_nTranslateBits = 9;
+  unscaled.m_Gradient.m_nFirstByte = 0x02;
   struct Case {
     const FillStyleRecord *a, *b;
     bool same;
@@ -130,11 +138,16 @@ TEST(SvgEdges, SameFillStyle) {
       {nullptr, nullptr, true}, {&red, nullptr, false},     {&red, &halfRed, false},
       {&gradient, &otherRatios, false}, {&gradient, &otherColour, false}, {&gradient, &moved, false},
       {&gradient, &radial, false}, {&gradient, &reflected, false}, {&focal, &otherFocus, false},
-      {&bitmap, &otherBitmap, false}, {&bitmap, &scaledBitmap, false},
+      {&bitmap, &otherBitmap, false}, {&bitmap, &scaledBitmap, false}, {&red, &movedRed, true},
+      {&gradient, &unscaled, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(svg::SameFillStyle(c.a, c.b), c.same) << (&c - cases);
     EXPECT_EQ(svg::SameFillStyle(c.b, c.a), c.same) << (&c - cases);
+    // Edges are grouped by this hash: fills that draw alike must meet in one bucket.
+    if (c.same) {
+      EXPECT_EQ(svg::FillStyleHash()(c.a), svg::FillStyleHash()(c.b)) << (&c - cases);
+    }
   }
 }
 
@@ -414,12 +427,15 @@ TEST_F(SvgExport, GradientsSpreadAndMixAsThePlayerDoes) {
        "<linearGradient x1=\"-819.200\" y1=\"0.000\" x2=\"819.200\" y2=\"0.000\" " + common +
            "spreadMethod=\"repeat\" ",
        {"#FF0000 1.000 0.000", "#0000FF 1.000 1.000"}},
-      // Beyond the end the first of the equal last stops.
+      // The ramp is full at 255: the second record of that ratio finds no entry.
       {"equal ends", FillLinearGradient, 0, 0, {{0, red}, {255, green}, {255, blue}}, "",
        {"#FF0000 1.000 0.000", "#00FF00 1.000 1.000"}},
-      // Past 200 the colour runs from the record of ratio 100 (blue) to white, 100/155 of the way at 200.
+      // The record whose ratio falls back takes the entry after 200; white is mixed from it.
       {"falling ratio", FillLinearGradient, 0, 0, {{0, red}, {200, green}, {100, blue}, {255, white}}, "",
-       {"#FF0000 1.000 0.000", "#00FF00 1.000 0.784", "#A5A5FF 1.000 0.784", "#FFFFFF 1.000 1.000"}},
+       {"#FF0000 1.000 0.000", "#00FF00 1.000 0.784", "#0000FF 1.000 0.788", "#FFFFFF 1.000 1.000"}},
+      // Equal ratios: one entry each after the first.
+      {"equal ratios", FillLinearGradient, 0, 0, {{10, red}, {10, green}, {10, blue}}, "",
+       {"#FF0000 1.000 0.039", "#00FF00 1.000 0.043", "#0000FF 1.000 0.047"}},
       {"no records", FillRadialGradient, 0, 0, {}, "", {"#000000 1.000 0.000"}},
   };
   static const std::regex kStop("stop-color: (#[0-9A-F]{6}); stop-opacity: ([0-9.]+);\" offset=\"([0-9.]+)\"");

@@ -67,6 +67,27 @@ TEST(SvgRender, FillsShowTheirColoursAtProbePoints) {
   light.m_Matrix = gradient.m_Matrix;
   light.m_Gradient.m_nFirstByte = 0x10;
   light.m_Gradient.m_vecRecords = {{0, {0, 0, 0, 255}}, {255, {255, 255, 255, 255}}};
+  // Ramps whose records fall back or repeat a ratio, as the player was seen to draw them: over 200 pixels from
+  // x 0 (the radial one from its centre at 0, 20), the shape running 20 pixels beyond.
+  auto ramp = [&](uint8_t type, int32_t ty, std::vector<GradRecord> records) {
+    FillStyleRecord fill;
+    fill.m_nType = type;
+    fill.m_Matrix = gradient.m_Matrix;
+    fill.m_Matrix.m_nTranslateX = type == FillLinearGradient ? 2000 : 0;
+    fill.m_Matrix.m_nTranslateY = ty;
+    fill.m_Gradient.m_vecRecords = std::move(records);
+    return fill;
+  };
+  const RgbaRecord red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, cyan{0, 255, 255, 255},
+      magenta{255, 0, 255, 255}, yellow{255, 255, 0, 255}, black{0, 0, 0, 255};
+  const FillStyleRecord fallsToZero = ramp(FillLinearGradient, 0, {{127, red}, {0, green}});
+  const FillStyleRecord fullRamp = ramp(FillLinearGradient, 0, {{254, red}, {0, blue}, {0, green}});
+  const FillStyleRecord equalEnd =
+      ramp(FillRadialGradient, 400, {{31, red}, {80, green}, {100, cyan}, {100, red}, {100, blue}, {100, black},
+                                     {100, yellow}});
+  const FillStyleRecord fallsBack =
+      ramp(FillLinearGradient, 0, {{31, red}, {80, green}, {50, cyan}, {100, magenta}, {200, blue}, {150, yellow}});
+
   CxformRecord add80;
   add80.m_bHasAdd = 1;
   add80.m_nBits = 9;
@@ -98,6 +119,16 @@ TEST(SvgRender, FillsShowTheirColoursAtProbePoints) {
       {"add 80", 0, {{50, 50, 255, 80, 80, 255}}, 1},
       // Half-transparent red with 51 added to alpha: 179, and transparent around it.
       {"alpha add", 0, {{50, 50, 255, 0, 0, 179}, {5, 5, 0, 0, 0, 0}, {97, 50, 0, 0, 0, 0}}, 2},
+      // (127 red)(0 green): red up to the middle, green beyond.
+      {"ratio falls to 0", 10, {{50, 20, 255, 0, 0, 255}, {150, 20, 0, 255, 0, 255}, {210, 20, 0, 255, 0, 255}}},
+      // (254 red)(0 blue)(0 green): red, then blue in the last entry, which the pad carries on; green finds no room.
+      {"ramp full", 11, {{100, 20, 255, 0, 0, 255}, {210, 20, 0, 0, 255, 255}}},
+      // Four records at 100 after cyan take an entry each: a thin dark ring, then yellow.
+      {"equal ratios", 12, {{10, 20, 255, 0, 0, 255}, {60, 20, 255, 255, 0, 255}, {150, 20, 255, 255, 0, 255}}},
+      // (50 cyan) after (80 green) takes one entry; magenta at 100 and blue at 200 are mixed from the record before;
+      // (150 yellow) takes the entry after blue, and yellow goes on beyond.
+      {"ratio falls back", 13,
+       {{20, 20, 255, 0, 0, 255}, {125, 20, 102, 0, 255, 255}, {190, 20, 255, 255, 0, 255}, {215, 20, 255, 255, 0, 255}}},
   };
   for (uint32_t x : {9u, 50u, 100u, 150u, 190u}) fixtures[1].probes.push_back(GradientAt(x, 20, (x + 0.5) / 200));
 
@@ -110,7 +141,11 @@ TEST(SvgRender, FillsShowTheirColoursAtProbePoints) {
        Shape(6, Rect(0, 4000, 0, 800), {light}, {}, {Box(0, 0, 4000, 800, 1)}),
        Shape(7, Rect(0, 2000, 0, 2000), {Solid(255, 0, 0)}, {}, {Box(200, 200, 1800, 1800, 1)}),
        svg_fixtures::PlaceAt(7, 1, 0, 0, &add80), export_fixtures::ShowFrame(), Tag(28, {1, 0}),
-       svg_fixtures::PlaceAt(1, 1, 0, 0, &alphaAdd), export_fixtures::ShowFrame()});
+       svg_fixtures::PlaceAt(1, 1, 0, 0, &alphaAdd), export_fixtures::ShowFrame(),
+       Shape(10, Rect(0, 4400, 0, 800), {fallsToZero}, {}, {Box(0, 0, 4400, 800, 1)}),
+       Shape(11, Rect(0, 4400, 0, 800), {fullRamp}, {}, {Box(0, 0, 4400, 800, 1)}),
+       Shape(12, Rect(0, 4400, 0, 800), {equalEnd}, {}, {Box(0, 0, 4400, 800, 1)}),
+       Shape(13, Rect(0, 4400, 0, 800), {fallsBack}, {}, {Box(0, 0, 4400, 800, 1)})});
   CTempFolder folder;
   std::vector<std::string> svgs, pngs;
   for (const Fixture& fixture : fixtures) {

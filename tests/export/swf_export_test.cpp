@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "engine/document/records/bitmaps.h"
+#include "engine/document/records/control_tags.h"
 #include "engine/document/records/display_list.h"
 #include "engine/document/records/fonts.h"
 #include "engine/document/records/shapes.h"
@@ -86,6 +87,11 @@ std::vector<uint16_t> Defined(const Written& written) {
     if (GetCharacterId(*tag)) ids.push_back(GetCharacterId(*tag));
   }
   return ids;
+}
+
+std::vector<int32_t> Stage(const Written& written) {
+  const RectRecord& stage = written.doc->m_MovieHeader.m_FrameSize;
+  return {stage.m_nXMin, stage.m_nXMax, stage.m_nYMin, stage.m_nYMax};
 }
 
 TEST_F(SwfExport, MorphHasAHundredFramesEndingAtRatio64845) {
@@ -356,6 +362,63 @@ TEST_F(SwfExport, TimelineFromAFramePlaysFromThere) {
   EXPECT_EQ(ExportTimelineFrom(*doc, 40, 1), ExportStatus::NoCharacter);
 }
 
+// Each SetBackgroundColor is in force from its frame on: a frame file shows the one in force at its frame (the
+// movie's first before any other), in a run of frame files asked for in any order too; a timeline played from a
+// frame starts with the one in force there and changes it where the movie does; a character alone takes the
+// movie's first.
+TEST_F(SwfExport, FramesShowTheBackgroundInForceThere) {
+  using Colour = std::vector<int>;
+  const Colour first = {0x10, 0x20, 0x30}, blue = {0, 0, 255}, green = {0, 255, 0};
+  auto doc = Load({ShapeTag(1, Rect(0, 20, 0, 20)), Place(1, 1), ShowFrame(), Tag(9, {0, 0, 255}), ShowFrame(),
+                   Tag(9, {0, 255, 0}), ShowFrame(), End()});
+  auto backgrounds = [](const Written& written) {
+    std::vector<Colour> colours;
+    for (const TagRecord* record : written.Records(9)) {
+      const RgbaRecord& c = static_cast<const SetBackgroundColorTag*>(record)->m_Color;
+      colours.push_back({c.m_nRed, c.m_nGreen, c.m_nBlue});
+    }
+    return colours;
+  };
+  CMainFrameFiles run;
+  const struct {
+    uint32_t frame;
+    Colour shown;
+  } cases[] = {{3, green}, {1, first}, {2, blue}, {9, green}, {0, first}};
+  for (const auto& c : cases) {
+    const std::string path = NextPath();
+    doc->SetOutputPath(path.c_str());
+    ASSERT_EQ(ExportFrame(*doc, 0, c.frame, &run), ExportStatus::Written);
+    EXPECT_EQ(backgrounds(ReadWritten(path)), std::vector<Colour>{c.shown}) << "run, frame " << c.frame;
+    EXPECT_EQ(backgrounds(Frame(*doc, 0, c.frame)), std::vector<Colour>{c.shown}) << "frame " << c.frame;
+  }
+  for (const auto& [frame, colours] : {std::pair<uint32_t, std::vector<Colour>>{1, {first, blue, green}},
+                                       {2, {blue, green}}, {3, {green}}, {9, {green}}}) {
+    const std::string path = NextPath();
+    doc->SetOutputPath(path.c_str());
+    ASSERT_EQ(ExportTimelineFrom(*doc, 0, frame), ExportStatus::Written);
+    EXPECT_EQ(backgrounds(ReadWritten(path)), colours) << "from frame " << frame;
+  }
+  EXPECT_EQ(backgrounds(Export(*doc, 1)), std::vector<Colour>{first});
+}
+
+// A shape alone is moved so that its bounds fill its stage, wherever it was drawn.
+TEST_F(SwfExport, AShapeAloneFillsItsStage) {
+  auto doc = Load({ShapeTag(1, Rect(-400, 600, 1000, 1300)), ShapeTag(2, Rect(0, 20, 0, 40)), ShowFrame(), End()});
+  const struct {
+    uint16_t id;
+    std::vector<int32_t> stage;
+    int32_t x, y;
+  } cases[] = {{1, {0, 1000, 0, 300}, 400, -1000}, {2, {0, 20, 0, 40}, 0, 0}};
+  for (const auto& c : cases) {
+    const Written written = Export(*doc, c.id);
+    ASSERT_TRUE(written.doc);
+    EXPECT_EQ(Stage(written), c.stage) << c.id;
+    const auto* place = static_cast<const PlaceObject2Tag*>(written.Records(26).at(0));
+    EXPECT_EQ(std::make_pair(place->m_Matrix.m_nTranslateX, place->m_Matrix.m_nTranslateY), std::make_pair(c.x, c.y))
+        << c.id;
+  }
+}
+
 // A frame file holds what the frame shows, not the tags that led there: one placement a depth with the fields
 // the moves left it, no removed object, no script.
 TEST_F(SwfExport, MainFrameHoldsOnePlacementADepth) {
@@ -579,11 +642,6 @@ TEST_F(SwfExport, DispatchSaysWhyNothingWasWritten) {
   EXPECT_EQ(ExportCharacter(*doc, 1), ExportStatus::NoPath);
   doc->SetOutputPath((m_Folder.Path() + "/" + std::string(300, 'b') + ".swf").c_str());
   EXPECT_EQ(ExportCharacter(*doc, 1), ExportStatus::WriteFailed);
-}
-
-std::vector<int32_t> Stage(const Written& written) {
-  const RectRecord& stage = written.doc->m_MovieHeader.m_FrameSize;
-  return {stage.m_nXMin, stage.m_nXMax, stage.m_nYMin, stage.m_nYMax};
 }
 
 TEST_F(SwfExport, ButtonAndEditTextStages) {

@@ -56,8 +56,14 @@ Bytes Shape(uint16_t id, const RectRecord& bounds, const std::vector<FillStyleRe
   shape.m_Bounds = bounds;
   shape.m_Shape.m_vecFillStyles = fills;
   shape.m_Shape.m_vecLineStyles = lines;
-  shape.m_Shape.m_nFillBits = 4;
-  shape.m_Shape.m_nLineBits = 4;
+  // Four bits an index, or as many as the styles need.
+  auto bits = [](size_t count) {
+    uint8_t needed = 4;
+    while ((size_t{1} << needed) <= count) ++needed;
+    return needed;
+  };
+  shape.m_Shape.m_nFillBits = bits(fills.size());
+  shape.m_Shape.m_nLineBits = bits(lines.size());
   for (const Outline& outline : outlines) {
     if (outline.points.empty()) continue;
     StyleChangeRecord start = MoveTo(outline.points[0].first, outline.points[0].second);

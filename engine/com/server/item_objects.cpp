@@ -20,6 +20,7 @@
 #include "engine/document/tag_codes.h"
 #include "engine/document/tag_names.h"
 #include "engine/export/dispatch.h"
+#include "engine/document/catalogue.h"
 #include "engine/export/image_replace.h"
 #include "engine/export/sound_export.h"
 #include "engine/export/swf_export.h"
@@ -92,12 +93,12 @@ HRESULT CFlashImageObject::ReplaceImage(BSTR strFilePath) {
     // A character of another kind keeps its record (the new one is made while the old one still lives).
     if (after == nullptr || after == before) return S_FALSE;
     code = after->Code();
+    SetImageItemFacts(doc, Item(), *after);
     return S_OK;
   });
   if (hr != S_OK) return hr;
   Item().m_nTagCode = code;
   Item().m_pszTagName = code < kTagTypeNameCount ? TagTypeNames[code] : "";
-  Item().m_nFormat = 1;  // JPEG
   return S_OK;
 }
 
