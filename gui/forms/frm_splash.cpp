@@ -19,6 +19,8 @@ TSplashForm::TSplashForm(QWidget* parent, int showMilliseconds) : TfrmLayered(pa
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
   m_tmrShow.setObjectName(QStringLiteral("tmrShow"));
   m_tmrShow.setSingleShot(true);
+  // A coarse timer may fire up to 5 % early; the splash stays its whole time.
+  m_tmrShow.setTimerType(Qt::PreciseTimer);
   m_tmrShow.setInterval(showMilliseconds);
   connect(&m_tmrShow, &QTimer::timeout, this, &TSplashForm::tmrShowTimer);
   // FormCreate

@@ -30,6 +30,7 @@ TEST(Splash, ClosesAfterItsTimeAndStartUpGoesOn) {
   ASSERT_TRUE(splash);
   EXPECT_EQ(splash->size(), QSize(250, 160));
   EXPECT_EQ(splash->ShowTimer().interval(), 1500);
+  EXPECT_EQ(splash->ShowTimer().timerType(), Qt::PreciseTimer) << "a coarse timer may end it early under load";
   const QImage surface = splash->grab().toImage();
   EXPECT_EQ(qAlpha(surface.pixel(125, 80)), 0) << "without its picture the window is fully transparent";
   EXPECT_TRUE(WaitUntil([&] { return closed; }, 5000));
