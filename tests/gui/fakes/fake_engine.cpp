@@ -55,6 +55,7 @@ void CFakeEngine::CloseFile() { Record("CloseFile"); }
 void CFakeEngine::SaveFile() {
   Record("SaveFile");
   if (saveFails) PostError(23);
+  else if (saveTakesTime) QTimer::singleShot(200, this, [this] { modified = false; });
   else modified = false;
 }
 
