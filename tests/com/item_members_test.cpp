@@ -445,6 +445,40 @@ TEST_F(ItemMembers, ReplaceTextReadsBackAndSurvivesSaving) {
   }
 }
 
+// A static text's colour is the one its text records set (the first that sets one); a DefineText colour is opaque.
+TEST_F(ItemMembers, StaticTextColourComesFromItsTextRecords) {
+  using namespace testing_support;
+  struct ColourCase {
+    uint16_t tag;
+    Bytes records;  // the text records, without the end byte
+    const char* shown;
+  };
+  const Bytes noColour = {0x88, 1, 0, 12, 0, 0};  // font 1, height 12, no glyphs
+  const ColourCase cases[] = {
+      {11, {0x8C, 1, 0, 0xFF, 0x00, 0xFF, 12, 0, 0}, "[255, 0, 255, 255]"},
+      {33, {0x8C, 1, 0, 0xFF, 0x00, 0xFF, 0x80, 12, 0, 0}, "[255, 0, 255, 128]"},
+      {33, {0x88, 1, 0, 12, 0, 0, 0x84, 0x10, 0x20, 0x30, 0x40, 0}, "[16, 32, 48, 64]"},  // the second sets it
+      {11, noColour, "[0, 0, 0, 0]"},
+  };
+  CTempFolder folder;
+  for (const ColourCase& c : cases) {
+    Bytes text = {1, 0, 0x00, 0x00, 0, 0};  // id 1, empty bounds, identity matrix, 0 glyph and advance bits
+    text.insert(text.end(), c.records.begin(), c.records.end());
+    text.push_back(0);
+    COpenMovie open(folder.Write("text.swf", Movie({Tag(c.tag, text), kShowFrameTag, kEndTag}, 8)));
+    ASSERT_TRUE(open.Loaded());
+    ASSERT_EQ(open.Items().m_vecTexts.size(), 1u);
+    auto item = Wrap<CFlashTextObject, IFlashText>(open.Items().m_vecTexts.front().get());
+    BYTE r = 0, g = 0, b = 0, a = 0;
+    ASSERT_EQ(item->get_ColorR(&r), S_OK);
+    item->get_ColorG(&g), item->get_ColorB(&b), item->get_ColorA(&a);
+    EXPECT_EQ("[" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ", " +
+                  std::to_string(a) + "]",
+              c.shown)
+        << c.tag;
+  }
+}
+
 TEST_F(ItemMembers, ReplaceImageStoresTheFittedPictureAsJpeg) {
   ASSERT_TRUE(HaveTool("convert")) << "ImageMagick is not installed";
   CTempFolder folder;
