@@ -124,7 +124,7 @@ TEST_F(Settings, LanguageSwitchKeepsPreviousTextForMissingKeys) {
 }
 
 TEST(LanguageTable, KeysAreUniqueAndCounted) {
-  EXPECT_EQ(lang::kKeyCount, 168);
+  EXPECT_EQ(lang::kKeyCount, 171);
   std::set<std::string> names;
   for (const lang::KeyInfo& key : lang::kKeys) {
     EXPECT_TRUE(names.insert(key.name).second) << key.name;
