@@ -88,6 +88,8 @@ class CEditFeature : public CMainFeature {
   void ClearNewImage();
   // OK is enabled in the image edit step while a replacing picture is chosen and no export runs.
   void UpdateReplaceEnabled();
+  // Once the thumbnails of a replacement have come, the current pane shows the image as the movie now holds it.
+  void ShowReplacedImage();
   bool ExportRunning() const;
 
   // The edit text row the user has selected; null when none.
@@ -100,4 +102,5 @@ class CEditFeature : public CMainFeature {
   void ApplyTextEdit();
 
   bool m_pressing = false;  // a mouse button is down in the text list
+  int m_replacedImage = -1;  // the image replaced last, until its new thumbnail is shown
 };

@@ -224,6 +224,20 @@ TEST_F(EditFlowsTest, OkReplacesTheChosenImageAndTheThumbnailsComeAgain) {
   const QColor middle = form.ResourceViews->ilThumb->Image(1).toImage().pixelColor(47, 47);
   EXPECT_TRUE(middle.red() > 200 && middle.green() < 50 && middle.blue() < 50) << "the new picture, as a JPEG";
   EXPECT_EQ(StepButtons()[2], "ActReplace:OK");
+  // The current pane shows the image as the movie holds it now.
+  EXPECT_EQ(Find<QGroupBox>("grbOldImage")->title(), "image9.jpg(12 * 34)");
+  const QColor current = Find<TPictureBox>("ImageOld")->Picture().pixelColor(6, 17);
+  EXPECT_TRUE(current.red() > 200 && current.green() < 50 && current.blue() < 50) << current.name().toStdString();
+
+  // A picture's transparent parts show over grey squares in the panes, not as black.
+  QImage clear(16, 16, QImage::Format_ARGB32);
+  clear.fill(Qt::transparent);
+  TPictureBox box;
+  box.resize(16, 16);
+  box.SetPicture(clear);
+  const QImage drawn = box.grab().toImage();
+  EXPECT_EQ(drawn.pixelColor(2, 2), QColor(204, 204, 204));
+  EXPECT_EQ(drawn.pixelColor(10, 2), QColor(255, 255, 255));
 }
 
 TEST_F(EditFlowsTest, NoReplacementWhileAnExportRuns) {

@@ -159,4 +159,28 @@ TEST(ResourceRows, LanczosResamplingKeepsColoursAndEdges) {
   EXPECT_EQ(large.pixelColor(290, 75), QColor(Qt::blue));
 }
 
+// A picture's transparent parts show the movie's background in its thumbnail, half-transparent ones a blend.
+TEST(ResourceRows, ThumbnailsShowTransparentPartsOverTheBackground) {
+  struct Case {
+    QColor pixel;
+    QColor shown;
+  };
+  const QColor background(200, 220, 240);
+  const Case kCases[] = {
+      {QColor(0, 0, 0, 0), background},
+      {QColor(255, 0, 0, 0), background},
+      {QColor(255, 0, 0, 255), QColor(255, 0, 0)},
+      {QColor(0, 0, 0, 128), QColor(100, 110, 120)},
+  };
+  for (const Case& c : kCases) {
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(c.pixel);
+    const QColor shown = MakeThumbnail(picture, {95, 95}, background).pixelColor(47, 47);
+    EXPECT_LE(std::abs(shown.red() - c.shown.red()) + std::abs(shown.green() - c.shown.green()) +
+                  std::abs(shown.blue() - c.shown.blue()),
+              6)
+        << c.pixel.name(QColor::HexArgb).toStdString() << " shows " << shown.name().toStdString();
+  }
+}
+
 }  // namespace
