@@ -216,7 +216,7 @@ TEST_F(ExportFlowsTest, CheckedItemsAreQueuedInTreeOrder) {
   const Case kCases[] = {
       {"one of each kind; a sprite's frame is never queued, a sprite with all its frames is",
        0,
-       {"Others/Export assets 1", "Image/Image 6", "Sprite/Sprite 12/Frame2", "Sprite/Sprite 13", "Action",
+       {"Others/Export assets 1", "Image/Image 6", "Sprite/Sprite 12/Frame 2", "Sprite/Sprite 13", "Action",
         "Frame/Frame 2"},
        {"(6,1)", "(13,9)", "(12,10)", "(0,10)", "(2,11)", "(1,12)"}},
       {"ActionScript 3 scripts go as 13", 13, {"Action"}, {"(12,13)", "(0,13)"}},
@@ -248,7 +248,7 @@ TEST_F(ExportFlowsTest, NothingCheckedExportsNothing) {
   EXPECT_EQ(form.PageControl->currentIndex(), 0);
   // Only a sprite's frame checked: the page opens, and the export starts nothing.
   messages.clear();
-  Check("Sprite/Sprite 12/Frame1");
+  Check("Sprite/Sprite 12/Frame 1");
   ASSERT_EQ(NodeCheckState(Root()), ncsPartlyChecked);
   ExportTo(m_out.Path());
   EXPECT_EQ(form.PageControl->currentIndex(), 1);

@@ -737,9 +737,12 @@ int main(int argc, char** argv) {
     }
     else if (std::strcmp(argv[i], "--app-dir") == 0 && hasValue) ++i;
     else {
-      std::fprintf(stderr, "usage: orvanta-drive [--app-dir DIR] --window splash|about|player|main [--movie FILE] "
-                           "[--folder DIR] [--engine fake|real] [--size WxH] [--steps \"STEP; ...\"] [--shot FILE.png]\n");
-      return 2;
+      // Asked for, the usage is the answer; otherwise it says what was wrong.
+      const bool asked = std::strcmp(argv[i], "--help") == 0;
+      std::fprintf(asked ? stdout : stderr,
+                   "usage: orvanta-drive [--app-dir DIR] --window splash|about|player|main [--movie FILE] "
+                   "[--folder DIR] [--engine fake|real] [--size WxH] [--steps \"STEP; ...\"] [--shot FILE.png]\n");
+      return asked ? 0 : 2;
     }
   }
   if (options.window.isEmpty()) {

@@ -9,8 +9,8 @@
 void CFakeEngine::Record(const QString& call) {
   calls.push_back(call);
   if (activationFails) {
-    throw EngineCallError("The engine cannot be started: Class not registered (0x80040154). Register libtarnwick.so "
-                      "with regsvr first.",
+    throw EngineCallError("The engine cannot be started: Class not registered (0x80040154). Register it first, as "
+                          "the user who runs the program: regsvr libtarnwick.so",
                       static_cast<int32_t>(0x80040154u));
   }
 }
