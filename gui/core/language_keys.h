@@ -180,4 +180,4 @@
   X(IDS_MessageBox_WriteFailed, "The file could not be written.", false)                                            \
   X(IDS_StatusBar_Status_Exported, "Export ended: %s files in %s", false)                                           \
   X(IDS_MessageBox_GlyphsMissing, "The font has no shapes for these characters, which were left out: %s", false)    \
-  X(IDS_MessageBox_NoHelp, "No help is installed. The program's README is %s.", false)
+  X(IDS_MessageBox_NoHelp, "No help is installed with the program: see %s", false)
