@@ -8,6 +8,7 @@
 #include "engine/document/document.h"
 #include "engine/document/document_model.h"
 #include "engine/document/records/control_tags.h"
+#include "engine/document/records/fonts.h"
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
@@ -139,6 +140,17 @@ void AddTextItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset,
   if (code != TagDefineEditText) {
     RectRecord bounds;
     if (ReadCharacterRect(doc, record, bounds)) SetBounds(text, bounds);
+    // A static text's colour is the one its first text record that sets a colour gives.
+    if (const auto* lines = dynamic_cast<const DefineTextTag*>(&record)) {
+      for (const TextRecord& line : lines->m_vecRecords) {
+        if (!line.HasColor()) continue;
+        text.m_nColorR = line.m_Color.m_nRed;
+        text.m_nColorG = line.m_Color.m_nGreen;
+        text.m_nColorB = line.m_Color.m_nBlue;
+        text.m_nColorA = line.m_Color.m_nAlpha;
+        break;
+      }
+    }
     return;
   }
   EditTextFacts facts;

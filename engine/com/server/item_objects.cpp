@@ -229,27 +229,6 @@ HRESULT CFlashTextObject::get_TextString(BSTR* pVal) {
   return FAILED(made) ? made : hr;
 }
 
-HRESULT CFlashTextObject::TextColor(BYTE* pVal, int channel) {
-  if (!pVal) return E_POINTER;
-  CFlashText& text = Item();
-  const uint8_t own[] = {text.m_nColorR, text.m_nColorG, text.m_nColorB, text.m_nColorA};
-  *pVal = own[channel];
-  if (IsEditText() || !text.m_pDocument) return S_OK;
-  const uint32_t id = text.m_nCharacterID;
-  return RunOnDocument(text.m_pDocument, Stack::Caller, [&](CInputScript& doc) {
-    const auto* record = FindCharacter<DefineTextTag>(doc, id);
-    if (!record) return S_OK;
-    for (const TextRecord& line : record->m_vecRecords) {
-      if (!line.HasColor()) continue;
-      const RgbaRecord& color = line.m_Color;
-      const uint8_t channels[] = {color.m_nRed, color.m_nGreen, color.m_nBlue, color.m_nAlpha};
-      *pVal = channels[channel];
-      break;
-    }
-    return S_OK;
-  });
-}
-
 HRESULT CFlashTextObject::EditTextProperty(const std::function<HRESULT(const DefineEditTextTag& record)>& read) {
   if (!IsEditText()) return S_FALSE;  // a static text has no such property: no event
   const uint32_t id = Item().m_nCharacterID;

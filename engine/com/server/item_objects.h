@@ -167,10 +167,10 @@ class CFlashTextObject final : public CCharacterObject<CFlashTextObject, IFlashT
   HRESULT STDMETHODCALLTYPE get_UsingFontName(BSTR* pVal) override;
   HRESULT STDMETHODCALLTYPE get_UsingFontID(ULONG* pVal) override { return GetValue(pVal, Item().m_nFontID); }
   HRESULT STDMETHODCALLTYPE get_TextString(BSTR* pVal) override;
-  HRESULT STDMETHODCALLTYPE get_ColorR(BYTE* pVal) override { return TextColor(pVal, 0); }
-  HRESULT STDMETHODCALLTYPE get_ColorG(BYTE* pVal) override { return TextColor(pVal, 1); }
-  HRESULT STDMETHODCALLTYPE get_ColorB(BYTE* pVal) override { return TextColor(pVal, 2); }
-  HRESULT STDMETHODCALLTYPE get_ColorA(BYTE* pVal) override { return TextColor(pVal, 3); }
+  HRESULT STDMETHODCALLTYPE get_ColorR(BYTE* pVal) override { return GetValue(pVal, Item().m_nColorR); }
+  HRESULT STDMETHODCALLTYPE get_ColorG(BYTE* pVal) override { return GetValue(pVal, Item().m_nColorG); }
+  HRESULT STDMETHODCALLTYPE get_ColorB(BYTE* pVal) override { return GetValue(pVal, Item().m_nColorB); }
+  HRESULT STDMETHODCALLTYPE get_ColorA(BYTE* pVal) override { return GetValue(pVal, Item().m_nColorA); }
   HRESULT STDMETHODCALLTYPE get_VariableName(BSTR* pVal) override;
   HRESULT STDMETHODCALLTYPE get_UsingFontHeight(USHORT* pVal) override;
   HRESULT STDMETHODCALLTYPE get_LeftMargin(USHORT* pVal) override;
@@ -191,9 +191,6 @@ class CFlashTextObject final : public CCharacterObject<CFlashTextObject, IFlashT
 
  private:
   bool IsEditText() const;
-  // One channel (red, green, blue, alpha) of the text's colour: an edit text's own, a static text's from the first
-  // of its text records that sets one (0 when none does).
-  HRESULT TextColor(BYTE* pVal, int channel);
   // The edit-text properties come from the DefineEditText record of the item's id: `read` is given it under the
   // document's lock. A static text has none of them and answers 0 (a null text) with S_FALSE and no event.
   HRESULT EditTextProperty(const std::function<HRESULT(const DefineEditTextTag& record)>& read);
