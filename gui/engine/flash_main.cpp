@@ -436,6 +436,7 @@ std::optional<FontInfo> TFlashMain::Font(int index) {
   info.languageCode = Get(f, &IFlashFont::get_LanguageCode, "LanguageCode");
   info.isItalic = Flag(Get(f, &IFlashFont::get_IsItalic, "IsItalic"));
   info.isBold = Flag(Get(f, &IFlashFont::get_IsBold, "IsBold"));
+  info.codeTable = GetText(f, &IFlashFont::get_CodeTable, "CodeTable");
   return info;
 }
 

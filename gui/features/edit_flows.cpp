@@ -429,6 +429,30 @@ void CEditFeature::ApplyTextEdit() {
   m_form.ResourceViews->PreviewItem({rkText, index});
   m_form.PreSwfForm->lblSwfName->setText(m_form.State.MovieShortName + " :: " + row->text());
   m_form.btnSave2->setEnabled(true);
+  SayMissingGlyphs(TextMemo->toPlainText(), cmbTextFont->currentData(kRowDataRole).toUInt());
+}
+
+void CEditFeature::SayMissingGlyphs(const QString& text, uint32_t fontId) {
+  IEngine& engine = m_form.SWFCom;
+  QString missing;
+  for (int j = 0; j < engine.ItemCount(rkFont); ++j) {
+    const std::optional<CharacterInfo> font = engine.Character(rkFont, j);
+    if (!font || font->characterId != fontId) continue;
+    const std::optional<FontInfo> info = engine.Font(j);
+    // A font without shapes of its own is drawn with the computer's font, which has them all.
+    if (!info || info->codeTable.isEmpty()) break;
+    for (const QChar c : text) {
+      if (c != '\n' && c != '\r' && !info->codeTable.contains(c) && !missing.contains(c)) missing += c;
+    }
+    break;
+  }
+  if (!missing.isEmpty()) {
+    m_form.SetStatusText(FormatText(Lang(lang::IDS_StatusBar_GlyphsMissing), {missing}));
+    m_glyphsMissingSaid = true;
+  } else if (m_glyphsMissingSaid) {
+    m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));
+    m_glyphsMissingSaid = false;
+  }
 }
 
 void CEditFeature::TextMemoChange() {

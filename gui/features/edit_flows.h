@@ -90,6 +90,9 @@ class CEditFeature : public CMainFeature {
   void UpdateReplaceEnabled();
   // Once the thumbnails of a replacement have come, the current pane shows the image as the movie now holds it.
   void ShowReplacedImage();
+  // The status bar names the characters of `text` that the font `fontId` has no shapes for (they are left out of
+  // the text as it shows), and says Ready again once there are none.
+  void SayMissingGlyphs(const QString& text, uint32_t fontId);
   bool ExportRunning() const;
 
   // The edit text row the user has selected; null when none.
@@ -103,4 +106,5 @@ class CEditFeature : public CMainFeature {
 
   bool m_pressing = false;  // a mouse button is down in the text list
   int m_replacedImage = -1;  // the image replaced last, until its new thumbnail is shown
+  bool m_glyphsMissingSaid = false;  // the status bar names characters a font lacks
 };

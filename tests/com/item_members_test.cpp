@@ -479,6 +479,42 @@ TEST_F(ItemMembers, StaticTextColourComesFromItsTextRecords) {
   }
 }
 
+// A DefineFont2's code table reads as the characters it has shapes for; a Shift-JIS font's codes are none.
+TEST_F(ItemMembers, FontCodeTableIsItsCharacters) {
+  using namespace testing_support;
+  const auto font2 = [](const std::vector<uint16_t>& codes, uint8_t flags) {
+    const auto n = static_cast<uint16_t>(codes.size());
+    Bytes body = {1, 0, static_cast<uint8_t>(0x04 | flags), 0, 1, 'F', uint8_t(n), uint8_t(n >> 8)};
+    for (uint16_t i = 0; i <= n; ++i) {
+      const auto offset = static_cast<uint16_t>((n + 1) * 2 + i * 2);
+      body.insert(body.end(), {uint8_t(offset), uint8_t(offset >> 8)});
+    }
+    for (uint16_t i = 0; i < n; ++i) body.insert(body.end(), {0x10, 0x00});
+    for (const uint16_t code : codes) body.insert(body.end(), {uint8_t(code), uint8_t(code >> 8)});
+    return Tag(48, body, true);
+  };
+  struct FontCase {
+    std::vector<uint16_t> codes;
+    uint8_t flags;
+    std::u16string shown;
+  };
+  const FontCase cases[] = {
+      {{'H', 'i', 0x00E9, 0x4E2D}, 0, u"Hi\u00e9\u4e2d"},
+      {{0x82A0}, 0x40, u""},  // Shift-JIS
+      {{}, 0, u""},
+  };
+  CTempFolder folder;
+  for (const FontCase& c : cases) {
+    COpenMovie open(folder.Write("font.swf", Movie({font2(c.codes, c.flags), kShowFrameTag, kEndTag}, 8)));
+    ASSERT_TRUE(open.Loaded());
+    ASSERT_EQ(open.Items().m_vecFonts.size(), 1u);
+    auto font = Wrap<CFlashFontObject, IFlashFont>(open.Items().m_vecFonts.front().get());
+    comrt::Bstr table;
+    ASSERT_EQ(font->get_CodeTable(table.Put()), S_OK);
+    EXPECT_EQ(table.View(), c.shown) << c.codes.size();
+  }
+}
+
 TEST_F(ItemMembers, ReplaceImageStoresTheFittedPictureAsJpeg) {
   ASSERT_TRUE(HaveTool("convert")) << "ImageMagick is not installed";
   CTempFolder folder;

@@ -61,7 +61,7 @@ TEST(ResourceRows, EachKindInItsOrder) {
   const CharacterInfo shape = Item("DefineShape", 2, 1, 10, 800, 1610);
   SoundInfo stream{2, 3, 1, 1, 1152, true};
   SoundInfo odd{3, 9, 7, 4, 0, false};
-  FontInfo font{"Arial", 1, 2, true, false};
+  FontInfo font{"Arial", 1, 2, true, false, {}};
   TextInfo edit;
   edit.textString = "Hi";
   edit.colorR = 1;
@@ -93,7 +93,7 @@ TEST(ResourceRows, EachKindInItsOrder) {
        {"Compressed Format=", "Sample Rate=", "Sample Size=", "Sample Type=", "Sample Count=0"}},
       {"font", FontRows(font),
        {"Font Name=Arial", "Encoding=ANSI", "Language=Japanese", "Is Italic=YES", "Is Border=NO"}},
-      {"font without language", FontRows({"", 0, 0, false, true}),
+      {"font without language", FontRows({"", 0, 0, false, true, {}}),
        {"Font Name=", "Encoding=", "Language=", "Is Italic=NO", "Is Border=YES"}},
       {"edit text", TextRows(edit),
        {"Text String=Hi", "Text Color=R:1 G:2 B:3 A:255", "Using Font Name=", "Using Font ID=0",

@@ -123,7 +123,8 @@ TEST_F(ResourceViewsTest, ACategoryIsFilledWhenSelectedExpandedOrItsRootChecked)
   m_engine.items[rkShape] = shapes;
   m_engine.items[rkButton] = shapes;
   m_engine.items[rkFont] = {{"DefineFont2", 48, 1}};
-  m_engine.fonts = {{"Arial"}};
+  m_engine.fonts.resize(1);
+  m_engine.fonts[0].fontName = "Arial";
   ASSERT_TRUE(OpenParsed(AddMovie("many.swf")));
   QTreeWidgetItem* shapeCategory = Category("Shape");
   QTreeWidgetItem* buttonCategory = Category("Button");
