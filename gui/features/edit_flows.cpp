@@ -447,7 +447,8 @@ void CEditFeature::SayMissingGlyphs(const QString& text, uint32_t fontId) {
     break;
   }
   if (!missing.isEmpty()) {
-    m_form.SetStatusText(FormatText(Lang(lang::IDS_StatusBar_GlyphsMissing), {missing}));
+    // Quoted, so a blank among them shows.
+    m_form.SetStatusText(FormatText(Lang(lang::IDS_StatusBar_GlyphsMissing), {'"' + missing + '"'}));
     m_glyphsMissingSaid = true;
   } else if (m_glyphsMissingSaid) {
     m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));

@@ -367,8 +367,8 @@ TEST_F(EditFlowsTest, TheCharactersTheFontLacksAreNamed) {
     const char* status;
   };
   const Case kCases[] = {
-      {"Hello\nHello!", "The font has no shapes for these characters, which were left out: H!"},
-      {"hello", "The font has no shapes for these characters, which were left out: h"},
+      {"Hello\nHello!", "The font has no shapes for these characters, which were left out: \"H!\""},
+      {"hello you", "The font has no shapes for these characters, which were left out: \"h yu\""},
       {"fell\nto", "Ready"},
   };
   for (const Case& c : kCases) {
