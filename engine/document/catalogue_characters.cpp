@@ -8,6 +8,7 @@
 #include "engine/document/document.h"
 #include "engine/document/document_model.h"
 #include "engine/document/records/control_tags.h"
+#include "engine/document/records/fonts.h"
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
@@ -121,12 +122,35 @@ void AddMorphItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset
   }
 }
 
+// The characters of a font's code table as UTF-8 (codes that are half of a surrogate pair are left out).
+std::string CodeTableText(const std::vector<uint16_t>& codes) {
+  std::string text;
+  for (const uint16_t c : codes) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | c >> 6);
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | c >> 12);
+      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+
 void AddFontItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset, uint32_t size,
                  const TagRecord& record, uint32_t frame) {
   CFlashFont& font = File(doc.m_Items.m_vecFonts);
   SetCommon(doc, font, id, code, offset, size);
   font.m_nDefinedInFrame = frame;
   if (code != TagDefineFont2 && code != TagDefineFont3) return;
+  // The characters the font has shapes for (a Shift-JIS font's codes are no characters by themselves).
+  if (const auto* glyphs = dynamic_cast<const DefineFont2Tag*>(&record); glyphs != nullptr && !glyphs->m_bShiftJIS) {
+    font.m_pszCodeTable = CodeTableText(glyphs->m_vecCodeTable);
+  }
   FontFacts facts;
   if (!ReadFontFacts(doc, record, facts)) return;
   font.m_nFontID = facts.m_nFontID;
@@ -145,6 +169,17 @@ void AddTextItem(CInputScript& doc, uint32_t id, uint16_t code, uint32_t offset,
   if (code != TagDefineEditText) {
     RectRecord bounds;
     if (ReadCharacterRect(doc, record, bounds)) SetBounds(text, bounds);
+    // A static text's colour is the one its first text record that sets a colour gives.
+    if (const auto* lines = dynamic_cast<const DefineTextTag*>(&record)) {
+      for (const TextRecord& line : lines->m_vecRecords) {
+        if (!line.HasColor()) continue;
+        text.m_nColorR = line.m_Color.m_nRed;
+        text.m_nColorG = line.m_Color.m_nGreen;
+        text.m_nColorB = line.m_Color.m_nBlue;
+        text.m_nColorA = line.m_Color.m_nAlpha;
+        break;
+      }
+    }
     return;
   }
   EditTextFacts facts;

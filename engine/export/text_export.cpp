@@ -21,11 +21,21 @@ struct CStaticTextDecoder {
     int shiftJis = 0;
     bool wantMark = mark;
     stopped = false;
+    // A line ends where the next record moves down to another line (a Y offset of its own); records that only
+    // move along the line, as a text laid out one glyph a record, continue it.
+    bool lineOpen = false;
+    int32_t lineY = 0;
     for (const TextRecord& record : text.m_vecRecords) {
+      if (lineEnds && lineOpen && record.HasYOffset() && record.m_nYOffset != lineY) {
+        WriteTextLineEnd(shiftJis, out);
+        lineOpen = false;
+      }
+      if (record.HasYOffset()) lineY = record.m_nYOffset;
       if (record.m_nFontID != 0 && (toFile || record.HasFont())) fontId = record.m_nFontID;
       const TagRecord* font = fontId != 0 && fontId < doc.m_vecDictionary.size() ? doc.m_vecDictionary[fontId] : nullptr;
       if (font == nullptr) {
         stopped = true;
+        if (lineEnds && lineOpen) WriteTextLineEnd(shiftJis, out);
         return 0;
       }
       if (font->Code() == 10) {
@@ -44,8 +54,9 @@ struct CStaticTextDecoder {
       for (const GlyphEntry& glyph : record.m_vecGlyphs) {
         if (codes != nullptr && glyph.m_nGlyphIndex < codes->size()) WriteTextChar((*codes)[glyph.m_nGlyphIndex], out, shiftJis);
       }
-      if (lineEnds) WriteTextLineEnd(shiftJis, out);
+      lineOpen = true;
     }
+    if (lineEnds && lineOpen) WriteTextLineEnd(shiftJis, out);
     if (lineEnds) WriteTextLineEnd(shiftJis, out);
     return shiftJis;
   }

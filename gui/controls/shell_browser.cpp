@@ -85,7 +85,14 @@ TShellListView::TShellListView(TMovieFileFilter::MovieTest isMovie, QWidget* par
     connect(view, &QAbstractItemView::doubleClicked, this, &TShellListView::Activated);
     connect(view, &QAbstractItemView::clicked, this, [this] { Q_EMIT Click(); });
   }
-  connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { Q_EMIT Change(); });
+  // The selection model reports a change also when entries come or go in the folder and the selected one only
+  // moves: that is no change of what is selected.
+  connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const QString selected = SelectedPath();
+    if (selected == m_selected) return;
+    m_selected = selected;
+    Q_EMIT Change();
+  });
 }
 
 QModelIndex TShellListView::SourceIndex(const QModelIndex& index) const { return m_filter->mapToSource(index); }

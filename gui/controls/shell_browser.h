@@ -78,7 +78,7 @@ class TShellListView : public QStackedWidget {
 
  Q_SIGNALS:
   void RootChanged(const QString& path);
-  void Change();  // the selection changed
+  void Change();  // another entry, or none, is selected
   void Click();
   void DblClick();
 
@@ -91,4 +91,5 @@ class TShellListView : public QStackedWidget {
   QListView* m_list;
   QTreeView* m_report;
   QString m_root;
+  QString m_selected;  // the entry selected at the last Change
 };

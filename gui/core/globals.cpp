@@ -26,6 +26,7 @@ QString TempSwfFile;
 QString TempImageDir;
 QString LangDir;
 QString HelpFile;
+QString ReadmeFile;
 QString LanguageFilePath;
 QString SkinsDir;
 bool ReportView = true;
@@ -146,6 +147,7 @@ bool InitializeApplicationSettings(const StartupOptions& options, QString* error
   // The program's own files stay beside the program whichever folder holds the settings.
   const QString programDir = WithSlash(QString::fromStdString(sys::ExeFolder()));
   globals::SkinsDir = programDir + "Skins/";
+  globals::ReadmeFile = programDir + "README.md";
   globals::ReportView = config.ReadBool(globals::kConfigSection, globals::kKeyReportView, globals::ReportView);
   globals::ScaleMode = config.ReadInteger(globals::kConfigSection, globals::kKeyScaleMode, globals::ScaleMode);
   if (!sys::CreateFolders(globals::LangDir.toStdString()) || !QFileInfo(globals::LangDir).isDir()) {

@@ -11,6 +11,7 @@ extern QString TempSwfFile;       // the preview movie, in this process's privat
 extern QString TempImageDir;      // the folder of the image thumbnails, in the same place
 extern QString LangDir;           // the settings folder + "Langs/"
 extern QString HelpFile;          // LangDir + "Help.Chm"
+extern QString ReadmeFile;        // "README.md" beside the program file, installed with it
 extern QString LanguageFilePath;  // LangDir + the setting LanguageFile
 extern QString SkinsDir;          // "Skins/" beside the program file (also with --app-dir)
 extern bool ReportView;           // the file list in report style (else list style)

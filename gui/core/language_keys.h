@@ -177,4 +177,7 @@
   X(IDS_ABOUTFORM_BUTTON_Ok, "OK", false)                                                                           \
   X(IDS_SPLASHFORM_LABEL_Copyright,                                                                                 \
     "Copyright(c) %s\r\nAll rights reserved. Images, sounds and scripts come back out of your movies.", true)    \
-  X(IDS_MessageBox_WriteFailed, "The file could not be written.", false)
+  X(IDS_MessageBox_WriteFailed, "The file could not be written.", false)                                            \
+  X(IDS_StatusBar_Status_Exported, "Export ended: %s files in %s", false)                                           \
+  X(IDS_StatusBar_GlyphsMissing, "The font has no shapes for these characters, which were left out: %s", false)    \
+  X(IDS_MessageBox_NoHelp, "No help is installed with the program: see %s", false)

@@ -15,6 +15,38 @@ uint32_t U16At(const QByteArray& bytes, int at) {
   return static_cast<uint8_t>(bytes[at]) | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
 }
 
+uint32_t U32At(const QByteArray& bytes, int at) { return U16At(bytes, at) | U16At(bytes, at + 2) << 16; }
+
+// A 32-bit BMP without bit fields keeps each pixel's alpha in its fourth byte, which the image reader leaves out:
+// the picture with those alphas, unless every one is 0 (a file that leaves the byte unused).
+QImage WithBmpAlpha(const QByteArray& bytes, const QImage& picture) {
+  constexpr int kHeaderEnd = 34;
+  if (bytes.size() < kHeaderEnd || bytes[0] != 'B' || bytes[1] != 'M' || U16At(bytes, 28) != 32 ||
+      U32At(bytes, 30) != 0) {
+    return picture;
+  }
+  const uint32_t offset = U32At(bytes, 10);
+  const auto width = static_cast<int32_t>(U32At(bytes, 18));
+  const auto height = static_cast<int32_t>(U32At(bytes, 22));
+  if (width != picture.width() || (height != picture.height() && height != -picture.height())) return picture;
+  const uint64_t rowBytes = uint64_t{static_cast<uint32_t>(width)} * 4;
+  const uint64_t end = uint64_t{offset} + rowBytes * static_cast<uint32_t>(picture.height());
+  if (end > static_cast<uint64_t>(bytes.size())) return picture;
+  QImage withAlpha = picture.convertToFormat(QImage::Format_ARGB32);
+  bool anyAlpha = false;
+  for (int row = 0; row < picture.height(); ++row) {
+    const int y = height > 0 ? picture.height() - 1 - row : row;  // rows bottom up unless the height is negative
+    auto* line = reinterpret_cast<QRgb*>(withAlpha.scanLine(y));
+    const qsizetype from = static_cast<qsizetype>(offset) + static_cast<qsizetype>(row) * width * 4;
+    for (int x = 0; x < width; ++x) {
+      const int alpha = static_cast<uint8_t>(bytes[from + x * 4 + 3]);
+      anyAlpha |= alpha != 0;
+      line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), alpha);
+    }
+  }
+  return anyAlpha ? withAlpha : picture;
+}
+
 }  // namespace
 
 QImage DecodePcx(const QByteArray& bytes) {
@@ -101,9 +133,10 @@ QImage DecodePcx(const QByteArray& bytes) {
 
 QImage ReadPictureFile(const QString& path) {
   if (path.isEmpty()) return {};
-  QImageReader reader(path);
-  if (reader.canRead()) return reader.read();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return DecodePcx(file.readAll());
+  const QByteArray bytes = file.readAll();
+  QImageReader reader(path);
+  if (reader.canRead()) return WithBmpAlpha(bytes, reader.read());
+  return DecodePcx(bytes);
 }

@@ -1,6 +1,7 @@
 #include "gui/core/program_main.h"
 
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -91,6 +92,12 @@ int ProgramMain(int argc, char** argv) {
   }
   StartupOptions options;
   options.appDir = AppDirOverride(argc, argv);
+  // A settings folder that is not there is a mistake in the command line, not a request for a new folder.
+  if (!options.appDir.isEmpty() && !QFileInfo(options.appDir).isDir()) {
+    std::fprintf(stderr, "orvanta: the settings folder %s does not exist (--app-dir or ORVANTA_APP_DIR)\n",
+                 qUtf8Printable(options.appDir));
+    return 2;
+  }
   QString error;
   if (!InitializeApplicationSettings(options, &error)) {
     std::fprintf(stderr, "orvanta: %s\n", qUtf8Printable(error));

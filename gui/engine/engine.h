@@ -81,6 +81,7 @@ struct FontInfo {
   int languageCode = 0;
   bool isItalic = false;
   bool isBold = false;
+  QString codeTable;  // the characters the font has shapes for (empty when it has none, or Shift-JIS codes)
 };
 
 // A text item. The members of an edit text (tag 37) are left at their defaults for a static text, which the

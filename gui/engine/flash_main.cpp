@@ -1,10 +1,15 @@
 #include "gui/engine/flash_main.h"
 
+#include <QDir>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "gui/core/guarded.h"
+#include "platform/sys/paths.h"
 #include "platform/com/dispatch_stub.h"
 #include "platform/com/hresult.h"
 #include "platform/com/object.h"
@@ -40,6 +45,21 @@ class CFlashMainEventSink final : public comrt::ComObject<CFlashMainEventSink, c
 };
 
 namespace {
+
+// The command that registers the engine this program would load: the installed program has regsvr and the
+// engine beside it, the build has them in its tools and engine folders.
+std::string RegisterCommand() {
+  const std::string here = sys::ExeFolder();
+  const auto exists = [](const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; };
+  for (const auto& [tool, engine] : {std::pair<std::string, std::string>{"/regsvr", "/libtarnwick.so"},
+                                     {"/../tools/regsvr/regsvr", "/../engine/libtarnwick.so"}}) {
+    const auto clean = [&here](const std::string& path) {
+      return QDir::cleanPath(QString::fromStdString(here + path)).toStdString();
+    };
+    if (!here.empty() && exists(here + tool) && exists(here + engine)) return clean(tool) + " " + clean(engine);
+  }
+  return "regsvr libtarnwick.so";
+}
 
 comrt::Bstr ToBstr(const QString& text) {
   return comrt::Bstr(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
@@ -105,8 +125,8 @@ void TFlashMain::Activate() {
   }
   if (FAILED(hr) || !main) {
     throw EngineCallError("The engine cannot be started: " + comrt::HResultMessage(hr) + " (" + ResultCode(hr) +
-                          "). Register libtarnwick.so with regsvr first.",
-                      FAILED(hr) ? hr : E_POINTER);
+                              "). Register it first, as the user who runs the program: " + RegisterCommand(),
+                          FAILED(hr) ? hr : E_POINTER);
   }
   comrt::ComPtr<IConnectionPointContainer> container;
   comrt::ComPtr<IConnectionPoint> point;
@@ -416,6 +436,7 @@ std::optional<FontInfo> TFlashMain::Font(int index) {
   info.languageCode = Get(f, &IFlashFont::get_LanguageCode, "LanguageCode");
   info.isItalic = Flag(Get(f, &IFlashFont::get_IsItalic, "IsItalic"));
   info.isBold = Flag(Get(f, &IFlashFont::get_IsBold, "IsBold"));
+  info.codeTable = GetText(f, &IFlashFont::get_CodeTable, "CodeTable");
   return info;
 }
 

@@ -86,7 +86,9 @@ CEditFeature::CEditFeature(TMainForm& form) : CMainFeature(form) {
   });
   // An export that ended (or was refused) may free OK; the window's own handlers of these events ran first.
   connect(&form.SWFCom, &IEngine::ExportProcess, this, [this](int percent) {
-    if (percent == 100) UpdateReplaceEnabled();
+    if (percent != 100) return;
+    UpdateReplaceEnabled();
+    Guarded(&m_form, [&] { ShowReplacedImage(); });
   });
   connect(&form.SWFCom, &IEngine::ErrorEvents, this, [this] { UpdateReplaceEnabled(); });
   // Save on the text page waits for an edit.
@@ -295,10 +297,21 @@ void CEditFeature::ActReplaceExecute() {
   // While an export runs, the thumbnails deleted here would not come back: the engine refuses a second export.
   if (txtImageFile->text().isEmpty() || ExportRunning()) return;
   if (!m_form.SWFCom.ReplaceImage(m_form.State.SelectedImageIndex, txtImageFile->text())) return;
+  m_replacedImage = m_form.State.SelectedImageIndex;
   DeleteFolder(globals::TempImageDir);
   // At the export's end the movie is modified, and the thumbnails are rebuilt from the new files.
   m_form.OpenParse->ExportThumbnails();
   UpdateReplaceEnabled();
+}
+
+void CEditFeature::ShowReplacedImage() {
+  if (m_replacedImage < 0 || m_form.State.ThumbnailExportRunning) return;
+  const int position = m_replacedImage;
+  m_replacedImage = -1;
+  // The image as the movie holds it now, from its new thumbnail file (a replaced image is a JPEG).
+  if (position != m_form.State.SelectedImageIndex || !m_form.pnlEditImages->isVisibleTo(&m_form)) return;
+  const auto thumbnail = static_cast<int>(m_form.State.ThumbnailPositions.indexOf(position));
+  SelectImage(position, thumbnail >= 0 ? ThumbnailFile(thumbnail) : QString());
 }
 
 void CEditFeature::ActBackTo7Execute() {
@@ -416,6 +429,31 @@ void CEditFeature::ApplyTextEdit() {
   m_form.ResourceViews->PreviewItem({rkText, index});
   m_form.PreSwfForm->lblSwfName->setText(m_form.State.MovieShortName + " :: " + row->text());
   m_form.btnSave2->setEnabled(true);
+  SayMissingGlyphs(TextMemo->toPlainText(), cmbTextFont->currentData(kRowDataRole).toUInt());
+}
+
+void CEditFeature::SayMissingGlyphs(const QString& text, uint32_t fontId) {
+  IEngine& engine = m_form.SWFCom;
+  QString missing;
+  for (int j = 0; j < engine.ItemCount(rkFont); ++j) {
+    const std::optional<CharacterInfo> font = engine.Character(rkFont, j);
+    if (!font || font->characterId != fontId) continue;
+    const std::optional<FontInfo> info = engine.Font(j);
+    // A font without shapes of its own is drawn with the computer's font, which has them all.
+    if (!info || info->codeTable.isEmpty()) break;
+    for (const QChar c : text) {
+      if (c != '\n' && c != '\r' && !info->codeTable.contains(c) && !missing.contains(c)) missing += c;
+    }
+    break;
+  }
+  if (!missing.isEmpty()) {
+    // Quoted, so a blank among them shows.
+    m_form.SetStatusText(FormatText(Lang(lang::IDS_StatusBar_GlyphsMissing), {'"' + missing + '"'}));
+    m_glyphsMissingSaid = true;
+  } else if (m_glyphsMissingSaid) {
+    m_form.SetStatusText(Lang(lang::IDS_StatusBar_Status_Ready));
+    m_glyphsMissingSaid = false;
+  }
 }
 
 void CEditFeature::TextMemoChange() {

@@ -88,6 +88,11 @@ class CEditFeature : public CMainFeature {
   void ClearNewImage();
   // OK is enabled in the image edit step while a replacing picture is chosen and no export runs.
   void UpdateReplaceEnabled();
+  // Once the thumbnails of a replacement have come, the current pane shows the image as the movie now holds it.
+  void ShowReplacedImage();
+  // The status bar names the characters of `text` that the font `fontId` has no shapes for (they are left out of
+  // the text as it shows), and says Ready again once there are none.
+  void SayMissingGlyphs(const QString& text, uint32_t fontId);
   bool ExportRunning() const;
 
   // The edit text row the user has selected; null when none.
@@ -100,4 +105,6 @@ class CEditFeature : public CMainFeature {
   void ApplyTextEdit();
 
   bool m_pressing = false;  // a mouse button is down in the text list
+  int m_replacedImage = -1;  // the image replaced last, until its new thumbnail is shown
+  bool m_glyphsMissingSaid = false;  // the status bar names characters a font lacks
 };

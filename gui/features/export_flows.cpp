@@ -189,6 +189,9 @@ CExportFeature::CExportFeature(TMainForm& form)
           [this](uint32_t code) { Guarded(&m_form, [&] { SWFComErrorEvents(code); }); });
   connect(&form.SWFCom, &IEngine::ExportProcess, this, [this](int) { UpdateExportCommands(); });
   connect(&form.SWFCom, &IEngine::ParseProcess, this, [this](int) { UpdateExportCommands(); });
+  m_closeWait = new QTimer(this);
+  m_closeWait->setInterval(50);
+  connect(m_closeWait, &QTimer::timeout, this, [this] { Guarded(&m_form, [&] { CheckSaveBeforeClose(); }); });
   ShowOpenFlaDirOption();
 }
 
@@ -297,8 +300,11 @@ void CExportFeature::EndUserExport() {
 }
 
 void CExportFeature::SWFComErrorEvents(uint32_t code) {
-  if (m_saveRunning && (code == ErrWriteFailed || code == ErrFolderMissing)) {
+  if (m_saveRunning && (code == ErrWriteFailed || code == ErrFolderMissing || code == ErrThreadFailed)) {
     m_saveRunning = false;
+    // A window waiting to close stays open with the changes.
+    m_closeAfterSave = false;
+    m_closeWait->stop();
     // Said after this event: the box's own event loop would deliver the engine's next events inside it.
     QTimer::singleShot(0, &m_form, [form = &m_form] { ShowMessage(form, Lang(lang::IDS_MessageBox_WriteFailed)); });
   }
@@ -514,8 +520,31 @@ void CExportFeature::ActSaveAsExecute() {
 
 bool CExportFeature::FormClose() {
   IEngine& engine = m_form.SWFCom;
+  if (m_closeAfterSave) return false;  // asked already: the save runs
   if (engine.FileName().isEmpty() || !engine.IsModified()) return true;
   if (!AskYesNo(&m_form, FormatText(Lang(lang::IDS_MessageBox_SaveFiles), {m_form.State.MovieShortName}))) return true;
-  // The engine finishes the save before it lets the movie go.
-  return SaveMovie();
+  if (!SaveMovie()) return false;
+  if (!engine.IsModified()) return true;
+  // The engine writes the file on its own thread and reports only a failure, later: the window waits until the
+  // movie counts as saved, and stays open when the failure comes instead.
+  m_closeAfterSave = true;
+  m_closeWait->start();
+  return false;
+}
+
+void CExportFeature::CheckSaveBeforeClose() {
+  if (!m_closeAfterSave) return;
+  bool saved = false;
+  try {
+    saved = !m_form.SWFCom.IsModified();
+  } catch (...) {
+    // The engine cannot say: the window stays, with what the engine still holds.
+    m_closeAfterSave = false;
+    m_closeWait->stop();
+    throw;
+  }
+  if (!saved) return;
+  m_closeAfterSave = false;
+  m_closeWait->stop();
+  m_form.close();
 }

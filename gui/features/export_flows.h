@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 class CExportFeature : public CMainFeature {
   Q_OBJECT
@@ -47,9 +48,11 @@ class CExportFeature : public CMainFeature {
   // Saves the open movie over its file (the preview stops first). False, after saying so, when the save cannot
   // be made; a save the engine starts and that fails later is said when the engine reports it.
   bool SaveMovie();
-  // FormClose: offers to save a modified movie. False when the window should stay open because the movie the
-  // user wants saved cannot be.
+  // FormClose: offers to save a modified movie. False while the window should stay open: the save the user
+  // wants is still being written (the window closes once it is), or it could not be made (said, the changes kept).
   bool FormClose();
+  // Whether the window waits for a save to end before it closes.
+  bool ClosingAfterSave() const { return m_closeAfterSave; }
 
   // Where the engine takes the projector's player from (beside the program); saving a projector needs it.
   QString PlayerStubFile;
@@ -93,9 +96,13 @@ class CExportFeature : public CMainFeature {
   bool PlayerStubAvailable();
   // Remembers that a save runs: the engine's report of a file it could not write is then said.
   void SaveStarted() { m_saveRunning = true; }
+  // The save the window waits for has written the movie: the window closes now.
+  void CheckSaveBeforeClose();
 
   std::array<QComboBox*, kBoxCount> m_boxes{};
   std::array<QLabel*, kBoxCount> m_labels{};
   std::array<int, kBoxCount> m_exportTypes{};
   bool m_saveRunning = false;
+  bool m_closeAfterSave = false;  // the window closes once the running save has written the movie
+  QTimer* m_closeWait = nullptr;  // asks the engine whether that save is done
 };

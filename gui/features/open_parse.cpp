@@ -1,6 +1,8 @@
 #include "gui/features/open_parse.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +33,15 @@
 namespace {
 
 QString Extension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+
+// The files in `folder` and the folders below it.
+int CountFiles(const QString& folder) {
+  int count = 0;
+  for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next()) {
+    ++count;
+  }
+  return count;
+}
 
 class CEngineFrames : public FrameSource {
  public:
@@ -356,6 +367,12 @@ void COpenParseFeature::SWFComExportProcess(int percent) {
       state.ResExportRunning = false;
       QTimer::singleShot(0, &m_form, [form = &m_form] { ShowMessage(form, Lang(lang::IDS_MessageBox_WriteFailed)); });
       return;
+    }
+    // An export that wrote everything says where it went and how much is there, whether or not its folder opens.
+    if (state.ResExportRunning || state.FlaExportRunning) {
+      const QString target = state.ResExportRunning ? state.ResExportDir : state.FlaExportDir;
+      m_form.SetStatusText(FormatText(Lang(lang::IDS_StatusBar_Status_Exported),
+                                      {QString::number(CountFiles(target)), QDir::toNativeSeparators(target)}));
     }
     if (state.OpenResFolderAfterExport && state.ResExportRunning) {
       IncludeBackslash(state.ResExportDir, folder);

@@ -307,8 +307,12 @@ QImage MakeThumbnail(const QImage& picture, QSize box, const QColor& background)
   thumbnail.fill(background);
   const QSize size = ThumbnailSize(picture.size(), box);
   if (size.isEmpty()) return thumbnail;
+  // Transparent parts show the background: the picture is laid on it before it is scaled.
+  QImage flat(picture.size(), QImage::Format_RGB32);
+  flat.fill(background);
+  QPainter(&flat).drawImage(0, 0, picture);
   QPainter canvas(&thumbnail);
   canvas.drawImage(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2),
-                   ResampleLanczos3(picture, size));
+                   ResampleLanczos3(flat, size));
   return thumbnail;
 }

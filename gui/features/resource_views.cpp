@@ -87,9 +87,13 @@ void CResourceViewsFeature::LanguageChanged() {
 
 void CResourceViewsFeature::ShowMovieInfo() {
   IEngine& engine = m_form.SWFCom;
-  QString fileName = QFileInfo(m_form.State.PreviewedFile).fileName();
+  const QFileInfo file(m_form.State.PreviewedFile);
+  QString fileName = file.fileName();
   if (fileName.isEmpty()) fileName = engine.FileName();
-  m_form.PreSwfForm->SetTagInfoRows(MovieInfoRows(engine.Header(), fileName), true);
+  HeaderInfo header = engine.Header();
+  // The file's own size: a file cut short, or compressed, is not as long as its header says.
+  if (file.isFile() && file.size() <= UINT32_MAX) header.dataSize = static_cast<uint32_t>(file.size());
+  m_form.PreSwfForm->SetTagInfoRows(MovieInfoRows(header, fileName), true);
 }
 
 QTreeWidgetItem* CResourceViewsFeature::AddNode(QTreeWidgetItem* parent, const QString& text, int data) {
@@ -116,13 +120,13 @@ void CResourceViewsFeature::BuildResourceTree() {
       if (first && first->ownerType == rkAS3Script) code = rkAS3Script;
     }
     QTreeWidgetItem* category = AddNode(root, CategoryText(code, count), code);
-    AddCategoryItem(category, 0, true);
+    AddCategoryItem(category, 0);
   }
   tree->setUpdatesEnabled(true);
   root->setExpanded(true);
 }
 
-bool CResourceViewsFeature::AddCategoryItem(QTreeWidgetItem* category, int position, bool firstSprite) {
+bool CResourceViewsFeature::AddCategoryItem(QTreeWidgetItem* category, int position) {
   IEngine& engine = m_form.SWFCom;
   const auto code = static_cast<ResKind>(NodeData(category));
   QString text;
@@ -164,13 +168,13 @@ bool CResourceViewsFeature::AddCategoryItem(QTreeWidgetItem* category, int posit
     }
   }
   QTreeWidgetItem* node = AddNode(category, text, data);
-  if (code == rkSprite) AddSpriteFrames(node, position, firstSprite);
+  if (code == rkSprite) AddSpriteFrames(node, position);
   return true;
 }
 
-void CResourceViewsFeature::AddSpriteFrames(QTreeWidgetItem* sprite, int spriteIndex, bool joined) {
+void CResourceViewsFeature::AddSpriteFrames(QTreeWidgetItem* sprite, int spriteIndex) {
   IEngine& engine = m_form.SWFCom;
-  const QString name = CategoryName(rkFrame) + (joined ? "" : " ");
+  const QString name = CategoryName(rkFrame) + ' ';
   const int count = engine.SubFrameCount(spriteIndex);
   for (int k = 0; k < count; ++k) {
     const std::optional<uint32_t> index = engine.FrameIndex({rkSprite, spriteIndex, k});
@@ -185,7 +189,7 @@ void CResourceViewsFeature::FillCategoryItems(QTreeWidgetItem* category) {
   if (count < 2) return;
   m_form.tvSwfRes->setUpdatesEnabled(false);
   for (int position = category->childCount(); position < count; ++position) {
-    if (!AddCategoryItem(category, position, false)) break;
+    if (!AddCategoryItem(category, position)) break;
   }
   m_form.tvSwfRes->setUpdatesEnabled(true);
   // The new items come unchecked: a category that showed its one checked item is partly checked now.

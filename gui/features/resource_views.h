@@ -79,8 +79,8 @@ class CResourceViewsFeature : public CMainFeature {
   // A new node of `parent` (or a top-level node) with its text, Data and state 1.
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, int data);
   // Adds the item at `position` of the category; false when the engine has no item there.
-  bool AddCategoryItem(QTreeWidgetItem* category, int position, bool firstSprite);
-  void AddSpriteFrames(QTreeWidgetItem* sprite, int spriteIndex, bool joined);
+  bool AddCategoryItem(QTreeWidgetItem* category, int position);
+  void AddSpriteFrames(QTreeWidgetItem* sprite, int spriteIndex);
   // Selects the thumbnail of the image at `position`, when it has one.
   void SelectThumbnailOf(int position);
   QString Caption(std::initializer_list<QString> parts) const;

@@ -685,7 +685,18 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TMainForm::ActHelpContentExecute() { OpenUrl(QUrl::fromLocalFile(globals::HelpFile)); }
+void TMainForm::ActHelpContentExecute() {
+  // The help file where one is installed, else the README installed with the program; without either, where the
+  // help is said.
+  for (const QString& help : {globals::HelpFile, globals::ReadmeFile}) {
+    if (!help.isEmpty() && QFileInfo(help).isFile()) {
+      OpenUrl(QUrl::fromLocalFile(help));
+      return;
+    }
+  }
+  ShowMessage(this, FormatText(Lang(lang::IDS_MessageBox_NoHelp), {QString::fromLatin1(product::kHomePage)}),
+              MessageKind::Information);
+}
 void TMainForm::ActHomePageExecute() { OpenUrl(QUrl(QString::fromLatin1(product::kHomePage))); }
 void TMainForm::ActContractExecute() {
   OpenUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(product::kSupportEmail)));

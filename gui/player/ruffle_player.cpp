@@ -41,6 +41,10 @@ class CPlayerPage : public QWebEnginePage {
   }
 };
 
+// How often the page is asked what it shows, in milliseconds: while a movie comes in, and once it is shown.
+constexpr int kPollUntilShown = 25;
+constexpr int kPollWhileShown = 100;
+
 QString JsString(const QString& text) {
   return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
@@ -90,7 +94,7 @@ void AllowSoftwareWebGl() {
 }
 
 CRufflePlayer::CRufflePlayer(QWidget* parent, QString playerFolder) : MoviePlayer(parent) {
-  m_poll.setInterval(100);
+  m_poll.setInterval(kPollWhileShown);
   connect(&m_poll, &QTimer::timeout, this, &CRufflePlayer::Poll);
   m_loadTimeout.setSingleShot(true);
   m_loadTimeout.setInterval(30000);
@@ -189,6 +193,8 @@ void CRufflePlayer::Show(QByteArray bytes, Showing what, int base, bool paused) 
   m_loaded = false;
   m_shown = false;
   m_reported = false;
+  m_pageFrames = 0;
+  m_pageSize = {};
   m_elapsed = 0;
   m_ended = false;
   m_playing = !paused;
@@ -215,7 +221,8 @@ void CRufflePlayer::StartLoad() {
   Run(QStringLiteral("orvanta.load(%1, %2, %3)")
           .arg(m_serial)
           .arg(JsString(CPlayerSchemeHandler::MovieUrl(m_serial)), json));
-  m_poll.start();
+  // Asked often until the movie is on the screen, so it counts as shown soon after it is; then less often.
+  m_poll.start(kPollUntilShown);
   m_loadTimeout.start();
 }
 
@@ -263,8 +270,11 @@ void CRufflePlayer::TakeStatus(const QJsonObject& status) {
   m_loadTimeout.stop();
   m_loaded = true;
   m_shown = status.value("shown").toBool();
+  if (m_shown && m_poll.interval() != kPollWhileShown) m_poll.start(kPollWhileShown);
   m_rate = status.value("rate").toDouble(m_rate);
   m_elapsed = status.value("elapsed").toDouble(m_elapsed);
+  m_pageFrames = status.value("frames").toInt();
+  m_pageSize = QSizeF(status.value("width").toDouble(), status.value("height").toDouble());
   if (m_showing == Showing::Movie) m_totalFrames = status.value("frames").toInt(m_totalFrames);
   if (m_shown && !m_ended) m_playing = status.value("playing").toBool();
   if (m_playing && !m_loop && m_totalFrames > 0 && m_showing != Showing::Frame && CountedFrame() >= m_totalFrames - 1) {
@@ -277,6 +287,13 @@ void CRufflePlayer::TakeStatus(const QJsonObject& status) {
     m_reported = true;
     Q_EMIT MovieLoaded();
   }
+}
+
+bool CRufflePlayer::ShowsLatestMovie() const {
+  const std::optional<MovieHeader> header = ReadMovieHeader(m_current);
+  // The page's size may keep the fraction of a pixel the header's whole pixels drop.
+  return m_shown && header && m_pageFrames == header->frameCount && std::abs(m_pageSize.width() - header->width) < 1 &&
+         std::abs(m_pageSize.height() - header->height) < 1;
 }
 
 int CRufflePlayer::CountedFrame() const {

@@ -13,6 +13,7 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QTimer>
 
 #include <memory>
@@ -70,6 +71,9 @@ class CRufflePlayer : public MoviePlayer {
   bool PageReady() const { return m_pageReady; }
   // True once the shown movie's first frame is on the screen (for a frame gone to: shown and paused).
   bool Shown() const { return m_shown; }
+  // True once the movie on the page is the one given last, as far as the page tells: shown, with the frame count
+  // and stage size of its header.
+  bool ShowsLatestMovie() const;
   // How long a movie may take to load before it counts as failed (the player shows some broken movies as
   // nothing, without an error).
   void SetLoadTimeout(int milliseconds) { m_loadTimeout.setInterval(milliseconds); }
@@ -120,6 +124,8 @@ class CRufflePlayer : public MoviePlayer {
   double m_rate = 0;           // frames a second
   double m_elapsed = 0;        // milliseconds the shown movie has played
   int m_totalFrames = 0;
+  int m_pageFrames = 0;        // what the page says of the movie it has: its frames and stage size in pixels
+  QSizeF m_pageSize;
   int m_scaleMode = 3;
   int64_t m_background = -1;
   bool m_menu = false;

@@ -445,6 +445,76 @@ TEST_F(ItemMembers, ReplaceTextReadsBackAndSurvivesSaving) {
   }
 }
 
+// A static text's colour is the one its text records set (the first that sets one); a DefineText colour is opaque.
+TEST_F(ItemMembers, StaticTextColourComesFromItsTextRecords) {
+  using namespace testing_support;
+  struct ColourCase {
+    uint16_t tag;
+    Bytes records;  // the text records, without the end byte
+    const char* shown;
+  };
+  const Bytes noColour = {0x88, 1, 0, 12, 0, 0};  // font 1, height 12, no glyphs
+  const ColourCase cases[] = {
+      {11, {0x8C, 1, 0, 0xFF, 0x00, 0xFF, 12, 0, 0}, "[255, 0, 255, 255]"},
+      {33, {0x8C, 1, 0, 0xFF, 0x00, 0xFF, 0x80, 12, 0, 0}, "[255, 0, 255, 128]"},
+      {33, {0x88, 1, 0, 12, 0, 0, 0x84, 0x10, 0x20, 0x30, 0x40, 0}, "[16, 32, 48, 64]"},  // the second sets it
+      {11, noColour, "[0, 0, 0, 0]"},
+  };
+  CTempFolder folder;
+  for (const ColourCase& c : cases) {
+    Bytes text = {1, 0, 0x00, 0x00, 0, 0};  // id 1, empty bounds, identity matrix, 0 glyph and advance bits
+    text.insert(text.end(), c.records.begin(), c.records.end());
+    text.push_back(0);
+    COpenMovie open(folder.Write("text.swf", Movie({Tag(c.tag, text), kShowFrameTag, kEndTag}, 8)));
+    ASSERT_TRUE(open.Loaded());
+    ASSERT_EQ(open.Items().m_vecTexts.size(), 1u);
+    auto item = Wrap<CFlashTextObject, IFlashText>(open.Items().m_vecTexts.front().get());
+    BYTE r = 0, g = 0, b = 0, a = 0;
+    ASSERT_EQ(item->get_ColorR(&r), S_OK);
+    item->get_ColorG(&g), item->get_ColorB(&b), item->get_ColorA(&a);
+    EXPECT_EQ("[" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ", " +
+                  std::to_string(a) + "]",
+              c.shown)
+        << c.tag;
+  }
+}
+
+// A DefineFont2's code table reads as the characters it has shapes for; a Shift-JIS font's codes are none.
+TEST_F(ItemMembers, FontCodeTableIsItsCharacters) {
+  using namespace testing_support;
+  const auto font2 = [](const std::vector<uint16_t>& codes, uint8_t flags) {
+    const auto n = static_cast<uint16_t>(codes.size());
+    Bytes body = {1, 0, static_cast<uint8_t>(0x04 | flags), 0, 1, 'F', uint8_t(n), uint8_t(n >> 8)};
+    for (uint16_t i = 0; i <= n; ++i) {
+      const auto offset = static_cast<uint16_t>((n + 1) * 2 + i * 2);
+      body.insert(body.end(), {uint8_t(offset), uint8_t(offset >> 8)});
+    }
+    for (uint16_t i = 0; i < n; ++i) body.insert(body.end(), {0x10, 0x00});
+    for (const uint16_t code : codes) body.insert(body.end(), {uint8_t(code), uint8_t(code >> 8)});
+    return Tag(48, body, true);
+  };
+  struct FontCase {
+    std::vector<uint16_t> codes;
+    uint8_t flags;
+    std::u16string shown;
+  };
+  const FontCase cases[] = {
+      {{'H', 'i', 0x00E9, 0x4E2D}, 0, u"Hi\u00e9\u4e2d"},
+      {{0x82A0}, 0x40, u""},  // Shift-JIS
+      {{}, 0, u""},
+  };
+  CTempFolder folder;
+  for (const FontCase& c : cases) {
+    COpenMovie open(folder.Write("font.swf", Movie({font2(c.codes, c.flags), kShowFrameTag, kEndTag}, 8)));
+    ASSERT_TRUE(open.Loaded());
+    ASSERT_EQ(open.Items().m_vecFonts.size(), 1u);
+    auto font = Wrap<CFlashFontObject, IFlashFont>(open.Items().m_vecFonts.front().get());
+    comrt::Bstr table;
+    ASSERT_EQ(font->get_CodeTable(table.Put()), S_OK);
+    EXPECT_EQ(table.View(), c.shown) << c.codes.size();
+  }
+}
+
 TEST_F(ItemMembers, ReplaceImageKeepsThePictureAndTheItemFollows) {
   ASSERT_TRUE(HaveTool("convert")) << "ImageMagick is not installed";
   CTempFolder folder;

@@ -4,7 +4,8 @@
 For each movie named on the command line, one line per text: the movie's index on the command line, the kind
 ("static" or "edit"), the character id and the text's characters as hex of their UTF-8 bytes. A static text's
 characters are its glyph indexes looked up in the code table of the font its records name (the font carries over
-from record to record), with CR LF after every record and once more at the end. Only texts whose fonts are
+from record to record), with CR LF where a record moves to another line (a Y offset other than the line's; a record
+without one continues the line), after the last line and once more at the end. Only texts whose fonts are
 DefineFont2/3 fonts with wide codes and without the Shift-JIS flag are listed, and only edit texts with a text.
 """
 
@@ -33,7 +34,14 @@ def text_of(tag, fonts):
             fonts[tag.FontID] = tag.CodeTable
     elif name in ("DefineText", "DefineText2") and hasattr(tag, "TextRecords"):
         font, out, usable = None, [], True
+        line_open, line_y = False, 0
         for record in tag.TextRecords:
+            moves = getattr(record, "StyleFlagsHasYOffset", 0)
+            if moves and line_open and record.YOffset != line_y:
+                out.append("\r\n")
+                line_open = False
+            if moves:
+                line_y = record.YOffset
             if record.StyleFlagsHasFont:
                 font = record.FontID
             if font not in fonts:
@@ -41,8 +49,10 @@ def text_of(tag, fonts):
                 break
             table = fonts[font]
             out.extend(chr(table[g.GlyphIndex]) for g in record.GlyphEntries if g.GlyphIndex < len(table))
-            out.append("\r\n")
+            line_open = True
         if usable and tag.TextRecords:
+            if line_open:
+                out.append("\r\n")
             out.append("\r\n")
             text = "".join(out)
             if not any(0xD800 <= ord(c) <= 0xDFFF for c in text):

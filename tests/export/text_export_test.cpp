@@ -38,6 +38,7 @@ std::vector<Bytes> Font1(uint16_t id, const std::vector<uint16_t>& codes) {
 struct Run {
   uint16_t fontId;  // 0: the record names no font
   std::vector<uint8_t> glyphs;
+  int16_t y = -1;   // the record's Y offset; -1: none (the record continues the line)
 };
 
 // DefineText of id 1: records with 8-bit glyph indexes and no advances.
@@ -45,11 +46,11 @@ Bytes Text(const std::vector<Run>& runs) {
   Bytes body = {1, 0, 0x00, 0x00};  // id, an empty RECT (5 bits of 0) and an empty MATRIX
   body.insert(body.end(), {8, 0});   // glyph bits, advance bits
   for (const Run& run : runs) {
-    if (run.fontId != 0) {
-      body.insert(body.end(), {0x88, uint8_t(run.fontId), uint8_t(run.fontId >> 8), 240, 0});
-    } else {
-      body.push_back(0x80);
-    }
+    const uint8_t moves = run.y >= 0 ? 0x02 : 0x00;
+    body.push_back(static_cast<uint8_t>((run.fontId != 0 ? 0x88 : 0x80) | moves));
+    if (run.fontId != 0) body.insert(body.end(), {uint8_t(run.fontId), uint8_t(run.fontId >> 8)});
+    if (moves) body.insert(body.end(), {uint8_t(run.y), uint8_t(run.y >> 8)});
+    if (run.fontId != 0) body.insert(body.end(), {240, 0});
     body.push_back(static_cast<uint8_t>(run.glyphs.size()));
     body.insert(body.end(), run.glyphs.begin(), run.glyphs.end());
   }
@@ -83,9 +84,9 @@ class TextExport : public ::testing::Test {
 const Bytes kCrLf16 = {0x0D, 0, 0x0A, 0};
 
 TEST_F(TextExport, StaticTextRecordsAndLineEnds) {
-  // Two records in one font; the second names none and keeps it. A glyph beyond the table writes nothing; codes
-  // whose bytes hold 0x1A and 0x0A come back unchanged.
-  CInputScript& doc = Load({Font2(2, {'H', 'i', 0x4E2D, 0x0A1A}), Text({{2, {0, 1}}, {0, {2, 9, 3}}})});
+  // Two records in one font on two lines; the second names none and keeps it. A glyph beyond the table writes
+  // nothing; codes whose bytes hold 0x1A and 0x0A come back unchanged.
+  CInputScript& doc = Load({Font2(2, {'H', 'i', 0x4E2D, 0x0A1A}), Text({{2, {0, 1}, 100}, {0, {2, 9, 3}, 300}})});
   Bytes expected = {0xFF, 0xFE, 'H', 0, 'i', 0};
   expected.insert(expected.end(), kCrLf16.begin(), kCrLf16.end());
   expected.insert(expected.end(), {0x2D, 0x4E, 0x1A, 0x0A});
@@ -96,6 +97,14 @@ TEST_F(TextExport, StaticTextRecordsAndLineEnds) {
   Bytes text;
   EXPECT_EQ(GetStaticTextToTemp(doc, TextOf(doc), text, false, false), 0);
   EXPECT_EQ(text, (Bytes{'H', 0, 'i', 0, 0x2D, 0x4E, 0x1A, 0x0A}));
+
+  // A line laid out a record a glyph: records at the line's Y, or without a Y of their own, continue it.
+  CInputScript& spread = Load({Font2(2, {'H', 'i', '!'}), Text({{2, {0}, 100}, {0, {1}, 100}, {0, {2}}, {0, {0}, 300}})});
+  Bytes line = {0xFF, 0xFE, 'H', 0, 'i', 0, '!', 0};
+  line.insert(line.end(), kCrLf16.begin(), kCrLf16.end());
+  line.insert(line.end(), {'H', 0});
+  for (int i = 0; i < 2; ++i) line.insert(line.end(), kCrLf16.begin(), kCrLf16.end());
+  EXPECT_EQ(Exported(spread), line);
 }
 
 TEST_F(TextExport, FontInfoCodesAndMissingFonts) {

@@ -78,7 +78,9 @@ class EditFlowsTest : public MovieFormTest {
     m_engine.texts[1] = EditText("first", 2, 0x10, 0x20, 0x30, 128);
     m_engine.texts[3] = EditText("second", 3, 0xFF, 0, 0, 200);
     m_engine.items[rkFont] = {{"DefineFont2", 48, 2}, {"DefineFont2", 48, 3}};
-    m_engine.fonts = {{"Arial"}, {"Courier"}};
+    m_engine.fonts.resize(2);
+    m_engine.fonts[0].fontName = "Arial";
+    m_engine.fonts[1].fontName = "Courier";
   }
   static QImage Filled(int width, int height, Qt::GlobalColor color) {
     QImage picture(width, height, QImage::Format_RGB32);
@@ -224,6 +226,20 @@ TEST_F(EditFlowsTest, OkReplacesTheChosenImageAndTheThumbnailsComeAgain) {
   const QColor middle = form.ResourceViews->ilThumb->Image(1).toImage().pixelColor(47, 47);
   EXPECT_TRUE(middle.red() > 200 && middle.green() < 50 && middle.blue() < 50) << "the new picture, as a JPEG";
   EXPECT_EQ(StepButtons()[2], "ActReplace:OK");
+  // The current pane shows the image as the movie holds it now.
+  EXPECT_EQ(Find<QGroupBox>("grbOldImage")->title(), "image9.jpg(12 * 34)");
+  const QColor current = Find<TPictureBox>("ImageOld")->Picture().pixelColor(6, 17);
+  EXPECT_TRUE(current.red() > 200 && current.green() < 50 && current.blue() < 50) << current.name().toStdString();
+
+  // A picture's transparent parts show over grey squares in the panes, not as black.
+  QImage clear(16, 16, QImage::Format_ARGB32);
+  clear.fill(Qt::transparent);
+  TPictureBox box;
+  box.resize(16, 16);
+  box.SetPicture(clear);
+  const QImage drawn = box.grab().toImage();
+  EXPECT_EQ(drawn.pixelColor(2, 2), QColor(204, 204, 204));
+  EXPECT_EQ(drawn.pixelColor(10, 2), QColor(255, 255, 255));
 }
 
 TEST_F(EditFlowsTest, NoReplacementWhileAnExportRuns) {
@@ -334,6 +350,37 @@ TEST_F(EditFlowsTest, ChoosingARowShowsThatText) {
   QTest::keyClick(list, Qt::Key_Up);
   EXPECT_EQ(Find<QPlainTextEdit>("TextMemo")->toPlainText(), "first");
   EXPECT_TRUE(Calls("ReplaceText").isEmpty());
+}
+
+// A font with shapes of its own shows only the characters it has: the status bar names the others, once each,
+// and says Ready again once the text needs none; a font without shapes says nothing.
+TEST_F(EditFlowsTest, TheCharactersTheFontLacksAreNamed) {
+  ScriptMovie();
+  m_engine.fonts[0].codeTable = "firstello";  // font 2, the first text's
+  ASSERT_TRUE(OpenMovie("glyphs.swf"));
+  TMainForm& form = Form();
+  form.ActEditSwf->trigger();
+  form.ActEditText->trigger();
+  auto* memo = Find<QPlainTextEdit>("TextMemo");
+  struct Case {
+    const char* typed;
+    const char* status;
+  };
+  const Case kCases[] = {
+      {"Hello\nHello!", "The font has no shapes for these characters, which were left out: \"H!\""},
+      {"hello you", "The font has no shapes for these characters, which were left out: \"h yu\""},
+      {"fell\nto", "Ready"},
+  };
+  for (const Case& c : kCases) {
+    memo->setPlainText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(form.StatusText(), c.status) << c.typed;
+  }
+  // Font 3 has no shapes: the computer's font draws every character.
+  auto* fonts = Find<QComboBox>("cmbTextFont");
+  memo->setPlainText("Hello");
+  fonts->setCurrentIndex(1);
+  Q_EMIT fonts->activated(1);
+  EXPECT_EQ(form.StatusText(), "Ready");
 }
 
 TEST_F(EditFlowsTest, EveryChangeReplacesTheWholeText) {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "gui/engine/flash_main.h"
@@ -68,6 +69,9 @@ TEST(EngineBinding, AnUnregisteredEngineFailsTheCallWithItsReason) {
   } catch (const EngineCallError& failure) {
     EXPECT_EQ(failure.Result(), REGDB_E_CLASSNOTREG);
     EXPECT_NE(std::string(failure.what()).find("cannot be started"), std::string::npos) << failure.what();
+    // It ends with the command that registers the engine.
+    EXPECT_TRUE(QRegularExpression(": \\S*regsvr \\S*libtarnwick\\.so$").match(failure.what()).hasMatch())
+        << failure.what();
   }
   EXPECT_FALSE(engine.Connected());
   EXPECT_NO_THROW(engine.CloseFile()) << "closing needs no engine";

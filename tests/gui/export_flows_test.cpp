@@ -201,7 +201,7 @@ TEST_F(ExportFlowsTest, FormatBoxesChooseWhatAnExportPuts) {
     EXPECT_FALSE(form.ProgressBar->isHidden()) << c.name;
     EXPECT_EQ(form.StatusText(), "Flash resources exporting...") << c.name;
     ASSERT_TRUE(FinishExport()) << c.name;
-    EXPECT_EQ(form.StatusText(), "Ready") << c.name;
+    EXPECT_EQ(form.StatusText(), "Export ended: 0 files in " + m_out.Path() + "movie") << c.name;
   }
   EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
 }
@@ -216,7 +216,7 @@ TEST_F(ExportFlowsTest, CheckedItemsAreQueuedInTreeOrder) {
   const Case kCases[] = {
       {"one of each kind; a sprite's frame is never queued, a sprite with all its frames is",
        0,
-       {"Others/Export assets 1", "Image/Image 6", "Sprite/Sprite 12/Frame2", "Sprite/Sprite 13", "Action",
+       {"Others/Export assets 1", "Image/Image 6", "Sprite/Sprite 12/Frame 2", "Sprite/Sprite 13", "Action",
         "Frame/Frame 2"},
        {"(6,1)", "(13,9)", "(12,10)", "(0,10)", "(2,11)", "(1,12)"}},
       {"ActionScript 3 scripts go as 13", 13, {"Action"}, {"(12,13)", "(0,13)"}},
@@ -248,7 +248,7 @@ TEST_F(ExportFlowsTest, NothingCheckedExportsNothing) {
   EXPECT_EQ(form.PageControl->currentIndex(), 0);
   // Only a sprite's frame checked: the page opens, and the export starts nothing.
   messages.clear();
-  Check("Sprite/Sprite 12/Frame1");
+  Check("Sprite/Sprite 12/Frame 1");
   ASSERT_EQ(NodeCheckState(Root()), ncsPartlyChecked);
   ExportTo(m_out.Path());
   EXPECT_EQ(form.PageControl->currentIndex(), 1);
@@ -327,13 +327,18 @@ TEST_F(ExportFlowsTest, ExportPageFolderChoiceAndOpening) {
   EXPECT_EQ(ExportCalls().filter("ExportAllRes"), QStringList());
   EXPECT_FALSE(form.State.ResExportRunning);
 
-  // The option box decides at each start whether the folder opens at the end.
+  // The option box decides at each start whether the folder opens at the end; the status bar says either way
+  // where the export went and how many files it holds.
   for (const bool open : {true, false}) {
     opened.clear();
     Export().ckbOpenDir->setChecked(open);
     ExportTo(m_out.Path());
+    ASSERT_TRUE(QDir().mkpath(m_out.Path() + "movie/shape"));
+    WriteWholeFile(m_out.Path() + "movie/shape/1.svg", "<svg/>");
+    WriteWholeFile(m_out.Path() + "movie/shape/2.svg", "<svg/>");
     ASSERT_TRUE(FinishExport());
     EXPECT_EQ(opened, open ? QStringList({m_out.Path() + "movie/"}) : QStringList()) << open;
+    EXPECT_EQ(form.StatusText(), "Export ended: 2 files in " + m_out.Path() + "movie");
   }
 }
 
@@ -655,6 +660,50 @@ TEST_F(ExportFlowsTest, ASaveThatFailsIsSaidAndTheChangesStay) {
     EXPECT_EQ(form.isVisible(), yes);
   }
   EXPECT_EQ(ExportCalls(), QStringList());
+}
+
+// Closing with Yes to the save question waits for the engine's answer: the window goes once the movie is written,
+// and stays with the changes when the engine reports that it could not write it.
+TEST_F(ExportFlowsTest, ClosingWaitsForTheSaveAndStaysWhenItFails) {
+  TMainForm& form = Form();
+  const QString failed = "! " + Lang(lang::IDS_MessageBox_WriteFailed);
+  struct Case {
+    bool fails;
+    bool slow;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << "fails " << c.fails << " slow " << c.slow);
+    OpenMovie("movie.swf");
+    form.show();
+    m_engine.modified = true;
+    m_engine.saveFails = c.fails;
+    m_engine.saveTakesTime = c.slow;
+    messages.clear();
+    answer = true;
+    form.close();
+    EXPECT_EQ(messages.value(0), "? Save changes to flash <movie>?");
+    EXPECT_EQ(ExportCalls().count("SaveFile"), 1);
+    if (c.fails) {
+      EXPECT_TRUE(form.isVisible()) << "the window waits for the save";
+      ASSERT_TRUE(WaitUntil([&] { return messages.size() > 1; }, 5000));
+      EXPECT_EQ(messages.value(1), failed);
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(form.isVisible());
+      EXPECT_TRUE(m_engine.modified) << "the changes are still there to save";
+      // Closing again asks again.
+      messages.clear();
+      answer = false;
+      form.close();
+      EXPECT_EQ(messages, QStringList({"? Save changes to flash <movie>?"}));
+    } else if (c.slow) {
+      EXPECT_TRUE(form.isVisible()) << "the window waits for the save";
+      form.close();  // a second close while the save runs asks nothing more
+      EXPECT_EQ(messages.size(), 1);
+      EXPECT_TRUE(WaitUntil([&] { return !form.isVisible(); }, 5000));
+    }
+    EXPECT_FALSE(form.isVisible());
+    m_engine.calls.clear();
+  }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(Install, IntoAnEmptyPrefixTheProgramStartsOverTheRegisteredEngine) {
   EXPECT_EQ(QFileInfo(prefix + "/bin/orvanta").canonicalFilePath(), QFileInfo(folder + "orvanta").canonicalFilePath());
   QFile english(folder + "Langs/English.lng");
   ASSERT_TRUE(english.open(QIODevice::ReadOnly));
-  EXPECT_EQ(english.readAll().count("\nIDS_"), 168);
+  EXPECT_EQ(english.readAll().count("\nIDS_"), 171);
   // Registered: the store names the installed engine, and nothing of the build folder.
   EXPECT_FALSE(StoreFilesNaming(store, folder + "libtarnwick.so").isEmpty()) << install.output.toStdString();
   EXPECT_TRUE(StoreFilesNaming(store, QStringLiteral(TARNWICK_LIBRARY)).isEmpty());

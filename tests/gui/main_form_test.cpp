@@ -19,6 +19,9 @@
 #include "gui/core/guarded.h"
 #include "gui/core/ini_file.h"
 #include "gui/core/message_box.h"
+#include "tests/gui/support/scratch_dir.h"
+#include "gui/core/shell_opener.h"
+#include "gui/core/globals.h"
 #include "tests/gui/support/main_form_fixture.h"
 #include "tests/gui/support/qt_print.h"
 #include "tests/gui/support/wait.h"
@@ -349,6 +352,39 @@ TEST_F(MainFormTest, ThePreviewWindowFollowsTheMainWindow) {
     const QRect frame = form.frameGeometry();
     EXPECT_EQ(Preview().pos(), QPoint(frame.x() + frame.width(), frame.y()));
   }
+}
+
+// Help Content opens the help file, else the README installed with the program; with neither it says where help is.
+TEST_F(MainFormTest, HelpContentOpensWhatHelpThereIs) {
+  QStringList said, opened;
+  SetMessageBoxHandler([&](MessageKind, const QString& text) {
+    said.push_back(text);
+    return false;
+  });
+  SetUrlOpener([&](const QUrl& url) {
+    opened.push_back(url.toLocalFile());
+    return true;
+  });
+  CScratchDir folder;
+  const QString help = folder.Path() + "Help.Chm";
+  const QString readme = folder.Path() + "README.md";
+  const QString savedHelp = globals::HelpFile, savedReadme = globals::ReadmeFile;
+  globals::HelpFile = help;
+  globals::ReadmeFile = readme;
+  TMainForm& form = Form();
+  form.ActHelpContent->trigger();
+  EXPECT_EQ(said, QStringList({"No help is installed with the program: see https://orvanta.example.org/"}));
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_TRUE(WriteWholeFile(readme, "# help\n"));
+  form.ActHelpContent->trigger();
+  ASSERT_TRUE(WriteWholeFile(help, "help"));
+  form.ActHelpContent->trigger();
+  EXPECT_EQ(opened, QStringList({readme, help}));
+  EXPECT_EQ(said.size(), 1);
+  globals::HelpFile = savedHelp;
+  globals::ReadmeFile = savedReadme;
+  SetMessageBoxHandler({});
+  SetUrlOpener({});
 }
 
 TEST_F(MainFormTest, ClosingOffersToSaveAModifiedMovie) {

@@ -84,6 +84,28 @@ TEST_F(OpenParseTest, FileListClicks) {
             QStringList({"OpenFileFromSWF(" + movie + ")", "ReadHeaderInfo(" + movie + ")", "ParseSWF"}));
 }
 
+// Entries that come into the shown folder (an export into the movie's own folder) move the selected one in the
+// list; the resource step stays. Choosing another file goes back to the browser's step.
+TEST_F(OpenParseTest, ANewEntryInTheFolderLeavesTheStepAsItIs) {
+  TMainForm& form = Form();
+  const QString movie = AddMovie("m.swf");
+  const QString other = AddMovie("z.swf");
+  ASSERT_TRUE(WaitUntil([&] { return form.ShellFileList->ListedPaths().size() == 2; }, 5000));
+  form.ShellFileList->Select(movie);
+  ASSERT_TRUE(OpenParsed(movie));
+  ASSERT_EQ(form.BoundAction(form.btnUserManual), form.ActBackTo2);
+  for (const char* name : {"a_folder", "b_folder"}) {
+    ASSERT_TRUE(QDir(m_files.Path()).mkdir(name));
+    ASSERT_TRUE(WaitUntil([&] { return form.ShellFileList->ListedPaths().contains(m_files.Path() + name); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.ShellFileList->SelectedPath(), movie);
+    EXPECT_EQ(form.BoundAction(form.btnUserManual), form.ActBackTo2) << name;
+    EXPECT_TRUE(form.grbResources->isVisibleTo(&form));
+  }
+  form.ShellFileList->Select(other);
+  EXPECT_EQ(form.BoundAction(form.btnUserManual), form.ActHelpContent);
+}
+
 TEST_F(OpenParseTest, OpenEndsEarlyForWhatCannotBeParsed) {
   TMainForm& form = Form();
   const QString gone = m_files.Path() + "gone.swf";

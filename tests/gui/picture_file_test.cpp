@@ -2,6 +2,7 @@
 // of its PNG files of the same images, and PCX files of the other layouts or cut short read as they should.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStringList>
@@ -42,6 +43,39 @@ TEST(PictureFile, EnginePcxFilesHoldThePixelsOfItsPngFiles) {
     ASSERT_EQ(read.size(), expected.size()) << image.movie;
     EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), expected) << image.movie;
   }
+}
+
+// A transparent lossless image: its BMP, as the engine writes it for the thumbnails, keeps the alphas of its PNG;
+// a 32-bit BMP whose fourth bytes are all 0 is opaque.
+TEST(PictureFile, ThirtyTwoBitBmpsKeepTheirAlpha) {
+  CScratchDir dir;
+  const QString bmp = dir.File("image.bmp"), png = dir.File("image.png");
+  const char* movie = "gnash/testsuite/samples/visible_and_transparency.swf";
+  ASSERT_TRUE(ExportImage(movie, 2, bmp));
+  ASSERT_TRUE(ExportImage(movie, 2, png));
+  const QImage expected = QImage(png).convertToFormat(QImage::Format_ARGB32);
+  const QImage read = ReadPictureFile(bmp).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(read.size(), expected.size());
+  ASSERT_TRUE(expected.hasAlphaChannel());
+  EXPECT_EQ(qAlpha(expected.pixel(0, 0)), 0) << "the corner is transparent";
+  for (const QPoint at : {QPoint(0, 0), QPoint(expected.width() / 2, expected.height() / 2), QPoint(5, 29)}) {
+    EXPECT_EQ(qAlpha(read.pixel(at)), qAlpha(expected.pixel(at))) << at.x() << "," << at.y();
+  }
+
+  QImage opaque(3, 2, QImage::Format_RGB32);
+  opaque.fill(QColor(10, 20, 30));
+  const QString plain = dir.File("plain.bmp");
+  ASSERT_TRUE(opaque.save(plain, "BMP"));  // Qt writes 24 bits: made 32 by hand below
+  QFile file(plain);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray bytes = file.readAll().left(54);
+  file.close();
+  bytes[28] = 32;
+  for (int i = 0; i < 6; ++i) bytes.append(QByteArray("\x1e\x14\x0a\x00", 4));
+  ASSERT_TRUE(WriteWholeFile(plain, bytes));
+  const QImage read32 = ReadPictureFile(plain);
+  ASSERT_EQ(read32.size(), QSize(3, 2));
+  EXPECT_EQ(read32.pixelColor(1, 1), QColor(10, 20, 30));
 }
 
 // A JPEG the movie stores as two streams (a DefineBitsJPEG2 of tables, then the image), as the engine exports it for

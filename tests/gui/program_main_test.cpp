@@ -55,6 +55,34 @@ TEST(ProgramSwitches, HelpAndVersionAnswerWithoutADisplayAndTouchNothing) {
   }
 }
 
+// Wrong command lines exit 2 with the reason on the error output; asked for, the drive's usage is its answer.
+TEST(ProgramSwitches, AMissingSettingsFolderEndsTheProgramAndTheDrivesHelpAnswers) {
+  struct Case {
+    const char* program;
+    QStringList arguments;
+    int exitCode;
+    const char* out;  // what standard output holds
+    const char* err;  // what the error output holds
+  };
+  const Case kCases[] = {
+      {ORVANTA_PROGRAM, {"--app-dir", "/no/such/folder", "--exit-after-startup"}, 2, "",
+       "orvanta: the settings folder /no/such/folder does not exist"},
+      {ORVANTA_DRIVE, {"--help"}, 0, "usage: orvanta-drive", ""},
+      {ORVANTA_DRIVE, {"--nonsense"}, 2, "", "usage: orvanta-drive"},
+  };
+  for (const Case& c : kCases) {
+    QProcess program;
+    program.setProcessEnvironment(WithoutDisplay());
+    program.start(c.program, c.arguments);
+    ASSERT_TRUE(program.waitForFinished(30000)) << c.arguments.join(' ').toStdString();
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString() << ": " << err.toStdString();
+    EXPECT_TRUE(*c.out == '\0' ? out.isEmpty() : out.startsWith(c.out)) << out.toStdString();
+    EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+  }
+}
+
 // Sets an environment variable for one scope, putting the old value back.
 class CScopedEnvironment {
  public:

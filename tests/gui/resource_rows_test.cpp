@@ -61,7 +61,7 @@ TEST(ResourceRows, EachKindInItsOrder) {
   const CharacterInfo shape = Item("DefineShape", 2, 1, 10, 800, 1610);
   SoundInfo stream{2, 3, 1, 1, 1152, true};
   SoundInfo odd{3, 9, 7, 4, 0, false};
-  FontInfo font{"Arial", 1, 2, true, false};
+  FontInfo font{"Arial", 1, 2, true, false, {}};
   TextInfo edit;
   edit.textString = "Hi";
   edit.colorR = 1;
@@ -93,7 +93,7 @@ TEST(ResourceRows, EachKindInItsOrder) {
        {"Compressed Format=", "Sample Rate=", "Sample Size=", "Sample Type=", "Sample Count=0"}},
       {"font", FontRows(font),
        {"Font Name=Arial", "Encoding=ANSI", "Language=Japanese", "Is Italic=YES", "Is Border=NO"}},
-      {"font without language", FontRows({"", 0, 0, false, true}),
+      {"font without language", FontRows({"", 0, 0, false, true, {}}),
        {"Font Name=", "Encoding=", "Language=", "Is Italic=NO", "Is Border=YES"}},
       {"edit text", TextRows(edit),
        {"Text String=Hi", "Text Color=R:1 G:2 B:3 A:255", "Using Font Name=", "Using Font ID=0",
@@ -157,6 +157,30 @@ TEST(ResourceRows, LanczosResamplingKeepsColoursAndEdges) {
   const QImage large = ResampleLanczos3(halves, {300, 150});
   EXPECT_EQ(large.pixelColor(10, 75), QColor(Qt::red));
   EXPECT_EQ(large.pixelColor(290, 75), QColor(Qt::blue));
+}
+
+// A picture's transparent parts show the movie's background in its thumbnail, half-transparent ones a blend.
+TEST(ResourceRows, ThumbnailsShowTransparentPartsOverTheBackground) {
+  struct Case {
+    QColor pixel;
+    QColor shown;
+  };
+  const QColor background(200, 220, 240);
+  const Case kCases[] = {
+      {QColor(0, 0, 0, 0), background},
+      {QColor(255, 0, 0, 0), background},
+      {QColor(255, 0, 0, 255), QColor(255, 0, 0)},
+      {QColor(0, 0, 0, 128), QColor(100, 110, 120)},
+  };
+  for (const Case& c : kCases) {
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(c.pixel);
+    const QColor shown = MakeThumbnail(picture, {95, 95}, background).pixelColor(47, 47);
+    EXPECT_LE(std::abs(shown.red() - c.shown.red()) + std::abs(shown.green() - c.shown.green()) +
+                  std::abs(shown.blue() - c.shown.blue()),
+              6)
+        << c.pixel.name(QColor::HexArgb).toStdString() << " shows " << shown.name().toStdString();
+  }
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ TEST_F(ResourceViewsTest, TreeShowsEachCategoryWithItsFirstItem) {
                         "    Static Text 10 [1]",
                         "  Sprite(2) [1]",
                         "    Sprite 12 [1]",
-                        "      Frame1 [1]",
-                        "      Frame2 [1]",
+                        "      Frame 1 [1]",
+                        "      Frame 2 [1]",
                         "  Action(2) [1]",
                         "    Sprite 12 Frame 1 [1]",
                         "  Frame(2) [1]",
@@ -123,7 +123,8 @@ TEST_F(ResourceViewsTest, ACategoryIsFilledWhenSelectedExpandedOrItsRootChecked)
   m_engine.items[rkShape] = shapes;
   m_engine.items[rkButton] = shapes;
   m_engine.items[rkFont] = {{"DefineFont2", 48, 1}};
-  m_engine.fonts = {{"Arial"}};
+  m_engine.fonts.resize(1);
+  m_engine.fonts[0].fontName = "Arial";
   ASSERT_TRUE(OpenParsed(AddMovie("many.swf")));
   QTreeWidgetItem* shapeCategory = Category("Shape");
   QTreeWidgetItem* buttonCategory = Category("Button");
@@ -271,7 +272,7 @@ TEST_F(ResourceViewsTest, AFrameShowsWhatItPlaces) {
   Select(Category("Sprite")->child(0)->child(0));
   EXPECT_EQ(FrameRows().size(), 1);
   EXPECT_EQ(m_engine.CallCount("ExportSWF(9,0,0," + globals::TempSwfFile + ")"), 1);
-  EXPECT_EQ(preview.lblSwfName->text(), "frames :: Sprite(1) :: Sprite 5 :: Frame1");
+  EXPECT_EQ(preview.lblSwfName->text(), "frames :: Sprite(1) :: Sprite 5 :: Frame 1");
 }
 
 TEST_F(ResourceViewsTest, AnItemWhoseExportWritesNothingShowsNoMovie) {
@@ -324,7 +325,8 @@ TEST_F(ResourceViewsTest, TheRootShowsTheMovieAgain) {
   const QStringList rows = TagRows();
   ASSERT_EQ(rows.size(), 9);
   EXPECT_EQ(rows[0], "File Name=root.swf");
-  EXPECT_EQ(rows[1], "File Size=1234 bytes");
+  // The file's own size, not the 1234 bytes its header claims.
+  EXPECT_EQ(rows[1], "File Size=" + QString::number(QFileInfo(movie).size()) + " bytes");
   EXPECT_EQ(rows[5], "Frame Rate=29.96875");
   EXPECT_EQ(rows[8], "Background color=0000FF");
 }

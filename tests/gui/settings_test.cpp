@@ -124,7 +124,7 @@ TEST_F(Settings, LanguageSwitchKeepsPreviousTextForMissingKeys) {
 }
 
 TEST(LanguageTable, KeysAreUniqueAndCounted) {
-  EXPECT_EQ(lang::kKeyCount, 168);
+  EXPECT_EQ(lang::kKeyCount, 171);
   std::set<std::string> names;
   for (const lang::KeyInfo& key : lang::kKeys) {
     EXPECT_TRUE(names.insert(key.name).second) << key.name;
@@ -269,7 +269,7 @@ TEST_F(ProgramStart, FirstStartInEmptyFolder) {
   if (!CanRunUnprivileged()) GTEST_SKIP() << "the build folder is closed to the unprivileged user";
   ASSERT_EQ(Run(m_app.Path(), m_home.Path(), &errors), 0) << errors.toStdString();
   EXPECT_TRUE(ReadWholeFile(m_app.Path() + "Config.ini").contains("LanguageFile=English.lng\nReport View=1\n"));
-  EXPECT_EQ(ReadWholeFile(m_app.Path() + "Langs/English.lng").count("\nIDS_"), 168);
+  EXPECT_EQ(ReadWholeFile(m_app.Path() + "Langs/English.lng").count("\nIDS_"), 171);
   EXPECT_FALSE(QFileInfo::exists(m_home.Path() + "orvanta"));
 }
 
@@ -281,7 +281,7 @@ TEST_F(ProgramStart, ReadOnlyProgramFolderUsesPerUserFolder) {
   ASSERT_EQ(Run(m_app.Path(), m_home.Path(), &errors), 0) << errors.toStdString();
   EXPECT_FALSE(QFileInfo::exists(m_app.Path() + "Config.ini"));
   EXPECT_TRUE(ReadWholeFile(m_home.Path() + "orvanta/Config.ini").contains("Scale Mode=3"));
-  EXPECT_EQ(ReadWholeFile(m_home.Path() + "orvanta/Langs/English.lng").count("\nIDS_"), 168);
+  EXPECT_EQ(ReadWholeFile(m_home.Path() + "orvanta/Langs/English.lng").count("\nIDS_"), 171);
 }
 
 TEST_F(ProgramStart, NoWritableFolderFailsWithReason) {

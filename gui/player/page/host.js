@@ -26,16 +26,29 @@
   let playedBefore = 0;   // milliseconds the movie played before its latest resume
   let playingSince = null;
 
-  function ensurePlayer() {
-    if (player) return player;
-    player = window.RufflePlayer.newest().createPlayer();
-    player.addEventListener("loadedmetadata", movieLoaded);
+  // Every movie gets a player of its own: a load still coming in for the movie before can then neither take the
+  // stage nor report itself as the new movie. The player stays invisible until the movie's first frame is drawn.
+  function newPlayer(current) {
+    dropPlayer();
+    const created = window.RufflePlayer.newest().createPlayer();
+    created.addEventListener("loadedmetadata", function () {
+      if (current === serial && created === player) movieLoaded(current);
+    });
     // The program's own buttons play and pause: the player's big play button does not cover a paused movie.
     const style = document.createElement("style");
     style.textContent = "#play-button { display: none !important; }";
-    if (player.shadowRoot) player.shadowRoot.appendChild(style);
-    document.getElementById("stage").appendChild(player);
-    return player;
+    if (created.shadowRoot) created.shadowRoot.appendChild(style);
+    created.style.opacity = "0";
+    document.getElementById("stage").appendChild(created);
+    player = created;
+    return created;
+  }
+
+  function dropPlayer() {
+    if (player) {
+      player.remove();
+      player = null;
+    }
   }
 
   function panicked() {
@@ -54,24 +67,37 @@
     playingSince = null;
   }
 
-  function movieLoaded() {
+  // The movie is in. It counts as shown once the player has drawn its first frame: a few frames of the page later
+  // (the first frame of a movie is drawn at the page's next frame at the soonest, later where drawing is slow).
+  // Only then does it appear and its playing time start; a paused movie is stopped there, so the picture stays.
+  function movieLoaded(current) {
     loaded = true;
-    const current = serial;
-    if (wantPlaying) {
-      startClock();
-      shown = true;
-      return;
-    }
-    // A paused movie is stopped once the player has drawn its first frame, so the picture stays.
     let frames = 3;
     const settle = function () {
-      if (current !== serial) return;
+      if (current !== serial || !player) return;
       if (--frames > 0) { window.requestAnimationFrame(settle); return; }
-      if (!wantPlaying && player) player.ruffle().suspend();
+      if (wantPlaying) startClock();
+      else player.ruffle().suspend();
+      player.style.opacity = "";
       shown = true;
     };
     window.requestAnimationFrame(settle);
   }
+
+  // The player's code is fetched and compiled when its first player loads a movie, which takes the better part of
+  // a second: a player of its own loads an empty movie as soon as the page is there, so the first movie the program
+  // gives comes in without that wait. It shows nothing and goes once its movie is in.
+  function warmUp() {
+    const empty = new Uint8Array([0x46, 0x57, 0x53, 0x0A, 17, 0, 0, 0, 0x00, 0x00, 0x0C, 1, 0, 0x40, 0x00, 0x00, 0x00]);
+    const warm = window.RufflePlayer.newest().createPlayer();
+    warm.style.cssText = "position: absolute; width: 1px; height: 1px; opacity: 0; pointer-events: none;";
+    const done = function () { warm.remove(); };
+    warm.addEventListener("loadedmetadata", done);
+    document.body.appendChild(warm);
+    warm.ruffle().volume = 0;
+    warm.ruffle().load({ data: empty }).catch(done);
+  }
+  window.addEventListener("load", function () { window.setTimeout(warmUp, 0); });
 
   window.orvanta = {
     // Loads the movie the program serves at `url`; options: scale ("showAll" or "noScale"), backgroundColor
@@ -85,14 +111,15 @@
       playedBefore = 0;
       playingSince = null;
       showMessage("");
+      // Nothing of the movie before stays on the stage while this one comes in.
+      dropPlayer();
       const current = id;
       fetch(url).then(function (reply) {
         if (!reply.ok) throw new Error("the movie could not be read (" + reply.status + ")");
         return reply.arrayBuffer();
       }).then(function (bytes) {
         if (current !== serial) return;
-        const target = ensurePlayer();
-        target.style.display = "";
+        const target = newPlayer(current);
         target.ruffle().volume = options.muted ? 0 : 1;
         return target.ruffle().load({
           data: new Uint8Array(bytes),
@@ -108,10 +135,8 @@
     },
     play: function () {
       wantPlaying = true;
-      if (player && loaded) {
-        player.ruffle().resume();
-        startClock();
-      }
+      if (player && loaded) player.ruffle().resume();
+      if (player && shown) startClock();
       return orvanta.status();
     },
     pause: function () {
@@ -128,10 +153,7 @@
       shown = false;
       playedBefore = 0;
       playingSince = null;
-      if (player) {
-        player.remove();
-        player = null;
-      }
+      dropPlayer();
       showMessage(message);
     },
     status: function () {

@@ -25,9 +25,12 @@
 // name takes the projector filter); paths without blanks; and for editing "edit-swf" (Edit Swf), "edit-image"
 // (Images), "browse-image FILE" (the image edit step's browse dialog answered with FILE), "replace-image FILE"
 // (browse, then OK, waiting until the thumbnails are exported again), "edit-text [TEXT]" (Dynamic Texts; with
-// TEXT, the shown text replaced by TEXT as a user types it) and "expect-modified yes|no". In the main window
-// message boxes are not shown: each prints as "message: TEXT" (a question is answered No), and a step that brings
-// one fails; a folder opened after an export prints as "open: FOLDER".
+// TEXT, the shown text replaced by TEXT as a user types it) and "expect-modified yes|no"; "choose PATH" (the node
+// clicked as a user clicks it), "expect-preview PATH" (PATH is the chosen node, the preview's title names it, and
+// within a second of the choice the player has drawn its item's movie), "close yes|no" (the window closed, its
+// save question answered; prints whether it stays) and "expect-open" (the window still shows). In the main window
+// message boxes are not shown: each prints as "message: TEXT" (a question is answered No, but for close's), and a
+// step that brings one fails; a folder opened after an export prints as "open: FOLDER".
 // The player window loads --movie and waits until the player has it before the steps run. The main window starts
 // its file browser in --folder and runs over the engine (--engine real, the default: the registered engine,
 // reached through COM) or over a fake engine that takes every .swf and .exe file for a movie; the preview window is
@@ -41,6 +44,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSlider>
+#include <QTest>
 #include <QTabBar>
 #include <QTreeView>
 #include <QElapsedTimer>
@@ -61,6 +65,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -146,6 +151,8 @@ struct Target {
 };
 
 int g_messages = 0;  // the main window's message boxes so far
+bool g_answer = false;  // the answer to the main window's questions
+QElapsedTimer g_chosen;  // since the last tree node chosen
 
 // Loads `file` into `player` and waits until the player shows it.
 void LoadMovie(CRufflePlayer* player, const QString& file) {
@@ -182,7 +189,7 @@ void OpenMainWindow(const Options& options, Target& target) {
   SetMessageBoxHandler([](MessageKind, const QString& text) {
     std::printf("message: %s\n", qUtf8Printable(text));
     ++g_messages;
-    return false;
+    return g_answer;
   });
   SetUrlOpener([](const QUrl& url) {
     std::printf("open: %s\n", qUtf8Printable(url.toLocalFile()));
@@ -497,6 +504,8 @@ void RunStep(Target& target, const QString& step) {
     }
     main.ShellFileList->Select(file.absoluteFilePath());
     if (main.ShellFileList->SelectedPath() != file.absoluteFilePath()) Fail("the file list did not select " + argument);
+    main.activateWindow();
+    main.ShellFileList->currentWidget()->setFocus(Qt::MouseFocusReason);  // as the click gives it
   } else if (verb == "wait-parse") {
     if (target.main == nullptr) Fail("wait-parse needs the main window");
     TMainForm& main = *target.main;
@@ -507,7 +516,52 @@ void RunStep(Target& target, const QString& step) {
   } else if (verb == "select") {
     QTreeWidgetItem* node = FindNode(target, argument);
     target.main->tvSwfRes->setCurrentItem(node);
+    g_chosen.start();
     Wait(300);  // the preview takes the item's movie
+  } else if (verb == "choose") {
+    // The node clicked as a user clicks it: the tree takes the focus first, as a click gives it.
+    TMainForm& main = MainWindow(target, verb);
+    QTreeWidgetItem* node = FindNode(target, argument);
+    main.tvSwfRes->scrollToItem(node);
+    const QRect place = main.tvSwfRes->visualItemRect(node);
+    if (place.isEmpty()) Fail(argument + " is not on the screen to click");
+    main.activateWindow();
+    QTest::mouseClick(main.tvSwfRes->viewport(), Qt::LeftButton, {}, place.center());
+    g_chosen.start();
+    if (main.tvSwfRes->currentItem() != node) Fail("the click did not choose " + argument);
+  } else if (verb == "expect-preview") {
+    // The chosen node's item in the preview: its title, and within a second of the choice the player has drawn
+    // the item's own movie (the page's movie has that movie's frame count and stage size).
+    TMainForm& main = MainWindow(target, verb);
+    QTreeWidgetItem* node = FindNode(target, argument);
+    if (main.tvSwfRes->currentItem() != node) Fail(argument + " is not the chosen node");
+    const QString title = main.PreSwfForm->lblSwfName->text();
+    if (!title.endsWith(":: " + node->text(0))) Fail("the preview's title is " + title);
+    if (!g_chosen.isValid()) g_chosen.start();
+    // Waited for longer than the second, so a late picture says how late it came.
+    const bool shown = WaitFor([&] { return target.player->ShowsLatestMovie(); }, 10000);
+    const qint64 after = g_chosen.elapsed();
+    if (!shown || after > 1000) {
+      Fail(QStringLiteral("a second after the choice the player does not show %1's movie (%2)")
+               .arg(argument, shown              ? QStringLiteral("it came after %1 ms").arg(after)
+                              : target.player->Shown() ? QStringLiteral("it shows another")
+                                                       : QStringLiteral("nothing drawn yet")));
+    }
+    std::printf("shown after %lld ms\n", static_cast<long long>(after));
+  } else if (verb == "close") {
+    // The main window closed as a user closes it, the save question answered yes or no; waits until it has gone
+    // or has said why it stays (a save that failed), and prints which.
+    TMainForm& main = MainWindow(target, verb);
+    if (argument != "yes" && argument != "no") Fail("close takes yes or no");
+    g_answer = argument == "yes";
+    const int before = g_messages;
+    main.close();
+    const bool asked = g_messages > before;
+    WaitFor([&] { return !main.isVisible() || g_messages > before + (asked ? 1 : 0); }, 60000);
+    g_answer = false;
+    std::printf("%s\n", main.isVisible() ? "the window stays" : "the window closed");
+  } else if (verb == "expect-open") {
+    if (target.window.isNull() || !target.window->isVisible()) Fail("the window has closed");
   } else if (verb == "dump-tree") {
     QTreeWidgetItem* root = FindNode(target, QString());
     for (int i = 0; i < root->childCount(); ++i) target.main->ResourceViews->FillCategoryItems(root->child(i));
@@ -683,9 +737,12 @@ int main(int argc, char** argv) {
     }
     else if (std::strcmp(argv[i], "--app-dir") == 0 && hasValue) ++i;
     else {
-      std::fprintf(stderr, "usage: orvanta-drive [--app-dir DIR] --window splash|about|player|main [--movie FILE] "
-                           "[--folder DIR] [--engine fake|real] [--size WxH] [--steps \"STEP; ...\"] [--shot FILE.png]\n");
-      return 2;
+      // Asked for, the usage is the answer; otherwise it says what was wrong.
+      const bool asked = std::strcmp(argv[i], "--help") == 0;
+      std::fprintf(asked ? stdout : stderr,
+                   "usage: orvanta-drive [--app-dir DIR] --window splash|about|player|main [--movie FILE] "
+                   "[--folder DIR] [--engine fake|real] [--size WxH] [--steps \"STEP; ...\"] [--shot FILE.png]\n");
+      return asked ? 0 : 2;
     }
   }
   if (options.window.isEmpty()) {

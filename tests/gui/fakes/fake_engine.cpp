@@ -9,8 +9,8 @@
 void CFakeEngine::Record(const QString& call) {
   calls.push_back(call);
   if (activationFails) {
-    throw EngineCallError("The engine cannot be started: Class not registered (0x80040154). Register libtarnwick.so "
-                      "with regsvr first.",
+    throw EngineCallError("The engine cannot be started: Class not registered (0x80040154). Register it first, as "
+                          "the user who runs the program: regsvr libtarnwick.so",
                       static_cast<int32_t>(0x80040154u));
   }
 }
@@ -55,6 +55,7 @@ void CFakeEngine::CloseFile() { Record("CloseFile"); }
 void CFakeEngine::SaveFile() {
   Record("SaveFile");
   if (saveFails) PostError(23);
+  else if (saveTakesTime) QTimer::singleShot(200, this, [this] { modified = false; });
   else modified = false;
 }
 

@@ -43,6 +43,7 @@ class CFakeEngine : public IEngine {
   std::map<uint32_t, QImage> pictures;
   bool exportSwfWritesNothing = false;  // ExportSWF, EXE2SWF and SWF2EXE write no file
   bool saveFails = false;  // a save keeps the modified flag and writes nothing, and the engine posts error 23
+  bool saveTakesTime = false;  // SaveFile clears the modified flag later, from the event loop, as its thread does
 
   // ---- what was asked ----
   QStringList calls;  // "Member" or "Member(arguments)", in call order

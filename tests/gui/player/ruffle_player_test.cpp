@@ -169,6 +169,29 @@ TEST_F(RufflePlayer, BackgroundColourAndScaleReloadTheMovie) {
   EXPECT_TRUE(WaitUntil([&] { return m_player->Loaded(); }, 10000));
 }
 
+// Movies given one after the other: the last one given is what shows, also when the one before has not come in
+// yet (the player's first load is its slowest).
+TEST_F(RufflePlayer, TheLatestMovieShowsWhenTheOneBeforeComesInLater) {
+  FixtureMovie first;
+  first.background = QColor(0, 160, 0);
+  first.frames = 3;
+  FixtureMovie second;
+  second.background = QColor(0, 0, 200);
+  second.frames = 7;
+  second.width = 120;
+  QString error;
+  ASSERT_TRUE(m_player->LoadMovieFromStream(BuildMovie(first), 0, &error));
+  ASSERT_TRUE(WaitUntil([&] { return m_player->PageReady(); }, 60000));
+  QTest::qWait(30);  // the page has started on the first
+  ASSERT_TRUE(m_player->LoadMovieFromStream(BuildMovie(second), 0, &error));
+  ASSERT_TRUE(WaitUntil([&] { return m_player->ShowsLatestMovie(); }, 60000));
+  EXPECT_EQ(m_player->TotalFrames(), 7);
+  EXPECT_TRUE(WaitUntil([&] { return Near(CentrePixel(), second.background); }, 10000));
+  QTest::qWait(1500);  // the first movie coming in late takes nothing over
+  EXPECT_TRUE(Near(CentrePixel(), second.background));
+  EXPECT_TRUE(m_player->ShowsLatestMovie());
+}
+
 TEST_F(RufflePlayer, LyingCompressedMovieFailsBeforeThePlayer) {
   FixtureMovie movie;
   movie.compressed = true;
