@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 
 namespace sys {
@@ -11,12 +12,17 @@ namespace sys {
 template <typename T>
 class CMessageQueue {
  public:
-  // Adds a message; never blocks for long. Returns false when the queue was closed.
+  // Adds a message; never blocks for long. Returns false when the queue was closed, or when memory for the
+  // message could not be had (that message is lost; the poster goes on).
   bool Post(T message) {
     {
       std::lock_guard lock(m_mutex);
       if (m_bClosed) return false;
-      m_items.push_back(std::move(message));
+      try {
+        m_items.push_back(std::move(message));
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
     }
     m_ready.notify_one();
     return true;
