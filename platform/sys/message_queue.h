@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <new>
 #include <optional>
 
 namespace sys {
@@ -12,17 +11,12 @@ namespace sys {
 template <typename T>
 class CMessageQueue {
  public:
-  // Adds a message; never blocks for long. Returns false when the queue was closed, or when memory for the
-  // message could not be had (that message is lost; the poster goes on).
+  // Adds a message; never blocks for long. Returns false when the queue was closed.
   bool Post(T message) {
     {
       std::lock_guard lock(m_mutex);
       if (m_bClosed) return false;
-      try {
-        m_items.push_back(std::move(message));
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
+      m_items.push_back(std::move(message));
     }
     m_ready.notify_one();
     return true;
