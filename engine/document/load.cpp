@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/document/document.h"
 #include "engine/document/engine_failure.h"
@@ -19,9 +20,11 @@ uint32_t LittleU32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
-// Inflates `in` into `out`, growing it up to `expected` bytes. Returns Z_STREAM_END when the stream ended,
-// Z_BUF_ERROR when it holds more than `expected`, or the error that stopped it; `out` keeps what was inflated.
-int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, ByteBuffer& out) {
+// Inflates the `inSize` bytes at `offset` of `file` into `out`, growing it up to `expected` bytes. The
+// compressed bytes are read a chunk at a time, so only the inflated body is held whole. Returns Z_STREAM_END when
+// the stream ended, Z_BUF_ERROR when it holds more than `expected`, or the error that stopped it (Z_BUF_ERROR also
+// when the file ends first); `out` keeps what was inflated.
+int InflateBody(const sys::CInputFile& file, uint64_t offset, uint64_t inSize, uint64_t expected, ByteBuffer& out) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return Z_MEM_ERROR;
   // The stream's state is freed however this ends: growing `out` may throw std::bad_alloc.
@@ -29,8 +32,19 @@ int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, ByteBuffer&
     z_stream& zs;
     ~CInflateEnd() { inflateEnd(&zs); }
   } end{zs};
-  zs.next_in = const_cast<Bytef*>(in);
-  zs.avail_in = static_cast<uInt>(inSize);
+  constexpr size_t kChunk = size_t{1} << 16;
+  std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(inSize, kChunk)) + 1);
+  uint64_t read = 0;
+  // Before each call: when the chunk is used up, the next one (none once the file or a short read ends it).
+  auto refill = [&] {
+    if (zs.avail_in > 0 || read >= inSize) return;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(inSize - read, kChunk));
+    size_t got = 0;
+    file.ReadAt(offset + read, chunk.data(), want, &got);
+    read = got == want ? read + got : inSize;  // a short read is the end of what can be had
+    zs.next_in = chunk.data();
+    zs.avail_in = static_cast<uInt>(got);
+  };
   // The body goes after the 8 header bytes already in `out`. Start from a guess bounded by the input, so a
   // lying header never allocates more than the data gives.
   const size_t base = out.size();
@@ -45,6 +59,7 @@ int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, ByteBuffer&
         uint8_t probe = 0;
         zs.next_out = &probe;
         zs.avail_out = 1;
+        refill();
         rc = inflate(&zs, Z_NO_FLUSH);
         if (zs.avail_out == 0) rc = Z_BUF_ERROR;
         break;
@@ -54,6 +69,7 @@ int InflateBody(const uint8_t* in, size_t inSize, uint64_t expected, ByteBuffer&
     }
     zs.next_out = out.data() + base + produced;
     zs.avail_out = static_cast<uInt>(capacity - produced);
+    refill();
     rc = inflate(&zs, Z_NO_FLUSH);
     produced = capacity - zs.avail_out;
     // Anything but progress ends it: the stream's end, corrupt data, or input that ran out (Z_BUF_ERROR).
@@ -121,11 +137,7 @@ LoadResult LoadBody(const std::string& path, int openKind, ByteBuffer& file, boo
   const EngineFailure failure = GuardEngineWork([&] {
     file.assign(header, header + 8);
     if (compressed) {
-      // Not zero-filled: every byte used is read from the file first.
-      const std::unique_ptr<uint8_t[]> data(new uint8_t[available ? available : 1]);
-      size_t present = 0;
-      if (available) stream.ReadAt(start + 8, data.get(), available, &present);
-      const int rc = InflateBody(data.get(), present, bodyLength, file);
+      const int rc = InflateBody(stream, start + 8, available, bodyLength, file);
       const size_t inflated = file.size() - 8;
       if (rc == Z_MEM_ERROR) result = LoadResult::OutOfMemory;
       // A stream that ended cleanly must give exactly the announced size; a broken one keeps what it gave.

@@ -80,6 +80,13 @@ bool CImage::Resample(uint32_t width, uint32_t height, int mode) {
   size_t bytes = 0;
   if (mode != 1 || m_Picture.rgba.empty() || !imaging::PictureBytes(width, height, bytes)) return false;
   if (width == m_Picture.width && height == m_Picture.height) return true;
+  // The rows are first scaled across into floats, four a pixel, of the new width and the old height: that
+  // buffer is held to the kit's limit counted in floats.
+  size_t across = 0;
+  if (!sys::AllocationBytes(uint64_t{width} * 4 * sizeof(float), m_Picture.height, kMaxImageBytes * sizeof(float),
+                            across)) {
+    return false;
+  }
   imaging::RgbaPicture scaled;
   imaging::ResampleRgba(m_Picture, width, height, scaled);
   m_Picture = std::move(scaled);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 #include "engine/com/core/config.h"
 #include "engine/com/core/export_thread.h"
@@ -318,6 +320,47 @@ TEST(BatchExport, LaunchersRefuseASecondExportAndAnEmptyFolder) {
   EXPECT_EQ(StartExportAllThread(std::move(params), thread), ThreadStart::Failed);
   EXPECT_EQ(events.Errors(), (std::vector<uint32_t>{13}));
   EXPECT_EQ(movie.handle->Status().bExportRunning, 0);
+}
+
+// What escapes a body on the export thread (memory that ran out where no item catches it) is the launcher's
+// error event, and the thread is free for the next export; a body that ends normally posts nothing of its own.
+TEST(BatchExport, ABodyThatThrowsEndsItsExportWithAnError) {
+  HandleOf movie(RichMovie());
+  CEventRecorder events;
+  const std::string root = movie.folder.Path() + "/out";
+  const struct {
+    const char* name;
+    std::function<void()> body;
+    std::vector<uint32_t> errors;
+  } kCases[] = {
+      {"bad_alloc", [] { throw std::bad_alloc(); }, {23}},
+      {"length_error", [] { throw std::length_error("vector"); }, {23}},
+      {"other", [] { throw std::runtime_error("fault"); }, {23}},
+      {"normal end", [&] { movie.handle->Status().bExportRunning = 0; }, {}},
+  };
+  sys::CWorkerThread thread;
+  for (const auto& c : kCases) {
+    ASSERT_EQ(StartExportThread(movie.handle, root, ErrExportBusy, ErrWriteFailed, c.body, thread),
+              ThreadStart::Started)
+        << c.name;
+    thread.Join();
+    EXPECT_EQ(events.Errors(), c.errors) << c.name;
+    EXPECT_EQ(movie.handle->Status().bExportRunning, 0) << c.name;
+    events.Clear();
+  }
+  // A close that asked the export to stop keeps the flag for the closing member to reset, as a body does.
+  ASSERT_EQ(StartExportThread(movie.handle, root, ErrExportBusy, ErrFlaFailed,
+                              [&] {
+                                movie.handle->Status().bExportAbort = 1;
+                                throw std::bad_alloc();
+                              },
+                              thread),
+            ThreadStart::Started);
+  thread.Join();
+  EXPECT_EQ(events.Errors(), (std::vector<uint32_t>{22}));
+  EXPECT_EQ(movie.handle->Status().bExportRunning, 1);
+  movie.handle->Status().bExportRunning = 0;
+  movie.handle->Status().bExportAbort = 0;
 }
 
 TEST(BatchExport, AnExportWaitsForTheParseAndStopsWhenAskedMeanwhile) {

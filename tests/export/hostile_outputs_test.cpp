@@ -201,6 +201,19 @@ TEST(HostileOutputs, ImagesThatCannotBeReadAreReportedAsLeftOut) {
   EXPECT_EQ(native.exitCode, 1) << native.output;
 }
 
+// A compressed movie followed by 2 GiB of other bytes (a sparse file): the stream ends long before them, and only
+// what it inflates to is held, so the movie loads in the address space it fits.
+TEST(HostileOutputs, ACompressedBodyIsNotHeldWhole) {
+  CTempFolder folder;
+  const std::string movie = folder.Write("m.swf", Compress(Movie({LosslessTag(1, 4, 4), Tag(1, {}), Tag(0, {})})));
+  fs::resize_file(movie, fs::file_size(movie) + (uint64_t{2} << 30));
+  for (const char* command : {"info", "tags"}) {
+    const ProgramRun run = Probe({command, movie});
+    EXPECT_EQ(run.exitCode, 0) << command << ":\n" << run.output;
+    EXPECT_EQ(run.output.find("load failed"), std::string::npos) << run.output;
+  }
+}
+
 TEST(HostileOutputs, InfoOfAFileThatIsNoMovieSaysWhy) {
   CTempFolder folder;
   const struct {

@@ -1,6 +1,7 @@
 #include "engine/com/core/export_thread.h"
 
 #include "engine/com/core/notify.h"
+#include "engine/document/engine_failure.h"
 #include "engine/export/document_handle.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::function<void()> BodyWith(std::unique_ptr<Params> params, void (*proc)(std:
 }  // namespace
 
 ThreadStart StartExportThread(CDocumentHandle* handle, const std::string& folder, uint32_t busyError,
-                              std::function<void()> body, sys::CWorkerThread& thread) {
+                              uint32_t failedError, std::function<void()> body, sys::CWorkerThread& thread) {
   if (!handle) return ThreadStart::Failed;
   if (folder.empty()) {
     PostNotify(NotifyError, ErrFolderMissing);
@@ -29,7 +30,14 @@ ThreadStart StartExportThread(CDocumentHandle* handle, const std::string& folder
   }
   thread.Join();  // an earlier export that has ended
   const uint8_t abort = status.bExportAbort.exchange(0);
-  if (thread.Start(std::move(body), sys::kWorkerStackSize, "tarnwick-export")) return ThreadStart::Started;
+  // Whatever leaves the body (memory that ran out where no item catches it) ends this export with `failedError`,
+  // never the process; the flag is released as the body would have released it.
+  auto guarded = [body = std::move(body), &status, failedError] {
+    if (GuardEngineWork(body) == EngineFailure::kNone) return;
+    PostNotify(NotifyError, failedError);
+    if (!status.bExportAbort.load()) status.bExportRunning = 0;
+  };
+  if (thread.Start(std::move(guarded), sys::kWorkerStackSize, "tarnwick-export")) return ThreadStart::Started;
   status.bExportAbort = abort;
   status.bExportRunning = 0;
   PostNotify(NotifyError, ErrThreadFailed);
@@ -40,12 +48,12 @@ ThreadStart StartExportAllThread(std::unique_ptr<ExportThreadParams> params, sys
   if (!params) return ThreadStart::Failed;
   CDocumentHandle* handle = params->pDocument;
   const std::string folder = params->strFolder;
-  return StartExportThread(handle, folder, ErrExportBusy, BodyWith(std::move(params), &ExportAllThreadProc), thread);
+  return StartExportThread(handle, folder, ErrExportBusy, ErrWriteFailed, BodyWith(std::move(params), &ExportAllThreadProc), thread);
 }
 
 ThreadStart StartExportListThread(std::unique_ptr<ExportBatchParams> params, sys::CWorkerThread& thread) {
   if (!params) return ThreadStart::Failed;
   CDocumentHandle* handle = params->pDocument;
   const std::string folder = params->strFolder;
-  return StartExportThread(handle, folder, ErrBatchBusy, BodyWith(std::move(params), &ExportListThreadProc), thread);
+  return StartExportThread(handle, folder, ErrBatchBusy, ErrWriteFailed, BodyWith(std::move(params), &ExportListThreadProc), thread);
 }

@@ -18,10 +18,12 @@ class CDocumentHandle;
 // starts nothing (AlreadyRunning). An empty folder posts error 13 and starts nothing. The abort request is
 // cleared before the thread exists, and a thread that has ended is joined first; when the new one cannot be
 // created the flag is released and error 24 posted. A null handle: Failed, no event. The body clears the flag
-// when it ends.
+// when it ends; a body that throws (memory that ran out) posts `failedError` instead, and the flag is cleared
+// unless a close asked the export to stop.
 ThreadStart StartExportThread(CDocumentHandle* handle, const std::string& folder, uint32_t busyError,
-                              std::function<void()> body, sys::CWorkerThread& thread);
+                              uint32_t failedError, std::function<void()> body, sys::CWorkerThread& thread);
 
-// ExportAllThreadProc with the record (busy: error 19) and ExportListThreadProc (busy: error 18).
+// ExportAllThreadProc with the record (busy: error 19) and ExportListThreadProc (busy: error 18); a body that
+// throws posts error 23.
 ThreadStart StartExportAllThread(std::unique_ptr<ExportThreadParams> params, sys::CWorkerThread& thread);
 ThreadStart StartExportListThread(std::unique_ptr<ExportBatchParams> params, sys::CWorkerThread& thread);

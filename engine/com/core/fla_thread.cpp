@@ -68,5 +68,5 @@ ThreadStart StartExportFlaThread(std::unique_ptr<FlaThreadParams> params, sys::C
   CDocumentHandle* handle = params->pDocument;
   const std::string folder = params->strFolder;
   auto held = std::make_shared<std::unique_ptr<FlaThreadParams>>(std::move(params));
-  return StartExportThread(handle, folder, ErrExportBusy, [held] { ExportFlaThreadProc(std::move(*held)); }, thread);
+  return StartExportThread(handle, folder, ErrExportBusy, ErrFlaFailed, [held] { ExportFlaThreadProc(std::move(*held)); }, thread);
 }

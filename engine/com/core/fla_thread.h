@@ -28,6 +28,6 @@ struct FlaThreadParams {
 void ExportFlaThreadProc(std::unique_ptr<FlaThreadParams> params);
 
 // Starts ExportFlaThreadProc with the record as the handle's export thread (StartExportThread): while an export
-// runs nothing starts and error 19 is posted (AlreadyRunning); an empty folder posts error 13. A null record or
-// one without a handle: Failed, no event.
+// runs nothing starts and error 19 is posted (AlreadyRunning); an empty folder posts error 13; a rebuild that
+// throws posts error 22. A null record or one without a handle: Failed, no event.
 ThreadStart StartExportFlaThread(std::unique_ptr<FlaThreadParams> params, sys::CWorkerThread& thread);

@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -102,11 +103,17 @@ class CNotifyService {
     current->thread.Join();
   }
 
+  // False when no thread takes it, or when memory for it could not be had: that event is lost, and the poster (a
+  // thread reporting that memory ran out, say) goes on.
   bool Post(uint32_t message, uint32_t value) {
     std::lock_guard lock(m_mutex);
     if (!m_current) return false;
     if (message == NotifyQuit) return QuitLocked();
-    return m_current->queue.Post({message, value, nullptr});
+    try {
+      return m_current->queue.Post({message, value, nullptr});
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
 
   bool Start(DispatchRoutine dispatch) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/com/core/notify.h"
+#include "engine/document/engine_failure.h"
 #include "engine/export/document_handle.h"
 #include "platform/sys/paths.h"
 
@@ -39,7 +40,13 @@ void ParseThreadProc(CDocumentHandle* handle) {
   EngineStatus& status = handle->Status();
   status.nParsePercent = 0;
   PostNotify(NotifyParseProgress, 0);
-  const int result = ParseDocument(handle);
+  int result = 0;
+  // Nothing leaves the parse thread: what throws past the loader (memory that ran out) ends the parse as a load
+  // that failed, the document not ready.
+  if (GuardEngineWork([&] { result = ParseDocument(handle); }) != EngineFailure::kNone) {
+    result = 0;
+    handle->m_bReady = 0;
+  }
   // A stop that comes after ParseDocument has marked the document ready is too late: the parse has finished, and
   // its events say so. Whether it stopped is decided once, by the ready flag.
   const bool stopRequested = status.bParseAbort.exchange(0) != 0;

@@ -8,6 +8,7 @@
 #include "engine/com/core/notify.h"
 #include "engine/com/core/path_check.h"
 #include "engine/com/core/projector.h"
+#include "engine/document/engine_failure.h"
 #include "engine/export/document_handle.h"
 #include "platform/sys/file_io.h"
 
@@ -64,7 +65,9 @@ bool SaveDocumentSwf(CDocumentHandle* handle, const std::string& path) {
 
 bool SaveAsThreadProc(std::unique_ptr<SaveThreadParams> params) {
   if (!params) return false;
-  const uint32_t error = Save(*params);
+  // Memory that runs out on the way (the movie's bytes, the projector's) fails the save; the target is untouched.
+  uint32_t error = ErrWriteFailed;
+  if (GuardEngineWork([&] { error = Save(*params); }) != EngineFailure::kNone) error = ErrWriteFailed;
   if (params->bClearModified && params->pDocument) {
     int expected = kModifiedBeingSaved;
     params->pDocument->m_bModified.compare_exchange_strong(expected, error == 0 ? 0 : kModified);

@@ -15,12 +15,23 @@
 #include "engine/com/server/member_support.h"
 #include "engine/com/server/movie_header.h"
 #include "engine/com/server/server_module.h"
+#include "engine/document/engine_failure.h"
 #include "engine/export/document_handle.h"
 #include "platform/com/registry.h"
 #include "platform/imaging/image.h"
 #include "platform/sys/file_io.h"
 
 namespace {
+
+// S_OK when `convert` wrote its file, S_FALSE when it failed (it posted why); memory that ran out posts 23.
+template <class Convert>
+HRESULT Converted(Convert&& convert) {
+  bool written = false;
+  const EngineFailure failure = GuardEngineWork([&] { written = convert(); });
+  if (failure == EngineFailure::kNone) return written ? S_OK : S_FALSE;
+  PostNotify(NotifyError, ErrWriteFailed);
+  return failure == EngineFailure::kOutOfMemory ? E_OUTOFMEMORY : E_FAIL;
+}
 
 // The live main objects in the order they were made. The newest is the event target; the notification thread
 // runs, holding a module lock, while the list is not empty.
@@ -337,17 +348,18 @@ HRESULT CFlashMain::SaveFile() {
   return StartSave(std::move(path), 0, extension == "exe", true);
 }
 
-// The conversions need no document; each posts its own error.
+// The conversions need no document; each posts its own error. Memory that runs out on the way (the player stub
+// is read whole) is error 23 and E_OUTOFMEMORY; the target is untouched.
 HRESULT CFlashMain::EXE2SWF(BSTR strExePath, BSTR strSwfPath) {
   std::string exe, swf;
   if (!PathFromBstr(strExePath, exe) || !PathFromBstr(strSwfPath, swf)) return ReportError(ErrFolderMissing);
-  return ExtractSwfFromExe(swf, exe) ? S_OK : S_FALSE;
+  return Converted([&] { return ExtractSwfFromExe(swf, exe); });
 }
 
 HRESULT CFlashMain::SWF2EXE(BSTR strSwfPath, BSTR strExePath) {
   std::string swf, exe;
   if (!PathFromBstr(strSwfPath, swf) || !PathFromBstr(strExePath, exe)) return ReportError(ErrFolderMissing);
-  return BuildProjectorExe(exe, swf) ? S_OK : S_FALSE;
+  return Converted([&] { return BuildProjectorExe(exe, swf); });
 }
 
 // ---- exports -------------------------------------------------------------------------------------------------

@@ -263,6 +263,13 @@ TEST_F(Imaging, ResampleGivesExactlyTheSizeAskedFor) {
   EXPECT_FALSE(image.Resample(0, 5, 1));
   CImage empty;
   EXPECT_FALSE(empty.Resample(5, 5, 1));
+  // A tall strip turned into a wide one: both pictures are small, but the rows scaled across (the new width by
+  // the old height) would be 64 GiB of floats. Refused, the picture kept.
+  CImage strip;
+  ASSERT_TRUE(strip.SetPixels(1, 65536, Bytes(size_t{65536} * 4, 0x80)));
+  EXPECT_FALSE(strip.Resample(65536, 1, 1));
+  EXPECT_EQ(strip.GetWidth(), 1u);
+  EXPECT_EQ(strip.GetHeight(), 65536u);
 
   // A reduction averages: a 2 x 2 checker of black and white becomes one mid-grey pixel; a transparent pixel
   // lends no colour to its opaque neighbour.
