@@ -27,6 +27,14 @@ std::string Decimals3(double value) {
   return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0.000");
 }
 
+// A matrix term with six decimals in the C locale.
+std::string Decimals6(double value) {
+  if (!std::isfinite(value)) value = 0;
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0.000000");
+}
+
 std::string FixedDecimals3(uint32_t bits) { return Decimals3(FixedToFloat(static_cast<int32_t>(bits))); }
 
 const char* TrueFalse(uint8_t flag) { return flag == 1 ? "true" : "false"; }
@@ -167,16 +175,10 @@ int CJsflScript::SetLibraryItemType(const char* fileName, const char* itemName, 
   return 1;
 }
 
-int CJsflScript::CalcPlacementOffset(const CharacterBounds& bounds, const MatrixRecord& matrix, double& x,
-                                     double& y) {
-  const double cx = (static_cast<double>(bounds.m_nXMin) + bounds.m_nXMax) * 0.5;
-  const double cy = (static_cast<double>(bounds.m_nYMin) + bounds.m_nYMax) * 0.5;
-  const double sx = matrix.m_bHasScale ? FixedToFloat(matrix.m_nScaleX) : 1.0;
-  const double sy = matrix.m_bHasScale ? FixedToFloat(matrix.m_nScaleY) : 1.0;
-  const double r0 = matrix.m_bHasRotate ? FixedToFloat(matrix.m_nRotateSkew0) : 0.0;
-  const double r1 = matrix.m_bHasRotate ? FixedToFloat(matrix.m_nRotateSkew1) : 0.0;
-  x = sx * cx + r1 * cy + matrix.m_nTranslateX / 20.0;
-  y = r0 * cx + sy * cy + matrix.m_nTranslateY / 20.0;
+int CJsflScript::CalcPlacementOffset(const ItemBox& box, const MatrixRecord& matrix, double& x, double& y) {
+  ElementTranslation(box, matrix, x, y);
+  x += box.CentreX();
+  y += box.CentreY();
   return 1;
 }
 
@@ -236,11 +238,9 @@ int CJsflScript::AddFilters(const FilterList* filters, int count, int /*state*/)
 }
 
 int CJsflScript::SetBlendMode(uint8_t mode) {
-  static const char* const kModes[] = {"normal", "normal",   "layer",      "multiply", "screen",
-                                       "lighten", "darken",  "difference", "add",      "subtract",
-                                       "invert",  "alpha",   "erase",      "overlay",  "hardlight"};
-  if (mode > 14) return 0;
-  Append(std::string(m_szDocument) + ".setBlendMode(\"" + kModes[mode] + "\");");
+  const char* name = BlendModeName(mode);
+  if (!name) return 0;
+  Append(std::string(m_szDocument) + ".setBlendMode(\"" + name + "\");");
   return 1;
 }
 
@@ -287,13 +287,23 @@ int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int cou
     FlushToScriptFile();
   };
 
+  // Layers are stacked as they are made, each above the last: the records go by depth, the sound entry last.
+  std::vector<ButtonRecordCopy*> ordered(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(n));
+  std::stable_sort(ordered.begin(), ordered.end(), [](const ButtonRecordCopy* a, const ButtonRecordCopy* b) {
+    const auto key = [](const ButtonRecordCopy* r) { return r ? (r->m_pButtonSounds ? 0x10000 : r->m_nDepth) : 0x20000; };
+    return key(a) < key(b);
+  });
   for (size_t i = 0; i < n; ++i) {
-    const ButtonRecordCopy* record = records[i];
+    const ButtonRecordCopy* record = ordered[i];
     if (!record) continue;
     if (i > 0) block += tl + ".addNewLayer();\n";
     const uint8_t states[] = {record->m_bUp, record->m_bOver, record->m_bDown, record->m_bHitTest};
     for (int f = 0; f < 4; ++f) {
-      if (!states[f]) continue;
+      if (!states[f]) {
+        // A state the record is not in shows nothing of it, though the state before did.
+        if (f > 0 && states[f - 1]) block += tl + ".convertToBlankKeyframes(" + std::to_string(f) + ");\n";
+        continue;
+      }
       const std::string frame = std::to_string(f);
       block += tl + ".layers[0].name=\"L" + std::to_string(i + 1) + "\";\n";
       if (f > 0) block += tl + ".convertToBlankKeyframes(" + frame + ");\n";
@@ -302,10 +312,15 @@ int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int cou
       block += lib + ".addItemToDocument({x:0, y:0},\"" + item + "\");\n";
       block += "newSel[0]=" + tl + ".layers[0].frames[" + frame + "].elements[0];\n";
       block += doc + ".selectNone();\n" + doc + ".selection=newSel;\n";
+      // The item's centre is at the origin: the move puts its registration point where the record's is.
       double x = 0, y = 0;
-      CalcPlacementOffset(record->m_Bounds, record->m_Matrix, x, y);
-      if (std::fabs(x) > 0.25 || std::fabs(y) > 0.25) {
-        block += doc + ".moveSelectionBy({x:" + Decimals3(x) + ", y:" + Decimals3(y) + "});\n";
+      CalcPlacementOffset(MeasuredBox(record->m_Box, record->m_Bounds), record->m_Matrix, x, y);
+      if (x != 0 || y != 0) block += doc + ".moveSelectionBy({x:" + Decimals3(x) + ", y:" + Decimals3(y) + "});\n";
+      const MatrixTerms terms = TermsOf(record->m_Matrix);
+      if (terms.a != 1 || terms.b != 0 || terms.c != 0 || terms.d != 1) {
+        block += doc + ".setTransformationPoint({x:0, y:0});\n";
+        block += doc + ".transformSelection(" + Decimals6(terms.a) + "," + Decimals6(terms.b) + "," +
+                 Decimals6(terms.c) + "," + Decimals6(terms.d) + ");\n";
       }
       flush();
       if (!record->m_bHasColorTransform) {

@@ -76,7 +76,10 @@ struct WalkLevel {
 class CLibraryWalk {
  public:
   CLibraryWalk(CDocumentHandle& handle, const LibraryPaths& paths, uint8_t level, FlaReport& report)
-      : m_handle(handle), m_doc(*handle.Document()), m_paths(paths), m_nLevel(level), m_report(report) {}
+      : m_handle(handle), m_doc(*handle.Document()), m_paths(paths), m_nLevel(level), m_report(report),
+        m_boxes(*handle.Document()) {}
+
+  CItemBoxes& Boxes() { return m_boxes; }
 
   void Run(const TagTable& tags, std::vector<const ExportAssetsTag*>& exportAssets) {
     std::vector<WalkLevel> stack{WalkLevel{&tags, 0, nullptr, false}};
@@ -242,6 +245,7 @@ class CLibraryWalk {
       copy->m_ColorTransform = record.m_ColorTransform;
       CharacterItemName(m_doc, record.m_nCharacterID, copy->m_strItemName);
       CharacterPixelBounds(m_doc, record.m_nCharacterID, copy->m_Bounds);
+      copy->m_Box = m_boxes.Of(record.m_nCharacterID);
       copies.push_back(std::move(copy));
       return copies.back().get();
     };
@@ -327,7 +331,7 @@ class CLibraryWalk {
     const std::string item = "sprite" + std::to_string(sprite.m_nCharacterID);
     const CTimelineModel* model = GetSpriteTimeline(m_doc, sprite);
     CollectedTimeline collected;
-    if (model) collected = CollectTimelineFrames(m_doc, *model);
+    if (model) collected = CollectTimelineFrames(m_doc, *model, &m_boxes);
     if (collected.m_vecFrames.empty()) {
       m_report.Missing(item, "a sprite without frames");
       return false;
@@ -393,6 +397,7 @@ class CLibraryWalk {
   const LibraryPaths& m_paths;
   uint8_t m_nLevel;
   FlaReport& m_report;
+  CItemBoxes m_boxes;
 };
 
 }  // namespace
@@ -401,9 +406,10 @@ bool ExportLibraryItems(CDocumentHandle& handle, const TagTable& tags, const Lib
                         CollectedTimeline& main, std::vector<const ExportAssetsTag*>& exportAssets, uint8_t level,
                         FlaReport& report) {
   if (!handle.Document()) return false;
-  CLibraryWalk(handle, paths, level, report).Run(tags, exportAssets);
+  CLibraryWalk walk(handle, paths, level, report);
+  walk.Run(tags, exportAssets);
   if (const CTimelineModel* model = GetTimeline(*handle.Document(), 0)) {
-    main = CollectTimelineFrames(*handle.Document(), *model);
+    main = CollectTimelineFrames(*handle.Document(), *model, &walk.Boxes());
   }
   return true;
 }

@@ -27,6 +27,7 @@ struct CharacterDetails {
   int m_nKind = -1;
   std::string m_strName;
   CharacterBounds m_Bounds;
+  ItemBox m_Box;
   bool m_bButtonActionsRead = false;
   std::string m_strButtonActions;
   std::unique_ptr<EditTextInfo> m_pEditText;  // a model for the copies of an edit text's placements
@@ -34,7 +35,8 @@ struct CharacterDetails {
 
 class CFrameCollector {
  public:
-  CFrameCollector(const CInputScript& doc, const CTimelineModel& timeline) : m_doc(doc), m_timeline(timeline) {}
+  CFrameCollector(const CInputScript& doc, const CTimelineModel& timeline, CItemBoxes& boxes)
+      : m_doc(doc), m_timeline(timeline), m_boxes(boxes) {}
 
   CollectedTimeline Run() {
     for (const FrameSpan& frame : m_timeline.Frames()) {
@@ -59,6 +61,7 @@ class CFrameCollector {
     if (details.m_bImported) return details;
     details.m_nKind = CharacterItemName(m_doc, id, details.m_strName);
     CharacterPixelBounds(m_doc, id, details.m_Bounds);
+    details.m_Box = m_boxes.Of(id);
     if (const auto* edit = FindCharacter<DefineEditTextTag>(m_doc, id); edit && edit->Code() == TagDefineEditText) {
       auto info = std::make_unique<EditTextInfo>();
       info->m_pEditText = edit;
@@ -151,6 +154,7 @@ class CFrameCollector {
       copy.m_pEditText = std::make_unique<EditTextInfo>(*details.m_pEditText);
     }
     copy.m_Bounds = details.m_Bounds;
+    copy.m_Box = details.m_Box;
   }
 
   void TakeSounds(const FrameSpan& frame) {
@@ -222,6 +226,7 @@ class CFrameCollector {
 
   const CInputScript& m_doc;
   const CTimelineModel& m_timeline;
+  CItemBoxes& m_boxes;
   CollectedTimeline m_out;
   std::unordered_map<uint16_t, CharacterDetails> m_mapCharacters;
   LiveList m_listLive;
@@ -239,6 +244,9 @@ class CFrameCollector {
 
 }  // namespace
 
-CollectedTimeline CollectTimelineFrames(const CInputScript& doc, const CTimelineModel& timeline) {
-  return CFrameCollector(doc, timeline).Run();
+CollectedTimeline CollectTimelineFrames(const CInputScript& doc, const CTimelineModel& timeline,
+                                        CItemBoxes* boxes) {
+  if (boxes) return CFrameCollector(doc, timeline, *boxes).Run();
+  CItemBoxes own(doc);
+  return CFrameCollector(doc, timeline, own).Run();
 }

@@ -15,6 +15,7 @@
 #include "engine/export/timeline_records.h"
 
 class CInputScript;
+class CItemBoxes;
 class CTimelineModel;
 
 // A character that stands on the timeline's display list after the walk.
@@ -29,5 +30,7 @@ struct CollectedTimeline {
   std::vector<LivePlacement> m_vecLivePlacements;            // in the order they were placed
 };
 
-// Collects the frames of `timeline` (the main timeline or a sprite's) of `doc`.
-CollectedTimeline CollectTimelineFrames(const CInputScript& doc, const CTimelineModel& timeline);
+// Collects the frames of `timeline` (the main timeline or a sprite's) of `doc`, measuring the items it places
+// with `boxes` (a measure of its own when null).
+CollectedTimeline CollectTimelineFrames(const CInputScript& doc, const CTimelineModel& timeline,
+                                        CItemBoxes* boxes = nullptr);

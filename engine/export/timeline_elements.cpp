@@ -55,10 +55,10 @@ int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* pl
   }
   const EditTextInfo& info = *placement->m_pEditText;
   const DefineEditTextTag& edit = *info.m_pEditText;
-  const CharacterBounds& bounds = placement->m_Bounds;
+  const ItemBox bounds = BoxOf(*placement);
   const std::string f = NumberToText(frame);
-  const std::string rectangle = "{left:" + NumberToText(bounds.m_nXMin) + ",top:" + NumberToText(bounds.m_nYMin) +
-                                ",right:" + NumberToText(bounds.m_nXMax) + ",bottom:" + NumberToText(bounds.m_nYMax) +
+  const std::string rectangle = "{left:" + PreciseText(bounds.m_fXMin) + ",top:" + PreciseText(bounds.m_fYMin) +
+                                ",right:" + PreciseText(bounds.m_fXMax) + ",bottom:" + PreciseText(bounds.m_fYMax) +
                                 "} );";
   if (frame != 0) Line("tl.convertToBlankKeyframes(" + f + ");");
   Line("doc.addNewText(" + rectangle);
@@ -103,8 +103,8 @@ int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* pl
   if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return 0;
   if (placement->m_bHasMatrix) {
     const MatrixRecord& m = placement->m_Matrix;
-    Line("doc.moveSelectionBy({x:" + NumberToText(m.m_nTranslateX / 20.0) + ",y:" +
-         NumberToText(m.m_nTranslateY / 20.0) + "});");
+    Line("doc.moveSelectionBy({x:" + PreciseText(m.m_nTranslateX / 20.0) + ",y:" +
+         PreciseText(m.m_nTranslateY / 20.0) + "});");
     if (m.m_bHasScale || m.m_bHasRotate) Transformation(m);
   }
   Line("doc.selectNone();");
@@ -120,10 +120,11 @@ int CTimeline::CreateButton(const std::string&, int frame, const PlacementCopy* 
   Line("lib.addItemToDocument({x:0, y:0}, '" + JsflLiteral(placement->m_strCharacterName) + "');");
   Line("newSel[0]=tl.layers[0].frames[" + f + "].elements[0];");
   Line("doc.selectNone();doc.selection=newSel;");
-  if (placement->m_bHasMatrix) {
-    Line("doc.moveSelectionBy({x:" + NumberToText(x) + ",y:" + NumberToText(y) + "});");
-    if (placement->m_Matrix.m_bHasScale || placement->m_Matrix.m_bHasRotate) Transformation(placement->m_Matrix);
+  // The item's centre is at the origin: the move puts its registration point where the element's is.
+  if (placement->m_bHasMatrix || x != 0 || y != 0) {
+    Line("doc.moveSelectionBy({x:" + PreciseText(x) + ",y:" + PreciseText(y) + "});");
   }
+  if (placement->m_Matrix.m_bHasScale || placement->m_Matrix.m_bHasRotate) Transformation(placement->m_Matrix);
   Line("newSel[0].buttonTracking='button';");
   if (!placement->m_strButtonActions.empty()) {
     Line("newSel[0].actionScript=\"" + ProcessActionScriptCode(placement->m_strButtonActions.c_str()) + "\";");
@@ -131,6 +132,7 @@ int CTimeline::CreateButton(const std::string&, int frame, const PlacementCopy* 
   if (placement->m_bHasName) Line("newSel[0].name='" + JsflLiteral(placement->m_strName) + "';");
   if (!ProcessColorTransform(placement)) return 0;
   if (placement->m_bHasFilterList) CreateSymbolFilter(frame, placement);
+  if (placement->m_bHasBlendMode) BlendMode(placement->m_nBlendMode);
   Line("doc.selectNone();");
   return 1;
 }
@@ -148,4 +150,8 @@ bool CTimeline::CreateSymbolFilter(int, const PlacementCopy* placement) {
     ++added;
   }
   return true;
+}
+
+void CTimeline::BlendMode(uint8_t mode) {
+  if (const char* name = BlendModeName(mode)) Line(std::string("doc.setBlendMode('") + name + "');");
 }

@@ -27,12 +27,19 @@ bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const
   const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
   bool maskPlaced = false;  // a mask layer: the mask's character is on it
   bool written = true;
+  MatrixRecord shown;  // the matrix of what stands at the depth, as the frames so far left it
   for (size_t i = 0; i < frames.size(); ++i) {
     const int frame = frames[i];
     PlacementCopy* placement = SinglePlacement(depth, frame);
     if (!placement) return false;
     PlacementCopy* next = nullptr;
     if (i + 1 < frames.size() && !(next = SinglePlacement(depth, frames[i + 1]))) return false;
+    const MatrixRecord before = shown;
+    if (placement->m_bHasMatrix) {
+      shown = placement->m_Matrix;
+    } else if (placement->m_bHasCharacter && !placement->m_bMove) {
+      shown = MatrixRecord{};
+    }
 
     bool maskFollows = false;
     if (depthLayer) {
@@ -48,7 +55,7 @@ bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const
     }
     maskPlaced = maskPlaced || placement->m_bHasCharacter;
     m_strFailure.clear();
-    if (!WriteLayerFrame(strLayerName, frames, i, placement, next)) {
+    if (!WriteLayerFrame(strLayerName, frames, i, placement, next, before)) {
       Note("left out the placement at depth " + std::to_string(depth) + " in frame " + std::to_string(frame) +
            (m_strFailure.empty() ? std::string() : ": " + m_strFailure));
       m_strFailure.clear();
@@ -82,7 +89,7 @@ PlacementCopy* CTimeline::StateAt(int depth, int frame) {
 }
 
 bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vector<int>& frames, size_t index,
-                                PlacementCopy* placement, PlacementCopy* next) {
+                                PlacementCopy* placement, PlacementCopy* next, const MatrixRecord& before) {
   const int frame = frames[index];
   const int depth = placement->m_nDepth;
   const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
@@ -139,33 +146,26 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
     return run.size() <= 2 || ProcessShape(strLayerName, runFrames, run);
   }
 
-  // A move: a keyframe of its own, positioned and transformed from the placement before it.
-  std::string a = "1", b = "0", c = "0", d = "1", x, y;
-  const int earlierFrame = PreviousFrameAt(depth, frame);
-  const PlacementCopy* earlier = earlierFrame >= 0 ? PlacementsAt(depth, earlierFrame)->front() : nullptr;
+  // A move: a keyframe of its own, moved and transformed from what stood there before.
   Line("tl.convertToKeyframes(" + NumberToText(frame) + ");");
   Line("newSel[0]=tl.layers[0].frames[" + NumberToText(frame) + "].elements[0];");
   Line("doc.selectNone();\r\ndoc.selection=newSel;");
-  if (earlier) {
-    // A move carries no character: it measures with the bounds of the symbol it moves.
-    if (m_pCurSymbol && m_pCurSymbol->m_nDepth == depth) placement->m_Bounds = m_pCurSymbol->m_Bounds;
-    CalcXYByOffset(placement, earlier, x, y);
-  } else {
-    CalcXYByOffset(placement, x, y);
-  }
-  if (placement->m_bHasMatrix) Line("doc.moveSelectionBy({x:" + x + ",y:" + y + "});");
-  if (earlier) {
-    const MatrixPart relative = RelativeMatrix(placement->m_Matrix, earlier->m_Matrix);
-    a = FixedText(relative.m_f00);
-    d = FixedText(relative.m_f11);
-    b = NumberToText(relative.m_f10);
-    c = NumberToText(relative.m_f01);
-  }
-  NormalizeTsfmSelArgs(a, b, c, d);
   if (placement->m_bHasMatrix) {
+    // A move carries no character: the item it moves is the symbol last placed at the depth.
+    const ItemBox box =
+        m_pCurSymbol && m_pCurSymbol->m_nDepth == depth ? BoxOf(*m_pCurSymbol) : BoxOf(*placement);
+    double x = 0, y = 0, earlierX = 0, earlierY = 0;
+    ElementTranslation(box, placement->m_Matrix, x, y);
+    ElementTranslation(box, before, earlierX, earlierY);
+    Line("doc.moveSelectionBy({x:" + PreciseText(x - earlierX) + ",y:" + PreciseText(y - earlierY) + "});");
+    const MatrixPart relative = RelativeMatrix(placement->m_Matrix, before);
+    std::string a = FixedText(relative.m_f00), d = FixedText(relative.m_f11);
+    std::string b = PreciseText(relative.m_f10), c = PreciseText(relative.m_f01);
+    NormalizeTsfmSelArgs(a, b, c, d);
     Line("doc.setTransformationPoint({x:0,y:0});");
     Line("doc.transformSelection(" + a + "," + b + "," + c + "," + d + "); ");
   }
+  if (placement->m_bHasBlendMode) BlendMode(placement->m_nBlendMode);
   ProcessColorTransform(placement);
   if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return false;
   Line("doc.selectNone();");
@@ -183,22 +183,22 @@ bool CTimeline::SetStageSymbol(const std::string&, int frame, PlacementCopy* pla
   Line("newSel[0]=tl.layers[0].frames[" + NumberToText(frame) + "].elements[0];");
   Line("doc.selectNone();doc.selection=newSel;");
 
-  // A new character put in place of the old one keeps the old one's matrix and colour where it names none.
+  // A new character put in place of the old one keeps the old one's matrix, colour and name where it names
+  // none.
   const PlacementCopy* matrixSource = nullptr;
   const PlacementCopy* colorSource = nullptr;
-  const bool needMatrix = !placement->m_bHasMatrix, needColor = !placement->m_bHasColorTransform;
-  if (placement->m_bHasCharacter && placement->m_bMove && (needMatrix || needColor)) {
+  const PlacementCopy* nameSource = nullptr;
+  const bool needMatrix = !placement->m_bHasMatrix, needColor = !placement->m_bHasColorTransform,
+             needName = !placement->m_bHasName;
+  if (placement->m_bHasCharacter && placement->m_bMove && (needMatrix || needColor || needName)) {
     const int depth = placement->m_nDepth;
     bool done = false;
     for (int earlier = PreviousFrameAt(depth, frame); earlier >= 0 && !done; earlier = PreviousFrameAt(depth, earlier)) {
       for (const PlacementCopy* candidate : *PlacementsAt(depth, earlier)) {
-        if (needMatrix && !matrixSource && candidate->m_bHasCharacter && candidate->m_bHasMatrix) {
-          matrixSource = candidate;
-        }
-        if (needColor && !colorSource && candidate->m_bHasCharacter && candidate->m_bHasColorTransform) {
-          colorSource = candidate;
-        }
-        done = (!needMatrix || matrixSource) && (!needColor || colorSource);
+        if (needMatrix && !matrixSource && candidate->m_bHasMatrix) matrixSource = candidate;
+        if (needColor && !colorSource && candidate->m_bHasColorTransform) colorSource = candidate;
+        if (needName && !nameSource && candidate->m_bHasName) nameSource = candidate;
+        done = (!needMatrix || matrixSource) && (!needColor || colorSource) && (!needName || nameSource);
         if (done || !candidate->m_bMove) {
           done = true;  // the placement that put the character at this depth ends the search
           break;
@@ -208,28 +208,31 @@ bool CTimeline::SetStageSymbol(const std::string&, int frame, PlacementCopy* pla
     if (matrixSource) placement->m_Matrix = matrixSource->m_Matrix;
   }
 
+  // The item's centre is at the origin: the move puts its registration point where the element's is.
   std::string x, y;
   CalcXYByOffset(placement, x, y);
-  const bool hasMatrix = placement->m_bHasMatrix || matrixSource;
-  if (hasMatrix) {
+  if (x != "0" || y != "0" || placement->m_bHasMatrix || matrixSource) {
     Line("doc.moveSelectionBy({x:" + x + ",y:" + y + "});");
-    Transformation(placement->m_Matrix);
   }
+  if (placement->m_bHasMatrix || matrixSource) Transformation(placement->m_Matrix);
   ProcessColorTransform(colorSource ? colorSource : placement);
   if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return false;
-  if (placement->m_bHasClipActions && !placement->m_strClipActions.empty()) {
+  if (placement->m_bHasBlendMode) BlendMode(placement->m_nBlendMode);
+  // Only a movie clip or a button instance takes a script; a graphic has none.
+  const std::string item = Lowercase(placement->m_strCharacterName);
+  const bool scripted = item.rfind("sprite", 0) == 0 || item.rfind("button", 0) == 0;
+  if (scripted && placement->m_bHasClipActions && !placement->m_strClipActions.empty()) {
     Line("newSel[0].actionScript=\"" + ProcessActionScriptCode(placement->m_strClipActions.c_str()) + "\";");
   }
-  if (placement->m_bHasName) Line("newSel[0].name='" + JsflLiteral(placement->m_strName) + "';");
+  const PlacementCopy* named = placement->m_bHasName ? placement : nameSource;
+  if (named) Line("newSel[0].name='" + JsflLiteral(named->m_strName) + "';");
   if (deselect) Line("doc.selectNone();");
   return true;
 }
 
 void CTimeline::Transformation(const MatrixRecord& matrix) {
-  std::string a = FixedText(FixedToFloat(matrix.m_nScaleX));
-  std::string d = FixedText(FixedToFloat(matrix.m_nScaleY));
-  std::string b = NumberToText(FixedToFloat(matrix.m_nRotateSkew0));
-  std::string c = NumberToText(FixedToFloat(matrix.m_nRotateSkew1));
+  const MatrixTerms terms = TermsOf(matrix);
+  std::string a = FixedText(terms.a), d = FixedText(terms.d), b = PreciseText(terms.b), c = PreciseText(terms.c);
   NormalizeTsfmSelArgs(a, b, c, d);
   Line("doc.setTransformationPoint({x:0,y:0});");
   Line("doc.transformSelection(" + a + "," + b + "," + c + "," + d + ");");

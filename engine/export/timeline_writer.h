@@ -106,8 +106,9 @@ class CTimeline {
                     const std::vector<PlacementCopy*>& run);
   bool ClearKeyFrames(const std::string& strLayerName, int first, int end);
   bool ProcessColorTransform(const PlacementCopy* placement);
-  // The position of a placement (its bounds' centre plus its translation) in pixels; as text; and as the text of
-  // its offset from an earlier placement. False for a null placement.
+  // Where a placement's library item goes once addItemToDocument has put its centre at the origin: the element's
+  // translation plus the item's centre, in pixels; as text; and as the text of its offset from an earlier
+  // placement. False for a null placement.
   static bool CalcXYByOffset(const PlacementCopy* placement, double& x, double& y);
   static bool CalcXYByOffset(const PlacementCopy* placement, std::string& x, std::string& y);
   static bool CalcXYByOffset(const PlacementCopy* placement, const PlacementCopy* earlier, std::string& x,
@@ -121,6 +122,8 @@ class CTimeline {
   int CreateText(const std::string& strLayerName, int frame, const PlacementCopy* placement);
   int CreateButton(const std::string& strLayerName, int frame, const PlacementCopy* placement);
   bool CreateSymbolFilter(int frame, const PlacementCopy* placement);
+  // The blend mode of the selected instance (nothing for a mode the tool does not have).
+  void BlendMode(uint8_t mode);
 
   // --- labels, actions, sounds ----------------------------------------------------------------------------------
   bool ProcessFrameLabel();
@@ -142,6 +145,11 @@ class CTimeline {
   static std::string NumberToText(const uint32_t* value);
   // A double as "%f" writes it in the C locale (six decimals); infinities and NaN as 0.000000.
   static std::string FixedText(double value);
+  // A position or matrix term with ten significant digits and no trailing zeros; below 1e-9, infinities and NaN
+  // as 0.
+  static std::string PreciseText(double value);
+  // The box the item of a placement is measured by: the measured one, else the pixel bounds.
+  static ItemBox BoxOf(const PlacementCopy& placement);
 
   // --- reading the result -----------------------------------------------------------------------------------------
   const std::string& Script() const { return m_strScript; }
@@ -175,8 +183,9 @@ class CTimeline {
   // The latest frame before `frame` that holds a placement at the depth; -1 for none.
   int PreviousFrameAt(int depth, int frame) const;
   // One frame of a layer: a new symbol, a shape run or a move keyframe (nothing for what the frame leaves alone).
+  // `before` is the matrix of what stood at the depth before this frame.
   bool WriteLayerFrame(const std::string& strLayerName, const std::vector<int>& frames, size_t index,
-                       PlacementCopy* placement, PlacementCopy* next);
+                       PlacementCopy* placement, PlacementCopy* next, const MatrixRecord& before);
   void Transformation(const MatrixRecord& matrix);
   uint32_t NextLabelNumber();
 

@@ -210,22 +210,41 @@ TEST(JsflLibrary, FrameSounds) {
   EXPECT_EQ(script.GetLength(), 0);
 }
 
-TEST(JsflLibrary, PlacementOffsetIsTheCentreAfterTheMatrix) {
-  MatrixRecord matrix;
-  double x = 1, y = 1;
-  CJsflScript::CalcPlacementOffset(CharacterBounds{0, -10, 10, -4, 4}, matrix, x, y);
-  EXPECT_DOUBLE_EQ(x, 0);
-  EXPECT_DOUBLE_EQ(y, 0);
-  matrix.m_bHasScale = matrix.m_bHasRotate = 1;
-  matrix.m_nScaleX = 2 << 16;
-  matrix.m_nScaleY = 1 << 16;
-  matrix.m_nRotateSkew0 = 1 << 16;
-  matrix.m_nRotateSkew1 = 0;
-  matrix.m_nTranslateX = 200;
-  matrix.m_nTranslateY = -40;
-  CJsflScript::CalcPlacementOffset(CharacterBounds{0, 0, 10, 0, 20}, matrix, x, y);
-  EXPECT_DOUBLE_EQ(x, 2 * 5 + 10);
-  EXPECT_DOUBLE_EQ(y, 5 + 10 - 2);
+TEST(JsflLibrary, PlacementOffsetPutsTheRegistrationPointOnTheRecords) {
+  // addItemToDocument centres the item on the origin; the transform then turns it about its registration
+  // point. So the move is the element's translation plus the item's centre, whatever the 2-by-2 part.
+  MatrixRecord turned;
+  turned.m_bHasScale = turned.m_bHasRotate = 1;
+  turned.m_nScaleX = 2 << 16;
+  turned.m_nScaleY = 1 << 16;
+  turned.m_nRotateSkew0 = 1 << 16;
+  turned.m_nTranslateX = 200;
+  turned.m_nTranslateY = -40;
+  const auto box = [](double x0, double x1, double y0, double y1, double origin = 0) {
+    ItemBox b;
+    b.m_bSet = true;
+    b.m_fXMin = x0, b.m_fXMax = x1, b.m_fYMin = y0, b.m_fYMax = y1;
+    b.m_fOriginX = b.m_fOriginY = origin;
+    return b;
+  };
+  const struct {
+    ItemBox box;
+    MatrixRecord matrix;
+    double x, y;
+  } cases[] = {
+      {box(-10, 10, -4, 4), MatrixRecord{}, 0, 0},
+      {box(0.05, 10, 0, 20.35), MatrixRecord{}, 5.025, 10.175},  // twips, not whole pixels
+      {box(0, 10, 0, 20), turned, 10 + 5, -2 + 10},
+      {ItemBox{}, turned, 10, -2},  // an item that shows nothing measures as its registration point
+      // An asset that holds its character one pixel in: the element sits that far back, through the matrix.
+      {box(0, 10, 0, 20, 1), turned, 10 - 2 + 6, -2 - 1 - 1 + 11},
+  };
+  for (const auto& c : cases) {
+    double x = 1, y = 1;
+    CJsflScript::CalcPlacementOffset(c.box, c.matrix, x, y);
+    EXPECT_DOUBLE_EQ(x, c.x);
+    EXPECT_DOUBLE_EQ(y, c.y);
+  }
 }
 
 TEST(JsflLibrary, ButtonSymbol) {

@@ -170,7 +170,8 @@ TEST(CreateButton, PlacesTheLibraryButtonWithItsActions) {
                                          "newSel[0].name='b2';",
                                      }));
   EXPECT_EQ(CountLine(written.lines, "tl.convertToBlankKeyframes(0); "), 0u);
-  EXPECT_EQ(CountLine(written.lines, "doc.moveSelectionBy({x:5,y:5});"), 0u);
+  // Without a matrix the button's registration point stays at the origin: its centre is moved there.
+  EXPECT_EQ(CountLine(written.lines, "doc.moveSelectionBy({x:5,y:5});"), 1u);
 }
 
 FilterRecord Blur() {
