@@ -4,6 +4,10 @@
 // editItem/exitEditMode balanced), and they run in the model of the authoring tool's object model (jsfl_model.js)
 // with no fault; every character the rebuild makes a library item of is in the rebuilt library or named in the
 // log as left out. The asset files pass their readers: swfparser for the SWF assets, ffmpeg for sounds and videos.
+// The document the scripts build in the model is compared with the movie frame by frame (fla_compare.js, with a
+// reader of the movie of its own): one line a movie, "fla equal MOVIE" or "fla differs MOVIE: FIRST MISMATCH", and
+// the figures. Every movie of fla_equal_movies.txt beside this file that is in the sample stays equal; after a
+// change that makes more movies equal, regenerate the list from a full run (the command is in README.md).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,6 +60,16 @@ std::string ClientRebuildProblem(const std::string& movie, const std::string& fo
            (finished ? "ended with 100" : "failed") + "\n" + client.output.substr(0, 500);
   }
   return finished ? TreeDifference(FilesUnder(folder), FilesUnder(inProcess)) : "";
+}
+
+// The movies whose rebuilds equal them in every frame (paths inside the corpus).
+std::set<std::string> EqualMovies() {
+  std::set<std::string> movies;
+  std::ifstream file(std::string(TARNWICK_SOURCE_DIR) + "/tests/export/fla_equal_movies.txt");
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line[0] != '#') movies.insert(line);
+  }
+  return movies;
 }
 
 class CorpusFla : public ComprobeSweep {};
@@ -120,12 +134,18 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
   }
   ASSERT_FALSE(rebuilds.empty());
 
-  std::vector<std::string> folders;
-  for (const auto& [out, rebuild] : rebuilds) folders.push_back(out);
+  std::vector<std::string> folders, sources;
+  for (const auto& [out, rebuild] : rebuilds) {
+    folders.push_back(out);
+    sources.push_back(CorpusDir() + "/" + rebuild.movie);
+  }
   std::string error;
-  const std::map<std::string, export_fixtures::FlaModelResult> results = export_fixtures::RunFlaModel(folders, error);
+  const std::map<std::string, export_fixtures::FlaModelResult> results =
+      export_fixtures::RunFlaModel(folders, error, sources);
   ASSERT_EQ(error, "");
-  size_t scripts = 0, unmade = 0;
+  const std::set<std::string> baseline = EqualMovies();
+  size_t scripts = 0, unmade = 0, equal = 0, equal1px = 0, frames = 0, framesEqual = 0, framesEqual1px = 0;
+  std::map<std::string, size_t> classes;
   for (const auto& [out, rebuild] : rebuilds) {
     const auto found = results.find(out);
     ASSERT_NE(found, results.end()) << rebuild.movie;
@@ -135,6 +155,19 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
     for (const std::string& fault : result.faults) ADD_FAILURE() << rebuild.movie << ": " << fault;
     for (const std::string& problem : result.problems) ADD_FAILURE() << rebuild.movie << ": " << problem;
     scripts += result.scripts;
+    EXPECT_TRUE(result.compared) << rebuild.movie;
+    std::printf("fla %s %s%s%s\n", result.equal ? "equal" : "differs", rebuild.movie.c_str(),
+                result.equal ? "" : ": ", result.firstMismatch.c_str());
+    if (baseline.count(rebuild.movie)) {
+      EXPECT_TRUE(result.equal) << rebuild.movie << ": the rebuild no longer equals the movie: "
+                                << result.firstMismatch;
+    }
+    equal += result.equal;
+    equal1px += result.equal1px;
+    frames += result.frames;
+    framesEqual += result.framesEqual;
+    framesEqual1px += result.framesEqual1px;
+    for (const auto& [kind, count] : result.classes) classes[kind] += count;
     for (const std::string& item : rebuild.library) {
       if (result.items.count(item)) continue;
       ++unmade;
@@ -162,6 +195,10 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
     const ToolResult read = RunTool("ffmpeg -hide_banner -v error -xerror -i " + Quoted(path) + " -f null -");
     EXPECT_EQ(read.status, 0) << movie << ": " << path << " " << read.err;
   }
+  std::printf("fla figures: %zu of %zu movies equal in every frame (%zu with a pixel forgiven); %zu of %zu frames "
+              "equal (%zu with a pixel forgiven)\n",
+              equal, rebuilds.size(), equal1px, framesEqual, frames, framesEqual1px);
+  for (const auto& [kind, count] : classes) std::printf("fla mismatch %s: %zu frames\n", kind.c_str(), count);
   RecordProperty("rebuilds", static_cast<int>(rebuilds.size()));
   RecordProperty("failed", static_cast<int>(failed));
   std::printf("%zu rebuilds (%zu scripts run in the model, %zu items left out), %zu did not end with 100, %zu SWF "

@@ -3,11 +3,20 @@
 // rebuild's rebuildcommand.jsfl through every script it runs, and checks every script run with jsfl_check.js
 // (ECMAScript 5, ASCII, no name read before it is made).
 //
-// Usage: fla_check.js LISTFILE, where LISTFILE names one rebuild's output folder a line. For each folder it prints,
-// tab-separated:
+// Usage: fla_check.js LISTFILE, where LISTFILE names one rebuild's output folder a line, optionally followed by a tab
+// and the movie it was rebuilt from; the document the scripts build is then compared with the movie frame by frame
+// (fla_compare.js). For each folder it prints, tab-separated:
 //   fault FOLDER WHERE MESSAGE     what the model faulted, WHERE the script and line ("jsfl/rebuildpart2.jsfl:17")
 //   problem FOLDER FILE MESSAGE    a script that jsfl_check.js finds fault with
 //   items FOLDER NAME...           the library items of the rebuilt document
+//   frames FOLDER EQUAL EQUAL1PX FRAMES FRAMESEQUAL FRAMESEQUAL1PX FIRST
+//                                  with a movie: whether every frame is equal ("equal" or "differs"), also with a
+//                                  pixel forgiven, the frames of the movie's timelines, how many are equal (also with
+//                                  a pixel forgiven), and the first mismatch ("-" for none)
+//   classes FOLDER CLASS=FRAMES... with a movie: the kinds of mismatch, each with the frames it is first in
+//   document FOLDER TIMELINE FRAME ENTRIES
+//                                  with --document after LISTFILE: each frame of each timeline of the rebuilt
+//                                  document, its display list bottom first (fla_compare.js describeDocument)
 //   ok FOLDER SCRIPTS FAULTS       after a folder: the scripts run and the number of faults (only the first ones
 //                                  are printed)
 "use strict";
@@ -16,8 +25,25 @@ const fs = require("fs");
 const path = require("path");
 const {check} = require("./jsfl_check.js");
 const {runRebuild} = require("./jsfl_model.js");
+const {compareRebuild, describeDocument} = require("./fla_compare.js");
+const {readSwf, SwfError} = require("./swf_display_list.js");
 
-function checkFolder(folder) {
+function compareFolder(result, folder, moviePath) {
+  let movie;
+  try {
+    movie = readSwf(moviePath);
+  } catch (e) {
+    if (!(e instanceof SwfError) && !(e instanceof Error && /incorrect header|unexpected end/.test(e.message))) throw e;
+    return [["frames", folder, "unread", "unread", 0, 0, 0, "the movie does not read: " + e.message]];
+  }
+  const c = compareRebuild(result.model, result.document, movie);
+  const classes = Object.entries(c.classes).map(([k, v]) => k + "=" + v);
+  return [["frames", folder, c.equal ? "equal" : "differs", c.equal1px ? "equal" : "differs", c.frames, c.framesEqual,
+           c.framesEqual1px, (c.first || "-").replace(/[\t\n]/g, " ")],
+          ["classes", folder, ...classes]];
+}
+
+function checkFolder(folder, moviePath) {
   const out = [];
   const result = runRebuild(folder);
   for (const fault of result.faults) out.push(["fault", folder, fault.where, fault.message]);
@@ -33,9 +59,17 @@ function checkFolder(folder) {
     }
   }
   out.push(["items", folder, ...result.items]);
+  if (moviePath) out.push(...compareFolder(result, folder, moviePath));
+  if (showDocument) {
+    for (const line of describeDocument(result.model, result.document)) out.push(["document", folder, ...line]);
+  }
   out.push(["ok", folder, result.scripts.length, result.faultCount]);
   return out.map((fields) => fields.join("\t") + "\n").join("");
 }
 
-const folders = fs.readFileSync(process.argv[2], "utf8").split("\n").filter((line) => line.length > 0);
-for (const folder of folders) process.stdout.write(checkFolder(folder));
+const showDocument = process.argv[3] === "--document";
+const lines = fs.readFileSync(process.argv[2], "utf8").split("\n").filter((line) => line.length > 0);
+for (const line of lines) {
+  const [folder, movie] = line.split("\t");
+  process.stdout.write(checkFolder(folder, movie));
+}

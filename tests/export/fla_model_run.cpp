@@ -22,7 +22,8 @@ std::vector<std::string> Fields(const std::string& line) {
 
 }  // namespace
 
-std::map<std::string, FlaModelResult> RunFlaModel(const std::vector<std::string>& folders, std::string& error) {
+std::map<std::string, FlaModelResult> RunFlaModel(const std::vector<std::string>& folders, std::string& error,
+                                                  const std::vector<std::string>& movies, bool document) {
   using testing_support::Quoted;
   std::map<std::string, FlaModelResult> results;
   error.clear();
@@ -30,10 +31,15 @@ std::map<std::string, FlaModelResult> RunFlaModel(const std::vector<std::string>
   const std::string list = temp.Path() + "folders.txt";
   {
     std::ofstream file(list);
-    for (const std::string& folder : folders) file << folder << "\n";
+    for (size_t i = 0; i < folders.size(); ++i) {
+      file << folders[i];
+      if (i < movies.size() && !movies[i].empty()) file << "\t" << movies[i];
+      file << "\n";
+    }
   }
   const std::string checker = std::string(TARNWICK_SOURCE_DIR) + "/tests/export/fla_check.js";
-  const testing_support::ToolResult run = testing_support::RunTool("node " + Quoted(checker) + " " + Quoted(list));
+  const testing_support::ToolResult run =
+      testing_support::RunTool("node " + Quoted(checker) + " " + Quoted(list) + (document ? " --document" : ""));
   if (run.status != 0) {
     error = "fla_check.js ended with " + std::to_string(run.status) + ": " + run.err;
     return results;
@@ -52,6 +58,21 @@ std::map<std::string, FlaModelResult> RunFlaModel(const std::vector<std::string>
       result.problems.push_back(f[2] + ": " + f[3]);
     } else if (f[0] == "items") {
       result.items.insert(f.begin() + 2, f.end());
+    } else if (f[0] == "frames" && f.size() >= 8) {
+      result.compared = true;
+      result.equal = f[2] == "equal";
+      result.equal1px = f[3] == "equal";
+      result.frames = std::stoul(f[4]);
+      result.framesEqual = std::stoul(f[5]);
+      result.framesEqual1px = std::stoul(f[6]);
+      result.firstMismatch = f[7] == "-" ? "" : f[7];
+    } else if (f[0] == "document" && f.size() >= 4) {
+      result.document[f[2] + " " + f[3]] = f.size() >= 5 ? f[4] : "";
+    } else if (f[0] == "classes") {
+      for (size_t i = 2; i < f.size(); ++i) {
+        const size_t eq = f[i].rfind('=');
+        if (eq != std::string::npos) result.classes[f[i].substr(0, eq)] += std::stoul(f[i].substr(eq + 1));
+      }
     } else if (f[0] == "ok" && f.size() >= 4) {
       result.scripts = std::stoul(f[2]);
       result.faultCount = std::stoul(f[3]);

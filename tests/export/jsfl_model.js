@@ -15,6 +15,7 @@
 const fs = require("fs");
 const path = require("path");
 const vm = require("vm");
+const swf = require("./swf_display_list.js");
 
 const kFaultLimit = 40;  // faults kept per rebuild; the count goes on
 
@@ -477,12 +478,13 @@ class Model {
           const name = path.basename(file);
           const item = model.importedItem(name);
           if (item === null) return;
+          item.file = file;
           if (doc.items.some((it) => it.name === name)) {
             model.fault("document.importFile() " + name + ": the library already holds an item of that name");
             return;
           }
           doc.items.push(item);
-          if (toLibrary !== true) model.placeItem(doc, item);
+          if (toLibrary !== true) model.placeItem(doc, item, {x: 0, y: 0});
         },
       },
       selectNone: {call: (doc) => { doc.selection = []; }},
@@ -494,12 +496,31 @@ class Model {
           if (kf) doc.selection.push(...kf.elements);
         }
       }},
-      moveSelectionBy: {args: [["distanceToMove", isPoint]], call: (doc) => { selected(doc, "moveSelectionBy"); }},
-      setTransformationPoint: {args: [["transformationPoint", isPoint]],
-                               call: (doc) => { selected(doc, "setTransformationPoint"); }},
+      moveSelectionBy: {
+        args: [["distanceToMove", isPoint]],
+        call(doc, d) {
+          for (const el of selected(doc, "moveSelectionBy")) {
+            el.matrix = [el.matrix[0], el.matrix[1], el.matrix[2], el.matrix[3], el.matrix[4] + d.x,
+                         el.matrix[5] + d.y];
+            if (el.pivot) el.pivot = {x: el.pivot.x + d.x, y: el.pivot.y + d.y};
+          }
+        },
+      },
+      setTransformationPoint: {
+        args: [["transformationPoint", isPoint]],
+        call(doc, p) {
+          for (const el of selected(doc, "setTransformationPoint")) el.pivot = model.pivotOf(el, p);
+        },
+      },
       transformSelection: {
         args: [["a", isNumber()], ["b", isNumber()], ["c", isNumber()], ["d", isNumber()]],
-        call: (doc) => { selected(doc, "transformSelection"); },
+        call(doc, a, b, c, d) {
+          for (const el of selected(doc, "transformSelection")) {
+            const p = el.pivot || model.elementCentre(el);
+            const about = swf.multiply([1, 0, 0, 1, p.x, p.y], swf.multiply([a, b, c, d, 0, 0], [1, 0, 0, 1, -p.x, -p.y]));
+            el.matrix = swf.multiply(about, el.matrix);
+          }
+        },
       },
       breakApart: {
         call(doc) {
@@ -509,8 +530,14 @@ class Model {
               shapes.push(el);
               continue;
             }
-            // An instance or a text breaks into the shapes it is drawn with.
-            const shape = model.newElement("shape", el.keyframe, {});
+            // An instance or a text breaks into the shapes it is drawn with, where they were drawn.
+            const shape = model.newElement("shape", el.keyframe, {
+              matrix: el.kind === "instance" ? swf.multiply(el.matrix, model.itemPlacement(el.item).matrix) : el.matrix,
+              source: el.kind === "instance" ? el.item : null, ratio: el.kind === "instance" ? model.itemPlacement(el.item).ratio : null,
+              localBounds: el.kind === "instance" ? model.itemPlacement(el.item).bounds || model.itemBounds(el.item)
+                           : el.rect && {xmin: el.rect.left, xmax: el.rect.right, ymin: el.rect.top,
+                                         ymax: el.rect.bottom},
+              text: el.kind === "text" ? el : null});
             const at = el.keyframe.elements.indexOf(el);
             el.keyframe.elements.splice(at, 1, shape);
             el.removed = true;
@@ -524,7 +551,8 @@ class Model {
         call(doc, rect, text) {
           const kf = model.currentKeyframe(doc, "document.addNewText()");
           if (!kf) return;
-          const el = model.newElement("text", kf, {text: text || ""});
+          const el = model.newElement("text", kf, {text: text || "", rect,
+                                                  textRuns: [model.newTextRun(text || "")]});
           kf.elements.push(el);
           doc.selection = [el];
         },
@@ -540,8 +568,9 @@ class Model {
       },
       setTextRectangle: {
         args: [["boundingRectangle", isRect]],
-        call(doc) {
+        call(doc, rect) {
           const texts = selected(doc, "setTextRectangle").filter((el) => el.kind === "text");
+          for (const el of texts) el.rect = rect;
           if (texts.length === 0) model.fault("document.setTextRectangle() with no text field selected");
           return texts.length > 0;
         },
@@ -689,14 +718,14 @@ class Model {
         call(lib, position, name) {
           const item = itemNamed(lib, "addItemToDocument", name);
           if (!item) return false;
-          return model.placeItem(lib.doc, item);
+          return model.placeItem(lib.doc, item, position);
         },
       },
     };
   }
 
   // Puts an instance of a library item in the current frame of the current layer and selects it.
-  placeItem(doc, item) {
+  placeItem(doc, item, position) {
     if (item.itemType === "sound" || item.itemType === "folder") {
       this.fault("an instance of the " + item.itemType + " " + item.name + " cannot be put on the Stage");
       return false;
@@ -708,10 +737,97 @@ class Model {
     const kf = this.currentKeyframe(doc, "library.addItemToDocument()");
     if (!kf) return false;
     const instanceType = item.timeline ? "symbol" : item.itemType;
-    const el = this.newElement("instance", kf, {item, instanceType});
+    // The item's centre lands on the point.
+    const bounds = this.itemBounds(item);
+    const cx = bounds ? (bounds.xmin + bounds.xmax) / 2 : 0, cy = bounds ? (bounds.ymin + bounds.ymax) / 2 : 0;
+    const el = this.newElement("instance", kf, {item, instanceType,
+                                                matrix: [1, 0, 0, 1, position.x - cx, position.y - cy]});
     kf.elements.push(el);
     doc.selection = [el];
     return true;
+  }
+
+  // --- geometry (pixels) -------------------------------------------------------------------------------------------
+
+  // The movie an imported SWF item was made of, read once; null for none or one that does not read.
+  asset(item) {
+    if (!item.file || path.extname(item.file).toLowerCase() !== ".swf") return null;
+    if (item.assetMovie === undefined) {
+      try {
+        item.assetMovie = swf.readSwf(item.file);
+      } catch (e) {
+        if (!(e instanceof swf.SwfError)) throw e;
+        item.assetMovie = null;
+      }
+    }
+    return item.assetMovie;
+  }
+
+  // How an imported SWF item shows its character: the asset's first placement of its first frame (pixels), and
+  // the bounds of that character in its own coordinates.
+  itemPlacement(item) {
+    const movie = this.asset(item);
+    const entry = movie && movie.timelines.get(0).frames[0] && movie.timelines.get(0).frames[0].list[0];
+    if (!entry) return {matrix: [1, 0, 0, 1, 0, 0], ratio: null, bounds: null};
+    const b = swf.characterBounds(movie, entry.id);
+    const m = entry.matrix;
+    return {matrix: [m[0], m[1], m[2], m[3], m[4] / 20, m[5] / 20], ratio: entry.ratio,
+            bounds: b && {xmin: b.xmin / 20, xmax: b.xmax / 20, ymin: b.ymin / 20, ymax: b.ymax / 20}};
+  }
+
+  // The bounds of what an item's first frame shows, in its own coordinates: for an imported SWF asset what its
+  // first frame shows through the asset's own placements, for a symbol the content of its first frame.
+  itemBounds(item) {
+    const movie = this.asset(item);
+    if (movie) {
+      let bounds = null;
+      for (const e of (movie.timelines.get(0).frames[0] || {list: []}).list) {
+        const b = swf.characterBounds(movie, e.id);
+        if (b) bounds = swf.unionRect(bounds, swf.transformRect(e.matrix, b));
+      }
+      return bounds && {xmin: bounds.xmin / 20, xmax: bounds.xmax / 20, ymin: bounds.ymin / 20,
+                        ymax: bounds.ymax / 20};
+    }
+    if (!item.timeline || item.measuring) return null;
+    item.measuring = true;
+    let bounds = null;
+    for (const layer of item.timeline.layers) {
+      if (layer.layerType === "guide") continue;
+      const kf = this.spanAt(layer, 0);
+      for (const el of kf ? kf.elements : []) bounds = swf.unionRect(bounds, this.elementBounds(el));
+    }
+    item.measuring = false;
+    return bounds;
+  }
+
+  // An element's bounds in the coordinates of the timeline that holds it.
+  elementBounds(el) {
+    if (el.kind === "instance") {
+      const b = this.itemBounds(el.item);
+      return b && swf.transformRect(el.matrix, b);
+    }
+    if (el.kind === "text") {
+      const r = el.rect;
+      return r && swf.transformRect(el.matrix, {xmin: r.left, xmax: r.right, ymin: r.top, ymax: r.bottom});
+    }
+    return el.localBounds ? swf.transformRect(el.matrix, el.localBounds) : null;
+  }
+
+  elementCentre(el) {
+    const b = this.elementBounds(el);
+    return b ? {x: (b.xmin + b.xmax) / 2, y: (b.ymin + b.ymax) / 2} : {x: el.matrix[4], y: el.matrix[5]};
+  }
+
+  // The transformation point a script gives, where it stands in the timeline: for a symbol instance relative to its
+  // registration point, for a text field to its top left corner, for a shape to the Stage's.
+  pivotOf(el, p) {
+    if (el.kind === "instance") return {x: el.matrix[4] + p.x, y: el.matrix[5] + p.y};
+    if (el.kind === "text" && el.rect) {
+      const m = el.matrix;
+      return {x: m[0] * el.rect.left + m[2] * el.rect.top + m[4] + p.x,
+              y: m[1] * el.rect.left + m[3] * el.rect.top + m[5] + p.y};
+    }
+    return {x: p.x, y: p.y};
   }
 
   itemProxy(item) {
@@ -1076,13 +1192,15 @@ class Model {
 
   newElement(kind, keyframe, fields) {
     return Object.assign({isElement: true, kind, keyframe, removed: false, name: "", filters: [],
-                          color: {}, textRuns: [], props: {}}, fields);
+                          color: {}, textRuns: [], props: {}, matrix: [1, 0, 0, 1, 0, 0], pivot: null}, fields);
   }
 
   copyElement(el, keyframe) {
     const filters = el.filters.map((f) => Object.assign({}, f, {values: Object.assign({}, f.values)}));
     return Object.assign({}, el, {keyframe, removed: false, filters, color: Object.assign({}, el.color),
-                                  props: Object.assign({}, el.props)});
+                                  props: Object.assign({}, el.props), matrix: el.matrix.slice(),
+                                  textRuns: el.textRuns.map((r) => ({characters: r.characters,
+                                                                     attrs: Object.assign({}, r.attrs)}))});
   }
 
   newTextRun(text) {
@@ -1262,6 +1380,8 @@ function runRebuild(folder) {
     scripts: model.scripts,
     items: doc ? doc.items.map((it) => it.name) : [],
     saved: model.saved,
+    document: doc,
+    model,
   };
 }
 
