@@ -78,6 +78,7 @@ const ItemBox& CItemBoxes::Of(uint16_t id) {
   }
   m_setOnPath.insert(id);
   box = Measure(id);
+  box.m_bMeasured = true;
   m_setOnPath.erase(id);
   return m_mapBoxes.emplace(id, box).first->second;
 }
@@ -96,15 +97,6 @@ ItemBox CItemBoxes::Measure(uint16_t id) {
       if (!ReadCharacterRect(m_doc, entry, rect)) return {};
       ItemBox box = PixelBox(rect);
       box.m_fOriginX = box.m_fOriginY = kMorphAssetOffset / 20;
-      return box;
-    }
-    case 5: {  // videos: their frame size
-      uint16_t width = 0, height = 0;
-      if (!ReadPixelSize(m_doc, entry, width, height)) return {};
-      ItemBox box;
-      box.m_bSet = true;
-      box.m_fXMax = width;
-      box.m_fYMax = height;
       return box;
     }
     case 8: return UpStateOfButton(id);

@@ -3,7 +3,8 @@
 //
 // An asset file holds its character where the file places it (a shape or a text at the origin, a morph one
 // pixel in); the item shows the first frame of the file. A symbol the scripts build (a sprite, a button) shows
-// its first frame: the union of the boxes of what that frame places, each through its placement's matrix.
+// its first frame: the union of the boxes of what that frame places, each through its placement's matrix. A video
+// (an imported FLV file) has no box of its own here: it is placed by its registration point.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 class CInputScript;
 
 struct ItemBox {
+  // Whether the box was measured at all (a box that was not is made of the character's pixel bounds instead).
+  bool m_bMeasured = false;
   // The character's own box in its coordinates, pixels; an item that shows nothing has none and measures as
   // its registration point.
   bool m_bSet = false;

@@ -105,7 +105,8 @@ int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* pl
     const MatrixRecord& m = placement->m_Matrix;
     Line("doc.moveSelectionBy({x:" + PreciseText(m.m_nTranslateX / 20.0) + ",y:" +
          PreciseText(m.m_nTranslateY / 20.0) + "});");
-    if (m.m_bHasScale || m.m_bHasRotate) Transformation(m);
+    // About the field's origin, which lies minus its rectangle's corner from the corner.
+    if (m.m_bHasScale || m.m_bHasRotate) Transformation(m, -bounds.m_fXMin, -bounds.m_fYMin);
   }
   Line("doc.selectNone();");
   return 1;

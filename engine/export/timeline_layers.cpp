@@ -159,10 +159,17 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
     ElementTranslation(box, before, earlierX, earlierY);
     Line("doc.moveSelectionBy({x:" + PreciseText(x - earlierX) + ",y:" + PreciseText(y - earlierY) + "});");
     const MatrixPart relative = RelativeMatrix(placement->m_Matrix, before);
-    std::string a = FixedText(relative.m_f00), d = FixedText(relative.m_f11);
+    std::string a = ScaleText(relative.m_f00), d = ScaleText(relative.m_f11);
     std::string b = PreciseText(relative.m_f10), c = PreciseText(relative.m_f01);
     NormalizeTsfmSelArgs(a, b, c, d);
-    Line("doc.setTransformationPoint({x:0,y:0});");
+    // A text field's transformation point is measured from its top left corner as it stands: its origin lies
+    // minus that corner through the matrix it has.
+    const bool text = m_pCurSymbol && m_pCurSymbol->m_nDepth == depth && m_pCurSymbol->m_bIsEditText;
+    const ItemBox field = text ? BoxOf(*m_pCurSymbol) : ItemBox{};
+    const MatrixTerms held = TermsOf(before);
+    const double pointX = -(held.a * field.m_fXMin + held.c * field.m_fYMin);
+    const double pointY = -(held.b * field.m_fXMin + held.d * field.m_fYMin);
+    Line("doc.setTransformationPoint({x:" + PreciseText(pointX) + ",y:" + PreciseText(pointY) + "});");
     Line("doc.transformSelection(" + a + "," + b + "," + c + "," + d + "); ");
   }
   if (placement->m_bHasBlendMode) BlendMode(placement->m_nBlendMode);
@@ -230,11 +237,11 @@ bool CTimeline::SetStageSymbol(const std::string&, int frame, PlacementCopy* pla
   return true;
 }
 
-void CTimeline::Transformation(const MatrixRecord& matrix) {
+void CTimeline::Transformation(const MatrixRecord& matrix, double pointX, double pointY) {
   const MatrixTerms terms = TermsOf(matrix);
-  std::string a = FixedText(terms.a), d = FixedText(terms.d), b = PreciseText(terms.b), c = PreciseText(terms.c);
+  std::string a = ScaleText(terms.a), d = ScaleText(terms.d), b = PreciseText(terms.b), c = PreciseText(terms.c);
   NormalizeTsfmSelArgs(a, b, c, d);
-  Line("doc.setTransformationPoint({x:0,y:0});");
+  Line("doc.setTransformationPoint({x:" + PreciseText(pointX) + ",y:" + PreciseText(pointY) + "});");
   Line("doc.transformSelection(" + a + "," + b + "," + c + "," + d + ");");
 }
 

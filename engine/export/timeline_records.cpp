@@ -57,7 +57,7 @@ void ApplyPlacement(PlacementCopy& target, const PlacementCopy& source, bool who
 }
 
 ItemBox MeasuredBox(const ItemBox& box, const CharacterBounds& bounds) {
-  if (box.m_bSet || box.m_fOriginX != 0 || box.m_fOriginY != 0) return box;
+  if (box.m_bMeasured) return box;
   ItemBox made;
   made.m_bSet = bounds.m_nXMin != 0 || bounds.m_nXMax != 0 || bounds.m_nYMin != 0 || bounds.m_nYMax != 0;
   made.m_fXMin = bounds.m_nXMin;

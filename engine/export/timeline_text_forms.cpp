@@ -2,6 +2,7 @@
 // the tidied matrix numbers.
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/document/document.h"
@@ -43,6 +44,11 @@ std::string CTimeline::PreciseText(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
   return std::string(buffer, result.ptr);
+}
+
+std::string CTimeline::ScaleText(double value) {
+  std::string fixed = FixedText(value);
+  return std::fabs(std::strtod(fixed.c_str(), nullptr) - value) < 1e-9 ? fixed : PreciseText(value);
 }
 
 std::string CTimeline::FixedText(double value) {

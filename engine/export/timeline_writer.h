@@ -148,6 +148,8 @@ class CTimeline {
   // A position or matrix term with ten significant digits and no trailing zeros; below 1e-9, infinities and NaN
   // as 0.
   static std::string PreciseText(double value);
+  // A scale as FixedText writes it when its six decimals hold it whole, else as PreciseText.
+  static std::string ScaleText(double value);
   // The box the item of a placement is measured by: the measured one, else the pixel bounds.
   static ItemBox BoxOf(const PlacementCopy& placement);
 
@@ -186,7 +188,9 @@ class CTimeline {
   // `before` is the matrix of what stood at the depth before this frame.
   bool WriteLayerFrame(const std::string& strLayerName, const std::vector<int>& frames, size_t index,
                        PlacementCopy* placement, PlacementCopy* next, const MatrixRecord& before);
-  void Transformation(const MatrixRecord& matrix);
+  // Turns the selection by the matrix's 2-by-2 part about the transformation point given (a symbol's is relative
+  // to its registration point, a text field's to its top left corner).
+  void Transformation(const MatrixRecord& matrix, double pointX = 0, double pointY = 0);
   uint32_t NextLabelNumber();
 
   std::string m_strFileName;

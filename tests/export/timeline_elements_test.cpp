@@ -138,11 +138,14 @@ TEST(CreateText, PositionsFromTheMatrix) {
   EXPECT_EQ(CountLine(first, "tl.convertToBlankKeyframes(0);"), 0u);
   EXPECT_EQ(CountLine(first, "doc.moveSelectionBy({x:1.5,y:-2});"), 1u);
   EXPECT_TRUE(Matching(first, "doc.transformSelection").empty());
+  // A field turns about its top left corner (1, 2) unless told otherwise: the scale is about its origin.
   const auto scaled = TextLines([](DefineEditTextTag&, PlacementCopy& p) {
     p.m_bHasMatrix = 1;
     p.m_Matrix.m_bHasScale = 1;
+    p.m_Matrix.m_nScaleX = p.m_Matrix.m_nScaleY = 2 << 16;
   });
-  EXPECT_TRUE(InOrder(scaled, {"doc.setTransformationPoint({x:0,y:0});", "doc.transformSelection(1,0,0,1);"}));
+  EXPECT_TRUE(InOrder(scaled, {"doc.setTransformationPoint({x:-1,y:-2});",
+                               "doc.transformSelection(2.000000,0,0,2.000000);"}));
 }
 
 TEST(CreateButton, PlacesTheLibraryButtonWithItsActions) {
