@@ -273,6 +273,13 @@ std::string CJsflScript::ButtonColorLines(const CxformRecord& cxform) {
   return text;
 }
 
+int CJsflScript::AddEmptySymbol(const char* type, const char* name) {
+  if (!type || !name) return 0;
+  Append(std::string(m_szLibrary) + ".addNewItem(\"" + JsflLiteral(type) + "\",\"" + JsflLiteral(name) + "\");\n");
+  FlushToScriptFile();
+  return 1;
+}
+
 int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int count, const char* name) {
   if (records.empty() || count <= 0 || !name) return 0;
   const size_t n = std::min(static_cast<size_t>(count), records.size());

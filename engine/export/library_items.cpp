@@ -33,6 +33,17 @@ std::string LibrarySoundFileName(uint16_t id, uint8_t format) {
   return extension.empty() ? std::string() : "sound" + std::to_string(id) + "." + extension;
 }
 
+void ExtendToFrameCount(CollectedTimeline& timeline, uint32_t frameCount) {
+  // The authoring tool's timelines hold at most this many frames.
+  constexpr uint32_t kMostFrames = 16000;
+  const size_t count = std::min(std::max<uint32_t>(frameCount, 1), kMostFrames);
+  while (timeline.m_vecFrames.size() < count) {
+    auto frame = std::make_unique<TimelineFrame>();
+    frame->m_nFrameIndex = static_cast<uint32_t>(timeline.m_vecFrames.size());
+    timeline.m_vecFrames.push_back(std::move(frame));
+  }
+}
+
 void LogUnmadeItems(const CollectedTimeline& timeline, const std::string& where, FlaReport& report) {
   std::set<std::string> logged;
   const auto check = [&](const std::string& name, const std::string& what) {
@@ -307,10 +318,14 @@ class CLibraryWalk {
       }
     }
     CJsflScript& part = m_handle.m_PartScript;
-    if (part.AddButtonSymbol(list, static_cast<int>(list.size()), name.empty() ? nullptr : name.c_str()) == 1) {
+    const bool made = list.empty()
+                          ? !name.empty() && part.AddEmptySymbol("button", name.c_str()) == 1  // shows nothing
+                          : part.AddButtonSymbol(list, static_cast<int>(list.size()),
+                                                 name.empty() ? nullptr : name.c_str()) == 1;
+    if (made) {
       m_report.MadeItem(name);
     } else {
-      m_report.Missing(name, "a button without records");
+      m_report.Missing(name.empty() ? "button" + std::to_string(tag.m_nCharacterID) : name, "a button without a name");
     }
     if (part.WriteFailed()) m_report.WriteFailed(m_paths.m_strPartPath);
     for (const auto& copy : copies) FreeButtonPlacementCopy(*copy);
@@ -331,11 +346,10 @@ class CLibraryWalk {
     const std::string item = "sprite" + std::to_string(sprite.m_nCharacterID);
     const CTimelineModel* model = GetSpriteTimeline(m_doc, sprite);
     CollectedTimeline collected;
-    if (model) collected = CollectTimelineFrames(m_doc, *model, &m_boxes);
-    if (collected.m_vecFrames.empty()) {
-      m_report.Missing(item, "a sprite without frames");
-      return false;
-    }
+    if (model) collected = CollectTimelineFrames(m_doc, *model, &m_boxes, sprite.m_nStoredFrameCount);
+    // A sprite without frames is an empty symbol; one whose header counts more frames than its tags show holds
+    // what its last frame shows until then.
+    ExtendToFrameCount(collected, sprite.m_nStoredFrameCount);
     if (m_report.Made(item)) {
       m_report.Log("left out a second definition of " + item);
       return false;
@@ -409,7 +423,9 @@ bool ExportLibraryItems(CDocumentHandle& handle, const TagTable& tags, const Lib
   CLibraryWalk walk(handle, paths, level, report);
   walk.Run(tags, exportAssets);
   if (const CTimelineModel* model = GetTimeline(*handle.Document(), 0)) {
-    main = CollectTimelineFrames(*handle.Document(), *model, &walk.Boxes());
+    main = CollectTimelineFrames(*handle.Document(), *model, &walk.Boxes(),
+                                 handle.Document()->m_MovieHeader.m_nFrameCount);
   }
+  ExtendToFrameCount(main, handle.Document()->m_MovieHeader.m_nFrameCount);
   return true;
 }

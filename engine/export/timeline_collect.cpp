@@ -35,8 +35,8 @@ struct CharacterDetails {
 
 class CFrameCollector {
  public:
-  CFrameCollector(const CInputScript& doc, const CTimelineModel& timeline, CItemBoxes& boxes)
-      : m_doc(doc), m_timeline(timeline), m_boxes(boxes) {}
+  CFrameCollector(const CInputScript& doc, const CTimelineModel& timeline, CItemBoxes& boxes, uint32_t headerFrames)
+      : m_doc(doc), m_timeline(timeline), m_boxes(boxes), m_nHeaderFrames(headerFrames) {}
 
   CollectedTimeline Run() {
     for (const FrameSpan& frame : m_timeline.Frames()) {
@@ -44,7 +44,7 @@ class CFrameCollector {
       TakeSounds(frame);
       for (uint32_t position : frame.m_vecLabels) TakeLabel(m_timeline.Tag(position));
       for (uint32_t position : frame.m_vecActions) TakeAction(m_timeline.Tag(position));
-      if (frame.m_bShown) EndFrame(frame.m_nIndex);
+      if (frame.m_bShown || frame.m_nIndex < m_nHeaderFrames) EndFrame(frame.m_nIndex);
     }
     for (const LivePlacement& live : m_listLive) m_out.m_vecLivePlacements.push_back(live);
     return std::move(m_out);
@@ -227,6 +227,7 @@ class CFrameCollector {
   const CInputScript& m_doc;
   const CTimelineModel& m_timeline;
   CItemBoxes& m_boxes;
+  uint32_t m_nHeaderFrames = 0;
   CollectedTimeline m_out;
   std::unordered_map<uint16_t, CharacterDetails> m_mapCharacters;
   LiveList m_listLive;
@@ -245,8 +246,8 @@ class CFrameCollector {
 }  // namespace
 
 CollectedTimeline CollectTimelineFrames(const CInputScript& doc, const CTimelineModel& timeline,
-                                        CItemBoxes* boxes) {
-  if (boxes) return CFrameCollector(doc, timeline, *boxes).Run();
+                                        CItemBoxes* boxes, uint32_t headerFrames) {
+  if (boxes) return CFrameCollector(doc, timeline, *boxes, headerFrames).Run();
   CItemBoxes own(doc);
-  return CFrameCollector(doc, timeline, own).Run();
+  return CFrameCollector(doc, timeline, own, headerFrames).Run();
 }

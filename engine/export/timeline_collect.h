@@ -31,6 +31,7 @@ struct CollectedTimeline {
 };
 
 // Collects the frames of `timeline` (the main timeline or a sprite's) of `doc`, measuring the items it places
-// with `boxes` (a measure of its own when null).
+// with `boxes` (a measure of its own when null). When the timeline's header counts more frames than its
+// ShowFrames (`headerFrames`), what follows the last ShowFrame is a frame too.
 CollectedTimeline CollectTimelineFrames(const CInputScript& doc, const CTimelineModel& timeline,
-                                        CItemBoxes* boxes = nullptr);
+                                        CItemBoxes* boxes = nullptr, uint32_t headerFrames = 0);

@@ -172,8 +172,11 @@ TEST(FlaRebuild, PartsAssetsAndCommandScript) {
   EXPECT_NE(library.find("lib.addNewItem('movie clip','sprite9');"), std::string::npos);
   EXPECT_GT(library.find("lib.addNewItem('movie clip','sprite9');"), library.find("button6"));
   EXPECT_EQ(library.find("symbolType=\"sound\""), std::string::npos);  // a sound item has no symbol type
-  EXPECT_EQ(library.find("sprite10"), std::string::npos);
-  EXPECT_TRUE(Has(run.output, "log missing sprite10: a sprite without frames")) << run.output;
+  // A sprite without frames is an empty symbol of one empty frame.
+  EXPECT_TRUE(InOrder(lines, {"lib.addNewItem('movie clip','sprite10');", "lib.editItem('sprite10');",
+                              "tl.insertFrames(0);", "doc.exitEditMode();"}))
+      << library;
+  EXPECT_FALSE(Has(run.output, "log missing sprite10")) << run.output;
   const std::string stage = Text(out + "/jsfl/rebuildpart3.jsfl");
   EXPECT_NE(stage.find("'sprite9'"), std::string::npos) << stage;
   EXPECT_NE(stage.find("\r\n"), std::string::npos);
