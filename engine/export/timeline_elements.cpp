@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/document/document.h"
 #include "engine/document/records/edit_text.h"
@@ -14,19 +16,86 @@ namespace {
 
 const char* Flag(bool on) { return on ? "true" : "false"; }
 
-// A markup text keeps its first run of text between a '>' and the next '<'; a text with a '<' and no '>' stays
-// whole. ('<' and '>' are single bytes in every encoding a movie's texts use, so this works on the 8-bit text.)
-std::string StripMarkup(std::string text) {
-  if (text.find('<') == std::string::npos) return text;
-  for (;;) {
-    const size_t close = text.find('>');
-    if (close == std::string::npos) break;
-    text.erase(0, close + 1);
-    const size_t open = text.find('<');
-    if (open == std::string::npos) break;
-    if (open != 0) text.resize(open);
+// A code point as UTF-8, the encoding the script's escaper reads first.
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
-  return text;
+}
+
+// The entity at `text[at]` ('&'), appended as its character; the length it took, 0 when it is none.
+size_t DecodeEntity(std::string_view text, size_t at, std::string& out) {
+  const size_t end = text.find(';', at);
+  if (end == std::string_view::npos || end - at > 10) return 0;
+  const std::string_view name = text.substr(at + 1, end - at - 1);
+  static const std::pair<std::string_view, uint32_t> kNamed[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
+  for (const auto& [entity, code] : kNamed) {
+    if (name == entity) {
+      AppendUtf8(out, code);
+      return end - at + 1;
+    }
+  }
+  if (name.size() < 2 || name[0] != '#') return 0;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty()) return 0;
+  uint32_t code = 0;
+  for (const char d : digits) {
+    const int value = d >= '0' && d <= '9' ? d - '0'
+                      : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                      : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                    : -1;
+    if (value < 0) return 0;
+    code = code * (hex ? 16 : 10) + static_cast<uint32_t>(value);
+    if (code > 0x10FFFF) return 0;
+  }
+  AppendUtf8(out, code);
+  return end - at + 1;
+}
+
+// The text of a field as it reads: of a markup text the characters between its tags, a paragraph's end and a
+// line break as CR and the entities as their characters; any other text as it stands. ('<', '>' and '&' are
+// single bytes in every encoding a movie's texts use, so this works on the 8-bit text.)
+std::string FieldText(std::string_view text, bool html) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (html && c == '<') {
+      const size_t close = text.find('>', i);
+      if (close == std::string_view::npos) break;  // a tag the text does not end
+      std::string tag(text.substr(i + 1, close - i - 1));
+      for (char& t : tag) t = static_cast<char>(t >= 'A' && t <= 'Z' ? t - 'A' + 'a' : t);
+      while (!tag.empty() && (tag.back() == ' ' || tag.back() == '/')) tag.pop_back();
+      if (tag == "/p" || tag == "br") out += '\r';
+      i = close + 1;
+      continue;
+    }
+    if (html && c == '&') {
+      if (const size_t taken = DecodeEntity(text, i, out)) {
+        i += taken;
+        continue;
+      }
+    }
+    out += c;
+    ++i;
+  }
+  while (html && !out.empty() && out.back() == '\r') out.pop_back();  // the last paragraph's end
+  return out;
 }
 
 const char* LineType(const DefineEditTextTag& edit) {
@@ -87,9 +156,9 @@ int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* pl
   if (edit.m_bHasTextColor) Line("ta.fillColor='" + FilterColorText(edit.m_TextColor) + "';");
   Line(std::string("tx.renderAsHTML=") + Flag(edit.m_bHTML) + ";");
   if (!edit.m_strVariableName.empty()) Line("tx.variableName='" + JsflLiteral(edit.m_strVariableName) + "';");
-  if (!edit.m_strInitialText.empty()) {
-    Line("r0.characters='" + JsflLiteral(StripMarkup(edit.m_strInitialText)) + "';");
-  }
+  // The placeholder that gave the field its first run goes: the field holds its own text, or none.
+  const std::string text = FieldText(edit.m_strInitialText, edit.m_bHTML != 0);
+  Line(text.empty() ? std::string("doc.setTextString('');") : "r0.characters='" + JsflLiteral(text) + "';");
   const std::string element = "newSel[0]=tl.layers[0].frames[" + f + "].elements[0];";
   Line(element);
   Line("doc.selectNone();");

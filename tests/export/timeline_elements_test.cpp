@@ -127,6 +127,31 @@ TEST(CreateText, EscapesEveryMovieText) {
                               "r0.characters='one\\rit\\'s';", "newSel[0].name='n\\u2019';"}));
 }
 
+TEST(CreateText, KeepsTheWholeTextOfTheField) {
+  const struct {
+    const char* text;
+    bool html;
+    const char* line;
+  } cases[] = {
+      {"<p>First</p><p>Second</p><p>Third</p>", true, "r0.characters='First\\rSecond\\rThird';"},
+      {"<p><font face=\"A\">First</font><b>Second</b>Third</p>", true, "r0.characters='FirstSecondThird';"},
+      {"one<br/>two<BR>three", true, "r0.characters='one\\rtwo\\rthree';"},
+      {"&amp;bg; &lt;b&gt; &#x4E2D;&#65;&nbsp;&bogus;", true, "r0.characters='&bg; <b> \\u4E2DA\\u00A0&bogus;';"},
+      {"a<b>c</b>", false, "r0.characters='a<b>c</b>';"},  // a plain field shows its markup
+      {"", false, "doc.setTextString('');"},             // no placeholder stays in an empty field
+      {"<p></p>", true, "doc.setTextString('');"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = TextLines([&c](DefineEditTextTag& f, PlacementCopy&) {
+      f.m_strInitialText = c.text;
+      f.m_bHTML = c.html ? 1 : 0;
+    });
+    EXPECT_EQ(CountLine(lines, c.line), 1u) << c.text;
+    EXPECT_EQ(Matching(lines, "r0.characters=").size() + Matching(lines, "doc.setTextString('');").size(), 1u)
+        << c.text;
+  }
+}
+
 TEST(CreateText, PositionsFromTheMatrix) {
   const auto first = TextLines(
       [](DefineEditTextTag&, PlacementCopy& p) {

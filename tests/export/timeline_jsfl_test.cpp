@@ -54,6 +54,7 @@ void BuildEverything(CFrameSet& frames, const std::string& text, std::map<std::s
   PlacementCopy& edit = frames.PlaceText(1, 4, 4, &field);
   field->m_strVariableName = sources["d4 1 tx variableName"] = text + "2";
   field->m_strInitialText = "<p><b>" + text + "3</b></p>";
+  field->m_bHTML = 1;
   sources["d4 1 r0 characters"] = text + "3";
   edit.m_pEditText->m_strFontName = sources["d4 1 ta face"] = text + "4";
   edit.m_bHasName = 1;
