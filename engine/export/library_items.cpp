@@ -88,7 +88,7 @@ class CLibraryWalk {
  public:
   CLibraryWalk(CDocumentHandle& handle, const LibraryPaths& paths, uint8_t level, FlaReport& report)
       : m_handle(handle), m_doc(*handle.Document()), m_paths(paths), m_nLevel(level), m_report(report),
-        m_boxes(*handle.Document()) {}
+        m_boxes(*handle.Document()), m_mapInitActions(SpriteInitActions(*handle.Document())) {}
 
   CItemBoxes& Boxes() { return m_boxes; }
 
@@ -350,6 +350,9 @@ class CLibraryWalk {
     // A sprite without frames is an empty symbol; one whose header counts more frames than its tags show holds
     // what its last frame shows until then.
     ExtendToFrameCount(collected, sprite.m_nStoredFrameCount);
+    if (auto init = m_mapInitActions.find(sprite.m_nCharacterID); init != m_mapInitActions.end()) {
+      TakeInitActions(collected, init->second);
+    }
     if (m_report.Made(item)) {
       m_report.Log("left out a second definition of " + item);
       return false;
@@ -412,6 +415,7 @@ class CLibraryWalk {
   uint8_t m_nLevel;
   FlaReport& m_report;
   CItemBoxes m_boxes;
+  std::map<uint16_t, std::vector<std::string>> m_mapInitActions;  // sprite -> its init actions' texts
 };
 
 }  // namespace

@@ -199,7 +199,9 @@ class CFrameCollector {
   }
 
   void TakeAction(const TagRecord& record) {
-    // A DoInitAction's own actions, as a DoAction's: the frame's script is the text of its last script tag.
+    // A DoInitAction belongs to the sprite it initialises, not to this frame.
+    if (record.Code() == TagDoInitAction) return;
+    // The frame's script is the text of its last DoAction.
     std::string text = RecordScriptText(m_doc, 0, &record);
     m_bPendingAction = !text.empty();
     m_strAction = std::move(text);
@@ -250,4 +252,33 @@ CollectedTimeline CollectTimelineFrames(const CInputScript& doc, const CTimeline
   if (boxes) return CFrameCollector(doc, timeline, *boxes, headerFrames).Run();
   CItemBoxes own(doc);
   return CFrameCollector(doc, timeline, own, headerFrames).Run();
+}
+
+std::map<uint16_t, std::vector<std::string>> SpriteInitActions(const CInputScript& doc) {
+  std::map<uint16_t, std::vector<std::string>> texts;
+  const CTimelineModel* main = GetTimeline(doc, 0);
+  if (!main) return texts;
+  for (const FrameSpan& frame : main->Frames()) {
+    for (uint32_t position : frame.m_vecActions) {
+      const TagRecord& record = main->Tag(position);
+      uint16_t sprite = 0;
+      if (record.Code() != TagDoInitAction || !ReadInitActionSprite(doc, record, sprite)) continue;
+      std::string text = RecordScriptText(doc, 0, &record);
+      if (!text.empty()) texts[sprite].push_back(std::move(text));
+    }
+  }
+  return texts;
+}
+
+void TakeInitActions(CollectedTimeline& timeline, const std::vector<std::string>& texts) {
+  if (texts.empty() || timeline.m_vecFrames.empty()) return;
+  TimelineFrame& first = *timeline.m_vecFrames.front();
+  std::string script;
+  for (const std::string& text : texts) {
+    script += "#initclip\n" + text;
+    if (!text.empty() && text.back() != '\n') script += "\n";
+    script += "#endinitclip\n";
+  }
+  first.m_strAction = script + first.m_strAction;
+  first.m_bHasAction = 1;
 }

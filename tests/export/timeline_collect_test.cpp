@@ -137,10 +137,18 @@ TEST(CollectTimelineFrames, GivesASpriteItsOwnStreamSoundAndInitScripts) {
   ASSERT_EQ(inner.m_vecFrames[0]->m_vecSounds.size(), 1u);
   EXPECT_EQ(inner.m_vecFrames[0]->m_vecSounds[0]->m_nSoundID, 20);
   EXPECT_EQ(inner.m_vecFrames[0]->m_vecSounds[0]->m_strName, "soundstream20");
-  // The stage's frame script is the init script's own text, not the sprite's timeline.
+  // The init script belongs to the sprite it initialises: its first frame's script, not the stage's.
   const CollectedTimeline stage = CollectTimelineFrames(*loaded.doc, *GetTimeline(*loaded.doc, 0));
   ASSERT_EQ(stage.m_vecFrames.size(), 1u);
-  EXPECT_NE(stage.m_vecFrames[0]->m_strAction.find("stop()"), std::string::npos);
+  EXPECT_EQ(stage.m_vecFrames[0]->m_bHasAction, 0);
+  const auto init = SpriteInitActions(*loaded.doc);
+  ASSERT_EQ(init.size(), 1u);
+  ASSERT_EQ(init.count(20), 1u);
+  CollectedTimeline own = CollectTimelineFrames(*loaded.doc, *GetTimeline(*loaded.doc, 20));
+  own.m_vecFrames[0]->m_bHasAction = 1;
+  own.m_vecFrames[0]->m_strAction = "play();\n";
+  TakeInitActions(own, init.at(20));
+  EXPECT_EQ(own.m_vecFrames[0]->m_strAction, "#initclip\nstop();\n#endinitclip\nplay();\n");
 }
 
 TEST(SwfprobeTimeline, WritesTheStageOrASpriteAndPrintsTheCode) {
