@@ -275,7 +275,14 @@ std::string CJsflScript::ButtonColorLines(const CxformRecord& cxform) {
 
 int CJsflScript::AddEmptySymbol(const char* type, const char* name) {
   if (!type || !name) return 0;
-  Append(std::string(m_szLibrary) + ".addNewItem(\"" + JsflLiteral(type) + "\",\"" + JsflLiteral(name) + "\");\n");
+  const std::string lib = m_szLibrary, symbol = JsflLiteral(name);
+  std::string block = lib + ".addNewItem(\"" + JsflLiteral(type) + "\",\"" + symbol + "\");\n";
+  if (std::string_view(type) == "button") {
+    // Its four states, each empty.
+    block += lib + ".editItem(\"" + symbol + "\");\n" + m_szTimeline + "=" + m_szDocument + ".getTimeline();\n";
+    block += std::string(m_szTimeline) + ".convertToBlankKeyframes(3);\n" + m_szDocument + ".exitEditMode();\n";
+  }
+  Append(block);
   FlushToScriptFile();
   return 1;
 }
@@ -295,6 +302,7 @@ int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int cou
   };
 
   // Layers are stacked as they are made, each above the last: the records go by depth, the sound entry last.
+  int lastFrame = 0;  // the last frame a layer reaches
   std::vector<ButtonRecordCopy*> ordered(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(n));
   std::stable_sort(ordered.begin(), ordered.end(), [](const ButtonRecordCopy* a, const ButtonRecordCopy* b) {
     const auto key = [](const ButtonRecordCopy* r) { return r ? (r->m_pButtonSounds ? 0x10000 : r->m_nDepth) : 0x20000; };
@@ -308,9 +316,13 @@ int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int cou
     for (int f = 0; f < 4; ++f) {
       if (!states[f]) {
         // A state the record is not in shows nothing of it, though the state before did.
-        if (f > 0 && states[f - 1]) block += tl + ".convertToBlankKeyframes(" + std::to_string(f) + ");\n";
+        if (f > 0 && states[f - 1]) {
+          block += tl + ".convertToBlankKeyframes(" + std::to_string(f) + ");\n";
+          lastFrame = std::max(lastFrame, f);
+        }
         continue;
       }
+      lastFrame = std::max(lastFrame, f);
       const std::string frame = std::to_string(f);
       block += tl + ".layers[0].name=\"L" + std::to_string(i + 1) + "\";\n";
       if (f > 0) block += tl + ".convertToBlankKeyframes(" + frame + ");\n";
@@ -361,6 +373,8 @@ int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int cou
       flush();
     }
   }
+  // A button has its four states whatever its records show in.
+  if (lastFrame < 3) block += tl + ".convertToBlankKeyframes(3);\n";
   block += doc + ".selectNone();\n" + doc + ".exitEditMode();\n";
   flush();
   return 1;

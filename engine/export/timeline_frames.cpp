@@ -207,7 +207,6 @@ bool CTimeline::ProcessRemoveObject() {
     extraLayers[std::stoi(name.substr(1, name.find('$') - 1))].push_back(name);
   }
   if (m_vecFrames.empty()) return true;
-  const size_t lastFrame = m_vecFrames.size() - 1;
   for (const RemovalCopy* removal : m_vecRemoveObject) {
     if (removal->m_nDepth == 0) {
       Note("left out the removal at depth 0 in frame " + std::to_string(removal->m_nFrame));
@@ -219,7 +218,8 @@ bool CTimeline::ProcessRemoveObject() {
     if (const std::vector<PlacementCopy*>* placements = PlacementsAt(removal->m_nDepth, frame)) {
       for (const PlacementCopy* placement : *placements) filledAgain = filledAgain || placement->m_nCharacterID != 0;
     }
-    if (filledAgain || removal->m_nFrame == lastFrame) continue;
+    // A removal in the last frame empties that frame too.
+    if (filledAgain) continue;
     std::vector<std::string> names{DepthLayerName(removal->m_nDepth)};
     if (auto extra = extraLayers.find(removal->m_nDepth); extra != extraLayers.end()) {
       names.insert(names.end(), extra->second.begin(), extra->second.end());

@@ -173,7 +173,7 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
     Line("doc.transformSelection(" + a + "," + b + "," + c + "," + d + "); ");
   }
   if (placement->m_bHasBlendMode) BlendMode(placement->m_nBlendMode);
-  ProcessColorTransform(placement);
+  ProcessColorTransform(placement, true);  // the keyframe holds the colour of the one it copied
   if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return false;
   Line("doc.selectNone();");
   return true;

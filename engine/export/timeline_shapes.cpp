@@ -48,32 +48,33 @@ bool CTimeline::ProcessShape(const std::string& strLayerName, const std::vector<
   return true;
 }
 
-bool CTimeline::ProcessColorTransform(const PlacementCopy* placement) {
+bool CTimeline::ProcessColorTransform(const PlacementCopy* placement, bool everyChannel) {
   if (!placement) return false;
   if (!placement->m_bHasColorTransform) return true;
   const CxformRecord& cx = placement->m_ColorTransform;
-  if (cx.m_bHasMult) {
-    const struct {
-      const char* name;
-      int32_t value;
-    } multipliers[] = {{"Red", cx.m_nRedMult}, {"Green", cx.m_nGreenMult}, {"Blue", cx.m_nBlueMult},
-                       {"Alpha", cx.m_nAlphaMult}};
-    for (const auto& m : multipliers) {
-      const double percent = std::max(m.value * 100.0 / 256, -100.0);
+  // A transform without multipliers multiplies by 1, one without additions adds 0.
+  const struct {
+    const char* name;
+    int32_t multiplier, addition;
+  } channels[] = {{"Red", cx.m_bHasMult ? cx.m_nRedMult : 256, cx.m_bHasAdd ? cx.m_nRedAdd : 0},
+                  {"Green", cx.m_bHasMult ? cx.m_nGreenMult : 256, cx.m_bHasAdd ? cx.m_nGreenAdd : 0},
+                  {"Blue", cx.m_bHasMult ? cx.m_nBlueMult : 256, cx.m_bHasAdd ? cx.m_nBlueAdd : 0},
+                  {"Alpha", cx.m_bHasMult ? cx.m_nAlphaMult : 256, cx.m_bHasAdd ? cx.m_nAlphaAdd : 0}};
+  if (cx.m_bHasMult || everyChannel) {
+    for (const auto& c : channels) {
       // The authoring tool's percentages run from -100 to 100.
-      if (percent < 100) Line(std::string("newSel[0].color") + m.name + "Percent=" + NumberToText(percent) + ";");
+      const double percent = std::clamp(c.multiplier * 100.0 / 256, -100.0, 100.0);
+      if (percent < 100 || everyChannel) {
+        Line(std::string("newSel[0].color") + c.name + "Percent=" + NumberToText(percent) + ";");
+      }
     }
   }
-  if (cx.m_bHasAdd) {
-    const struct {
-      const char* name;
-      int32_t value;
-    } additions[] = {{"Red", cx.m_nRedAdd}, {"Green", cx.m_nGreenAdd}, {"Blue", cx.m_nBlueAdd},
-                     {"Alpha", cx.m_nAlphaAdd}};
-    for (const auto& a : additions) {
+  if (cx.m_bHasAdd || everyChannel) {
+    for (const auto& c : channels) {
       // Its amounts from -255 to 255.
-      if (a.value != 0) {
-        Line(std::string("newSel[0].color") + a.name + "Amount=" + NumberToText(std::clamp(a.value, -255, 255)) + ";");
+      if (c.addition != 0 || everyChannel) {
+        Line(std::string("newSel[0].color") + c.name + "Amount=" + NumberToText(std::clamp(c.addition, -255, 255)) +
+             ";");
       }
     }
   }

@@ -105,7 +105,9 @@ class CTimeline {
   bool ProcessShape(const std::string& strLayerName, const std::vector<int>& frames,
                     const std::vector<PlacementCopy*>& run);
   bool ClearKeyFrames(const std::string& strLayerName, int first, int end);
-  bool ProcessColorTransform(const PlacementCopy* placement);
+  // The colour statements of a placement's transform: the channels it changes on a new instance, every channel
+  // (`everyChannel`) on a keyframe that copied another's colour.
+  bool ProcessColorTransform(const PlacementCopy* placement, bool everyChannel = false);
   // Where a placement's library item goes once addItemToDocument has put its centre at the origin: the element's
   // translation plus the item's centre, in pixels; as text; and as the text of its offset from an earlier
   // placement. False for a null placement.

@@ -210,14 +210,17 @@ TEST(ProcessRemoveObject, BlanksTheLayersOfTheDepthFromTheRemovalsFrame) {
   frames.Remove(1, 1);   // blanks d1 at frame 1
   frames.Remove(2, 10);  // filled again in the same frame: nothing
   frames.Place(2, 10, 3);
-  frames.Remove(3, 1);   // the last frame: nothing
+  frames.Place(2, 1, 4);
+  frames.Remove(3, 1);   // the last frame shows nothing there either
   frames.Remove(9, 1);   // after the last ShowFrame: nothing
   const WrittenTimeline written = WriteTimeline(frames);
   ASSERT_EQ(written.code, 0) << written.failure;
   const std::vector<std::string> blank = {"lb=tl.findLayerIndex('d1');", "if(lb!=undefined)",
-                                          "{tl.setSelectedLayers(lb[0]);", "tl.convertToBlankKeyframes(1);", "}"};
+                                          "{tl.setSelectedLayers(lb[0]);", "tl.convertToBlankKeyframes(1);", "}",
+                                          "lb=tl.findLayerIndex('d1');", "if(lb!=undefined)",
+                                          "{tl.setSelectedLayers(lb[0]);", "tl.convertToBlankKeyframes(3);", "}"};
   EXPECT_TRUE(InOrder(written.lines, blank));
-  EXPECT_EQ(CountLine(written.lines, "lb=tl.findLayerIndex('d1');"), 1u);
+  EXPECT_EQ(CountLine(written.lines, "lb=tl.findLayerIndex('d1');"), 2u);
   EXPECT_EQ(CountLine(written.lines, "lb=tl.findLayerIndex('d10');"), 0u);
 }
 
