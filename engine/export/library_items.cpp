@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/document/catalogue_facts.h"
 #include "engine/document/character_lookup.h"
 #include "engine/document/records/abc.h"
 #include "engine/document/records/buttons.h"
@@ -73,6 +74,15 @@ std::string SoundCodingName(uint8_t format) {
   }
 }
 
+bool Places(const CollectedTimeline& timeline, uint16_t id) {
+  for (const auto& frame : timeline.m_vecFrames) {
+    for (const auto& placement : frame->m_vecPlacements) {
+      if (placement->m_bHasCharacter && placement->m_nCharacterID == id) return true;
+    }
+  }
+  return false;
+}
+
 // Library item kinds of the naming statements.
 enum LibraryKind : int { kShapeItem = 2, kMorphItem = 3, kSoundItem = 4, kVideoItem = 5, kTextItem = 7 };
 
@@ -129,6 +139,7 @@ class CLibraryWalk {
         FlushLong();
       }
     }
+    WritePendingButtons([](const TagRecord&) { return true; });
     // What is left goes to the files; the driver frees the buffers.
     AppendBuffer(m_handle.m_ImportScript, m_paths.m_strImportPath);
     AppendBuffer(m_handle.m_PartScript, m_paths.m_strPartPath);
@@ -195,7 +206,7 @@ class CLibraryWalk {
         break;
       case TagDefineButton:
       case TagDefineButton2:
-        ButtonSymbol(tag);
+        TakeButton(tag);
         break;
       default:
         break;
@@ -229,6 +240,7 @@ class CLibraryWalk {
     m_handle.m_ImportScript.ImportFile(relative.c_str(), static_cast<int>(relative.size()));
     m_handle.m_PartScript.SetLibraryItemType(file.c_str(), item.c_str(), kind);
     m_report.MadeItem(item);
+    WritePendingButtons([](const TagRecord&) { return false; });
   }
 
   void StreamSound(uint16_t timelineId) {
@@ -240,6 +252,48 @@ class CLibraryWalk {
     }
     WriteAsset("sound", item + "." + (extension.empty() ? "mp3" : extension), item, kSoundItem,
                [this, timelineId] { return ExportSoundNative(m_doc, timelineId); });
+  }
+
+  // A button that shows items the walk has not made yet waits for them, or for a timeline that places it; what
+  // still waits at the end is written with what there is.
+  void TakeButton(const TagRecord& tag) {
+    if (WaitsForItems(tag)) {
+      m_vecPendingButtons.push_back(&tag);
+      return;
+    }
+    ButtonSymbol(tag);
+    WritePendingButtons([](const TagRecord&) { return false; });
+  }
+
+  bool WaitsForItems(const TagRecord& tag) const {
+    std::vector<ButtonRecordFacts> records;
+    bool hasActions = false;
+    if (!ReadButtonFacts(m_doc, tag, records, hasActions)) return false;
+    for (const ButtonRecordFacts& record : records) {
+      std::string item;
+      if (record.m_nCharacterID == tag.m_nCharacterID) continue;
+      if (CharacterItemName(m_doc, record.m_nCharacterID, item) > 0 && !m_report.Made(item)) return true;
+    }
+    return false;
+  }
+
+  // Writes the waiting buttons whose items are all made, and those `now` names.
+  template <class Now>
+  void WritePendingButtons(Now now) {
+    if (m_bWritingPending) return;
+    m_bWritingPending = true;
+    for (bool wrote = true; wrote;) {
+      wrote = false;
+      for (auto it = m_vecPendingButtons.begin(); it != m_vecPendingButtons.end(); ++it) {
+        const TagRecord* tag = *it;
+        if (!now(*tag) && WaitsForItems(*tag)) continue;
+        m_vecPendingButtons.erase(it);
+        ButtonSymbol(*tag);
+        wrote = true;
+        break;
+      }
+    }
+    m_bWritingPending = false;
   }
 
   void ButtonSymbol(const TagRecord& tag) {
@@ -363,6 +417,7 @@ class CLibraryWalk {
       m_report.Missing(item, "a sprite with id 0");  // its script would rebuild the stage
       return true;
     }
+    WritePendingButtons([&collected](const TagRecord& button) { return Places(collected, button.m_nCharacterID); });
     LogUnmadeItems(collected, item, m_report);
     if (!m_handle.m_pTimeline) CreateTimeline(m_handle.m_pTimeline);
     CTimeline& timeline = *m_handle.m_pTimeline.Get();
@@ -376,6 +431,7 @@ class CLibraryWalk {
     for (const std::string& note : timeline.Notes()) m_report.Log(item + ": " + note);
     if (code == kTimelineDone) {
       m_report.MadeItem(item);
+      WritePendingButtons([](const TagRecord&) { return false; });
     } else if (code == kTimelineWriteFailed) {
       m_report.WriteFailed(m_paths.m_strPartPath);
     } else if (code != kTimelineDone) {
@@ -415,6 +471,8 @@ class CLibraryWalk {
   uint8_t m_nLevel;
   FlaReport& m_report;
   CItemBoxes m_boxes;
+  std::vector<const TagRecord*> m_vecPendingButtons;  // in tag order
+  bool m_bWritingPending = false;
   std::map<uint16_t, std::vector<std::string>> m_mapInitActions;  // sprite -> its init actions' texts
 };
 
