@@ -129,7 +129,9 @@ ItemBox CItemBoxes::FirstFrameOfSprite(uint16_t id) {
     if (facts.Has(DisplayEntry::kHasCharacter)) at->second.first = facts.m_nCharacterID;
     if (facts.Has(DisplayEntry::kHasMatrix)) at->second.second = facts.m_Matrix;
   }
-  for (const auto& [depth, placed] : standing) box.Unite(Of(placed.first), placed.second);
+  for (const auto& [depth, placed] : standing) {
+    if (!m_Held || m_Held(placed.first)) box.Unite(Of(placed.first), placed.second);
+  }
   return box;
 }
 
@@ -139,7 +141,8 @@ ItemBox CItemBoxes::UpStateOfButton(uint16_t id) {
   bool hasActions = false;
   if (!ReadButtonFacts(m_doc, *m_doc.m_vecDictionary[id], records, hasActions)) return box;
   for (const ButtonRecordFacts& record : records) {
-    if ((record.m_nStates & 0x01) != 0) box.Unite(Of(record.m_nCharacterID), record.m_Matrix);
+    if ((record.m_nStates & 0x01) == 0 || (m_Held && !m_Held(record.m_nCharacterID))) continue;
+    box.Unite(Of(record.m_nCharacterID), record.m_Matrix);
   }
   return box;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <unordered_map>
 
@@ -49,6 +50,9 @@ class CItemBoxes {
  public:
   explicit CItemBoxes(const CInputScript& doc) : m_doc(doc) {}
   const ItemBox& Of(uint16_t id);
+  // Which characters a symbol's frame holds once rebuilt: a character it places that the rebuild has no item for
+  // is not in its box. Without it every character counts.
+  void SetHeld(std::function<bool(uint16_t)> held) { m_Held = std::move(held); }
 
  private:
   ItemBox Measure(uint16_t id);
@@ -58,4 +62,5 @@ class CItemBoxes {
   const CInputScript& m_doc;
   std::unordered_map<uint16_t, ItemBox> m_mapBoxes;
   std::set<uint16_t> m_setOnPath;
+  std::function<bool(uint16_t)> m_Held;
 };

@@ -325,6 +325,11 @@ int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int cou
       lastFrame = std::max(lastFrame, f);
       const std::string frame = std::to_string(f);
       block += tl + ".layers[0].name=\"L" + std::to_string(i + 1) + "\";\n";
+      if (!record->m_strTextScript[f].empty()) {
+        block += record->m_strTextScript[f];  // an edit text, made in the frame with its own blank keyframe
+        flush();
+        continue;
+      }
       if (f > 0) block += tl + ".convertToBlankKeyframes(" + frame + ");\n";
       const std::string item = record->m_strItemName.empty() ? "shape" + std::to_string(record->m_nCharacterID)
                                                              : JsflLiteral(record->m_strItemName);

@@ -98,7 +98,13 @@ class CLibraryWalk {
  public:
   CLibraryWalk(CDocumentHandle& handle, const LibraryPaths& paths, uint8_t level, FlaReport& report)
       : m_handle(handle), m_doc(*handle.Document()), m_paths(paths), m_nLevel(level), m_report(report),
-        m_boxes(*handle.Document()), m_mapInitActions(SpriteInitActions(*handle.Document())) {}
+        m_boxes(*handle.Document()), m_mapInitActions(SpriteInitActions(*handle.Document())) {
+    m_boxes.SetHeld([this](uint16_t id) {
+      std::string item;
+      CharacterItemName(m_doc, id, item);
+      return m_report.Made(item) || EditTextDetails(m_doc, id) != nullptr;
+    });
+  }
 
   CItemBoxes& Boxes() { return m_boxes; }
 
@@ -272,7 +278,10 @@ class CLibraryWalk {
     for (const ButtonRecordFacts& record : records) {
       std::string item;
       if (record.m_nCharacterID == tag.m_nCharacterID) continue;
-      if (CharacterItemName(m_doc, record.m_nCharacterID, item) > 0 && !m_report.Made(item)) return true;
+      if (CharacterItemName(m_doc, record.m_nCharacterID, item) > 0 && !m_report.Made(item) &&
+          !EditTextDetails(m_doc, record.m_nCharacterID)) {
+        return true;
+      }
     }
     return false;
   }
@@ -296,6 +305,33 @@ class CLibraryWalk {
     m_bWritingPending = false;
   }
 
+  // The statements that make an edit text of a button record in each state it shows in, through the timeline
+  // writer's text element.
+  void TextStatements(ButtonRecordCopy& copy) {
+    std::unique_ptr<EditTextInfo> info = EditTextDetails(m_doc, copy.m_nCharacterID);
+    if (!info) return;
+    PlacementCopy placement;
+    placement.m_bHasCharacter = placement.m_bHasMatrix = placement.m_bIsEditText = 1;
+    placement.m_nDepth = copy.m_nDepth;
+    placement.m_nCharacterID = copy.m_nCharacterID;
+    placement.m_Matrix = copy.m_Matrix;
+    placement.m_Bounds = copy.m_Bounds;
+    placement.m_Box = copy.m_Box;
+    placement.m_strCharacterName = copy.m_strItemName;
+    placement.m_pEditText = std::move(info);
+    const uint8_t states[] = {copy.m_bUp, copy.m_bOver, copy.m_bDown, copy.m_bHitTest};
+    for (int f = 0; f < 4; ++f) {
+      if (!states[f]) continue;
+      CTimeline writer;
+      writer.SetProgressSink(nullptr);
+      if (writer.CreateText("", f, &placement) == 0) return;
+      std::string& text = copy.m_strTextScript[f];
+      for (const char c : writer.Script()) {
+        if (c != '\r') text += c;  // the library's statements end with LF
+      }
+    }
+  }
+
   void ButtonSymbol(const TagRecord& tag) {
     std::vector<std::unique_ptr<ButtonRecordCopy>> copies;
     const auto copyRecord = [this, &copies](const ButtonRecord& record) {
@@ -311,6 +347,7 @@ class CLibraryWalk {
       CharacterItemName(m_doc, record.m_nCharacterID, copy->m_strItemName);
       CharacterPixelBounds(m_doc, record.m_nCharacterID, copy->m_Bounds);
       copy->m_Box = m_boxes.Of(record.m_nCharacterID);
+      TextStatements(*copy);
       copies.push_back(std::move(copy));
       return copies.back().get();
     };
@@ -365,12 +402,14 @@ class CLibraryWalk {
       }
       const std::string item =
           copy->m_strItemName.empty() ? "shape" + std::to_string(copy->m_nCharacterID) : copy->m_strItemName;
-      if (m_report.Made(item)) {
+      if (m_report.Made(item) || !copy->m_strTextScript[0].empty() || !copy->m_strTextScript[1].empty() ||
+          !copy->m_strTextScript[2].empty() || !copy->m_strTextScript[3].empty()) {
         list.push_back(copy.get());
       } else {
         m_report.Missing(item, name + " shows it");
       }
     }
+    m_boxes.Of(tag.m_nCharacterID);  // measured with what the symbol holds as it is written
     CJsflScript& part = m_handle.m_PartScript;
     const bool made = list.empty()
                           ? !name.empty() && part.AddEmptySymbol("button", name.c_str()) == 1  // shows nothing
@@ -418,6 +457,7 @@ class CLibraryWalk {
       return true;
     }
     WritePendingButtons([&collected](const TagRecord& button) { return Places(collected, button.m_nCharacterID); });
+    m_boxes.Of(sprite.m_nCharacterID);  // measured with what the timeline holds as it is written
     LogUnmadeItems(collected, item, m_report);
     if (!m_handle.m_pTimeline) CreateTimeline(m_handle.m_pTimeline);
     CTimeline& timeline = *m_handle.m_pTimeline.Get();

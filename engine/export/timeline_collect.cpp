@@ -62,17 +62,7 @@ class CFrameCollector {
     details.m_nKind = CharacterItemName(m_doc, id, details.m_strName);
     CharacterPixelBounds(m_doc, id, details.m_Bounds);
     details.m_Box = m_boxes.Of(id);
-    if (const auto* edit = FindCharacter<DefineEditTextTag>(m_doc, id); edit && edit->Code() == TagDefineEditText) {
-      auto info = std::make_unique<EditTextInfo>();
-      info->m_pEditText = edit;
-      info->m_bHasFont = edit->m_bHasFont ? 1 : 0;
-      if (const auto* font = edit->m_bHasFont ? FindCharacter<DefineFont2Tag>(m_doc, edit->m_nFontID) : nullptr) {
-        info->m_bItalic = font->m_bItalic ? 1 : 0;
-        info->m_bBold = font->m_bBold ? 1 : 0;
-        info->m_strFontName = font->m_strName.substr(0, font->m_strName.find('\0'));  // a stored NUL ends it
-      }
-      details.m_pEditText = std::move(info);
-    }
+    details.m_pEditText = EditTextDetails(m_doc, id);
     return details;
   }
 
@@ -246,6 +236,20 @@ class CFrameCollector {
 };
 
 }  // namespace
+
+std::unique_ptr<EditTextInfo> EditTextDetails(const CInputScript& doc, uint16_t id) {
+  const auto* edit = FindCharacter<DefineEditTextTag>(doc, id);
+  if (!edit || edit->Code() != TagDefineEditText) return nullptr;
+  auto info = std::make_unique<EditTextInfo>();
+  info->m_pEditText = edit;
+  info->m_bHasFont = edit->m_bHasFont ? 1 : 0;
+  if (const auto* font = edit->m_bHasFont ? FindCharacter<DefineFont2Tag>(doc, edit->m_nFontID) : nullptr) {
+    info->m_bItalic = font->m_bItalic ? 1 : 0;
+    info->m_bBold = font->m_bBold ? 1 : 0;
+    info->m_strFontName = font->m_strName.substr(0, font->m_strName.find('\0'));  // a stored NUL ends it
+  }
+  return info;
+}
 
 CollectedTimeline CollectTimelineFrames(const CInputScript& doc, const CTimelineModel& timeline,
                                         CItemBoxes* boxes, uint32_t headerFrames) {

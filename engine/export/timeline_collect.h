@@ -32,6 +32,9 @@ struct CollectedTimeline {
   std::vector<LivePlacement> m_vecLivePlacements;            // in the order they were placed
 };
 
+// The font details of the DefineEditText `id`; null when the id names none.
+std::unique_ptr<EditTextInfo> EditTextDetails(const CInputScript& doc, uint16_t id);
+
 // The decompiled texts of the DoInitAction records of the main timeline, by the sprite they initialise, in tag
 // order.
 std::map<uint16_t, std::vector<std::string>> SpriteInitActions(const CInputScript& doc);

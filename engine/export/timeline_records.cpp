@@ -15,6 +15,7 @@ void FreeSoundCopy(SoundCopy& sound) { sound.m_strName.clear(); }
 
 void FreeButtonPlacementCopy(ButtonRecordCopy& record) {
   record.m_strItemName.clear();
+  for (std::string& text : record.m_strTextScript) text.clear();
   record.m_pFilters = nullptr;
   record.m_pButtonSounds = nullptr;
 }

@@ -122,6 +122,9 @@ struct ButtonRecordCopy {
   CharacterBounds m_Bounds;
   ItemBox m_Box;
   std::string m_strItemName;  // empty when the id has no definition
+  // For an edit text, which is made in the symbol's frames rather than taken from the library: the statements
+  // that make it in each state frame it shows in (Up, Over, Down, Hit).
+  std::string m_strTextScript[4];
 };
 
 // Applies `source` to `target`: the whole of it (`whole`, target becomes a copy), else what a move carries (its
