@@ -74,13 +74,11 @@ std::string SoundCodingName(uint8_t format) {
   }
 }
 
-bool Places(const CollectedTimeline& timeline, uint16_t id) {
-  for (const auto& frame : timeline.m_vecFrames) {
-    for (const auto& placement : frame->m_vecPlacements) {
-      if (placement->m_bHasCharacter && placement->m_nCharacterID == id) return true;
-    }
-  }
-  return false;
+bool Places(const CTimelineModel& timeline, uint16_t id) {
+  return std::any_of(timeline.Events().begin(), timeline.Events().end(), [id](const DepthEvent& event) {
+    return event.m_nKind != DepthEventKind::Remove && event.m_Facts.Has(DisplayEntry::kHasCharacter) &&
+           event.m_Facts.m_nCharacterID == id;
+  });
 }
 
 // Library item kinds of the naming statements.
@@ -115,7 +113,7 @@ class CLibraryWalk {
       if (top.m_nNext >= top.m_pTags->size()) {
         const DefineSpriteTag* sprite = top.m_pSprite;
         stack.pop_back();
-        if (sprite && WriteSpriteTimeline(*sprite) && stack.size() == 1) AfterTag(stack.back().m_nNext - 1);
+        if (sprite && TakeSprite(*sprite) && stack.size() == 1) AfterTag(stack.back().m_nNext - 1);
         continue;
       }
       const size_t position = top.m_nNext++;
@@ -260,6 +258,15 @@ class CLibraryWalk {
                [this, timelineId] { return ExportSoundNative(m_doc, timelineId); });
   }
 
+  // A sprite that places items the walk has not made yet waits for them like a button. False when it waits.
+  bool TakeSprite(const DefineSpriteTag& sprite) {
+    if (WaitsForItems(sprite)) {
+      m_vecPendingButtons.push_back(&sprite);
+      return false;
+    }
+    return WriteSpriteTimeline(sprite);
+  }
+
   // A button that shows items the walk has not made yet waits for them, or for a timeline that places it; what
   // still waits at the end is written with what there is.
   void TakeButton(const TagRecord& tag) {
@@ -271,22 +278,32 @@ class CLibraryWalk {
     WritePendingButtons([](const TagRecord&) { return false; });
   }
 
+  // Whether a button or sprite shows a character defined in the movie that the walk has not made an item of.
   bool WaitsForItems(const TagRecord& tag) const {
+    const auto unmade = [this, &tag](uint16_t id) {
+      std::string item;
+      return id != tag.m_nCharacterID && CharacterItemName(m_doc, id, item) > 0 && !m_report.Made(item) &&
+             !EditTextDetails(m_doc, id);
+    };
+    if (const auto* sprite = dynamic_cast<const DefineSpriteTag*>(&tag)) {
+      const CTimelineModel* model = GetSpriteTimeline(m_doc, *sprite);
+      if (!model) return false;
+      for (const DepthEvent& event : model->Events()) {
+        if (event.m_nKind != DepthEventKind::Remove && event.m_Facts.Has(DisplayEntry::kHasCharacter) &&
+            unmade(event.m_Facts.m_nCharacterID)) {
+          return true;
+        }
+      }
+      return false;
+    }
     std::vector<ButtonRecordFacts> records;
     bool hasActions = false;
     if (!ReadButtonFacts(m_doc, tag, records, hasActions)) return false;
-    for (const ButtonRecordFacts& record : records) {
-      std::string item;
-      if (record.m_nCharacterID == tag.m_nCharacterID) continue;
-      if (CharacterItemName(m_doc, record.m_nCharacterID, item) > 0 && !m_report.Made(item) &&
-          !EditTextDetails(m_doc, record.m_nCharacterID)) {
-        return true;
-      }
-    }
-    return false;
+    return std::any_of(records.begin(), records.end(),
+                       [&unmade](const ButtonRecordFacts& record) { return unmade(record.m_nCharacterID); });
   }
 
-  // Writes the waiting buttons whose items are all made, and those `now` names.
+  // Writes the waiting buttons and sprites whose items are all made, and those `now` names.
   template <class Now>
   void WritePendingButtons(Now now) {
     if (m_bWritingPending) return;
@@ -297,7 +314,11 @@ class CLibraryWalk {
         const TagRecord* tag = *it;
         if (!now(*tag) && WaitsForItems(*tag)) continue;
         m_vecPendingButtons.erase(it);
-        ButtonSymbol(*tag);
+        if (const auto* sprite = dynamic_cast<const DefineSpriteTag*>(tag)) {
+          WriteSpriteTimeline(*sprite);
+        } else {
+          ButtonSymbol(*tag);
+        }
         wrote = true;
         break;
       }
@@ -438,6 +459,8 @@ class CLibraryWalk {
   bool WriteSpriteTimeline(const DefineSpriteTag& sprite) {
     const std::string item = "sprite" + std::to_string(sprite.m_nCharacterID);
     const CTimelineModel* model = GetSpriteTimeline(m_doc, sprite);
+    // What waits and this timeline places is made first, with what there is.
+    if (model) WritePendingButtons([model](const TagRecord& waiting) { return Places(*model, waiting.m_nCharacterID); });
     CollectedTimeline collected;
     if (model) collected = CollectTimelineFrames(m_doc, *model, &m_boxes, sprite.m_nStoredFrameCount);
     // A sprite without frames is an empty symbol; one whose header counts more frames than its tags show holds
@@ -456,7 +479,6 @@ class CLibraryWalk {
       m_report.Missing(item, "a sprite with id 0");  // its script would rebuild the stage
       return true;
     }
-    WritePendingButtons([&collected](const TagRecord& button) { return Places(collected, button.m_nCharacterID); });
     m_boxes.Of(sprite.m_nCharacterID);  // measured with what the timeline holds as it is written
     LogUnmadeItems(collected, item, m_report);
     if (!m_handle.m_pTimeline) CreateTimeline(m_handle.m_pTimeline);
@@ -511,7 +533,7 @@ class CLibraryWalk {
   uint8_t m_nLevel;
   FlaReport& m_report;
   CItemBoxes m_boxes;
-  std::vector<const TagRecord*> m_vecPendingButtons;  // in tag order
+  std::vector<const TagRecord*> m_vecPendingButtons;  // buttons and sprites, in tag order
   bool m_bWritingPending = false;
   std::map<uint16_t, std::vector<std::string>> m_mapInitActions;  // sprite -> its init actions' texts
 };

@@ -200,7 +200,7 @@ Bytes CodedSoundTag(uint16_t id, uint8_t format) {
 }
 
 TEST(FlaRebuild, WhatTheToolCannotHoldIsLeftOutLoggedAndTheRebuildEnds) {
-  // Sprite 11 places itself, shape 3 twice at one depth and sprite 12 before it is defined; the stage places
+  // Sprite 11 places itself, shape 3 twice at one depth and sprite 12, defined after it; the stage places
   // shape 3 at depth 0 and the button twice at one depth, and plays a PCM and a Nellymoser sound.
   const std::vector<Bytes> extra = {
       CodedSoundTag(13, 3), CodedSoundTag(14, 6),
@@ -221,10 +221,16 @@ TEST(FlaRebuild, WhatTheToolCannotHoldIsLeftOutLoggedAndTheRebuildEnds) {
                            "log stage: left out the placement at depth 0 in frame 0: the tool's layers begin at "
                            "depth 1",
                            "log stage: 2 placements at depth 7 in frame 0 written as one",
-                           "log missing sprite12: sprite11 places character 12",
                            "log missing sound14: stage plays it"}) {
     EXPECT_TRUE(Has(run.output, line)) << line << "\n" << run.output;
   }
+  // Sprite 11 waits for sprite 12, defined after it, and places it.
+  EXPECT_FALSE(Has(run.output, "log missing sprite12")) << run.output;
+  const std::string library = Text(out + "/jsfl/rebuildpart2.jsfl");
+  ASSERT_NE(library.find("lib.addNewItem('movie clip','sprite12');"), std::string::npos) << library;
+  EXPECT_LT(library.find("lib.addNewItem('movie clip','sprite12');"),
+            library.find("lib.addNewItem('movie clip','sprite11');"));
+  EXPECT_NE(library.find("'sprite12');", library.find("lib.editItem('sprite11');")), std::string::npos);
   // The PCM sound as a WAV file: the header, then its samples.
   const Bytes wav = ReadFile(out + "/sound/sound13.wav");
   ASSERT_EQ(wav.size(), 44u + 32u);
