@@ -89,6 +89,66 @@ TEST(SetStageSymbol, ANewCharacterInPlaceOfTheOldKeepsItsMatrix) {
                                       "newSel[0].colorRedAmount=7;"}));
 }
 
+TEST(SetStageSymbol, PutsTheRegistrationPointWhereTheMovieHasIt) {
+  // addItemToDocument centres the item on the origin: the move is the translation plus the item's exact centre,
+  // also for a placement without a matrix; the transform turns about the registration point.
+  ItemBox exact;
+  exact.m_bMeasured = exact.m_bSet = true;
+  exact.m_fXMin = 0.05, exact.m_fXMax = 10.35, exact.m_fYMin = -1, exact.m_fYMax = 1.1;
+  ItemBox morph = exact;
+  morph.m_fOriginX = morph.m_fOriginY = 1;
+  const struct {
+    ItemBox box;
+    bool hasMatrix;
+    MatrixRecord matrix;
+    const char* move;
+  } cases[] = {
+      {exact, true, Scaled(1, 1, 0, 0, 20001, -3), "doc.moveSelectionBy({x:1005.25,y:-0.1});"},
+      {exact, false, MatrixRecord{}, "doc.moveSelectionBy({x:5.2,y:0.05});"},
+      {morph, true, Scaled(2, 1, 0, 0, 200, 0), "doc.moveSelectionBy({x:14.2,y:0.05});"},
+      {ItemBox{true}, false, MatrixRecord{}, nullptr},  // measured empty: nothing to move
+  };
+  for (const auto& c : cases) {
+    CFrameSet frames(1);
+    PlacementCopy& placement = frames.Place(0, 1, 1, "shape", {0, 0, 10, 0, 20});
+    placement.m_Box = c.box;
+    placement.m_bHasMatrix = c.hasMatrix;
+    placement.m_Matrix = c.matrix;
+    const WrittenTimeline written = WriteTimeline(frames);
+    ASSERT_EQ(written.code, 0) << written.failure;
+    if (c.move) {
+      EXPECT_EQ(CountLine(written.lines, c.move), 1u) << written.script;
+    } else {
+      EXPECT_EQ(written.script.find("moveSelectionBy"), std::string::npos) << written.script;
+    }
+  }
+}
+
+TEST(SetLayerSymbol, AMoveKeyframeStartsFromWhatStandsThereAndSetsItWhole) {
+  // A colour-only move between two matrices: the next move is relative to the matrix that still stands, and
+  // a keyframe that copied a colour sets every channel, back to none too. A blend mode goes with its keyframe.
+  CFrameSet frames(4);
+  frames.Place(0, 1, 1, "sprite", {0, 0, 10, 0, 10}).m_Matrix = Scaled(2, 2);
+  PlacementCopy& tinted = frames.Move(1, 1);
+  tinted.m_bHasMatrix = 0;
+  tinted.m_bHasColorTransform = 1;
+  tinted.m_ColorTransform.m_bHasMult = 1;
+  tinted.m_ColorTransform.m_nRedMult = 128;
+  PlacementCopy& moved = frames.Move(2, 1, 200, 0);
+  moved.m_Matrix = Scaled(4, 2, 0, 0, 200, 0);
+  moved.m_bHasColorTransform = 1;  // back to none
+  moved.m_bHasBlendMode = 1;
+  moved.m_nBlendMode = 3;
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.convertToKeyframes(1);", "newSel[0].colorRedPercent=50;",
+                                      "newSel[0].colorGreenPercent=100;", "tl.convertToKeyframes(2);",
+                                      "doc.moveSelectionBy({x:10,y:0});", "doc.transformSelection(2.000000,0,0,1); ",
+                                      "doc.setBlendMode('multiply');", "newSel[0].colorRedPercent=100;",
+                                      "newSel[0].colorRedAmount=0;"}))
+      << written.script;
+}
+
 TEST(SetStageSymbol, WritesClipActionsAndTheInstanceNameEscaped) {
   CFrameSet frames(1);
   PlacementCopy& clip = frames.Place(0, 1, 4, "sprite");
