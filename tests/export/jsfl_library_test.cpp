@@ -298,4 +298,37 @@ TEST(JsflLibrary, ButtonSymbol) {
   for (const std::string& problem : check.problems) ADD_FAILURE() << problem;
 }
 
+TEST(JsflLibrary, ButtonRecordsStackByDepthAndShowOnlyInTheirStates) {
+  // Record order is not stacking order; a record ends where its states end; the symbol has its four frames; a
+  // turned record turns about its registration point; an edit text is made in its frame.
+  ButtonRecordCopy over, up, text;
+  over.m_bOver = 1;
+  over.m_nDepth = 5;
+  over.m_strItemName = "shape4";
+  over.m_Matrix.m_bHasScale = 1;
+  over.m_Matrix.m_nScaleX = 2 << 16;
+  over.m_Matrix.m_nTranslateX = 200;
+  up.m_bUp = 1;
+  up.m_nDepth = 2;
+  up.m_strItemName = "shape3";
+  text.m_bDown = 1;
+  text.m_nDepth = 7;
+  text.m_strItemName = "text8";
+  text.m_strTextScript[2] = "tl.convertToBlankKeyframes(2);\ndoc.addNewText({left:0,top:0,right:1,bottom:1} );\n";
+  ScriptFile out;
+  EXPECT_EQ(out.script.AddButtonSymbol({&over, &up, &text}, 3, "button9"), 1);
+  const std::string written = out.Written();
+  const std::vector<std::string> lines = ScriptLines(written);
+  EXPECT_TRUE(InOrder(lines, {"tl.layers[0].name=\"L1\";", "lib.addItemToDocument({x:0, y:0},\"shape3\");",
+                              "tl.convertToBlankKeyframes(1);", "tl.addNewLayer();", "tl.layers[0].name=\"L2\";",
+                              "tl.convertToBlankKeyframes(1);", "lib.addItemToDocument({x:0, y:0},\"shape4\");",
+                              "doc.moveSelectionBy({x:10.000, y:0.000});", "doc.setTransformationPoint({x:0, y:0});",
+                              "doc.transformSelection(2.000000,0.000000,0.000000,1.000000);",
+                              "tl.convertToBlankKeyframes(2);", "tl.addNewLayer();", "tl.layers[0].name=\"L3\";",
+                              "doc.addNewText({left:0,top:0,right:1,bottom:1} );", "tl.convertToBlankKeyframes(3);",
+                              "doc.exitEditMode();"}))
+      << written;
+  EXPECT_EQ(written.find("text8"), std::string::npos);  // an edit text is no library item
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/fonts.h"
 #include "engine/document/timeline.h"
+#include "engine/export/library_items.h"
 #include "engine/export/timeline_collect.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/program_run.h"
@@ -149,6 +150,25 @@ TEST(CollectTimelineFrames, GivesASpriteItsOwnStreamSoundAndInitScripts) {
   own.m_vecFrames[0]->m_strAction = "play();\n";
   TakeInitActions(own, init.at(20));
   EXPECT_EQ(own.m_vecFrames[0]->m_strAction, "#initclip\nstop();\n#endinitclip\nplay();\n");
+}
+
+TEST(CollectTimelineFrames, RunsToTheFrameCountOfTheHeader) {
+  // Three frames counted, one ShowFrame: what follows it is the second frame, the third holds it on.
+  const Loaded loaded = LoadBytes(Movie({ShapeTag(1, Rect(0, 20, 0, 20)), PlaceTag(1, 1), kShowFrameTag,
+                                         PlaceTag(1, 2), kEndTag}, 10, 3));
+  ASSERT_EQ(loaded.result, LoadResult::Loaded);
+  const CTimelineModel& main = *GetTimeline(*loaded.doc, 0);
+  EXPECT_EQ(CollectTimelineFrames(*loaded.doc, main).m_vecFrames.size(), 1u);  // without the header's count
+  CollectedTimeline collected = CollectTimelineFrames(*loaded.doc, main, nullptr, 3);
+  ASSERT_EQ(collected.m_vecFrames.size(), 2u);
+  EXPECT_EQ(collected.m_vecFrames[1]->m_vecPlacements.size(), 1u);
+  ExtendToFrameCount(collected, 3);
+  ASSERT_EQ(collected.m_vecFrames.size(), 3u);
+  EXPECT_EQ(collected.m_vecFrames[2]->m_nFrameIndex, 2u);
+  EXPECT_TRUE(collected.m_vecFrames[2]->m_vecPlacements.empty());
+  CollectedTimeline none;
+  ExtendToFrameCount(none, 0);  // a timeline without frames is one empty frame
+  EXPECT_EQ(none.m_vecFrames.size(), 1u);
 }
 
 TEST(SwfprobeTimeline, WritesTheStageOrASpriteAndPrintsTheCode) {
