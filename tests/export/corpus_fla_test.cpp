@@ -145,7 +145,7 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
   ASSERT_EQ(error, "");
   const std::set<std::string> baseline = EqualMovies();
   size_t scripts = 0, unmade = 0, equal = 0, equal1px = 0, frames = 0, framesEqual = 0, framesEqual1px = 0;
-  std::map<std::string, size_t> classes;
+  std::map<std::string, size_t> classes, firstClasses;  // kind -> frames; kind -> movies it is the first in
   for (const auto& [out, rebuild] : rebuilds) {
     const auto found = results.find(out);
     ASSERT_NE(found, results.end()) << rebuild.movie;
@@ -168,6 +168,7 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
     framesEqual += result.framesEqual;
     framesEqual1px += result.framesEqual1px;
     for (const auto& [kind, count] : result.classes) classes[kind] += count;
+    if (!result.firstClass.empty()) ++firstClasses[result.firstClass];
     for (const std::string& item : rebuild.library) {
       if (result.items.count(item)) continue;
       ++unmade;
@@ -198,7 +199,9 @@ TEST_P(CorpusFla, RebuildScriptsRunInOrderAndAssetsRead) {
   std::printf("fla figures: %zu of %zu movies equal in every frame (%zu with a pixel forgiven); %zu of %zu frames "
               "equal (%zu with a pixel forgiven)\n",
               equal, rebuilds.size(), equal1px, framesEqual, frames, framesEqual1px);
-  for (const auto& [kind, count] : classes) std::printf("fla mismatch %s: %zu frames\n", kind.c_str(), count);
+  for (const auto& [kind, count] : classes) {
+    std::printf("fla mismatch %s: first in %zu frames, %zu movies\n", kind.c_str(), count, firstClasses[kind]);
+  }
   RecordProperty("rebuilds", static_cast<int>(rebuilds.size()));
   RecordProperty("failed", static_cast<int>(failed));
   std::printf("%zu rebuilds (%zu scripts run in the model, %zu items left out), %zu did not end with 100, %zu SWF "

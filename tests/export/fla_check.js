@@ -13,7 +13,9 @@
 //                                  with a movie: whether every frame is equal ("equal" or "differs"), also with a
 //                                  pixel forgiven, the frames of the movie's timelines, how many are equal (also with
 //                                  a pixel forgiven), and the first mismatch ("-" for none)
-//   classes FOLDER CLASS=FRAMES... with a movie: the kinds of mismatch, each with the frames it is first in
+//   classes FOLDER FIRST CLASS=FRAMES...
+//                                  with a movie: the kind of the first mismatch ("-" for none), and the kinds of
+//                                  mismatch, each with the frames it is the first difference in
 //   document FOLDER TIMELINE FRAME ENTRIES
 //                                  with --document after LISTFILE: each frame of each timeline of the rebuilt
 //                                  document, its display list bottom first (fla_compare.js describeDocument)
@@ -26,21 +28,28 @@ const path = require("path");
 const {check} = require("./jsfl_check.js");
 const {runRebuild} = require("./jsfl_model.js");
 const {compareRebuild, describeDocument} = require("./fla_compare.js");
-const {readSwf, SwfError} = require("./swf_display_list.js");
+const {readSwf} = require("./swf_display_list.js");
 
 function compareFolder(result, folder, moviePath) {
   let movie;
   try {
     movie = readSwf(moviePath);
   } catch (e) {
-    if (!(e instanceof SwfError) && !(e instanceof Error && /incorrect header|unexpected end/.test(e.message))) throw e;
-    return [["frames", folder, "unread", "unread", 0, 0, 0, "the movie does not read: " + e.message]];
+    const why = ("the movie does not read: " + e.message).replace(/[\t\n]/g, " ");
+    return [["frames", folder, "unread", "unread", 0, 0, 0, why]];
   }
-  const c = compareRebuild(result.model, result.document, movie);
+  let c;
+  try {
+    c = compareRebuild(result.model, result.document, movie);
+  } catch (e) {
+    // A fault of the comparison itself: the movie counts as differing, and the line says why.
+    const why = ("the comparison failed: " + (e && e.stack || e)).replace(/[\t\n]/g, " ");
+    return [["frames", folder, "differs", "differs", 0, 0, 0, why]];
+  }
   const classes = Object.entries(c.classes).map(([k, v]) => k + "=" + v);
   return [["frames", folder, c.equal ? "equal" : "differs", c.equal1px ? "equal" : "differs", c.frames, c.framesEqual,
            c.framesEqual1px, (c.first || "-").replace(/[\t\n]/g, " ")],
-          ["classes", folder, ...classes]];
+          ["classes", folder, c.firstClass || "-", ...classes]];
 }
 
 function checkFolder(folder, moviePath) {

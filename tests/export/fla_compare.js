@@ -57,13 +57,39 @@ function plainText(text, html) {
   return t.replace(/\r\n|\n/g, "\r").replace(/\r+$/, "");
 }
 
+// A text field is where its box is: its translation is taken to the box's top left corner, and its box's size
+// is compared, so that a field whose box starts elsewhere than its origin compares by what it shows.
+function atFieldCorner(entry, box) {
+  const m = entry.matrix;
+  entry.matrix = [m[0], m[1], m[2], m[3], m[0] * box.xmin + m[2] * box.ymin + m[4],
+                  m[1] * box.xmin + m[3] * box.ymin + m[5]];
+  entry.box = [box.xmax - box.xmin, box.ymax - box.ymin];
+}
+
 function movieEntry(movie, e) {
   const character = movie.characters.get(e.id) || {};
   const out = {what: character.kind === "edittext" ? "text" : e.id, kind: character.kind || "?",
                matrix: e.matrix, cxform: e.cxform || [1, 1, 1, 1, 0, 0, 0, 0],
                ratio: character.kind === "morph" ? e.ratio || 0 : null, name: e.name, filters: e.filters,
                blend: e.blend || "normal", script: e.clipActions > 0};
-  if (character.kind === "edittext") out.text = plainText(character.text, character.html);
+  // A button's actions are the script of its instance in the tool.
+  if (character.kind === "button") out.script = !!(movie.timelines.get(e.id) || {}).actions;
+  if (character.kind === "edittext") {
+    out.text = plainText(character.text, character.html);
+    const c = character;
+    if (c.bounds) atFieldCorner(out, c.bounds);
+    out.field = {textType: c.readOnly ? "dynamic" : "input",
+                 lineType: c.password ? "password" : c.multiline ? (c.wordWrap ? "multiline" : "multiline no wrap")
+                                                                 : "single line",
+                 border: c.border, variableName: c.variable, renderAsHTML: c.html, selectable: c.selectable};
+    if (c.maxLength !== null) out.field.maxCharacters = c.maxLength;
+    if (c.size !== null) out.field.size = c.size / 20;
+    if (c.color !== null) out.field.fillColor = c.color;
+    if (c.align !== null) {
+      Object.assign(out.field, {alignment: c.align, leftMargin: c.leftMargin / 20, rightMargin: c.rightMargin / 20,
+                                indent: c.indent / 20, lineSpacing: c.leading / 20});
+    }
+  }
   return out;
 }
 
@@ -147,7 +173,7 @@ function modelEntry(model, el, f, kf, next) {
     }
   }
   if (el.kind === "instance") {
-    const placement = model.itemPlacement(el.item);
+    const placement = model.itemPlacement(el.item, model.instanceFrame(el, f, kf.start));
     matrix = swf.multiply(own, placement.matrix);
     ratio = placement.ratio;
     what = itemCharacter(el.item);
@@ -166,7 +192,21 @@ function modelEntry(model, el, f, kf, next) {
   const entry = {what, kind, matrix: [matrix[0], matrix[1], matrix[2], matrix[3], matrix[4] * 20, matrix[5] * 20],
                  cxform, ratio, name: el.name || "", filters: elementFilters(el), blend: el.blendMode || "normal",
                  script: !!el.actionScript};
-  if (el.kind === "text") entry.text = plainText(el.textRuns.map((r) => r.characters).join(""), false);
+  if (el.kind === "text") {
+    entry.text = plainText(el.textRuns.map((r) => r.characters).join(""), false);
+    if (el.rect) {
+      atFieldCorner(entry, {xmin: el.rect.left * 20, xmax: el.rect.right * 20, ymin: el.rect.top * 20,
+                            ymax: el.rect.bottom * 20});
+    }
+    // What the field is and how its first run is set, as the tool would start a field the script does not set.
+    const a = el.textRuns.length ? el.textRuns[0].attrs : {};
+    entry.field = {textType: el.textType || "static", lineType: el.lineType || "single line", border: !!el.border,
+                   variableName: el.variableName || "", renderAsHTML: !!el.renderAsHTML,
+                   selectable: el.selectable === undefined ? true : el.selectable,
+                   maxCharacters: el.maxCharacters || 0, size: a.size, fillColor: a.fillColor,
+                   alignment: a.alignment || "left", leftMargin: a.leftMargin || 0, rightMargin: a.rightMargin || 0,
+                   indent: a.indent || 0, lineSpacing: a.lineSpacing || 0};
+  }
   return entry;
 }
 
@@ -218,7 +258,11 @@ function modelFrameFacts(tl, f, initOnly) {
     if (p.soundName) {
       const m = /^soundstream/.test(p.soundName);
       if (m || p.soundSync === "stream") stream = true;
-      else sounds.push((itemCharacter({name: p.soundName}) || p.soundName) + " " + (p.soundSync || "event"));
+      else {
+        const sync = p.soundSync || "event";
+        const loops = sync === "stop" ? 1 : p.soundLoopMode === "loop" ? 65535 : p.soundLoop || 1;
+        sounds.push((itemCharacter({name: p.soundName}) || p.soundName) + " " + sync + " x" + loops);
+      }
     }
   }
   void initOnly;
@@ -241,7 +285,9 @@ function filterDifference(mf, ef) {
     const near = (key, want, got, tol) => (Math.abs(want - got) <= tol ? null
         : "filter " + m.name + " " + key + ": " + fmt(want) + " in the movie, " + fmt(got) + " rebuilt");
     const checks = [];
-    if (m.blurX !== undefined) checks.push(near("blurX", m.blurX, e.blurX, 0.05), near("blurY", m.blurY, e.blurY, 0.05));
+    if (m.blurX !== undefined) {
+      checks.push(near("blurX", m.blurX, e.blurX, 0.05), near("blurY", m.blurY, e.blurY, 0.05));
+    }
     if (m.passes !== undefined && kQuality[e.quality]) {
       checks.push(near("quality", Math.min(3, Math.max(1, m.passes)), kQuality[e.quality], 0));
     }
@@ -295,6 +341,10 @@ function entryDifference(m, e, tol) {
   if (m.ratio !== null && Math.abs(m.ratio - (e.ratio || 0)) > kRatio) {
     return "ratio: " + fmt(m.ratio) + " in the movie, " + fmt(e.ratio || 0) + " rebuilt";
   }
+  const symbolType = {sprite: "movie clip", button: "button"}[m.kind];
+  if (symbolType && e.kind !== symbolType) {
+    return "symbol type: " + m.kind + " in the movie, " + e.kind + " rebuilt";
+  }
   const named = ["sprite", "button", "edittext", "video"].includes(m.kind);
   if (named && m.name !== e.name) return "name: " + fmt(m.name) + " in the movie, " + fmt(e.name) + " rebuilt";
   if (m.mask !== e.mask || m.maskedBy !== e.maskedBy) {
@@ -307,10 +357,26 @@ function entryDifference(m, e, tol) {
     if (filters) return filters;
     if (m.blend !== e.blend) return "blend: " + m.blend + " in the movie, " + e.blend + " rebuilt";
   }
+  if (m.box && e.box && (Math.abs(m.box[0] - e.box[0]) > tol || Math.abs(m.box[1] - e.box[1]) > tol)) {
+    const far = Math.abs(m.box[0] - e.box[0]) > kPixel || Math.abs(m.box[1] - e.box[1]) > kPixel;
+    return (far ? "text box: " : "text box within a pixel: ") + fmt(m.box) + " in the movie, " + fmt(e.box) +
+           " rebuilt";
+  }
   if (m.text !== undefined && m.text !== e.text) return "text: " + fmt(m.text) + " in the movie, " + fmt(e.text) +
                                                         " rebuilt";
-  if (m.kind === "sprite" && m.script !== e.script) return "clip script: " + m.script + " in the movie, " + e.script +
-                                                           " rebuilt";
+  if (m.field && e.field) {
+    for (const [key, want] of Object.entries(m.field)) {
+      let got = e.field[key];
+      if (key === "fillColor") got = got === undefined ? "000000ff" : colourOf(got);
+      const same = typeof want === "number" ? typeof got === "number" && Math.abs(want - got) <= 0.05 + 1e-9
+                                            : want === got;
+      if (!same) return "text " + key + ": " + fmt(want) + " in the movie, " + fmt(got) + " rebuilt";
+    }
+  }
+  if ((m.kind === "sprite" || m.kind === "button") && m.script !== e.script) {
+    return (m.kind === "sprite" ? "clip script: " : "button script: ") + m.script + " in the movie, " + e.script +
+           " rebuilt";
+  }
   return null;
 }
 
@@ -329,7 +395,8 @@ function frameDifference(movieList, modelList, movieFacts, modelFacts, tol) {
   if ((movieFacts.actions > 0) !== modelFacts.actions) {
     return "frame script: " + (movieFacts.actions > 0) + " in the movie, " + modelFacts.actions + " rebuilt";
   }
-  const movieSounds = movieFacts.sounds.map((s) => s.id + " " + s.sync).sort();
+  const movieSounds = movieFacts.sounds.map((s) => s.id + " " + s.sync + " x" + (s.sync === "stop" ? 1 : s.loops))
+                                       .sort();
   if (movieSounds.join(",") !== modelFacts.sounds.join(",")) {
     return "sounds: " + fmt(movieSounds.join(",")) + " in the movie, " + fmt(modelFacts.sounds.join(",")) + " rebuilt";
   }
@@ -341,16 +408,20 @@ function frameDifference(movieList, modelList, movieFacts, modelFacts, tol) {
 
 // The class of a difference, for the counts: its first words.
 function classOf(difference) {
+  if (/^entry \d+: none in the movie/.test(difference)) return "element the movie does not show";
+  if (/^entry \d+: .* none rebuilt$/.test(difference)) return "element not rebuilt";
   const d = difference.replace(/^entry \d+ /, "");
-  const m = /^(frames|timeline|entry|[a-z ]+?)(:| \d)/.exec(d);
+  if (/^placement: \[1,0,0,1,0,0\] in the movie/.test(d)) return "placement of an identity matrix";
+  const m = /^(frames|timeline|empty timeline|entry|[a-z ]+?)(:| \d)/.exec(d);
   return m ? m[1] : d.split(":")[0];
 }
 
 // Compares the rebuilt document with the movie. The result: {equal, equal1px, frames, framesEqual,
-// framesEqual1px, first: "TIMELINE FRAME: WHAT" of the first mismatch, classes: {class: frames}}.
+// framesEqual1px, first: "TIMELINE FRAME: WHAT" of the first mismatch and firstClass its kind, classes: {kind:
+// frames where it is the first difference}}.
 function compareRebuild(model, doc, movie) {
   const result = {equal: true, equal1px: true, frames: 0, framesEqual: 0, framesEqual1px: 0, first: null,
-                  classes: {}};
+                  firstClass: null, classes: {}};
   const symbols = new Map();
   if (doc) {
     for (const item of doc.items) {
@@ -365,16 +436,23 @@ function compareRebuild(model, doc, movie) {
     const frames = timeline.frames;
     result.frames += frames.length;
     const note = (f, difference, counted) => {
-      if (!result.first) result.first = name + " frame " + f + ": " + difference;
+      if (!result.first) {
+        result.first = name + " frame " + f + ": " + difference;
+        result.firstClass = classOf(difference);
+      }
       const c = classOf(difference);
       result.classes[c] = (result.classes[c] || 0) + counted;
     };
     if (!tl) {
       result.equal = result.equal1px = false;
-      note(0, "timeline: not in the rebuilt document", frames.length);
+      const empty = frames.every((fr) => fr.list.length === 0);
+      note(0, (empty ? "empty timeline" : "timeline") + ": not in the rebuilt document", frames.length);
       continue;
     }
-    const modelCount = Math.max(1, ...tl.layers.map((l) => l.length));
+    const button = (movie.characters.get(key) || {}).kind === "button";
+    // A button symbol shows nothing in a state past its timeline's end.
+    const modelCount = button ? Math.max(4, ...tl.layers.map((l) => l.length))
+                              : Math.max(1, ...tl.layers.map((l) => l.length));
     if (modelCount > frames.length) {
       result.equal = result.equal1px = false;
       note(frames.length, "frames: " + frames.length + " in the movie, " + modelCount + " rebuilt", 0);
@@ -390,7 +468,9 @@ function compareRebuild(model, doc, movie) {
       const modelList = modelFrame(model, tl, f);
       const facts = modelFrameFacts(tl, f);
       let d = frameDifference(movieList, modelList, frames[f], facts, kTwip);
-      if (!d && f === 0 && inits !== facts.init) d = "init actions: " + inits + " in the movie, " + facts.init + " rebuilt";
+      if (!d && f === 0 && inits !== facts.init) {
+        d = "init actions: " + inits + " in the movie, " + facts.init + " rebuilt";
+      }
       if (!d) {
         ++result.framesEqual;
         ++result.framesEqual1px;

@@ -68,8 +68,9 @@ std::map<std::string, FlaModelResult> RunFlaModel(const std::vector<std::string>
       result.firstMismatch = f[7] == "-" ? "" : f[7];
     } else if (f[0] == "document" && f.size() >= 4) {
       result.document[f[2] + " " + f[3]] = f.size() >= 5 ? f[4] : "";
-    } else if (f[0] == "classes") {
-      for (size_t i = 2; i < f.size(); ++i) {
+    } else if (f[0] == "classes" && f.size() >= 3) {
+      result.firstClass = f[2] == "-" ? "" : f[2];
+      for (size_t i = 3; i < f.size(); ++i) {
         const size_t eq = f[i].rfind('=');
         if (eq != std::string::npos) result.classes[f[i].substr(0, eq)] += std::stoul(f[i].substr(eq + 1));
       }

@@ -27,6 +27,7 @@ struct FlaModelResult {
   size_t framesEqual = 0;
   size_t framesEqual1px = 0;
   std::string firstMismatch;          // "TIMELINE frame N: WHAT", empty when equal
+  std::string firstClass;             // the kind of the first mismatch ("placement", "text", ...)
   std::map<std::string, size_t> classes;  // kind of mismatch -> frames where it is the first difference
   // With `document` asked for: "TIMELINE FRAME" -> the frame's display list as fla_compare.js describes it.
   std::map<std::string, std::string> document;

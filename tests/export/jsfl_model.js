@@ -8,8 +8,13 @@
 // video and bitmap instances, text fields, shapes), filters, and FLfile. A script that reads or writes a member
 // the model does not hold, passes a wrong number or kind of arguments or a value outside its documented set or
 // range, names an item or a file that does not exist yet, selects what is no element (an element taken from an
-// empty frame), sets a frame property through a frame that is not a keyframe, or throws, is faulted. README.md
-// beside this file says where the model had to choose because the reference is silent.
+// empty frame), sets a frame property through a frame that is not a keyframe, or throws, is faulted.
+//
+// As the scripts run, the model builds the document the tool would hold: every element keeps its matrix (pixels,
+// [a, b, c, d, tx, ty]) as addItemToDocument, moveSelectionBy, setTransformationPoint, transformSelection and
+// breakApart leave it, an imported SWF item knows the asset movie it was made of (its first frame's placements and
+// bounds), and fla_compare.js reads the document frame by frame. README.md beside this file says where the model
+// had to choose because the reference is silent.
 "use strict";
 
 const fs = require("fs");
@@ -517,7 +522,8 @@ class Model {
         call(doc, a, b, c, d) {
           for (const el of selected(doc, "transformSelection")) {
             const p = el.pivot || model.elementCentre(el);
-            const about = swf.multiply([1, 0, 0, 1, p.x, p.y], swf.multiply([a, b, c, d, 0, 0], [1, 0, 0, 1, -p.x, -p.y]));
+            const about = swf.multiply([1, 0, 0, 1, p.x, p.y],
+                                       swf.multiply([a, b, c, d, 0, 0], [1, 0, 0, 1, -p.x, -p.y]));
             el.matrix = swf.multiply(about, el.matrix);
           }
         },
@@ -530,10 +536,14 @@ class Model {
               shapes.push(el);
               continue;
             }
-            // An instance or a text breaks into the shapes it is drawn with, where they were drawn.
+            // An instance or a text breaks into the shapes it is drawn with, where they were drawn: an instance
+            // into what it shows on its keyframe.
+            const shown = el.kind === "instance" ? model.instanceFrame(el, 0, 0) : 0;
             const shape = model.newElement("shape", el.keyframe, {
-              matrix: el.kind === "instance" ? swf.multiply(el.matrix, model.itemPlacement(el.item).matrix) : el.matrix,
-              source: el.kind === "instance" ? el.item : null, ratio: el.kind === "instance" ? model.itemPlacement(el.item).ratio : null,
+              matrix: el.kind === "instance" ? swf.multiply(el.matrix, model.itemPlacement(el.item, shown).matrix)
+                                             : el.matrix,
+              source: el.kind === "instance" ? el.item : null,
+              ratio: el.kind === "instance" ? model.itemPlacement(el.item, shown).ratio : null,
               localBounds: el.kind === "instance" ? model.itemPlacement(el.item).bounds || model.itemBounds(el.item)
                            : el.rect && {xmin: el.rect.left, xmax: el.rect.right, ymin: el.rect.top,
                                          ymax: el.rect.bottom},
@@ -559,10 +569,10 @@ class Model {
       },
       setTextString: {
         args: [["text", isString], ["startIndex?", isInteger(0)], ["endIndex?", isInteger(0)]],
-        call(doc, text) {
+        call(doc, text, start, end) {
           const texts = selected(doc, "setTextString").filter((el) => el.kind === "text");
           if (texts.length === 0) model.fault("document.setTextString() with no text field selected");
-          for (const el of texts) el.textRuns = [model.newTextRun(text)];
+          for (const el of texts) el.textRuns = model.replaceText(el.textRuns, text, start, end);
           return texts.length > 0;
         },
       },
@@ -765,14 +775,33 @@ class Model {
 
   // How an imported SWF item shows its character: the asset's first placement of its first frame (pixels), and
   // the bounds of that character in its own coordinates.
-  itemPlacement(item) {
+  itemPlacement(item, index) {
     const movie = this.asset(item);
-    const entry = movie && movie.timelines.get(0).frames[0] && movie.timelines.get(0).frames[0].list[0];
+    const frames = movie ? movie.timelines.get(0).frames : [];
+    const frame = frames.length ? frames[(index || 0) % frames.length] : null;
+    const entry = frame && frame.list[0];
     if (!entry) return {matrix: [1, 0, 0, 1, 0, 0], ratio: null, bounds: null};
     const b = swf.characterBounds(movie, entry.id);
     const m = entry.matrix;
     return {matrix: [m[0], m[1], m[2], m[3], m[4] / 20, m[5] / 20], ratio: entry.ratio,
             bounds: b && {xmin: b.xmin / 20, xmax: b.xmax / 20, ymin: b.ymin / 20, ymax: b.ymax / 20}};
+  }
+
+  // The frame of its symbol an instance shows at frame f of a span that starts at `start`: a graphic symbol's
+  // follows the timeline that holds it from its first frame (looping, played once, or held), a movie clip's plays
+  // on from its first frame, looping.
+  instanceFrame(el, f, start) {
+    const item = el.item;
+    const movie = this.asset(item);
+    const count = movie ? movie.timelines.get(0).frames.length : item.timeline ? this.frameCount(item.timeline) : 1;
+    if (count <= 1) return 0;
+    const elapsed = Math.max(0, f - start);
+    if (item.symbolType !== "graphic") return elapsed % count;
+    const first = Math.min(el.firstFrame || 0, count - 1);
+    const loop = el.loop || "loop";
+    if (loop === "single frame") return first;
+    if (loop === "play once") return Math.min(first + elapsed, count - 1);
+    return (first + elapsed) % count;
   }
 
   // The bounds of what an item's first frame shows, in its own coordinates: for an imported SWF asset what its
@@ -1203,8 +1232,30 @@ class Model {
                                                                      attrs: Object.assign({}, r.attrs)}))});
   }
 
-  newTextRun(text) {
-    return {characters: text, attrs: {}};
+  newTextRun(text, attrs) {
+    return {characters: text, attrs: Object.assign({}, attrs || {})};
+  }
+
+  // The runs of a text once the characters from `start` to `end` (the whole text by default) are replaced: the new
+  // characters take the format of the first one they replace (of the one before them where they replace none), and
+  // a field left empty keeps the format of its first run.
+  replaceText(runs, text, start, end) {
+    const length = runs.reduce((n, r) => n + r.characters.length, 0);
+    start = start === undefined ? 0 : Math.min(start, length);
+    end = end === undefined ? length : Math.max(start, Math.min(end, length));
+    const before = [], after = [];
+    let at = 0, format = runs.length ? runs[0].attrs : {};
+    for (const run of runs) {
+      const from = at, to = at + run.characters.length;
+      at = to;
+      if (from < start) before.push(this.newTextRun(run.characters.slice(0, start - from), run.attrs));
+      if (to > end) after.push(this.newTextRun(run.characters.slice(Math.max(0, end - from)), run.attrs));
+      if (from <= start && (start < to || (start === to && start === end))) format = run.attrs;
+    }
+    const out = before.filter((r) => r.characters.length > 0);
+    if (text.length > 0) out.push(this.newTextRun(text, format));
+    out.push(...after.filter((r) => r.characters.length > 0));
+    return out.length ? out : [this.newTextRun("", format)];
   }
 
   elementProxy(el) {
@@ -1221,8 +1272,9 @@ class Model {
         if (e.kind === "shape") model.fault("element.name set on a shape, which has none");
         e.name = v;
       }},
-      x: {check: isNumber(), set: (e, v) => { e.props.x = v; }, get: (e) => e.props.x || 0},
-      y: {check: isNumber(), set: (e, v) => { e.props.y = v; }, get: (e) => e.props.y || 0},
+      // An element's position: its registration point, where its matrix puts its origin.
+      x: {check: isNumber(), set: (e, v) => { e.matrix = e.matrix.slice(); e.matrix[4] = v; }, get: (e) => e.matrix[4]},
+      y: {check: isNumber(), set: (e, v) => { e.matrix = e.matrix.slice(); e.matrix[5] = v; }, get: (e) => e.matrix[5]},
       locked: {check: isBoolean},
     };
     if (el.kind === "instance") {
@@ -1251,6 +1303,8 @@ class Model {
       members.blendMode = {check: oneOf("normal", "layer", "multiply", "screen", "overlay", "hardlight", "lighten",
                                         "darken", "difference", "add", "subtract", "invert", "alpha", "erase")};
       members.cacheAsBitmap = {check: isBoolean};
+      members.firstFrame = {check: isInteger(0)};
+      members.loop = {check: oneOf("loop", "play once", "single frame")};
       members.visible = {check: isBoolean};
     }
     if (el.kind === "text") {

@@ -329,7 +329,10 @@ function playTimeline(movie, tags, frameCount) {
         case 15: {  // StartSound
           const id = r.u16();
           const info = r.u8();
-          frame.sounds.push({id, sync: info & 0x20 ? "stop" : info & 0x10 ? "start" : "event"});
+          if (info & 0x01) r.u32();
+          if (info & 0x02) r.u32();
+          const loops = info & 0x04 ? r.u16() : 1;
+          frame.sounds.push({id, sync: info & 0x20 ? "stop" : info & 0x10 ? "start" : "event", loops});
           break;
         }
         case 19:  // SoundStreamBlock: the stream plays from the first frame that carries one
@@ -348,7 +351,9 @@ function playTimeline(movie, tags, frameCount) {
     // Tags after the last ShowFrame: a frame the player never shows, unless the header counts it.
     if (frames.length < frameCount) snapshot();
   }
-  // A header count longer than the frames holds the last frame on.
+  // A timeline of no frames shows one empty frame, and a header count longer than the frames holds the last frame
+  // on.
+  if (frames.length === 0) frames.push({list: [], label: null, actions: 0, sounds: [], stream: false});
   while (frames.length < frameCount) {
     const last = frames[frames.length - 1];
     frames.push({list: last.list, label: null, actions: 0, sounds: [], stream: false});
@@ -360,9 +365,10 @@ function playTimeline(movie, tags, frameCount) {
 function buttonStates(movie, tag, code) {
   const r = new Reader(movie.bytes, tag.start, tag.end);
   r.u16();
+  let actions = false;
   if (code === 34) {
     r.u8();
-    r.u16();
+    actions = r.u16() > 0;  // the offset of the first condition's actions
   }
   const states = [[], [], [], []];
   let shortTag = false;
@@ -385,9 +391,11 @@ function buttonStates(movie, tag, code) {
     if (!(e instanceof SwfError)) throw e;
     shortTag = true;
   }
+  // A DefineButton's actions follow its records: anything but the lone ActionEnd.
+  if (code === 7 && !shortTag) actions = tag.end - r.pos > 1;
   const frames = states.map((list) => ({list: list.slice().sort((x, y) => x.depth - y.depth), label: null,
                                          actions: 0, sounds: [], stream: false}));
-  return {frames, short: shortTag};
+  return {frames, short: shortTag, actions};
 }
 
 // The text a DefineEditText starts with (null when it has none).
@@ -398,15 +406,24 @@ function editText(movie, tag) {
   const f1 = r.u8(), f2 = r.u8();
   const hasText = f1 & 0x80, hasColor = f1 & 0x04, hasMax = f1 & 0x02, hasFont = f1 & 0x01;
   const hasFontClass = f2 & 0x80, hasLayout = f2 & 0x20, html = !!(f2 & 0x02);
+  const field = {html, wordWrap: !!(f1 & 0x40), multiline: !!(f1 & 0x20), password: !!(f1 & 0x10),
+                 readOnly: !!(f1 & 0x08), selectable: !(f2 & 0x10), border: !!(f2 & 0x08), size: null,
+                 color: null, maxLength: null, align: null};
   if (hasFont) r.u16();
   if (hasFontClass) r.string();
-  if (hasFont) r.u16();
-  if (hasColor) r.skip(4);
-  if (hasMax) r.u16();
-  if (hasLayout) r.skip(9);
-  const variable = decodeText(r.string(), movie.version);
-  const text = hasText ? decodeText(r.string(), movie.version) : null;
-  return {text, html, variable};
+  if (hasFont || hasFontClass) field.size = r.u16();
+  if (hasColor) field.color = rgba(r);
+  if (hasMax) field.maxLength = r.u16();
+  if (hasLayout) {
+    field.align = ["left", "right", "center", "justify"][r.u8()] || "left";
+    field.leftMargin = r.u16();
+    field.rightMargin = r.u16();
+    field.indent = r.u16();
+    field.leading = r.s16();
+  }
+  field.variable = decodeText(r.string(), movie.version);
+  field.text = hasText ? decodeText(r.string(), movie.version) : null;
+  return field;
 }
 
 // Reads a movie: {version, frameCount, frameRate, width, height (twips), characters: Map id -> {kind, bounds,
@@ -419,7 +436,9 @@ function readSwf(file) {
   const signature = bytes.toString("latin1", 0, 3);
   const version = bytes[3];
   if (signature === "CWS") {
-    bytes = Buffer.concat([bytes.slice(0, 8), zlib.inflateSync(bytes.slice(8), {finishFlush: zlib.constants.Z_SYNC_FLUSH})]);
+    // A truncated stream gives what it holds.
+    const body = zlib.inflateSync(bytes.slice(8), {finishFlush: zlib.constants.Z_SYNC_FLUSH});
+    bytes = Buffer.concat([bytes.slice(0, 8), body]);
   } else if (signature !== "FWS") {
     throw new SwfError("signature " + signature + " is not read here");
   }
