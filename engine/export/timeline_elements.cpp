@@ -155,10 +155,12 @@ int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* pl
   }
   if (edit.m_bHasTextColor) Line("ta.fillColor='" + FilterColorText(edit.m_TextColor) + "';");
   Line(std::string("tx.renderAsHTML=") + Flag(edit.m_bHTML) + ";");
+  if (edit.m_bNoSelect) Line("tx.selectable=false;");
+  if (edit.m_bHasMaxLength) Line("tx.maxCharacters=" + NumberToText(static_cast<int>(edit.m_nMaxLength)) + ";");
   if (!edit.m_strVariableName.empty()) Line("tx.variableName='" + JsflLiteral(edit.m_strVariableName) + "';");
   // The placeholder that gave the field its first run goes: the field holds its own text, or none.
   const std::string text = FieldText(edit.m_strInitialText, edit.m_bHTML != 0);
-  Line(text.empty() ? std::string("doc.setTextString('');") : "r0.characters='" + JsflLiteral(text) + "';");
+  Line("r0.characters='" + JsflLiteral(text) + "';");
   const std::string element = "newSel[0]=tl.layers[0].frames[" + f + "].elements[0];";
   Line(element);
   Line("doc.selectNone();");

@@ -138,8 +138,8 @@ TEST(CreateText, KeepsTheWholeTextOfTheField) {
       {"one<br/>two<BR>three", true, "r0.characters='one\\rtwo\\rthree';"},
       {"&amp;bg; &lt;b&gt; &#x4E2D;&#65;&nbsp;&bogus;", true, "r0.characters='&bg; <b> \\u4E2DA\\u00A0&bogus;';"},
       {"a<b>c</b>", false, "r0.characters='a<b>c</b>';"},  // a plain field shows its markup
-      {"", false, "doc.setTextString('');"},             // no placeholder stays in an empty field
-      {"<p></p>", true, "doc.setTextString('');"},
+      {"", false, "r0.characters='';"},  // no placeholder stays in an empty field
+      {"<p></p>", true, "r0.characters='';"},
   };
   for (const auto& c : cases) {
     const auto lines = TextLines([&c](DefineEditTextTag& f, PlacementCopy&) {
@@ -147,9 +147,20 @@ TEST(CreateText, KeepsTheWholeTextOfTheField) {
       f.m_bHTML = c.html ? 1 : 0;
     });
     EXPECT_EQ(CountLine(lines, c.line), 1u) << c.text;
-    EXPECT_EQ(Matching(lines, "r0.characters=").size() + Matching(lines, "doc.setTextString('');").size(), 1u)
-        << c.text;
+    EXPECT_EQ(Matching(lines, "r0.characters=").size(), 1u) << c.text;
   }
+}
+
+TEST(CreateText, AFieldThatCannotBeSelectedOrHoldsFewCharactersSaysSo) {
+  const auto lines = TextLines([](DefineEditTextTag& f, PlacementCopy&) {
+    f.m_bNoSelect = f.m_bHasMaxLength = 1;
+    f.m_nMaxLength = 12;
+  });
+  EXPECT_EQ(CountLine(lines, "tx.selectable=false;"), 1u);
+  EXPECT_EQ(CountLine(lines, "tx.maxCharacters=12;"), 1u);
+  const auto plain = TextLines([](DefineEditTextTag&, PlacementCopy&) {});
+  EXPECT_TRUE(Matching(plain, "tx.selectable").empty());
+  EXPECT_TRUE(Matching(plain, "tx.maxCharacters").empty());
 }
 
 TEST(CreateText, PositionsFromTheMatrix) {
