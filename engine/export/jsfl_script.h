@@ -71,7 +71,8 @@ class CJsflScript {
   // the "button sounds" layer of a sound entry. Writes to the script file as it goes and leaves the buffer empty.
   // 1; 0 (nothing written) for no copies, a count of 0 or a null name.
   int AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int count, const char* name);
-  // A symbol of the type ("button", "movie clip") that shows nothing. 1; 0 (nothing written) for a null name.
+  // An item of the type ("button", "movie clip", "video") that shows nothing; a button with its four frames.
+  // 1; 0 (nothing written) for a null name.
   int AddEmptySymbol(const char* type, const char* name);
   // How far to move an item of `box` that addItemToDocument centred on the origin so that its registration point
   // lands where an element with `matrix` has it, in pixels. 1.

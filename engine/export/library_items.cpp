@@ -194,13 +194,19 @@ class CLibraryWalk {
         break;
       }
       case TagDefineVideoStream:
+        if (FlvVideoFrameCount(m_doc, id) == 0) {
+          // A stream of no frames (a video object that plays what a script loads) would be an FLV no player
+          // opens: it is an empty video item of the library instead.
+          std::string item;
+          CharacterItemName(m_doc, id, item);
+          if (item.empty() || m_report.Made(item)) break;
+          if (m_handle.m_PartScript.AddEmptySymbol("video", item.c_str()) == 1) m_report.MadeItem(item);
+          if (m_handle.m_PartScript.WriteFailed()) m_report.WriteFailed(m_paths.m_strPartPath);
+          WritePendingButtons([](const TagRecord&) { return false; });
+          break;
+        }
         LibraryAsset(id, "video", "video" + std::to_string(id) + ".flv", kVideoItem,
-                     [this, id] {
-                       // A stream the main timeline never shows would be an FLV of no frames, which no player
-                       // opens: it is left out of the library.
-                       return FlvVideoFrameCount(m_doc, id) == 0 ? ExportStatus::NothingToWrite
-                                                                 : ExportVideoFlv(m_doc, id);
-                     });
+                     [this, id] { return ExportVideoFlv(m_doc, id); });
         break;
       case TagDefineText:
       case TagDefineText2:

@@ -309,8 +309,9 @@ TEST(FlaRebuild, ClassFilesOfPackagesAndAbcBlocks) {
   EXPECT_EQ(check.texts[0].value, u"__Packages.ui.widgets.Box");
 }
 
-TEST(FlaRebuild, VideoStreamsNoTimelineShowsAreLeftOut) {
-  // Stream 20 plays on the stage, stream 21 inside sprite 22, stream 23 nowhere (its FLV would hold no frame).
+TEST(FlaRebuild, VideoStreamsNoTimelineShowsAreEmptyVideoItems) {
+  // Stream 20 plays on the stage, stream 21 inside sprite 22, stream 23 nowhere (its FLV would hold no frame: a
+  // video object a script feeds, an empty video item).
   auto stream = [](uint16_t id) {
     Bytes body = Word(id);
     for (const Bytes& part : {Word(1), Word(16), Word(16)}) body.insert(body.end(), part.begin(), part.end());
@@ -333,12 +334,14 @@ TEST(FlaRebuild, VideoStreamsNoTimelineShowsAreLeftOut) {
   EXPECT_TRUE(fs::is_regular_file(out + "/video/video20.flv"));
   EXPECT_GT(fs::file_size(out + "/video/video21.flv"), 13u);  // the frames of the sprite that plays it
   EXPECT_FALSE(fs::exists(out + "/video/video23.flv"));
-  EXPECT_TRUE(Has(run.output, "log missing video23: video/video23.flv nothing-to-write")) << run.output;
+  EXPECT_FALSE(Has(run.output, "log missing video23")) << run.output;
   const std::string import = Text(out + "/jsfl/import.jsfl");
   EXPECT_NE(import.find("importFile(folderURI+\"video/video20.flv\", true);"), std::string::npos) << import;
   EXPECT_NE(import.find("importFile(folderURI+\"video/video21.flv\", true);"), std::string::npos) << import;
   EXPECT_EQ(import.find("video23"), std::string::npos) << import;
-  EXPECT_EQ(Text(out + "/jsfl/rebuildpart2.jsfl").find("video23.flv"), std::string::npos);
+  const std::string library = Text(out + "/jsfl/rebuildpart2.jsfl");
+  EXPECT_EQ(library.find("video23.flv"), std::string::npos);
+  EXPECT_NE(library.find("lib.addNewItem(\"video\",\"video23\");"), std::string::npos) << library;
 }
 
 TEST(FlaRebuild, TemplateIsCopiedOnceAndRerunsRewriteTheSameScripts) {
