@@ -166,8 +166,9 @@ int CJsflScript::SetLibraryItemType(const char* fileName, const char* itemName, 
   std::string text = "si=" + library + ".findItemIndex(\"" + JsflLiteral(fileName ? fileName : "") + "\");\n";
   text += library + ".items[si].name=\"" + JsflLiteral(itemName ? itemName : "") + "\";\n";
   switch (kind & 0xFF) {
-    case 2: text += library + ".items[si].symbolType=\"graphic\";\n"; break;
-    case 3:
+    // A morph is a graphic so that an instance can hold the frame of its ratio.
+    case 2:
+    case 3: text += library + ".items[si].symbolType=\"graphic\";\n"; break;
     case 7: text += library + ".items[si].symbolType=\"movie clip\";\n"; break;
     default: break;
   }

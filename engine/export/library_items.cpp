@@ -177,7 +177,7 @@ class CLibraryWalk {
       case TagDefineMorphShape:
       case TagDefineMorphShape2:
         LibraryAsset(id, "morph", "morph" + std::to_string(id) + ".swf", kMorphItem,
-                     [this, id] { return ExportCharacter(m_doc, id); });
+                     [this, id] { return ExportMorphForLibrary(m_doc, id); });
         break;
       case TagDefineSound: {
         const auto* sound = dynamic_cast<const DefineSoundTag*>(&tag);

@@ -5,6 +5,7 @@
 
 #include "engine/document/document.h"
 #include "engine/export/jsfl_literal.h"
+#include "engine/export/swf_export.h"
 #include "engine/export/timeline_writer.h"
 
 namespace {
@@ -25,6 +26,7 @@ std::string Where(int depth, int frame) {
 bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const std::vector<int>& frames,
                                bool depthLayer) {
   const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
+  m_nRatioRunDepth = -1;
   bool maskPlaced = false;  // a mask layer: the mask's character is on it
   bool written = true;
   MatrixRecord shown;  // the matrix of what stands at the depth, as the frames so far left it
@@ -92,7 +94,6 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
                                 PlacementCopy* placement, PlacementCopy* next, const MatrixRecord& before) {
   const int frame = frames[index];
   const int depth = placement->m_nDepth;
-  const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
   const auto tween = m_mapShapeTween.find(strLayerName);
   const bool shaped = tween != m_mapShapeTween.end() && tween->second.count(frame) != 0;
 
@@ -113,21 +114,28 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
   if (!placement->m_bMove) return true;
 
   if (placement->m_bHasRatio) {  // a morph changing shape
-    if (next && next->m_bMove) return true;  // only the last move of a run writes it
-    PlacementCopy* end = next && next->m_bHasCharacter ? next : nullptr;
-    if (!end && frame + 1 <= lastFrame) {
-      // The end shape at the same depth in the following frame, never a character of another depth.
-      if (const std::vector<PlacementCopy*>* following = PlacementsAt(depth, frame + 1)) {
-        for (PlacementCopy* candidate : *following) {
-          if (candidate->m_bHasCharacter) {
-            end = candidate;
-            break;
-          }
+    // The run of ratio moves this one belongs to ends on a shape to tween to, or on nothing.
+    if (m_nRatioRunDepth != depth || index > m_nRatioRunLast || index < m_nRatioRunFirst) {
+      size_t last = index;
+      while (last + 1 < frames.size()) {
+        const std::vector<PlacementCopy*>* following = PlacementsAt(depth, frames[last + 1]);
+        if (!following || following->size() != 1 || !following->front()->m_bMove ||
+            following->front()->m_bHasCharacter) {
+          break;
         }
+        ++last;
       }
+      m_nRatioRunDepth = depth;
+      m_nRatioRunFirst = index;
+      m_nRatioRunLast = last;
+      m_pRatioRunEnd = RatioRunEnd(depth, frames, last);
     }
-    // Without an end shape there is nothing to tween to: the morph stays as it was placed.
-    if (!end) return true;
+    if (!m_pRatioRunEnd) {
+      // Nothing to tween to: each move is a keyframe that shows the morph at its ratio.
+      return WriteMoveKeyframe(frame, depth, placement, before);
+    }
+    if (next && next->m_bMove) return true;  // only the last move of a run writes it
+    PlacementCopy* end = m_pRatioRunEnd;
     std::vector<PlacementCopy*> run;
     std::vector<int> runFrames;
     for (size_t j = index; j-- > 0;) {
@@ -146,7 +154,28 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
     return run.size() <= 2 || ProcessShape(strLayerName, runFrames, run);
   }
 
-  // A move: a keyframe of its own, moved and transformed from what stood there before.
+  return WriteMoveKeyframe(frame, depth, placement, before);
+}
+
+PlacementCopy* CTimeline::RatioRunEnd(int depth, const std::vector<int>& frames, size_t last) {
+  const int frame = frames[last];
+  if (last + 1 < frames.size()) {
+    PlacementCopy* next = SinglePlacement(depth, frames[last + 1]);
+    if (next && next->m_bHasCharacter) return next;
+  }
+  // The end shape at the same depth in the following frame, never a character of another depth.
+  if (frame + 1 <= static_cast<int>(m_vecFrames.size()) - 1) {
+    if (const std::vector<PlacementCopy*>* following = PlacementsAt(depth, frame + 1)) {
+      for (PlacementCopy* candidate : *following) {
+        if (candidate->m_bHasCharacter) return candidate;
+      }
+    }
+  }
+  return nullptr;
+}
+
+bool CTimeline::WriteMoveKeyframe(int frame, int depth, PlacementCopy* placement, const MatrixRecord& before) {
+  // A keyframe of its own, moved and transformed from what stood there before.
   Line("tl.convertToKeyframes(" + NumberToText(frame) + ");");
   Line("newSel[0]=tl.layers[0].frames[" + NumberToText(frame) + "].elements[0];");
   Line("doc.selectNone();\r\ndoc.selection=newSel;");
@@ -173,6 +202,7 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
     Line("doc.transformSelection(" + a + "," + b + "," + c + "," + d + "); ");
   }
   if (placement->m_bHasBlendMode) BlendMode(placement->m_nBlendMode);
+  if (placement->m_bHasRatio && m_pCurSymbol && m_pCurSymbol->m_nDepth == depth) MorphFrame(*m_pCurSymbol, *placement);
   ProcessColorTransform(placement, true);  // the keyframe holds the colour of the one it copied
   if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return false;
   Line("doc.selectNone();");
@@ -225,6 +255,7 @@ bool CTimeline::SetStageSymbol(const std::string&, int frame, PlacementCopy* pla
   ProcessColorTransform(colorSource ? colorSource : placement);
   if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return false;
   if (placement->m_bHasBlendMode) BlendMode(placement->m_nBlendMode);
+  MorphFrame(*placement, *placement);
   // Only a movie clip or a button instance takes a script; a graphic has none.
   const std::string item = Lowercase(placement->m_strCharacterName);
   const bool scripted = item.rfind("sprite", 0) == 0 || item.rfind("button", 0) == 0;
@@ -235,6 +266,15 @@ bool CTimeline::SetStageSymbol(const std::string&, int frame, PlacementCopy* pla
   if (named) Line("newSel[0].name='" + JsflLiteral(named->m_strName) + "';");
   if (deselect) Line("doc.selectNone();");
   return true;
+}
+
+void CTimeline::MorphFrame(const PlacementCopy& symbol, const PlacementCopy& placement) {
+  // The morph's asset steps through its ratios evenly; a graphic of it holds the frame of the ratio.
+  if (Lowercase(symbol.m_strCharacterName).rfind("morph", 0) != 0) return;
+  const int ratio = placement.m_bHasRatio ? placement.m_nRatio : 0;
+  const int assetFrame = static_cast<int>(std::lround(ratio * (kLibraryMorphFrames - 1) / 65535.0));
+  if (placement.m_bHasCharacter) Line("newSel[0].loop='single frame';");
+  Line("newSel[0].firstFrame=" + NumberToText(assetFrame) + ";");
 }
 
 void CTimeline::Transformation(const MatrixRecord& matrix, double pointX, double pointY) {

@@ -187,6 +187,14 @@ class CTimeline {
   // The latest frame before `frame` that holds a placement at the depth; -1 for none.
   int PreviousFrameAt(int depth, int frame) const;
   // One frame of a layer: a new symbol, a shape run or a move keyframe (nothing for what the frame leaves alone).
+  // A move as a keyframe of its own, from `before`, the matrix of what stood at the depth.
+  bool WriteMoveKeyframe(int frame, int depth, PlacementCopy* placement, const MatrixRecord& before);
+  // The shape a run of ratio moves ending at frames[last] tweens to: the next character placed at the depth, in
+  // its next frame or the frame after the run; null for none.
+  PlacementCopy* RatioRunEnd(int depth, const std::vector<int>& frames, size_t last);
+  // Shows the selected instance of `symbol`, when it is a morph, at the placement's ratio: the frame of the
+  // morph's asset that holds it, held.
+  void MorphFrame(const PlacementCopy& symbol, const PlacementCopy& placement);
   // `before` is the matrix of what stood at the depth before this frame.
   bool WriteLayerFrame(const std::string& strLayerName, const std::vector<int>& frames, size_t index,
                        PlacementCopy* placement, PlacementCopy* next, const MatrixRecord& before);
@@ -219,6 +227,10 @@ class CTimeline {
   std::function<bool(const std::string&)> m_HeldItems;
   std::vector<std::unique_ptr<PlacementCopy>> m_vecOwned;  // merged placements and mask states
   uint32_t m_nLabelSeed = 1;
+  // The run of ratio moves last looked at: its depth, its first and last index in the layer's frames, its end.
+  int m_nRatioRunDepth = -1;
+  size_t m_nRatioRunFirst = 0, m_nRatioRunLast = 0;
+  PlacementCopy* m_pRatioRunEnd = nullptr;
   std::function<void(uint32_t)> m_ProgressSink;
 };
 

@@ -34,7 +34,7 @@ TEST(JsflLibrary, ImportAndNamingStatements) {
   const struct {
     int kind;
     const char* type;
-  } cases[] = {{2, "graphic"}, {3, "movie clip"}, {7, "movie clip"}, {0x102, "graphic"},
+  } cases[] = {{2, "graphic"}, {3, "graphic"}, {7, "movie clip"}, {0x102, "graphic"},  // a morph holds a frame
                // Only symbols have a symbol type: a sound or a video item gets none.
                {4, nullptr}, {5, nullptr}, {6, nullptr}};
   for (const auto& c : cases) {

@@ -241,6 +241,29 @@ TEST(SetLayerSymbol, TweensAMorphRunFromItsLastMove) {
   EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'morph3');"), 2u);
 }
 
+TEST(SetLayerSymbol, AMorphWithNothingToTweenToHoldsTheFrameOfItsRatio) {
+  // Placed at ratio 1, then moved through ratios with no end shape after: each frame holds the asset's frame of
+  // its ratio (255 frames from 0 to 65535).
+  CFrameSet frames(3);
+  PlacementCopy& placed = frames.Place(0, 1, 3, "morph");
+  placed.m_bHasRatio = 1;
+  placed.m_nRatio = 65535;
+  for (size_t f = 1; f < 3; ++f) {
+    PlacementCopy& move = frames.Move(f, 1);
+    move.m_bHasMatrix = 0;
+    move.m_bHasRatio = 1;
+    move.m_nRatio = static_cast<uint16_t>(f == 1 ? 2260 : 32767);
+  }
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"lib.addItemToDocument({x:0,y:0}, 'morph3');", "newSel[0].loop='single frame';",
+                                      "newSel[0].firstFrame=255;", "tl.convertToKeyframes(1);",
+                                      "newSel[0].firstFrame=9;", "tl.convertToKeyframes(2);",
+                                      "newSel[0].firstFrame=127;"}))
+      << written.script;
+  EXPECT_EQ(written.script.find("tweenType"), std::string::npos);
+}
+
 TEST(SetLayerSymbol, AMorphEndsOnlyOnAShapeOfItsOwnDepth) {
   CFrameSet frames(3);
   frames.Place(0, 1, 3, "morph");
