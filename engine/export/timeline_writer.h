@@ -23,8 +23,8 @@
 
 struct FrameLabelTag;
 
-// The codes of PerformFrames (and FlushToFile). What the authoring tool cannot hold (a placement or removal at
-// depth 0, several placements at one depth in a frame, a label, action or sound that cannot be written, an item
+// The codes of PerformFrames (and FlushToFile). What the authoring tool cannot hold (several placements at one
+// depth in a frame, a label, action or sound that cannot be written, an item
 // the library does not hold) is left out or merged and noted, never a failure.
 enum TimelineCode : int {
   kTimelineDone = 0,
@@ -80,18 +80,18 @@ class CTimeline {
   // The stage's prologue (nothing for a sprite). True.
   bool InitLine();
   // The frames holding a placement at each depth, and the placement at each depth per frame. Left out (and
-  // noted): placements at depth 0, placements of items not held, moves at a depth where no character stands;
+  // noted): placements of items not held, moves at a depth where no character stands;
   // several placements at a depth in one frame become one, the later applied to the earlier as the player does.
   bool BuildPlaceObjectsTable();
   // Whether a placement at `depth` in the listed frames is a mask (the first in frame order gives the clip
-  // depth). False for no frames or a depth below 1.
+  // depth). False for no frames or a negative depth. Depth 0 has a layer of its own, the bottom one.
   bool ScanForMask(std::vector<int> frames, int depth, bool& found, int& clipDepth) const;
   // Keeps the placements at `depth`. True when exactly one is left; false (list unchanged) for an empty list or a
-  // depth below 1.
+  // negative depth.
   static bool TrimPlaceObjects(std::vector<PlacementCopy*>& placements, int depth);
   // True when this frame of this layer was broken apart before (records it otherwise). True for an empty name.
   bool IsAlreadyBreakApart(const std::string& strLayerName, int frame);
-  // The blank keyframes the removals leave; a removal at depth 0 is left out and noted. True.
+  // The blank keyframes the removals leave. True.
   bool ProcessRemoveObject();
 
   // --- layers, symbols, shapes --------------------------------------------------------------------------------
@@ -159,8 +159,8 @@ class CTimeline {
   const std::string& Script() const { return m_strScript; }
   // Why the last PerformFrames failed, naming the depth and frame; empty after a success.
   const std::string& FailureText() const { return m_strFailure; }
-  // What the last PerformFrames left out or merged to write the timeline, one line each ("left out the placement
-  // at depth 0 in frame 3"). Items the library does not hold are not noted here: the caller knows them.
+  // What the last PerformFrames left out or merged to write the timeline, one line each ("left out the move at
+  // depth 3 in frame 2: no character stands there"). Items the library does not hold are not noted here: the caller knows them.
   const std::vector<std::string>& Notes() const { return m_vecNotes; }
   // Where the stage's progress goes (by default to the notification thread as export progress).
   void SetProgressSink(std::function<void(uint32_t)> sink) { m_ProgressSink = std::move(sink); }

@@ -218,12 +218,11 @@ TEST(FlaRebuild, WhatTheToolCannotHoldIsLeftOutLoggedAndTheRebuildEnds) {
   for (const char* line : {"log missing sound14: a Nellymoser sound, which the tool does not import",
                            "log sprite11: left out sprite11 placed inside itself at depth 1 in frame 0",
                            "log sprite11: 2 placements at depth 2 in frame 0 written as one",
-                           "log stage: left out the placement at depth 0 in frame 0: the tool's layers begin at "
-                           "depth 1",
                            "log stage: 2 placements at depth 7 in frame 0 written as one",
                            "log missing sound14: stage plays it"}) {
     EXPECT_TRUE(Has(run.output, line)) << line << "\n" << run.output;
   }
+  EXPECT_FALSE(Has(run.output, "depth 0")) << run.output;  // depth 0 has the stage's bottom layer
   // Sprite 11 waits for sprite 12, defined after it, and places it.
   EXPECT_FALSE(Has(run.output, "log missing sprite12")) << run.output;
   const std::string library = Text(out + "/jsfl/rebuildpart2.jsfl");
