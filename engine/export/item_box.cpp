@@ -8,13 +8,29 @@
 #include "engine/document/catalogue_facts.h"
 #include "engine/document/document.h"
 #include "engine/document/tag_class.h"
+#include "engine/document/tag_codes.h"
 #include "engine/document/timeline.h"
+#include "engine/export/native_image.h"
+#include "platform/imaging/image.h"
 
 namespace {
 
 constexpr size_t kDeepest = 64;
-// Where the morph asset file places its morph (twips).
+// Where the morph asset file places its morph, and the image asset file its picture (twips).
 constexpr double kMorphAssetOffset = 20;
+constexpr double kImageAssetOffset = 1;
+
+// A picture's size in pixels: a lossless one says it, a JPEG one as its picture data holds it.
+bool PictureSize(const CInputScript& doc, const TagRecord& picture, uint32_t& width, uint32_t& height) {
+  if (picture.Code() == TagDefineBitsLossless || picture.Code() == TagDefineBitsLossless2) {
+    uint16_t w = 0, h = 0;
+    if (!ReadPixelSize(doc, picture, w, h)) return false;
+    width = w, height = h;
+    return true;
+  }
+  const std::vector<uint8_t> data = NativeJpegBytes(doc, picture);
+  return !data.empty() && MeasureImage(data.data(), data.size(), width, height);
+}
 
 ItemBox PixelBox(const RectRecord& rect) {
   ItemBox box;
@@ -97,6 +113,16 @@ ItemBox CItemBoxes::Measure(uint16_t id) {
       if (!ReadCharacterRect(m_doc, entry, rect)) return {};
       ItemBox box = PixelBox(rect);
       box.m_fOriginX = box.m_fOriginY = kMorphAssetOffset / 20;
+      return box;
+    }
+    case 1: {  // a picture placed by itself: the asset's shape of its size
+      uint32_t width = 0, height = 0;
+      if (!PictureSize(m_doc, entry, width, height)) return {};
+      ItemBox box;
+      box.m_bSet = true;
+      box.m_fXMax = width;
+      box.m_fYMax = height;
+      box.m_fOriginX = box.m_fOriginY = kImageAssetOffset / 20;
       return box;
     }
     case 8: return UpStateOfButton(id);

@@ -12,6 +12,7 @@
 #include "engine/document/records/media.h"
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_codes.h"
+#include "engine/document/tag_class.h"
 #include "engine/document/timeline.h"
 #include "engine/export/character_facts.h"
 #include "engine/export/dispatch.h"
@@ -81,8 +82,26 @@ bool Places(const CTimelineModel& timeline, uint16_t id) {
   });
 }
 
+// The pictures that the main timeline or a sprite places by themselves.
+std::set<uint16_t> PlacedPictures(const CInputScript& doc) {
+  std::set<uint16_t> pictures;
+  const auto take = [&doc, &pictures](const CTimelineModel* timeline) {
+    if (!timeline) return;
+    for (const DepthEvent& event : timeline->Events()) {
+      if (event.m_nKind == DepthEventKind::Remove || !event.m_Facts.Has(DisplayEntry::kHasCharacter)) continue;
+      if (GetCharacterKind(doc, event.m_Facts.m_nCharacterID) == 1) pictures.insert(event.m_Facts.m_nCharacterID);
+    }
+  };
+  take(GetTimeline(doc, 0));
+  for (uint32_t id = 1; id < doc.m_vecDictionary.size(); ++id) {
+    const TagRecord* record = doc.m_vecDictionary[id];
+    if (record && record->Code() == TagDefineSprite) take(GetSpriteTimeline(doc, *record));
+  }
+  return pictures;
+}
+
 // Library item kinds of the naming statements.
-enum LibraryKind : int { kShapeItem = 2, kMorphItem = 3, kSoundItem = 4, kVideoItem = 5, kTextItem = 7 };
+enum LibraryKind : int { kImageItem = 1, kShapeItem = 2, kMorphItem = 3, kSoundItem = 4, kVideoItem = 5, kTextItem = 7 };
 
 // One timeline being walked: its table, the next tag and whether its stream sound was taken.
 struct WalkLevel {
@@ -96,7 +115,8 @@ class CLibraryWalk {
  public:
   CLibraryWalk(CDocumentHandle& handle, const LibraryPaths& paths, uint8_t level, FlaReport& report)
       : m_handle(handle), m_doc(*handle.Document()), m_paths(paths), m_nLevel(level), m_report(report),
-        m_boxes(*handle.Document()), m_mapInitActions(SpriteInitActions(*handle.Document())) {
+        m_boxes(*handle.Document()), m_mapInitActions(SpriteInitActions(*handle.Document())),
+        m_setPlacedPictures(PlacedPictures(*handle.Document())) {
     m_boxes.SetHeld([this](uint16_t id) {
       std::string item;
       CharacterItemName(m_doc, id, item);
@@ -191,6 +211,18 @@ class CLibraryWalk {
           break;
         }
         LibraryAsset(id, "sound", file, kSoundItem, [this, sound] { return ExportLibrarySound(m_doc, *sound); });
+        break;
+      }
+      case TagDefineBits:
+      case TagDefineBitsJPEG2:
+      case TagDefineBitsJPEG3:
+      case TagDefineBitsLossless:
+      case TagDefineBitsLossless2: {
+        // A picture a timeline places by itself (not through a shape's fill) is an item of its own.
+        if (m_setPlacedPictures.count(id) == 0) break;
+        const std::string file = "image" + std::to_string(id) + ".swf";
+        const std::string path = m_paths.m_strAssetFolder + "/image/" + file;
+        LibraryAsset(id, "image", file, kImageItem, [this, id, path] { return ExportImageSwf(m_doc, id, path); });
         break;
       }
       case TagDefineVideoStream:
@@ -542,6 +574,7 @@ class CLibraryWalk {
   std::vector<const TagRecord*> m_vecPendingButtons;  // buttons and sprites, in tag order
   bool m_bWritingPending = false;
   std::map<uint16_t, std::vector<std::string>> m_mapInitActions;  // sprite -> its init actions' texts
+  std::set<uint16_t> m_setPlacedPictures;  // pictures a timeline places by themselves
 };
 
 }  // namespace

@@ -343,6 +343,27 @@ TEST(FlaRebuild, VideoStreamsNoTimelineShowsAreEmptyVideoItems) {
   EXPECT_NE(library.find("lib.addNewItem(\"video\",\"video23\");"), std::string::npos) << library;
 }
 
+TEST(FlaRebuild, PicturesATimelinePlacesByThemselvesAreItemsOfTheirOwn) {
+  // Picture 30 stands on the stage 10 px in, picture 31 only in the dictionary (a fill's, say): no item.
+  CTempFolder folder;
+  const std::string out = folder.Path() + "out";
+  fs::create_directory(out);
+  const std::vector<Bytes> extra = {export_fixtures::Lossless(30, 10, 4), export_fixtures::Lossless(31, 8, 8),
+                                    PlaceTag(30, 3, Translation(200, 200))};
+  const ProgramRun run = Fla(folder.Write("m.swf", LibraryMovie(extra)), out);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(fs::is_regular_file(out + "/image/image30.swf"));
+  EXPECT_FALSE(fs::exists(out + "/image/image31.swf"));
+  const std::string import = Text(out + "/jsfl/import.jsfl");
+  EXPECT_NE(import.find("importFile(folderURI+\"image/image30.swf\", true);"), std::string::npos) << import;
+  EXPECT_EQ(import.find("image31"), std::string::npos) << import;
+  // Its centre lands on the point, then moves by the placement and half its size.
+  const std::string stage = Text(out + "/jsfl/rebuildpart3.jsfl");
+  EXPECT_NE(stage.find("lib.addItemToDocument({x:0,y:0}, 'image30');"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("doc.moveSelectionBy({x:15,y:12});"), std::string::npos) << stage;
+  ExpectRunsInTheModel(out, {"shape3", "image30"});
+}
+
 TEST(FlaRebuild, TemplateIsCopiedOnceAndRerunsRewriteTheSameScripts) {
   CTempFolder bin, work;
   fs::copy_file(TARNWICK_SWFPROBE, bin.Path() + "swfprobe");
