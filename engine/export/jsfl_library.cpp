@@ -253,9 +253,11 @@ std::string CJsflScript::ButtonColorLines(const CxformRecord& cxform) {
                                                      {"Blue", cxform.m_nBlueMult},
                                                      {"Alpha", cxform.m_nAlphaMult}};
     for (const auto& [channel, multiplier] : terms) {
-      // The tool's percentages run from -100 to 100.
-      const int percent = std::clamp(multiplier * 100 / 256, -100, 100);
-      if (percent != 100) text += std::string("newSel[0].color") + channel + "Percent=" + std::to_string(percent) + ";\n";
+      // The tool's percentages run from -100 to 100, in fractions too (151/256 is 58.98 %).
+      const double percent = std::clamp(multiplier * 100.0 / 256, -100.0, 100.0);
+      if (percent != 100) {
+        text += std::string("newSel[0].color") + channel + "Percent=" + CTimeline::NumberToText(percent) + ";\n";
+      }
     }
   }
   if (cxform.m_bHasAdd) {

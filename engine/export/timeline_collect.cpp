@@ -191,10 +191,12 @@ class CFrameCollector {
   void TakeAction(const TagRecord& record) {
     // A DoInitAction belongs to the sprite it initialises, not to this frame.
     if (record.Code() == TagDoInitAction) return;
-    // The frame's script is the text of its last DoAction.
-    std::string text = RecordScriptText(m_doc, 0, &record);
-    m_bPendingAction = !text.empty();
-    m_strAction = std::move(text);
+    // The frame's script is the texts of its DoActions, one after another.
+    const std::string text = RecordScriptText(m_doc, 0, &record);
+    if (text.empty()) return;
+    if (m_bPendingAction && !m_strAction.empty() && m_strAction.back() != '\n') m_strAction += '\n';
+    m_strAction += text;
+    m_bPendingAction = true;
   }
 
   void EndFrame(uint32_t index) {

@@ -154,10 +154,10 @@ TEST(JsflLibrary, BlendModesAndColourLines) {
   cxform.m_bHasMult = cxform.m_bHasAdd = 1;
   cxform.m_nRedMult = 128;
   cxform.m_nGreenMult = 256;
-  cxform.m_nAlphaMult = -1;  // truncated toward zero: 0
+  cxform.m_nAlphaMult = 151;  // not a whole percentage
   cxform.m_nBlueAdd = -20;
   EXPECT_EQ(CJsflScript::ButtonColorLines(cxform),
-            "newSel[0].colorRedPercent=50;\nnewSel[0].colorAlphaPercent=0;\nnewSel[0].colorBlueAmount=-20;\n");
+            "newSel[0].colorRedPercent=50;\nnewSel[0].colorAlphaPercent=58.9844;\nnewSel[0].colorBlueAmount=-20;\n");
   // The tool's percentages run from -100 to 100 and its amounts from -255 to 255.
   cxform.m_nRedMult = 1024;
   cxform.m_nAlphaMult = -512;

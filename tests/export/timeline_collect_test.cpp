@@ -96,8 +96,9 @@ TEST(CollectTimelineFrames, CopiesEachShownFrame) {
   EXPECT_EQ(first.m_vecLabels[0]->m_strName, "a");
   EXPECT_EQ(first.m_vecLabels[1]->m_nNamedAnchor, 1);
   EXPECT_TRUE(first.m_bHasAction);
-  EXPECT_NE(first.m_strAction.find("play()"), std::string::npos);  // the frame's last script
-  EXPECT_EQ(first.m_strAction.find("stop"), std::string::npos);
+  // Every script of the frame, in tag order.
+  const size_t stop = first.m_strAction.find("stop()"), play = first.m_strAction.find("play()");
+  EXPECT_TRUE(stop != std::string::npos && play != std::string::npos && stop < play) << first.m_strAction;
   ASSERT_EQ(first.m_vecSounds.size(), 2u);
   EXPECT_EQ(first.m_vecSounds[0]->m_strName, "sound5");
   EXPECT_EQ(first.m_vecSounds[0]->m_bEvent, 1);
