@@ -91,7 +91,8 @@ class CFrameCollector {
       if (facts.Has(DisplayEntry::kHasColorTransform)) copy->m_ColorTransform = facts.m_ColorTransform;
     } else {
       copy->m_bHasClipActions = facts.Has(DisplayEntry::kHasClipActions);
-      copy->m_bHasClipDepth = facts.Has(DisplayEntry::kHasClipDepth);
+      // A clip depth of 0 masks nothing: the entry shows as any other does.
+      copy->m_bHasClipDepth = facts.Has(DisplayEntry::kHasClipDepth) && facts.m_nClipDepth != 0;
       copy->m_bHasName = facts.Has(DisplayEntry::kHasName);
       copy->m_bHasRatio = facts.Has(DisplayEntry::kHasRatio);
       copy->m_bHasColorTransform = facts.Has(DisplayEntry::kHasColorTransform);

@@ -1,6 +1,7 @@
 // Shape tweens of morph shapes, cleared keyframes and colour transforms.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/export/timeline_writer.h"
 
@@ -31,7 +32,9 @@ bool CTimeline::ProcessShape(const std::string& strLayerName, const std::vector<
   if (!ClearKeyFrames(strLayerName, start + 1, endFrame + 1)) return false;
   if (!SetStageSymbol(strLayerName, endFrame, run.back(), true)) return false;
   m_mapShapeTween[strLayerName].insert(endFrame);
-  // A morph that starts again inside the run (ratio 0 with its character) is placed anew in its own frame.
+  // A morph that starts again inside the run (ratio 0 with its character) is placed anew in its own frame, and
+  // tweens on from there.
+  std::vector<int> restarts;
   for (size_t k = 1; k + 1 < run.size(); ++k) {
     PlacementCopy* placement = run[k];
     if (!placement->m_bHasRatio || placement->m_nRatio != 0 || !placement->m_bHasCharacter ||
@@ -40,11 +43,13 @@ bool CTimeline::ProcessShape(const std::string& strLayerName, const std::vector<
     }
     if (!SetStageSymbol(strLayerName, frames[k], placement, true)) return false;
     BreakApartFrame(strLayerName, frames[k]);
+    restarts.push_back(frames[k]);
   }
   // A shape tween runs between shapes: both ends are broken apart before the tween is set.
   BreakApartFrame(strLayerName, start);
   BreakApartFrame(strLayerName, endFrame);
   Line("tl.layers[0].frames[" + NumberToText(start) + "].tweenType='shape';");
+  for (int frame : restarts) Line("tl.layers[0].frames[" + NumberToText(frame) + "].tweenType='shape';");
   return true;
 }
 

@@ -172,6 +172,21 @@ TEST(CollectTimelineFrames, RunsToTheFrameCountOfTheHeader) {
   EXPECT_EQ(none.m_vecFrames.size(), 1u);
 }
 
+TEST(CollectTimelineFrames, AClipDepthOfZeroMasksNothing) {
+  // PlaceObject2 with HasClipDepth and HasCharacter: depth 1 clips to 0 (nothing), depth 2 to 3.
+  const auto clip = [](uint8_t depth, uint8_t clipDepth) { return Tag(26, {0x42, depth, 0, 1, 0, clipDepth, 0}); };
+  const Loaded loaded =
+      LoadBytes(Movie({ShapeTag(1, Rect(0, 20, 0, 20)), clip(1, 0), clip(2, 3), kShowFrameTag, kEndTag}, 10));
+  ASSERT_EQ(loaded.result, LoadResult::Loaded);
+  const CollectedTimeline got = CollectTimelineFrames(*loaded.doc, *GetTimeline(*loaded.doc, 0));
+  ASSERT_EQ(got.m_vecFrames.size(), 1u);
+  const auto& placed = got.m_vecFrames[0]->m_vecPlacements;
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_FALSE(placed[0]->m_bHasClipDepth);
+  EXPECT_TRUE(placed[1]->m_bHasClipDepth);
+  EXPECT_EQ(placed[1]->m_nClipDepth, 3);
+}
+
 TEST(SwfprobeTimeline, WritesTheStageOrASpriteAndPrintsTheCode) {
   CTempFolder folder;
   const Bytes sprite = SpriteTag(20, {PlaceTag(1, 1), kShowFrameTag, LabelTag("it's"), kShowFrameTag, kEndTag}, 2);

@@ -278,7 +278,7 @@ TEST(SetLayerSymbol, AMorphEndsOnlyOnAShapeOfItsOwnDepth) {
   EXPECT_EQ(CountLine(written.lines, "tl.clearKeyframes(1, 3);"), 0u);
 }
 
-TEST(SetLayerSymbol, AMorphRunWithGapsTweensFromItsFirstFrameToItsEnd) {
+TEST(SetLayerSymbol, AMorphRunWithGapsTweensFromItsFirstFrameAndEachNewStartToItsEnd) {
   // Placed at frame 2, changed by ratio at 5, ending at 9; a morph placed anew (ratio 0) at 7 inside the run.
   CFrameSet frames(10);
   frames.Place(2, 1, 3, "morph");
@@ -294,7 +294,8 @@ TEST(SetLayerSymbol, AMorphRunWithGapsTweensFromItsFirstFrameToItsEnd) {
                                       "lib.addItemToDocument({x:0,y:0}, 'morph3');", "tl.setSelectedFrames(7,8);",
                                       "newSel[0]=tl.layers[0].frames[7].elements[0];", "doc.breakApart();doc.breakApart();",
                                       "tl.setSelectedFrames(2,3);", "tl.setSelectedFrames(9,10);",
-                                      "tl.layers[0].frames[2].tweenType='shape';"}));
+                                      "tl.layers[0].frames[2].tweenType='shape';",
+                                      "tl.layers[0].frames[7].tweenType='shape';"}));  // and on from the new start
   EXPECT_EQ(CountLine(written.lines, "doc.breakApart();doc.breakApart();"), 3u);
 }
 
