@@ -349,6 +349,11 @@ int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int cou
         block += doc + ".transformSelection(" + Decimals6(terms.a) + "," + Decimals6(terms.b) + "," +
                  Decimals6(terms.c) + "," + Decimals6(terms.d) + ");\n";
       }
+      // A button inside the button keeps its own handlers.
+      if (!record->m_strActions.empty()) {
+        block += "newSel[0].actionScript=\"" + CTimeline::ProcessActionScriptCode(record->m_strActions.c_str()) +
+                 "\";\n";
+      }
       flush();
       if (!record->m_bHasColorTransform) {
         block += doc + ".selectNone();\n";

@@ -406,6 +406,9 @@ class CLibraryWalk {
       CharacterItemName(m_doc, record.m_nCharacterID, copy->m_strItemName);
       CharacterPixelBounds(m_doc, record.m_nCharacterID, copy->m_Bounds);
       copy->m_Box = m_boxes.Of(record.m_nCharacterID);
+      if (GetCharacterKind(m_doc, record.m_nCharacterID) == 8) {
+        copy->m_strActions = RecordScriptText(m_doc, record.m_nCharacterID, nullptr);
+      }
       TextStatements(*copy);
       copies.push_back(std::move(copy));
       return copies.back().get();

@@ -122,6 +122,7 @@ struct ButtonRecordCopy {
   CharacterBounds m_Bounds;
   ItemBox m_Box;
   std::string m_strItemName;  // empty when the id has no definition
+  std::string m_strActions;    // a button the record shows: the scripts of its conditions
   // For an edit text, which is made in the symbol's frames rather than taken from the library: the statements
   // that make it in each state frame it shows in (Up, Over, Down, Hit).
   std::string m_strTextScript[4];

@@ -300,7 +300,8 @@ TEST(JsflLibrary, ButtonSymbol) {
 
 TEST(JsflLibrary, ButtonRecordsStackByDepthAndShowOnlyInTheirStates) {
   // Record order is not stacking order; a record ends where its states end; the symbol has its four frames; a
-  // turned record turns about its registration point; an edit text is made in its frame.
+  // turned record turns about its registration point; an edit text is made in its frame; a button shown by the
+  // button keeps its handlers.
   ButtonRecordCopy over, up, text;
   over.m_bOver = 1;
   over.m_nDepth = 5;
@@ -310,7 +311,8 @@ TEST(JsflLibrary, ButtonRecordsStackByDepthAndShowOnlyInTheirStates) {
   over.m_Matrix.m_nTranslateX = 200;
   up.m_bUp = 1;
   up.m_nDepth = 2;
-  up.m_strItemName = "shape3";
+  up.m_strItemName = "button3";
+  up.m_strActions = "on (release) {\n\tplay();\n}\n";
   text.m_bDown = 1;
   text.m_nDepth = 7;
   text.m_strItemName = "text8";
@@ -319,7 +321,8 @@ TEST(JsflLibrary, ButtonRecordsStackByDepthAndShowOnlyInTheirStates) {
   EXPECT_EQ(out.script.AddButtonSymbol({&over, &up, &text}, 3, "button9"), 1);
   const std::string written = out.Written();
   const std::vector<std::string> lines = ScriptLines(written);
-  EXPECT_TRUE(InOrder(lines, {"tl.layers[0].name=\"L1\";", "lib.addItemToDocument({x:0, y:0},\"shape3\");",
+  EXPECT_TRUE(InOrder(lines, {"tl.layers[0].name=\"L1\";", "lib.addItemToDocument({x:0, y:0},\"button3\");",
+                              "newSel[0].actionScript=\"on (release) {\\n\\tplay();\\n}\\n\";",
                               "tl.convertToBlankKeyframes(1);", "tl.addNewLayer();", "tl.layers[0].name=\"L2\";",
                               "tl.convertToBlankKeyframes(1);", "lib.addItemToDocument({x:0, y:0},\"shape4\");",
                               "doc.moveSelectionBy({x:10.000, y:0.000});", "doc.setTransformationPoint({x:0, y:0});",
