@@ -7,6 +7,7 @@
 #include "engine/document/catalogue.h"
 #include "engine/document/catalogue_facts.h"
 #include "engine/document/document.h"
+#include "engine/document/records/sprite.h"
 #include "engine/document/tag_class.h"
 #include "engine/document/tag_codes.h"
 #include "engine/document/timeline.h"
@@ -135,6 +136,10 @@ ItemBox CItemBoxes::FirstFrameOfSprite(uint16_t id) {
   ItemBox box;
   const CTimelineModel* timeline = GetTimeline(m_doc, id);
   if (!timeline) return box;
+  // A sprite that counts no frame and shows none shows nothing, whatever its tags place.
+  const auto* sprite = dynamic_cast<const DefineSpriteTag*>(m_doc.m_vecDictionary[id]);
+  const bool shown = !timeline->Frames().empty() && timeline->Frames().front().m_bShown;
+  if (sprite && sprite->m_nStoredFrameCount == 0 && !shown) return box;
   // What stands at each depth when the first frame is shown.
   std::map<uint16_t, std::pair<uint16_t, MatrixRecord>> standing;
   for (const DepthEvent& event : timeline->Events()) {

@@ -42,14 +42,14 @@ void ExpectBox(const Box& got, const Box& want, const char* what) {
 TEST(ItemBoxes, MeasureWhatTheItemShowsInItsFirstFrame) {
   // Shape 1 of 0.05 to 10.35 px; sprite 2 places it twice in its first frame (once scaled, once removed again
   // before the frame shows) and shape 3 only in its second; sprite 4 nests sprite 2 moved; button 5 shows shape 3
-  // in Up and shape 1 in Over only; sprite 6 shows nothing.
+  // in Up and shape 1 in Over only; sprite 6 shows nothing; sprite 7 counts no frame and places shape 1 unshown.
   const Bytes movie = Movie({
       ShapeTag(1, Rect(1, 207, -20, 20)), ShapeTag(3, Rect(0, 2000, 0, 2000)),
       SpriteTag(2, {PlaceTag(1, 1, Scaled(2, 1, 200, 0)), PlaceTag(1, 2, Translation(4000, 0)), Remove2Tag(2),
                     kShowFrameTag, PlaceTag(3, 3), kShowFrameTag, kEndTag}, 2),
       SpriteTag(4, {PlaceTag(2, 1, Translation(-200, 400)), kShowFrameTag, kEndTag}),
       ButtonTag(5, {{0x01, 3, Translation(20, 20)}, {0x02, 1, Translation(10000, 0)}}),
-      SpriteTag(6, {kShowFrameTag, kEndTag}), kShowFrameTag, kEndTag});
+      SpriteTag(6, {kShowFrameTag, kEndTag}), SpriteTag(7, {PlaceTag(1, 1), kEndTag}, 0), kShowFrameTag, kEndTag});
   const Loaded loaded = LoadBytes(movie);
   ASSERT_EQ(loaded.result, LoadResult::Loaded);
   CItemBoxes boxes(*loaded.doc);
@@ -58,6 +58,7 @@ TEST(ItemBoxes, MeasureWhatTheItemShowsInItsFirstFrame) {
   ExpectBox(Of(boxes, 4), {true, 0.1, 20.7, 19, 21, 10.4, 20}, "a nested sprite");
   ExpectBox(Of(boxes, 5), {true, 1, 101, 1, 101, 51, 51}, "a button: its Up state");
   ExpectBox(Of(boxes, 6), {false, 0, 0, 0, 0, 0, 0}, "an empty sprite: its registration point");
+  ExpectBox(Of(boxes, 7), {false, 0, 0, 0, 0, 0, 0}, "a sprite of no frames: what it places never shows");
   ExpectBox(Of(boxes, 9), {false, 0, 0, 0, 0, 0, 0}, "no definition");
 
   // What the rebuild has no item for is not in a symbol's frame.
