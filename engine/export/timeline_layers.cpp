@@ -113,6 +113,15 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
   }
   if (!placement->m_bMove) return true;
 
+  // From a matrix scaled to nothing no transformation leads anywhere: the element is placed anew as it stands.
+  if (placement->m_bHasMatrix && !placement->m_bHasRatio) {
+    const MatrixTerms held = TermsOf(before);
+    if (std::fabs(held.a * held.d - held.b * held.c) < 1e-9) {
+      PlacementCopy* state = StateAt(depth, frame);
+      if (state && state->m_bHasCharacter) return WriteLayerFrame(strLayerName, frames, index, state, next, before);
+    }
+  }
+
   if (placement->m_bHasRatio) {  // a morph changing shape
     // The run of ratio moves this one belongs to ends on a shape to tween to, or on nothing.
     if (m_nRatioRunDepth != depth || index > m_nRatioRunLast || index < m_nRatioRunFirst) {

@@ -61,18 +61,6 @@ TEST(SetLayerSymbol, AMoveOfNothingIsLeftOut) {
                                                       "there"}));
 }
 
-TEST(SetLayerSymbol, AMoveFromAnInstanceScaledToNothingWritesNoInfinity) {
-  CFrameSet frames(2);
-  frames.Place(0, 1, 1).m_Matrix = Scaled(0, 0);
-  frames.Move(1, 1).m_Matrix = Scaled(0.5, 1.5, -0.25);
-  const WrittenTimeline written = WriteTimeline(frames);
-  ASSERT_EQ(written.code, 0) << written.failure;
-  // No inverse leads from a scale of 0: the move's own transform is written.
-  EXPECT_EQ(CountLine(written.lines, "doc.transformSelection(0.500000,-0.25,0,1.500000); "), 1u);
-  EXPECT_EQ(written.script.find("inf"), std::string::npos);
-  EXPECT_EQ(written.script.find("nan"), std::string::npos);
-}
-
 TEST(SetStageSymbol, ANewCharacterInPlaceOfTheOldKeepsItsMatrix) {
   CFrameSet frames(6);
   frames.Place(0, 1, 1, "shape", {}, 200, 0).m_Matrix.m_nTranslateX = 200;
@@ -147,6 +135,29 @@ TEST(SetLayerSymbol, AMoveKeyframeStartsFromWhatStandsThereAndSetsItWhole) {
                                       "doc.setBlendMode('multiply');", "newSel[0].colorRedPercent=100;",
                                       "newSel[0].colorRedAmount=0;"}))
       << written.script;
+}
+
+TEST(SetLayerSymbol, AMoveFromAMatrixScaledToNothingPlacesTheElementAnew) {
+  // Frame 1 squashes the sprite to a point or a line (no inverse); frame 2 turns it: no transformation of what
+  // stands gets there, so frame 2 places it again whole, named as it stands.
+  for (const MatrixRecord& squashed : {Scaled(0, 0), Scaled(1, 1, 1, 1)}) {
+    CFrameSet frames(3);
+    PlacementCopy& placed = frames.Place(0, 1, 1, "sprite", {0, 0, 10, 0, 10});
+    placed.m_bHasName = 1;
+    placed.m_strName = "mc";
+    frames.Move(1, 1).m_Matrix = squashed;
+    frames.Move(2, 1).m_Matrix = Scaled(0.5, 1.5, -0.25);
+    const WrittenTimeline written = WriteTimeline(frames);
+    ASSERT_EQ(written.code, 0) << written.failure;
+    EXPECT_TRUE(InOrder(written.lines, {"tl.convertToKeyframes(1);", "tl.convertToBlankKeyframes(2);",
+                                        "lib.addItemToDocument({x:0,y:0}, 'sprite1');",
+                                        "newSel[0]=tl.layers[0].frames[2].elements[0];",
+                                        "doc.transformSelection(0.500000,-0.25,0,1.500000);", "newSel[0].name='mc';"}))
+        << written.script;
+    EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(2);"), 0u) << written.script;
+    EXPECT_EQ(written.script.find("inf"), std::string::npos);
+    EXPECT_EQ(written.script.find("nan"), std::string::npos);
+  }
 }
 
 TEST(SetStageSymbol, WritesClipActionsAndTheInstanceNameEscaped) {
