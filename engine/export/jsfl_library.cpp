@@ -27,6 +27,14 @@ std::string Decimals3(double value) {
   return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0.000");
 }
 
+// A matrix term with six decimals in the C locale.
+std::string Decimals6(double value) {
+  if (!std::isfinite(value)) value = 0;
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0.000000");
+}
+
 std::string FixedDecimals3(uint32_t bits) { return Decimals3(FixedToFloat(static_cast<int32_t>(bits))); }
 
 const char* TrueFalse(uint8_t flag) { return flag == 1 ? "true" : "false"; }
@@ -158,8 +166,9 @@ int CJsflScript::SetLibraryItemType(const char* fileName, const char* itemName, 
   std::string text = "si=" + library + ".findItemIndex(\"" + JsflLiteral(fileName ? fileName : "") + "\");\n";
   text += library + ".items[si].name=\"" + JsflLiteral(itemName ? itemName : "") + "\";\n";
   switch (kind & 0xFF) {
-    case 2: text += library + ".items[si].symbolType=\"graphic\";\n"; break;
-    case 3:
+    // A morph is a graphic so that an instance can hold the frame of its ratio.
+    case 2:
+    case 3: text += library + ".items[si].symbolType=\"graphic\";\n"; break;
     case 7: text += library + ".items[si].symbolType=\"movie clip\";\n"; break;
     default: break;
   }
@@ -167,16 +176,10 @@ int CJsflScript::SetLibraryItemType(const char* fileName, const char* itemName, 
   return 1;
 }
 
-int CJsflScript::CalcPlacementOffset(const CharacterBounds& bounds, const MatrixRecord& matrix, double& x,
-                                     double& y) {
-  const double cx = (static_cast<double>(bounds.m_nXMin) + bounds.m_nXMax) * 0.5;
-  const double cy = (static_cast<double>(bounds.m_nYMin) + bounds.m_nYMax) * 0.5;
-  const double sx = matrix.m_bHasScale ? FixedToFloat(matrix.m_nScaleX) : 1.0;
-  const double sy = matrix.m_bHasScale ? FixedToFloat(matrix.m_nScaleY) : 1.0;
-  const double r0 = matrix.m_bHasRotate ? FixedToFloat(matrix.m_nRotateSkew0) : 0.0;
-  const double r1 = matrix.m_bHasRotate ? FixedToFloat(matrix.m_nRotateSkew1) : 0.0;
-  x = sx * cx + r1 * cy + matrix.m_nTranslateX / 20.0;
-  y = r0 * cx + sy * cy + matrix.m_nTranslateY / 20.0;
+int CJsflScript::CalcPlacementOffset(const ItemBox& box, const MatrixRecord& matrix, double& x, double& y) {
+  ElementTranslation(box, matrix, x, y);
+  x += box.CentreX();
+  y += box.CentreY();
   return 1;
 }
 
@@ -236,11 +239,9 @@ int CJsflScript::AddFilters(const FilterList* filters, int count, int /*state*/)
 }
 
 int CJsflScript::SetBlendMode(uint8_t mode) {
-  static const char* const kModes[] = {"normal", "normal",   "layer",      "multiply", "screen",
-                                       "lighten", "darken",  "difference", "add",      "subtract",
-                                       "invert",  "alpha",   "erase",      "overlay",  "hardlight"};
-  if (mode > 14) return 0;
-  Append(std::string(m_szDocument) + ".setBlendMode(\"" + kModes[mode] + "\");");
+  const char* name = BlendModeName(mode);
+  if (!name) return 0;
+  Append(std::string(m_szDocument) + ".setBlendMode(\"" + name + "\");");
   return 1;
 }
 
@@ -252,9 +253,11 @@ std::string CJsflScript::ButtonColorLines(const CxformRecord& cxform) {
                                                      {"Blue", cxform.m_nBlueMult},
                                                      {"Alpha", cxform.m_nAlphaMult}};
     for (const auto& [channel, multiplier] : terms) {
-      // The tool's percentages run from -100 to 100.
-      const int percent = std::clamp(multiplier * 100 / 256, -100, 100);
-      if (percent != 100) text += std::string("newSel[0].color") + channel + "Percent=" + std::to_string(percent) + ";\n";
+      // The tool's percentages run from -100 to 100, in fractions too (151/256 is 58.98 %).
+      const double percent = std::clamp(multiplier * 100.0 / 256, -100.0, 100.0);
+      if (percent != 100) {
+        text += std::string("newSel[0].color") + channel + "Percent=" + CTimeline::NumberToText(percent) + ";\n";
+      }
     }
   }
   if (cxform.m_bHasAdd) {
@@ -273,6 +276,20 @@ std::string CJsflScript::ButtonColorLines(const CxformRecord& cxform) {
   return text;
 }
 
+int CJsflScript::AddEmptySymbol(const char* type, const char* name) {
+  if (!type || !name) return 0;
+  const std::string lib = m_szLibrary, symbol = JsflLiteral(name);
+  std::string block = lib + ".addNewItem(\"" + JsflLiteral(type) + "\",\"" + symbol + "\");\n";
+  if (std::string_view(type) == "button") {
+    // Its four states, each empty.
+    block += lib + ".editItem(\"" + symbol + "\");\n" + m_szTimeline + "=" + m_szDocument + ".getTimeline();\n";
+    block += std::string(m_szTimeline) + ".convertToBlankKeyframes(3);\n" + m_szDocument + ".exitEditMode();\n";
+  }
+  Append(block);
+  FlushToScriptFile();
+  return 1;
+}
+
 int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int count, const char* name) {
   if (records.empty() || count <= 0 || !name) return 0;
   const size_t n = std::min(static_cast<size_t>(count), records.size());
@@ -287,25 +304,55 @@ int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int cou
     FlushToScriptFile();
   };
 
+  // Layers are stacked as they are made, each above the last: the records go by depth, the sound entry last.
+  int lastFrame = 0;  // the last frame a layer reaches
+  std::vector<ButtonRecordCopy*> ordered(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(n));
+  std::stable_sort(ordered.begin(), ordered.end(), [](const ButtonRecordCopy* a, const ButtonRecordCopy* b) {
+    const auto key = [](const ButtonRecordCopy* r) { return r ? (r->m_pButtonSounds ? 0x10000 : r->m_nDepth) : 0x20000; };
+    return key(a) < key(b);
+  });
   for (size_t i = 0; i < n; ++i) {
-    const ButtonRecordCopy* record = records[i];
+    const ButtonRecordCopy* record = ordered[i];
     if (!record) continue;
     if (i > 0) block += tl + ".addNewLayer();\n";
     const uint8_t states[] = {record->m_bUp, record->m_bOver, record->m_bDown, record->m_bHitTest};
     for (int f = 0; f < 4; ++f) {
-      if (!states[f]) continue;
+      if (!states[f]) {
+        // A state the record is not in shows nothing of it, though the state before did.
+        if (f > 0 && states[f - 1]) {
+          block += tl + ".convertToBlankKeyframes(" + std::to_string(f) + ");\n";
+          lastFrame = std::max(lastFrame, f);
+        }
+        continue;
+      }
+      lastFrame = std::max(lastFrame, f);
       const std::string frame = std::to_string(f);
       block += tl + ".layers[0].name=\"L" + std::to_string(i + 1) + "\";\n";
+      if (!record->m_strTextScript[f].empty()) {
+        block += record->m_strTextScript[f];  // an edit text, made in the frame with its own blank keyframe
+        flush();
+        continue;
+      }
       if (f > 0) block += tl + ".convertToBlankKeyframes(" + frame + ");\n";
       const std::string item = record->m_strItemName.empty() ? "shape" + std::to_string(record->m_nCharacterID)
                                                              : JsflLiteral(record->m_strItemName);
       block += lib + ".addItemToDocument({x:0, y:0},\"" + item + "\");\n";
       block += "newSel[0]=" + tl + ".layers[0].frames[" + frame + "].elements[0];\n";
       block += doc + ".selectNone();\n" + doc + ".selection=newSel;\n";
+      // The item's centre is at the origin: the move puts its registration point where the record's is.
       double x = 0, y = 0;
-      CalcPlacementOffset(record->m_Bounds, record->m_Matrix, x, y);
-      if (std::fabs(x) > 0.25 || std::fabs(y) > 0.25) {
-        block += doc + ".moveSelectionBy({x:" + Decimals3(x) + ", y:" + Decimals3(y) + "});\n";
+      CalcPlacementOffset(MeasuredBox(record->m_Box, record->m_Bounds), record->m_Matrix, x, y);
+      if (x != 0 || y != 0) block += doc + ".moveSelectionBy({x:" + Decimals3(x) + ", y:" + Decimals3(y) + "});\n";
+      const MatrixTerms terms = TermsOf(record->m_Matrix);
+      if (terms.a != 1 || terms.b != 0 || terms.c != 0 || terms.d != 1) {
+        block += doc + ".setTransformationPoint({x:0, y:0});\n";
+        block += doc + ".transformSelection(" + Decimals6(terms.a) + "," + Decimals6(terms.b) + "," +
+                 Decimals6(terms.c) + "," + Decimals6(terms.d) + ");\n";
+      }
+      // A button inside the button keeps its own handlers.
+      if (!record->m_strActions.empty()) {
+        block += "newSel[0].actionScript=\"" + CTimeline::ProcessActionScriptCode(record->m_strActions.c_str()) +
+                 "\";\n";
       }
       flush();
       if (!record->m_bHasColorTransform) {
@@ -339,6 +386,8 @@ int CJsflScript::AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int cou
       flush();
     }
   }
+  // A button has its four states whatever its records show in.
+  if (lastFrame < 3) block += tl + ".convertToBlankKeyframes(3);\n";
   block += doc + ".selectNone();\n" + doc + ".exitEditMode();\n";
   flush();
   return 1;

@@ -15,6 +15,7 @@
 
 struct ButtonRecordCopy;
 struct CharacterBounds;
+struct ItemBox;
 struct SoundInfo;
 
 // The capacity a script buffer is created with, and the lengths at which its writers append it to its file.
@@ -65,12 +66,17 @@ class CJsflScript {
   // Finds the imported file's item, names it and sets its symbol type by `kind` (low byte): 2 graphic; 3, 7 movie
   // clip; any other kind (a sound 4, a video 5) no type, as only symbols have one. 1.
   int SetLibraryItemType(const char* fileName, const char* itemName, int kind);
-  // The button symbol `name` of the copies (the first `count` of them): one layer a record with its character in
-  // the Up, Over, Down and Hit frames, then the "button sounds" layer of a sound entry. Writes to the script file
-  // as it goes and leaves the buffer empty. 1; 0 (nothing written) for no copies, a count of 0 or a null name.
+  // The button symbol `name` of the copies (the first `count` of them): one layer a record, stacked by depth,
+  // with its character in the Up, Over, Down and Hit frames it shows in and a blank keyframe where it stops, then
+  // the "button sounds" layer of a sound entry. Writes to the script file as it goes and leaves the buffer empty.
+  // 1; 0 (nothing written) for no copies, a count of 0 or a null name.
   int AddButtonSymbol(std::vector<ButtonRecordCopy*> records, int count, const char* name);
-  // The centre of `bounds` after `matrix`, in pixels. 1.
-  static int CalcPlacementOffset(const CharacterBounds& bounds, const MatrixRecord& matrix, double& x, double& y);
+  // An item of the type ("button", "movie clip", "video") that shows nothing; a button with its four frames.
+  // 1; 0 (nothing written) for a null name.
+  int AddEmptySymbol(const char* type, const char* name);
+  // How far to move an item of `box` that addItemToDocument centred on the origin so that its registration point
+  // lands where an element with `matrix` has it, in pixels. 1.
+  static int CalcPlacementOffset(const ItemBox& box, const MatrixRecord& matrix, double& x, double& y);
   // The sync, loop and effect statements of a sound on frame `frame` of the button's sound layer. -1 for null
   // information (nothing written), else 0.
   int SetFrameSound(const SoundInfo* info, int frame);

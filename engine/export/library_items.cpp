@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/document/catalogue_facts.h"
 #include "engine/document/character_lookup.h"
 #include "engine/document/records/abc.h"
 #include "engine/document/records/buttons.h"
@@ -11,6 +12,7 @@
 #include "engine/document/records/media.h"
 #include "engine/document/records/sprite.h"
 #include "engine/document/tag_codes.h"
+#include "engine/document/tag_class.h"
 #include "engine/document/timeline.h"
 #include "engine/export/character_facts.h"
 #include "engine/export/dispatch.h"
@@ -31,6 +33,17 @@ void FlaReport::Missing(const std::string& itemName, const std::string& reason) 
 std::string LibrarySoundFileName(uint16_t id, uint8_t format) {
   const std::string extension = LibrarySoundExtension(format);
   return extension.empty() ? std::string() : "sound" + std::to_string(id) + "." + extension;
+}
+
+void ExtendToFrameCount(CollectedTimeline& timeline, uint32_t frameCount) {
+  // The authoring tool's timelines hold at most this many frames.
+  constexpr uint32_t kMostFrames = 16000;
+  const size_t count = std::min(std::max<uint32_t>(frameCount, 1), kMostFrames);
+  while (timeline.m_vecFrames.size() < count) {
+    auto frame = std::make_unique<TimelineFrame>();
+    frame->m_nFrameIndex = static_cast<uint32_t>(timeline.m_vecFrames.size());
+    timeline.m_vecFrames.push_back(std::move(frame));
+  }
 }
 
 void LogUnmadeItems(const CollectedTimeline& timeline, const std::string& where, FlaReport& report) {
@@ -62,8 +75,33 @@ std::string SoundCodingName(uint8_t format) {
   }
 }
 
+bool Places(const CTimelineModel& timeline, uint16_t id) {
+  return std::any_of(timeline.Events().begin(), timeline.Events().end(), [id](const DepthEvent& event) {
+    return event.m_nKind != DepthEventKind::Remove && event.m_Facts.Has(DisplayEntry::kHasCharacter) &&
+           event.m_Facts.m_nCharacterID == id;
+  });
+}
+
+// The pictures that the main timeline or a sprite places by themselves.
+std::set<uint16_t> PlacedPictures(const CInputScript& doc) {
+  std::set<uint16_t> pictures;
+  const auto take = [&doc, &pictures](const CTimelineModel* timeline) {
+    if (!timeline) return;
+    for (const DepthEvent& event : timeline->Events()) {
+      if (event.m_nKind == DepthEventKind::Remove || !event.m_Facts.Has(DisplayEntry::kHasCharacter)) continue;
+      if (GetCharacterKind(doc, event.m_Facts.m_nCharacterID) == 1) pictures.insert(event.m_Facts.m_nCharacterID);
+    }
+  };
+  take(GetTimeline(doc, 0));
+  for (uint32_t id = 1; id < doc.m_vecDictionary.size(); ++id) {
+    const TagRecord* record = doc.m_vecDictionary[id];
+    if (record && record->Code() == TagDefineSprite) take(GetSpriteTimeline(doc, *record));
+  }
+  return pictures;
+}
+
 // Library item kinds of the naming statements.
-enum LibraryKind : int { kShapeItem = 2, kMorphItem = 3, kSoundItem = 4, kVideoItem = 5, kTextItem = 7 };
+enum LibraryKind : int { kImageItem = 1, kShapeItem = 2, kMorphItem = 3, kSoundItem = 4, kVideoItem = 5, kTextItem = 7 };
 
 // One timeline being walked: its table, the next tag and whether its stream sound was taken.
 struct WalkLevel {
@@ -76,7 +114,17 @@ struct WalkLevel {
 class CLibraryWalk {
  public:
   CLibraryWalk(CDocumentHandle& handle, const LibraryPaths& paths, uint8_t level, FlaReport& report)
-      : m_handle(handle), m_doc(*handle.Document()), m_paths(paths), m_nLevel(level), m_report(report) {}
+      : m_handle(handle), m_doc(*handle.Document()), m_paths(paths), m_nLevel(level), m_report(report),
+        m_boxes(*handle.Document()), m_mapInitActions(SpriteInitActions(*handle.Document())),
+        m_setPlacedPictures(PlacedPictures(*handle.Document())) {
+    m_boxes.SetHeld([this](uint16_t id) {
+      std::string item;
+      CharacterItemName(m_doc, id, item);
+      return m_report.Made(item) || EditTextDetails(m_doc, id) != nullptr;
+    });
+  }
+
+  CItemBoxes& Boxes() { return m_boxes; }
 
   void Run(const TagTable& tags, std::vector<const ExportAssetsTag*>& exportAssets) {
     std::vector<WalkLevel> stack{WalkLevel{&tags, 0, nullptr, false}};
@@ -85,7 +133,7 @@ class CLibraryWalk {
       if (top.m_nNext >= top.m_pTags->size()) {
         const DefineSpriteTag* sprite = top.m_pSprite;
         stack.pop_back();
-        if (sprite && WriteSpriteTimeline(*sprite) && stack.size() == 1) AfterTag(stack.back().m_nNext - 1);
+        if (sprite && TakeSprite(*sprite) && stack.size() == 1) AfterTag(stack.back().m_nNext - 1);
         continue;
       }
       const size_t position = top.m_nNext++;
@@ -115,6 +163,7 @@ class CLibraryWalk {
         FlushLong();
       }
     }
+    WritePendingButtons([](const TagRecord&) { return true; });
     // What is left goes to the files; the driver frees the buffers.
     AppendBuffer(m_handle.m_ImportScript, m_paths.m_strImportPath);
     AppendBuffer(m_handle.m_PartScript, m_paths.m_strPartPath);
@@ -148,7 +197,7 @@ class CLibraryWalk {
       case TagDefineMorphShape:
       case TagDefineMorphShape2:
         LibraryAsset(id, "morph", "morph" + std::to_string(id) + ".swf", kMorphItem,
-                     [this, id] { return ExportCharacter(m_doc, id); });
+                     [this, id] { return ExportMorphForLibrary(m_doc, id); });
         break;
       case TagDefineSound: {
         const auto* sound = dynamic_cast<const DefineSoundTag*>(&tag);
@@ -164,14 +213,32 @@ class CLibraryWalk {
         LibraryAsset(id, "sound", file, kSoundItem, [this, sound] { return ExportLibrarySound(m_doc, *sound); });
         break;
       }
+      case TagDefineBits:
+      case TagDefineBitsJPEG2:
+      case TagDefineBitsJPEG3:
+      case TagDefineBitsLossless:
+      case TagDefineBitsLossless2: {
+        // A picture a timeline places by itself (not through a shape's fill) is an item of its own.
+        if (m_setPlacedPictures.count(id) == 0) break;
+        const std::string file = "image" + std::to_string(id) + ".swf";
+        const std::string path = m_paths.m_strAssetFolder + "/image/" + file;
+        LibraryAsset(id, "image", file, kImageItem, [this, id, path] { return ExportImageSwf(m_doc, id, path); });
+        break;
+      }
       case TagDefineVideoStream:
+        if (FlvVideoFrameCount(m_doc, id) == 0) {
+          // A stream of no frames (a video object that plays what a script loads) would be an FLV no player
+          // opens: it is an empty video item of the library instead.
+          std::string item;
+          CharacterItemName(m_doc, id, item);
+          if (item.empty() || m_report.Made(item)) break;
+          if (m_handle.m_PartScript.AddEmptySymbol("video", item.c_str()) == 1) m_report.MadeItem(item);
+          if (m_handle.m_PartScript.WriteFailed()) m_report.WriteFailed(m_paths.m_strPartPath);
+          WritePendingButtons([](const TagRecord&) { return false; });
+          break;
+        }
         LibraryAsset(id, "video", "video" + std::to_string(id) + ".flv", kVideoItem,
-                     [this, id] {
-                       // A stream the main timeline never shows would be an FLV of no frames, which no player
-                       // opens: it is left out of the library.
-                       return FlvVideoFrameCount(m_doc, id) == 0 ? ExportStatus::NothingToWrite
-                                                                 : ExportVideoFlv(m_doc, id);
-                     });
+                     [this, id] { return ExportVideoFlv(m_doc, id); });
         break;
       case TagDefineText:
       case TagDefineText2:
@@ -181,7 +248,7 @@ class CLibraryWalk {
         break;
       case TagDefineButton:
       case TagDefineButton2:
-        ButtonSymbol(tag);
+        TakeButton(tag);
         break;
       default:
         break;
@@ -215,6 +282,7 @@ class CLibraryWalk {
     m_handle.m_ImportScript.ImportFile(relative.c_str(), static_cast<int>(relative.size()));
     m_handle.m_PartScript.SetLibraryItemType(file.c_str(), item.c_str(), kind);
     m_report.MadeItem(item);
+    WritePendingButtons([](const TagRecord&) { return false; });
   }
 
   void StreamSound(uint16_t timelineId) {
@@ -226,6 +294,101 @@ class CLibraryWalk {
     }
     WriteAsset("sound", item + "." + (extension.empty() ? "mp3" : extension), item, kSoundItem,
                [this, timelineId] { return ExportSoundNative(m_doc, timelineId); });
+  }
+
+  // A sprite that places items the walk has not made yet waits for them like a button. False when it waits.
+  bool TakeSprite(const DefineSpriteTag& sprite) {
+    if (WaitsForItems(sprite)) {
+      m_vecPendingButtons.push_back(&sprite);
+      return false;
+    }
+    return WriteSpriteTimeline(sprite);
+  }
+
+  // A button that shows items the walk has not made yet waits for them, or for a timeline that places it; what
+  // still waits at the end is written with what there is.
+  void TakeButton(const TagRecord& tag) {
+    if (WaitsForItems(tag)) {
+      m_vecPendingButtons.push_back(&tag);
+      return;
+    }
+    ButtonSymbol(tag);
+    WritePendingButtons([](const TagRecord&) { return false; });
+  }
+
+  // Whether a button or sprite shows a character defined in the movie that the walk has not made an item of.
+  bool WaitsForItems(const TagRecord& tag) const {
+    const auto unmade = [this, &tag](uint16_t id) {
+      std::string item;
+      return id != tag.m_nCharacterID && CharacterItemName(m_doc, id, item) > 0 && !m_report.Made(item) &&
+             !EditTextDetails(m_doc, id);
+    };
+    if (const auto* sprite = dynamic_cast<const DefineSpriteTag*>(&tag)) {
+      const CTimelineModel* model = GetSpriteTimeline(m_doc, *sprite);
+      if (!model) return false;
+      for (const DepthEvent& event : model->Events()) {
+        if (event.m_nKind != DepthEventKind::Remove && event.m_Facts.Has(DisplayEntry::kHasCharacter) &&
+            unmade(event.m_Facts.m_nCharacterID)) {
+          return true;
+        }
+      }
+      return false;
+    }
+    std::vector<ButtonRecordFacts> records;
+    bool hasActions = false;
+    if (!ReadButtonFacts(m_doc, tag, records, hasActions)) return false;
+    return std::any_of(records.begin(), records.end(),
+                       [&unmade](const ButtonRecordFacts& record) { return unmade(record.m_nCharacterID); });
+  }
+
+  // Writes the waiting buttons and sprites whose items are all made, and those `now` names.
+  template <class Now>
+  void WritePendingButtons(Now now) {
+    if (m_bWritingPending) return;
+    m_bWritingPending = true;
+    for (bool wrote = true; wrote;) {
+      wrote = false;
+      for (auto it = m_vecPendingButtons.begin(); it != m_vecPendingButtons.end(); ++it) {
+        const TagRecord* tag = *it;
+        if (!now(*tag) && WaitsForItems(*tag)) continue;
+        m_vecPendingButtons.erase(it);
+        if (const auto* sprite = dynamic_cast<const DefineSpriteTag*>(tag)) {
+          WriteSpriteTimeline(*sprite);
+        } else {
+          ButtonSymbol(*tag);
+        }
+        wrote = true;
+        break;
+      }
+    }
+    m_bWritingPending = false;
+  }
+
+  // The statements that make an edit text of a button record in each state it shows in, through the timeline
+  // writer's text element.
+  void TextStatements(ButtonRecordCopy& copy) {
+    std::unique_ptr<EditTextInfo> info = EditTextDetails(m_doc, copy.m_nCharacterID);
+    if (!info) return;
+    PlacementCopy placement;
+    placement.m_bHasCharacter = placement.m_bHasMatrix = placement.m_bIsEditText = 1;
+    placement.m_nDepth = copy.m_nDepth;
+    placement.m_nCharacterID = copy.m_nCharacterID;
+    placement.m_Matrix = copy.m_Matrix;
+    placement.m_Bounds = copy.m_Bounds;
+    placement.m_Box = copy.m_Box;
+    placement.m_strCharacterName = copy.m_strItemName;
+    placement.m_pEditText = std::move(info);
+    const uint8_t states[] = {copy.m_bUp, copy.m_bOver, copy.m_bDown, copy.m_bHitTest};
+    for (int f = 0; f < 4; ++f) {
+      if (!states[f]) continue;
+      CTimeline writer;
+      writer.SetProgressSink(nullptr);
+      if (writer.CreateText("", f, &placement) == 0) return;
+      std::string& text = copy.m_strTextScript[f];
+      for (const char c : writer.Script()) {
+        if (c != '\r') text += c;  // the library's statements end with LF
+      }
+    }
   }
 
   void ButtonSymbol(const TagRecord& tag) {
@@ -242,6 +405,11 @@ class CLibraryWalk {
       copy->m_ColorTransform = record.m_ColorTransform;
       CharacterItemName(m_doc, record.m_nCharacterID, copy->m_strItemName);
       CharacterPixelBounds(m_doc, record.m_nCharacterID, copy->m_Bounds);
+      copy->m_Box = m_boxes.Of(record.m_nCharacterID);
+      if (GetCharacterKind(m_doc, record.m_nCharacterID) == 8) {
+        copy->m_strActions = RecordScriptText(m_doc, record.m_nCharacterID, nullptr);
+      }
+      TextStatements(*copy);
       copies.push_back(std::move(copy));
       return copies.back().get();
     };
@@ -296,17 +464,23 @@ class CLibraryWalk {
       }
       const std::string item =
           copy->m_strItemName.empty() ? "shape" + std::to_string(copy->m_nCharacterID) : copy->m_strItemName;
-      if (m_report.Made(item)) {
+      if (m_report.Made(item) || !copy->m_strTextScript[0].empty() || !copy->m_strTextScript[1].empty() ||
+          !copy->m_strTextScript[2].empty() || !copy->m_strTextScript[3].empty()) {
         list.push_back(copy.get());
       } else {
         m_report.Missing(item, name + " shows it");
       }
     }
+    m_boxes.Of(tag.m_nCharacterID);  // measured with what the symbol holds as it is written
     CJsflScript& part = m_handle.m_PartScript;
-    if (part.AddButtonSymbol(list, static_cast<int>(list.size()), name.empty() ? nullptr : name.c_str()) == 1) {
+    const bool made = list.empty()
+                          ? !name.empty() && part.AddEmptySymbol("button", name.c_str()) == 1  // shows nothing
+                          : part.AddButtonSymbol(list, static_cast<int>(list.size()),
+                                                 name.empty() ? nullptr : name.c_str()) == 1;
+    if (made) {
       m_report.MadeItem(name);
     } else {
-      m_report.Missing(name, "a button without records");
+      m_report.Missing(name.empty() ? "button" + std::to_string(tag.m_nCharacterID) : name, "a button without a name");
     }
     if (part.WriteFailed()) m_report.WriteFailed(m_paths.m_strPartPath);
     for (const auto& copy : copies) FreeButtonPlacementCopy(*copy);
@@ -326,11 +500,15 @@ class CLibraryWalk {
   bool WriteSpriteTimeline(const DefineSpriteTag& sprite) {
     const std::string item = "sprite" + std::to_string(sprite.m_nCharacterID);
     const CTimelineModel* model = GetSpriteTimeline(m_doc, sprite);
+    // What waits and this timeline places is made first, with what there is.
+    if (model) WritePendingButtons([model](const TagRecord& waiting) { return Places(*model, waiting.m_nCharacterID); });
     CollectedTimeline collected;
-    if (model) collected = CollectTimelineFrames(m_doc, *model);
-    if (collected.m_vecFrames.empty()) {
-      m_report.Missing(item, "a sprite without frames");
-      return false;
+    if (model) collected = CollectTimelineFrames(m_doc, *model, &m_boxes, sprite.m_nStoredFrameCount);
+    // A sprite without frames is an empty symbol; one whose header counts more frames than its tags show holds
+    // what its last frame shows until then.
+    ExtendToFrameCount(collected, sprite.m_nStoredFrameCount);
+    if (auto init = m_mapInitActions.find(sprite.m_nCharacterID); init != m_mapInitActions.end()) {
+      TakeInitActions(collected, init->second);
     }
     if (m_report.Made(item)) {
       m_report.Log("left out a second definition of " + item);
@@ -342,6 +520,7 @@ class CLibraryWalk {
       m_report.Missing(item, "a sprite with id 0");  // its script would rebuild the stage
       return true;
     }
+    m_boxes.Of(sprite.m_nCharacterID);  // measured with what the timeline holds as it is written
     LogUnmadeItems(collected, item, m_report);
     if (!m_handle.m_pTimeline) CreateTimeline(m_handle.m_pTimeline);
     CTimeline& timeline = *m_handle.m_pTimeline.Get();
@@ -355,6 +534,7 @@ class CLibraryWalk {
     for (const std::string& note : timeline.Notes()) m_report.Log(item + ": " + note);
     if (code == kTimelineDone) {
       m_report.MadeItem(item);
+      WritePendingButtons([](const TagRecord&) { return false; });
     } else if (code == kTimelineWriteFailed) {
       m_report.WriteFailed(m_paths.m_strPartPath);
     } else if (code != kTimelineDone) {
@@ -393,6 +573,11 @@ class CLibraryWalk {
   const LibraryPaths& m_paths;
   uint8_t m_nLevel;
   FlaReport& m_report;
+  CItemBoxes m_boxes;
+  std::vector<const TagRecord*> m_vecPendingButtons;  // buttons and sprites, in tag order
+  bool m_bWritingPending = false;
+  std::map<uint16_t, std::vector<std::string>> m_mapInitActions;  // sprite -> its init actions' texts
+  std::set<uint16_t> m_setPlacedPictures;  // pictures a timeline places by themselves
 };
 
 }  // namespace
@@ -401,9 +586,12 @@ bool ExportLibraryItems(CDocumentHandle& handle, const TagTable& tags, const Lib
                         CollectedTimeline& main, std::vector<const ExportAssetsTag*>& exportAssets, uint8_t level,
                         FlaReport& report) {
   if (!handle.Document()) return false;
-  CLibraryWalk(handle, paths, level, report).Run(tags, exportAssets);
+  CLibraryWalk walk(handle, paths, level, report);
+  walk.Run(tags, exportAssets);
   if (const CTimelineModel* model = GetTimeline(*handle.Document(), 0)) {
-    main = CollectTimelineFrames(*handle.Document(), *model);
+    main = CollectTimelineFrames(*handle.Document(), *model, &walk.Boxes(),
+                                 handle.Document()->m_MovieHeader.m_nFrameCount);
   }
+  ExtendToFrameCount(main, handle.Document()->m_MovieHeader.m_nFrameCount);
   return true;
 }

@@ -51,6 +51,10 @@ bool ExportLibraryItems(CDocumentHandle& handle, const TagTable& tags, const Lib
                         CollectedTimeline& main, std::vector<const ExportAssetsTag*>& exportAssets, uint8_t level,
                         FlaReport& report);
 
+// Appends empty frames to a timeline up to the frame count its header gives (at least one, at most the 16 000 the
+// authoring tool holds).
+void ExtendToFrameCount(CollectedTimeline& timeline, uint32_t frameCount);
+
 // Logs as missing every library item that the frames of a timeline (`where`: "stage", "sprite9") place or play
 // and that the scripts have not made so far.
 void LogUnmadeItems(const CollectedTimeline& timeline, const std::string& where, FlaReport& report);

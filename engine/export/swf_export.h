@@ -39,6 +39,10 @@ ExportStatus ExportSoundSwf(CInputScript& doc, uint16_t code, uint32_t id, const
 ExportStatus ExportOtherSwf(CInputScript& doc, uint32_t index);
 // A DefineShape/2/3 rebuilt as a DefineShape2 with its fills and without outlines, for the FLA library.
 ExportStatus ExportShapeForLibrary(CInputScript& doc, uint32_t shapeId);
+// The library form of a morph shape: its ratios from 0 to 65535 in kLibraryMorphFrames frames, evenly apart, so
+// an instance can hold any ratio within 1/510 by its frame.
+inline constexpr int kLibraryMorphFrames = 256;
+ExportStatus ExportMorphForLibrary(CInputScript& doc, uint32_t morphId);
 // The first bitmap a DefineShape/2/3 fills with (main styles first, then the new styles in record order); 0 for
 // none or any other character.
 uint16_t GetShapeBitmapId(const CInputScript& doc, uint32_t shapeId);

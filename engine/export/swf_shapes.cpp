@@ -1,5 +1,6 @@
 // Standalone SWF files of shapes, morph shapes and bitmaps, and the library form of bitmap-filled shapes.
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 #include "engine/document/catalogue_facts.h"
@@ -26,22 +27,24 @@ ExportStatus ExportOneShape(CInputScript& doc, const TagRecord& shape) {
   return ExportOneFrame(doc, shape, StageRect(0, width, 0, height), {.x = -bounds.m_nXMin, .y = -bounds.m_nYMin});
 }
 
-ExportStatus ExportOneMorph(CInputScript& doc, const TagRecord& morph, uint8_t version) {
+// A morph stepping through its ratios in `frames` frames, `step` apart (the last frame at most 65535).
+ExportStatus ExportOneMorph(CInputScript& doc, const TagRecord& morph, uint8_t version, int frames = kMorphFrames,
+                            double step = kMorphRatioStep) {
   RectRecord start, end;
   if (!ReadCharacterRect(doc, morph, start) || !ReadMorphEndRect(doc, morph, end)) return ExportStatus::Unreadable;
   const RectRecord stage = StageRect(std::min(start.m_nXMin, end.m_nXMin), std::max(start.m_nXMax, end.m_nXMax),
                                      std::min(start.m_nYMin, end.m_nYMin), std::max(start.m_nYMax, end.m_nYMax));
-  CScratchMovie movie(doc, version, stage, DoubledFrameRate(doc.m_MovieHeader.m_nFrameRate), kMorphFrames);
+  CScratchMovie movie(doc, version, stage, DoubledFrameRate(doc.m_MovieHeader.m_nFrameRate), frames);
   movie.AddBackground();
   movie.AddJpegTables();
   movie.AddDependencies(morph.m_nCharacterID);
   movie.AddCharacter(morph);
-  for (int i = 0; i < kMorphFrames; ++i) {
+  for (int i = 0; i < frames; ++i) {
     auto place = NewRecord<PlaceObject2Tag>(TagPlaceObject2);
     place->m_nDepth = 1;
     place->m_nHasRatio = PlaceObject2Tag::kHasRatio;
     place->m_nHasClipDepth = PlaceObject2Tag::kHasClipDepth;
-    place->m_nRatio = static_cast<uint16_t>(kMorphRatioStep * i);
+    place->m_nRatio = static_cast<uint16_t>(std::min(std::lround(step * i), 65535L));
     if (i == 0) {
       place->m_nHasCharacter = PlaceObject2Tag::kHasCharacter;
       place->m_nHasMatrix = PlaceObject2Tag::kHasMatrix;
@@ -87,6 +90,13 @@ ExportStatus ExportShapeSwf(CInputScript& doc, const TagRecord& shape) { return 
 ExportStatus ExportShape4Swf(CInputScript& doc, const TagRecord& shape) { return ExportOneShape(doc, shape); }
 
 ExportStatus ExportMorphSwf(CInputScript& doc, const TagRecord& morph) { return ExportOneMorph(doc, morph, 6); }
+
+ExportStatus ExportMorphForLibrary(CInputScript& doc, uint32_t morphId) {
+  const TagRecord* morph = morphId <= 0xFFFF ? doc.m_vecDictionary[morphId] : nullptr;
+  if (!morph) return ExportStatus::NoCharacter;
+  return ExportOneMorph(doc, *morph, morph->Code() == TagDefineMorphShape ? 6 : 0, kLibraryMorphFrames,
+                        65535.0 / (kLibraryMorphFrames - 1));
+}
 
 ExportStatus ExportMorph2Swf(CInputScript& doc, const TagRecord& morph) { return ExportOneMorph(doc, morph, 0); }
 

@@ -27,6 +27,7 @@ struct CharacterDetails {
   int m_nKind = -1;
   std::string m_strName;
   CharacterBounds m_Bounds;
+  ItemBox m_Box;
   bool m_bButtonActionsRead = false;
   std::string m_strButtonActions;
   std::unique_ptr<EditTextInfo> m_pEditText;  // a model for the copies of an edit text's placements
@@ -34,7 +35,8 @@ struct CharacterDetails {
 
 class CFrameCollector {
  public:
-  CFrameCollector(const CInputScript& doc, const CTimelineModel& timeline) : m_doc(doc), m_timeline(timeline) {}
+  CFrameCollector(const CInputScript& doc, const CTimelineModel& timeline, CItemBoxes& boxes, uint32_t headerFrames)
+      : m_doc(doc), m_timeline(timeline), m_boxes(boxes), m_nHeaderFrames(headerFrames) {}
 
   CollectedTimeline Run() {
     for (const FrameSpan& frame : m_timeline.Frames()) {
@@ -42,7 +44,7 @@ class CFrameCollector {
       TakeSounds(frame);
       for (uint32_t position : frame.m_vecLabels) TakeLabel(m_timeline.Tag(position));
       for (uint32_t position : frame.m_vecActions) TakeAction(m_timeline.Tag(position));
-      if (frame.m_bShown) EndFrame(frame.m_nIndex);
+      if (frame.m_bShown || frame.m_nIndex < m_nHeaderFrames) EndFrame(frame.m_nIndex);
     }
     for (const LivePlacement& live : m_listLive) m_out.m_vecLivePlacements.push_back(live);
     return std::move(m_out);
@@ -59,17 +61,8 @@ class CFrameCollector {
     if (details.m_bImported) return details;
     details.m_nKind = CharacterItemName(m_doc, id, details.m_strName);
     CharacterPixelBounds(m_doc, id, details.m_Bounds);
-    if (const auto* edit = FindCharacter<DefineEditTextTag>(m_doc, id); edit && edit->Code() == TagDefineEditText) {
-      auto info = std::make_unique<EditTextInfo>();
-      info->m_pEditText = edit;
-      info->m_bHasFont = edit->m_bHasFont ? 1 : 0;
-      if (const auto* font = edit->m_bHasFont ? FindCharacter<DefineFont2Tag>(m_doc, edit->m_nFontID) : nullptr) {
-        info->m_bItalic = font->m_bItalic ? 1 : 0;
-        info->m_bBold = font->m_bBold ? 1 : 0;
-        info->m_strFontName = font->m_strName.substr(0, font->m_strName.find('\0'));  // a stored NUL ends it
-      }
-      details.m_pEditText = std::move(info);
-    }
+    details.m_Box = m_boxes.Of(id);
+    details.m_pEditText = EditTextDetails(m_doc, id);
     return details;
   }
 
@@ -98,7 +91,8 @@ class CFrameCollector {
       if (facts.Has(DisplayEntry::kHasColorTransform)) copy->m_ColorTransform = facts.m_ColorTransform;
     } else {
       copy->m_bHasClipActions = facts.Has(DisplayEntry::kHasClipActions);
-      copy->m_bHasClipDepth = facts.Has(DisplayEntry::kHasClipDepth);
+      // A clip depth of 0 masks nothing: the entry shows as any other does.
+      copy->m_bHasClipDepth = facts.Has(DisplayEntry::kHasClipDepth) && facts.m_nClipDepth != 0;
       copy->m_bHasName = facts.Has(DisplayEntry::kHasName);
       copy->m_bHasRatio = facts.Has(DisplayEntry::kHasRatio);
       copy->m_bHasColorTransform = facts.Has(DisplayEntry::kHasColorTransform);
@@ -151,6 +145,7 @@ class CFrameCollector {
       copy.m_pEditText = std::make_unique<EditTextInfo>(*details.m_pEditText);
     }
     copy.m_Bounds = details.m_Bounds;
+    copy.m_Box = details.m_Box;
   }
 
   void TakeSounds(const FrameSpan& frame) {
@@ -195,10 +190,14 @@ class CFrameCollector {
   }
 
   void TakeAction(const TagRecord& record) {
-    // A DoInitAction's own actions, as a DoAction's: the frame's script is the text of its last script tag.
-    std::string text = RecordScriptText(m_doc, 0, &record);
-    m_bPendingAction = !text.empty();
-    m_strAction = std::move(text);
+    // A DoInitAction belongs to the sprite it initialises, not to this frame.
+    if (record.Code() == TagDoInitAction) return;
+    // The frame's script is the texts of its DoActions, one after another.
+    const std::string text = RecordScriptText(m_doc, 0, &record);
+    if (text.empty()) return;
+    if (m_bPendingAction && !m_strAction.empty() && m_strAction.back() != '\n') m_strAction += '\n';
+    m_strAction += text;
+    m_bPendingAction = true;
   }
 
   void EndFrame(uint32_t index) {
@@ -222,6 +221,8 @@ class CFrameCollector {
 
   const CInputScript& m_doc;
   const CTimelineModel& m_timeline;
+  CItemBoxes& m_boxes;
+  uint32_t m_nHeaderFrames = 0;
   CollectedTimeline m_out;
   std::unordered_map<uint16_t, CharacterDetails> m_mapCharacters;
   LiveList m_listLive;
@@ -239,6 +240,52 @@ class CFrameCollector {
 
 }  // namespace
 
-CollectedTimeline CollectTimelineFrames(const CInputScript& doc, const CTimelineModel& timeline) {
-  return CFrameCollector(doc, timeline).Run();
+std::unique_ptr<EditTextInfo> EditTextDetails(const CInputScript& doc, uint16_t id) {
+  const auto* edit = FindCharacter<DefineEditTextTag>(doc, id);
+  if (!edit || edit->Code() != TagDefineEditText) return nullptr;
+  auto info = std::make_unique<EditTextInfo>();
+  info->m_pEditText = edit;
+  info->m_bHasFont = edit->m_bHasFont ? 1 : 0;
+  if (const auto* font = edit->m_bHasFont ? FindCharacter<DefineFont2Tag>(doc, edit->m_nFontID) : nullptr) {
+    info->m_bItalic = font->m_bItalic ? 1 : 0;
+    info->m_bBold = font->m_bBold ? 1 : 0;
+    info->m_strFontName = font->m_strName.substr(0, font->m_strName.find('\0'));  // a stored NUL ends it
+  }
+  return info;
+}
+
+CollectedTimeline CollectTimelineFrames(const CInputScript& doc, const CTimelineModel& timeline,
+                                        CItemBoxes* boxes, uint32_t headerFrames) {
+  if (boxes) return CFrameCollector(doc, timeline, *boxes, headerFrames).Run();
+  CItemBoxes own(doc);
+  return CFrameCollector(doc, timeline, own, headerFrames).Run();
+}
+
+std::map<uint16_t, std::vector<std::string>> SpriteInitActions(const CInputScript& doc) {
+  std::map<uint16_t, std::vector<std::string>> texts;
+  const CTimelineModel* main = GetTimeline(doc, 0);
+  if (!main) return texts;
+  for (const FrameSpan& frame : main->Frames()) {
+    for (uint32_t position : frame.m_vecActions) {
+      const TagRecord& record = main->Tag(position);
+      uint16_t sprite = 0;
+      if (record.Code() != TagDoInitAction || !ReadInitActionSprite(doc, record, sprite)) continue;
+      std::string text = RecordScriptText(doc, 0, &record);
+      if (!text.empty()) texts[sprite].push_back(std::move(text));
+    }
+  }
+  return texts;
+}
+
+void TakeInitActions(CollectedTimeline& timeline, const std::vector<std::string>& texts) {
+  if (texts.empty() || timeline.m_vecFrames.empty()) return;
+  TimelineFrame& first = *timeline.m_vecFrames.front();
+  std::string script;
+  for (const std::string& text : texts) {
+    script += "#initclip\n" + text;
+    if (!text.empty() && text.back() != '\n') script += "\n";
+    script += "#endinitclip\n";
+  }
+  first.m_strAction = script + first.m_strAction;
+  first.m_bHasAction = 1;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/document/document.h"
 #include "engine/document/records/edit_text.h"
@@ -14,19 +16,86 @@ namespace {
 
 const char* Flag(bool on) { return on ? "true" : "false"; }
 
-// A markup text keeps its first run of text between a '>' and the next '<'; a text with a '<' and no '>' stays
-// whole. ('<' and '>' are single bytes in every encoding a movie's texts use, so this works on the 8-bit text.)
-std::string StripMarkup(std::string text) {
-  if (text.find('<') == std::string::npos) return text;
-  for (;;) {
-    const size_t close = text.find('>');
-    if (close == std::string::npos) break;
-    text.erase(0, close + 1);
-    const size_t open = text.find('<');
-    if (open == std::string::npos) break;
-    if (open != 0) text.resize(open);
+// A code point as UTF-8, the encoding the script's escaper reads first.
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
-  return text;
+}
+
+// The entity at `text[at]` ('&'), appended as its character; the length it took, 0 when it is none.
+size_t DecodeEntity(std::string_view text, size_t at, std::string& out) {
+  const size_t end = text.find(';', at);
+  if (end == std::string_view::npos || end - at > 10) return 0;
+  const std::string_view name = text.substr(at + 1, end - at - 1);
+  static const std::pair<std::string_view, uint32_t> kNamed[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
+  for (const auto& [entity, code] : kNamed) {
+    if (name == entity) {
+      AppendUtf8(out, code);
+      return end - at + 1;
+    }
+  }
+  if (name.size() < 2 || name[0] != '#') return 0;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty()) return 0;
+  uint32_t code = 0;
+  for (const char d : digits) {
+    const int value = d >= '0' && d <= '9' ? d - '0'
+                      : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                      : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                    : -1;
+    if (value < 0) return 0;
+    code = code * (hex ? 16 : 10) + static_cast<uint32_t>(value);
+    if (code > 0x10FFFF) return 0;
+  }
+  AppendUtf8(out, code);
+  return end - at + 1;
+}
+
+// The text of a field as it reads: of a markup text the characters between its tags, a paragraph's end and a
+// line break as CR and the entities as their characters; any other text as it stands. ('<', '>' and '&' are
+// single bytes in every encoding a movie's texts use, so this works on the 8-bit text.)
+std::string FieldText(std::string_view text, bool html) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (html && c == '<') {
+      const size_t close = text.find('>', i);
+      if (close == std::string_view::npos) break;  // a tag the text does not end
+      std::string tag(text.substr(i + 1, close - i - 1));
+      for (char& t : tag) t = static_cast<char>(t >= 'A' && t <= 'Z' ? t - 'A' + 'a' : t);
+      while (!tag.empty() && (tag.back() == ' ' || tag.back() == '/')) tag.pop_back();
+      if (tag == "/p" || tag == "br") out += '\r';
+      i = close + 1;
+      continue;
+    }
+    if (html && c == '&') {
+      if (const size_t taken = DecodeEntity(text, i, out)) {
+        i += taken;
+        continue;
+      }
+    }
+    out += c;
+    ++i;
+  }
+  while (html && !out.empty() && out.back() == '\r') out.pop_back();  // the last paragraph's end
+  return out;
 }
 
 const char* LineType(const DefineEditTextTag& edit) {
@@ -55,10 +124,10 @@ int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* pl
   }
   const EditTextInfo& info = *placement->m_pEditText;
   const DefineEditTextTag& edit = *info.m_pEditText;
-  const CharacterBounds& bounds = placement->m_Bounds;
+  const ItemBox bounds = BoxOf(*placement);
   const std::string f = NumberToText(frame);
-  const std::string rectangle = "{left:" + NumberToText(bounds.m_nXMin) + ",top:" + NumberToText(bounds.m_nYMin) +
-                                ",right:" + NumberToText(bounds.m_nXMax) + ",bottom:" + NumberToText(bounds.m_nYMax) +
+  const std::string rectangle = "{left:" + PreciseText(bounds.m_fXMin) + ",top:" + PreciseText(bounds.m_fYMin) +
+                                ",right:" + PreciseText(bounds.m_fXMax) + ",bottom:" + PreciseText(bounds.m_fYMax) +
                                 "} );";
   if (frame != 0) Line("tl.convertToBlankKeyframes(" + f + ");");
   Line("doc.addNewText(" + rectangle);
@@ -86,10 +155,12 @@ int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* pl
   }
   if (edit.m_bHasTextColor) Line("ta.fillColor='" + FilterColorText(edit.m_TextColor) + "';");
   Line(std::string("tx.renderAsHTML=") + Flag(edit.m_bHTML) + ";");
+  if (edit.m_bNoSelect) Line("tx.selectable=false;");
+  if (edit.m_bHasMaxLength) Line("tx.maxCharacters=" + NumberToText(static_cast<int>(edit.m_nMaxLength)) + ";");
   if (!edit.m_strVariableName.empty()) Line("tx.variableName='" + JsflLiteral(edit.m_strVariableName) + "';");
-  if (!edit.m_strInitialText.empty()) {
-    Line("r0.characters='" + JsflLiteral(StripMarkup(edit.m_strInitialText)) + "';");
-  }
+  // The placeholder that gave the field its first run goes: the field holds its own text, or none.
+  const std::string text = FieldText(edit.m_strInitialText, edit.m_bHTML != 0);
+  Line("r0.characters='" + JsflLiteral(text) + "';");
   const std::string element = "newSel[0]=tl.layers[0].frames[" + f + "].elements[0];";
   Line(element);
   Line("doc.selectNone();");
@@ -103,9 +174,10 @@ int CTimeline::CreateText(const std::string&, int frame, const PlacementCopy* pl
   if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return 0;
   if (placement->m_bHasMatrix) {
     const MatrixRecord& m = placement->m_Matrix;
-    Line("doc.moveSelectionBy({x:" + NumberToText(m.m_nTranslateX / 20.0) + ",y:" +
-         NumberToText(m.m_nTranslateY / 20.0) + "});");
-    if (m.m_bHasScale || m.m_bHasRotate) Transformation(m);
+    Line("doc.moveSelectionBy({x:" + PreciseText(m.m_nTranslateX / 20.0) + ",y:" +
+         PreciseText(m.m_nTranslateY / 20.0) + "});");
+    // About the field's origin, which lies minus its rectangle's corner from the corner.
+    if (m.m_bHasScale || m.m_bHasRotate) Transformation(m, -bounds.m_fXMin, -bounds.m_fYMin);
   }
   Line("doc.selectNone();");
   return 1;
@@ -120,10 +192,11 @@ int CTimeline::CreateButton(const std::string&, int frame, const PlacementCopy* 
   Line("lib.addItemToDocument({x:0, y:0}, '" + JsflLiteral(placement->m_strCharacterName) + "');");
   Line("newSel[0]=tl.layers[0].frames[" + f + "].elements[0];");
   Line("doc.selectNone();doc.selection=newSel;");
-  if (placement->m_bHasMatrix) {
-    Line("doc.moveSelectionBy({x:" + NumberToText(x) + ",y:" + NumberToText(y) + "});");
-    if (placement->m_Matrix.m_bHasScale || placement->m_Matrix.m_bHasRotate) Transformation(placement->m_Matrix);
+  // The item's centre is at the origin: the move puts its registration point where the element's is.
+  if (placement->m_bHasMatrix || x != 0 || y != 0) {
+    Line("doc.moveSelectionBy({x:" + PreciseText(x) + ",y:" + PreciseText(y) + "});");
   }
+  if (placement->m_Matrix.m_bHasScale || placement->m_Matrix.m_bHasRotate) Transformation(placement->m_Matrix);
   Line("newSel[0].buttonTracking='button';");
   if (!placement->m_strButtonActions.empty()) {
     Line("newSel[0].actionScript=\"" + ProcessActionScriptCode(placement->m_strButtonActions.c_str()) + "\";");
@@ -131,6 +204,7 @@ int CTimeline::CreateButton(const std::string&, int frame, const PlacementCopy* 
   if (placement->m_bHasName) Line("newSel[0].name='" + JsflLiteral(placement->m_strName) + "';");
   if (!ProcessColorTransform(placement)) return 0;
   if (placement->m_bHasFilterList) CreateSymbolFilter(frame, placement);
+  if (placement->m_bHasBlendMode) BlendMode(placement->m_nBlendMode);
   Line("doc.selectNone();");
   return 1;
 }
@@ -148,4 +222,8 @@ bool CTimeline::CreateSymbolFilter(int, const PlacementCopy* placement) {
     ++added;
   }
   return true;
+}
+
+void CTimeline::BlendMode(uint8_t mode) {
+  if (const char* name = BlendModeName(mode)) Line(std::string("doc.setBlendMode('") + name + "');");
 }

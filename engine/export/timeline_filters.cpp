@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/document/document.h"
 #include "engine/export/timeline_writer.h"
@@ -81,6 +82,13 @@ int FilterAngleDegrees(uint32_t bits) {
   const double degrees = static_cast<double>(FixedToFloat(static_cast<int32_t>(bits))) * 180.0 / 3.1415927f;
   const int whole = static_cast<int>(std::lround(degrees) % 360);
   return whole < 0 ? whole + 360 : whole;
+}
+
+const char* BlendModeName(uint8_t mode) {
+  static const char* const kModes[] = {"normal",  "normal", "layer",      "multiply", "screen",
+                                       "lighten", "darken", "difference", "add",      "subtract",
+                                       "invert",  "alpha",  "erase",      "overlay",  "hardlight"};
+  return mode < std::size(kModes) ? kModes[mode] : nullptr;
 }
 
 const char* FilterTypeWord(uint8_t onTop, uint8_t inner) {

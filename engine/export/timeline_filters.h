@@ -21,6 +21,9 @@ int FilterAngleDegrees(uint32_t bits);
 // The type word of a bevel or gradient filter: "full" on top, else "inner" or "outer".
 const char* FilterTypeWord(uint8_t onTop, uint8_t inner);
 
+// The tool's name of a blend mode (0 and 1 "normal" ... 14 "hardlight"); null for a mode it does not have.
+const char* BlendModeName(uint8_t mode);
+
 // A gradient filter's colours as a list of quoted colour texts ("'#ff0000ff','#0000ff80'"), and its ratios in
 // decimal ("0,255").
 std::string FilterColorList(const GradientFilter& gradient, char quote);

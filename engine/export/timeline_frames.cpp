@@ -44,7 +44,9 @@ int CTimeline::PerformFrames() {
 
     const std::string name = DepthLayerName(depth);
     Line("tl.setSelectedLayers(0);");
-    if (depth != 1) Line("tl.addNewLayer();");
+    // The first depth layer takes over the timeline's own layer: depth 0's (the bottom one), else depth 1's.
+    const bool ownLayer = depth == 0 || (depth == 1 && m_mapTlContainer.count(0) == 0);
+    if (!ownLayer) Line("tl.addNewLayer();");
     Line("tl.layers[0].name='" + name + "';");
     SetLayerSymbol(name, depth, frames, true);
 
@@ -128,10 +130,6 @@ bool CTimeline::BuildPlaceObjectsTable() {
       const auto where = [depth, frame] {
         return " at depth " + std::to_string(depth) + " in frame " + std::to_string(frame);
       };
-      if (depth == 0) {
-        Note("left out the placement" + where() + ": the tool's layers begin at depth 1");
-        continue;
-      }
       if (placement->m_bHasCharacter) {
         const bool inside = !self.empty() && placement->m_strCharacterName == self;
         standing[depth] = !inside && Holds(*placement) ? kPlaced : kLeftOut;
@@ -175,7 +173,7 @@ bool CTimeline::BuildPlaceObjectsTable() {
 
 bool CTimeline::ScanForMask(std::vector<int> frames, int depth, bool& found, int& clipDepth) const {
   found = false;
-  if (frames.empty() || depth < 1) return false;
+  if (frames.empty() || depth < 0) return false;
   for (int frame : frames) {
     const std::vector<PlacementCopy*>* placements = PlacementsAt(depth, frame);
     if (!placements) continue;
@@ -190,7 +188,7 @@ bool CTimeline::ScanForMask(std::vector<int> frames, int depth, bool& found, int
 }
 
 bool CTimeline::TrimPlaceObjects(std::vector<PlacementCopy*>& placements, int depth) {
-  if (placements.empty() || depth <= 0) return false;
+  if (placements.empty() || depth < 0) return false;
   std::erase_if(placements, [depth](const PlacementCopy* p) { return p->m_nDepth != depth; });
   return placements.size() == 1;
 }
@@ -207,19 +205,15 @@ bool CTimeline::ProcessRemoveObject() {
     extraLayers[std::stoi(name.substr(1, name.find('$') - 1))].push_back(name);
   }
   if (m_vecFrames.empty()) return true;
-  const size_t lastFrame = m_vecFrames.size() - 1;
   for (const RemovalCopy* removal : m_vecRemoveObject) {
-    if (removal->m_nDepth == 0) {
-      Note("left out the removal at depth 0 in frame " + std::to_string(removal->m_nFrame));
-      continue;
-    }
     if (removal->m_nFrame >= m_vecFrames.size()) continue;  // after the last ShowFrame
     const int frame = static_cast<int>(removal->m_nFrame);
     bool filledAgain = false;
     if (const std::vector<PlacementCopy*>* placements = PlacementsAt(removal->m_nDepth, frame)) {
       for (const PlacementCopy* placement : *placements) filledAgain = filledAgain || placement->m_nCharacterID != 0;
     }
-    if (filledAgain || removal->m_nFrame == lastFrame) continue;
+    // A removal in the last frame empties that frame too.
+    if (filledAgain) continue;
     std::vector<std::string> names{DepthLayerName(removal->m_nDepth)};
     if (auto extra = extraLayers.find(removal->m_nDepth); extra != extraLayers.end()) {
       names.insert(names.end(), extra->second.begin(), extra->second.end());

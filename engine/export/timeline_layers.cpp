@@ -5,6 +5,7 @@
 
 #include "engine/document/document.h"
 #include "engine/export/jsfl_literal.h"
+#include "engine/export/swf_export.h"
 #include "engine/export/timeline_writer.h"
 
 namespace {
@@ -25,14 +26,22 @@ std::string Where(int depth, int frame) {
 bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const std::vector<int>& frames,
                                bool depthLayer) {
   const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
+  m_nRatioRunDepth = -1;
   bool maskPlaced = false;  // a mask layer: the mask's character is on it
   bool written = true;
+  MatrixRecord shown;  // the matrix of what stands at the depth, as the frames so far left it
   for (size_t i = 0; i < frames.size(); ++i) {
     const int frame = frames[i];
     PlacementCopy* placement = SinglePlacement(depth, frame);
     if (!placement) return false;
     PlacementCopy* next = nullptr;
     if (i + 1 < frames.size() && !(next = SinglePlacement(depth, frames[i + 1]))) return false;
+    const MatrixRecord before = shown;
+    if (placement->m_bHasMatrix) {
+      shown = placement->m_Matrix;
+    } else if (placement->m_bHasCharacter && !placement->m_bMove) {
+      shown = MatrixRecord{};
+    }
 
     bool maskFollows = false;
     if (depthLayer) {
@@ -48,7 +57,7 @@ bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const
     }
     maskPlaced = maskPlaced || placement->m_bHasCharacter;
     m_strFailure.clear();
-    if (!WriteLayerFrame(strLayerName, frames, i, placement, next)) {
+    if (!WriteLayerFrame(strLayerName, frames, i, placement, next, before)) {
       Note("left out the placement at depth " + std::to_string(depth) + " in frame " + std::to_string(frame) +
            (m_strFailure.empty() ? std::string() : ": " + m_strFailure));
       m_strFailure.clear();
@@ -82,10 +91,9 @@ PlacementCopy* CTimeline::StateAt(int depth, int frame) {
 }
 
 bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vector<int>& frames, size_t index,
-                                PlacementCopy* placement, PlacementCopy* next) {
+                                PlacementCopy* placement, PlacementCopy* next, const MatrixRecord& before) {
   const int frame = frames[index];
   const int depth = placement->m_nDepth;
-  const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
   const auto tween = m_mapShapeTween.find(strLayerName);
   const bool shaped = tween != m_mapShapeTween.end() && tween->second.count(frame) != 0;
 
@@ -105,22 +113,38 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
   }
   if (!placement->m_bMove) return true;
 
-  if (placement->m_bHasRatio) {  // a morph changing shape
-    if (next && next->m_bMove) return true;  // only the last move of a run writes it
-    PlacementCopy* end = next && next->m_bHasCharacter ? next : nullptr;
-    if (!end && frame + 1 <= lastFrame) {
-      // The end shape at the same depth in the following frame, never a character of another depth.
-      if (const std::vector<PlacementCopy*>* following = PlacementsAt(depth, frame + 1)) {
-        for (PlacementCopy* candidate : *following) {
-          if (candidate->m_bHasCharacter) {
-            end = candidate;
-            break;
-          }
-        }
-      }
+  // From a matrix scaled to nothing no transformation leads anywhere: the element is placed anew as it stands.
+  if (placement->m_bHasMatrix && !placement->m_bHasRatio) {
+    const MatrixTerms held = TermsOf(before);
+    if (std::fabs(held.a * held.d - held.b * held.c) < 1e-9) {
+      PlacementCopy* state = StateAt(depth, frame);
+      if (state && state->m_bHasCharacter) return WriteLayerFrame(strLayerName, frames, index, state, next, before);
     }
-    // Without an end shape there is nothing to tween to: the morph stays as it was placed.
-    if (!end) return true;
+  }
+
+  if (placement->m_bHasRatio) {  // a morph changing shape
+    // The run of ratio moves this one belongs to ends on a shape to tween to, or on nothing.
+    if (m_nRatioRunDepth != depth || index > m_nRatioRunLast || index < m_nRatioRunFirst) {
+      size_t last = index;
+      while (last + 1 < frames.size()) {
+        const std::vector<PlacementCopy*>* following = PlacementsAt(depth, frames[last + 1]);
+        if (!following || following->size() != 1 || !following->front()->m_bMove ||
+            following->front()->m_bHasCharacter) {
+          break;
+        }
+        ++last;
+      }
+      m_nRatioRunDepth = depth;
+      m_nRatioRunFirst = index;
+      m_nRatioRunLast = last;
+      m_pRatioRunEnd = RatioRunEnd(depth, frames, last);
+    }
+    if (!m_pRatioRunEnd) {
+      // Nothing to tween to: each move is a keyframe that shows the morph at its ratio.
+      return WriteMoveKeyframe(frame, depth, placement, before);
+    }
+    if (next && next->m_bMove) return true;  // only the last move of a run writes it
+    PlacementCopy* end = m_pRatioRunEnd;
     std::vector<PlacementCopy*> run;
     std::vector<int> runFrames;
     for (size_t j = index; j-- > 0;) {
@@ -139,34 +163,56 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
     return run.size() <= 2 || ProcessShape(strLayerName, runFrames, run);
   }
 
-  // A move: a keyframe of its own, positioned and transformed from the placement before it.
-  std::string a = "1", b = "0", c = "0", d = "1", x, y;
-  const int earlierFrame = PreviousFrameAt(depth, frame);
-  const PlacementCopy* earlier = earlierFrame >= 0 ? PlacementsAt(depth, earlierFrame)->front() : nullptr;
+  return WriteMoveKeyframe(frame, depth, placement, before);
+}
+
+PlacementCopy* CTimeline::RatioRunEnd(int depth, const std::vector<int>& frames, size_t last) {
+  const int frame = frames[last];
+  if (last + 1 < frames.size()) {
+    PlacementCopy* next = SinglePlacement(depth, frames[last + 1]);
+    if (next && next->m_bHasCharacter) return next;
+  }
+  // The end shape at the same depth in the following frame, never a character of another depth.
+  if (frame + 1 <= static_cast<int>(m_vecFrames.size()) - 1) {
+    if (const std::vector<PlacementCopy*>* following = PlacementsAt(depth, frame + 1)) {
+      for (PlacementCopy* candidate : *following) {
+        if (candidate->m_bHasCharacter) return candidate;
+      }
+    }
+  }
+  return nullptr;
+}
+
+bool CTimeline::WriteMoveKeyframe(int frame, int depth, PlacementCopy* placement, const MatrixRecord& before) {
+  // A keyframe of its own, moved and transformed from what stood there before.
   Line("tl.convertToKeyframes(" + NumberToText(frame) + ");");
   Line("newSel[0]=tl.layers[0].frames[" + NumberToText(frame) + "].elements[0];");
   Line("doc.selectNone();\r\ndoc.selection=newSel;");
-  if (earlier) {
-    // A move carries no character: it measures with the bounds of the symbol it moves.
-    if (m_pCurSymbol && m_pCurSymbol->m_nDepth == depth) placement->m_Bounds = m_pCurSymbol->m_Bounds;
-    CalcXYByOffset(placement, earlier, x, y);
-  } else {
-    CalcXYByOffset(placement, x, y);
-  }
-  if (placement->m_bHasMatrix) Line("doc.moveSelectionBy({x:" + x + ",y:" + y + "});");
-  if (earlier) {
-    const MatrixPart relative = RelativeMatrix(placement->m_Matrix, earlier->m_Matrix);
-    a = FixedText(relative.m_f00);
-    d = FixedText(relative.m_f11);
-    b = NumberToText(relative.m_f10);
-    c = NumberToText(relative.m_f01);
-  }
-  NormalizeTsfmSelArgs(a, b, c, d);
   if (placement->m_bHasMatrix) {
-    Line("doc.setTransformationPoint({x:0,y:0});");
+    // A move carries no character: the item it moves is the symbol last placed at the depth.
+    const ItemBox box =
+        m_pCurSymbol && m_pCurSymbol->m_nDepth == depth ? BoxOf(*m_pCurSymbol) : BoxOf(*placement);
+    double x = 0, y = 0, earlierX = 0, earlierY = 0;
+    ElementTranslation(box, placement->m_Matrix, x, y);
+    ElementTranslation(box, before, earlierX, earlierY);
+    Line("doc.moveSelectionBy({x:" + PreciseText(x - earlierX) + ",y:" + PreciseText(y - earlierY) + "});");
+    const MatrixPart relative = RelativeMatrix(placement->m_Matrix, before);
+    std::string a = ScaleText(relative.m_f00), d = ScaleText(relative.m_f11);
+    std::string b = PreciseText(relative.m_f10), c = PreciseText(relative.m_f01);
+    NormalizeTsfmSelArgs(a, b, c, d);
+    // A text field's transformation point is measured from its top left corner as it stands: its origin lies
+    // minus that corner through the matrix it has.
+    const bool text = m_pCurSymbol && m_pCurSymbol->m_nDepth == depth && m_pCurSymbol->m_bIsEditText;
+    const ItemBox field = text ? BoxOf(*m_pCurSymbol) : ItemBox{};
+    const MatrixTerms held = TermsOf(before);
+    const double pointX = -(held.a * field.m_fXMin + held.c * field.m_fYMin);
+    const double pointY = -(held.b * field.m_fXMin + held.d * field.m_fYMin);
+    Line("doc.setTransformationPoint({x:" + PreciseText(pointX) + ",y:" + PreciseText(pointY) + "});");
     Line("doc.transformSelection(" + a + "," + b + "," + c + "," + d + "); ");
   }
-  ProcessColorTransform(placement);
+  if (placement->m_bHasBlendMode) BlendMode(placement->m_nBlendMode);
+  if (placement->m_bHasRatio && m_pCurSymbol && m_pCurSymbol->m_nDepth == depth) MorphFrame(*m_pCurSymbol, *placement);
+  ProcessColorTransform(placement, true);  // the keyframe holds the colour of the one it copied
   if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return false;
   Line("doc.selectNone();");
   return true;
@@ -183,22 +229,22 @@ bool CTimeline::SetStageSymbol(const std::string&, int frame, PlacementCopy* pla
   Line("newSel[0]=tl.layers[0].frames[" + NumberToText(frame) + "].elements[0];");
   Line("doc.selectNone();doc.selection=newSel;");
 
-  // A new character put in place of the old one keeps the old one's matrix and colour where it names none.
+  // A new character put in place of the old one keeps the old one's matrix, colour and name where it names
+  // none.
   const PlacementCopy* matrixSource = nullptr;
   const PlacementCopy* colorSource = nullptr;
-  const bool needMatrix = !placement->m_bHasMatrix, needColor = !placement->m_bHasColorTransform;
-  if (placement->m_bHasCharacter && placement->m_bMove && (needMatrix || needColor)) {
+  const PlacementCopy* nameSource = nullptr;
+  const bool needMatrix = !placement->m_bHasMatrix, needColor = !placement->m_bHasColorTransform,
+             needName = !placement->m_bHasName;
+  if (placement->m_bHasCharacter && placement->m_bMove && (needMatrix || needColor || needName)) {
     const int depth = placement->m_nDepth;
     bool done = false;
     for (int earlier = PreviousFrameAt(depth, frame); earlier >= 0 && !done; earlier = PreviousFrameAt(depth, earlier)) {
       for (const PlacementCopy* candidate : *PlacementsAt(depth, earlier)) {
-        if (needMatrix && !matrixSource && candidate->m_bHasCharacter && candidate->m_bHasMatrix) {
-          matrixSource = candidate;
-        }
-        if (needColor && !colorSource && candidate->m_bHasCharacter && candidate->m_bHasColorTransform) {
-          colorSource = candidate;
-        }
-        done = (!needMatrix || matrixSource) && (!needColor || colorSource);
+        if (needMatrix && !matrixSource && candidate->m_bHasMatrix) matrixSource = candidate;
+        if (needColor && !colorSource && candidate->m_bHasColorTransform) colorSource = candidate;
+        if (needName && !nameSource && candidate->m_bHasName) nameSource = candidate;
+        done = (!needMatrix || matrixSource) && (!needColor || colorSource) && (!needName || nameSource);
         if (done || !candidate->m_bMove) {
           done = true;  // the placement that put the character at this depth ends the search
           break;
@@ -208,30 +254,43 @@ bool CTimeline::SetStageSymbol(const std::string&, int frame, PlacementCopy* pla
     if (matrixSource) placement->m_Matrix = matrixSource->m_Matrix;
   }
 
+  // The item's centre is at the origin: the move puts its registration point where the element's is.
   std::string x, y;
   CalcXYByOffset(placement, x, y);
-  const bool hasMatrix = placement->m_bHasMatrix || matrixSource;
-  if (hasMatrix) {
+  if (x != "0" || y != "0" || placement->m_bHasMatrix || matrixSource) {
     Line("doc.moveSelectionBy({x:" + x + ",y:" + y + "});");
-    Transformation(placement->m_Matrix);
   }
+  if (placement->m_bHasMatrix || matrixSource) Transformation(placement->m_Matrix);
   ProcessColorTransform(colorSource ? colorSource : placement);
   if (placement->m_bHasFilterList && !CreateSymbolFilter(frame, placement)) return false;
-  if (placement->m_bHasClipActions && !placement->m_strClipActions.empty()) {
+  if (placement->m_bHasBlendMode) BlendMode(placement->m_nBlendMode);
+  MorphFrame(*placement, *placement);
+  // Only a movie clip or a button instance takes a script; a graphic has none.
+  const std::string item = Lowercase(placement->m_strCharacterName);
+  const bool scripted = item.rfind("sprite", 0) == 0 || item.rfind("button", 0) == 0;
+  if (scripted && placement->m_bHasClipActions && !placement->m_strClipActions.empty()) {
     Line("newSel[0].actionScript=\"" + ProcessActionScriptCode(placement->m_strClipActions.c_str()) + "\";");
   }
-  if (placement->m_bHasName) Line("newSel[0].name='" + JsflLiteral(placement->m_strName) + "';");
+  const PlacementCopy* named = placement->m_bHasName ? placement : nameSource;
+  if (named) Line("newSel[0].name='" + JsflLiteral(named->m_strName) + "';");
   if (deselect) Line("doc.selectNone();");
   return true;
 }
 
-void CTimeline::Transformation(const MatrixRecord& matrix) {
-  std::string a = FixedText(FixedToFloat(matrix.m_nScaleX));
-  std::string d = FixedText(FixedToFloat(matrix.m_nScaleY));
-  std::string b = NumberToText(FixedToFloat(matrix.m_nRotateSkew0));
-  std::string c = NumberToText(FixedToFloat(matrix.m_nRotateSkew1));
+void CTimeline::MorphFrame(const PlacementCopy& symbol, const PlacementCopy& placement) {
+  // The morph's asset steps through its ratios evenly; a graphic of it holds the frame of the ratio.
+  if (Lowercase(symbol.m_strCharacterName).rfind("morph", 0) != 0) return;
+  const int ratio = placement.m_bHasRatio ? placement.m_nRatio : 0;
+  const int assetFrame = static_cast<int>(std::lround(ratio * (kLibraryMorphFrames - 1) / 65535.0));
+  if (placement.m_bHasCharacter) Line("newSel[0].loop='single frame';");
+  Line("newSel[0].firstFrame=" + NumberToText(assetFrame) + ";");
+}
+
+void CTimeline::Transformation(const MatrixRecord& matrix, double pointX, double pointY) {
+  const MatrixTerms terms = TermsOf(matrix);
+  std::string a = ScaleText(terms.a), d = ScaleText(terms.d), b = PreciseText(terms.b), c = PreciseText(terms.c);
   NormalizeTsfmSelArgs(a, b, c, d);
-  Line("doc.setTransformationPoint({x:0,y:0});");
+  Line("doc.setTransformationPoint({x:" + PreciseText(pointX) + ",y:" + PreciseText(pointY) + "});");
   Line("doc.transformSelection(" + a + "," + b + "," + c + "," + d + ");");
 }
 

@@ -15,6 +15,7 @@ void FreeSoundCopy(SoundCopy& sound) { sound.m_strName.clear(); }
 
 void FreeButtonPlacementCopy(ButtonRecordCopy& record) {
   record.m_strItemName.clear();
+  for (std::string& text : record.m_strTextScript) text.clear();
   record.m_pFilters = nullptr;
   record.m_pButtonSounds = nullptr;
 }
@@ -32,6 +33,7 @@ void ApplyPlacement(PlacementCopy& target, const PlacementCopy& source, bool who
     target.m_nCharacterID = source.m_nCharacterID;
     target.m_strCharacterName = source.m_strCharacterName;
     target.m_Bounds = source.m_Bounds;
+    target.m_Box = source.m_Box;
     target.m_bIsEditText = source.m_bIsEditText;
     target.m_pEditText = source.m_pEditText ? std::make_unique<EditTextInfo>(*source.m_pEditText) : nullptr;
     target.m_bIsButton = source.m_bIsButton;
@@ -53,4 +55,15 @@ void ApplyPlacement(PlacementCopy& target, const PlacementCopy& source, bool who
   take(source.m_bHasBlendMode, target.m_bHasBlendMode, target.m_nBlendMode, source.m_nBlendMode);
   if (source.m_bHasCacheAsBitmap) target.m_bHasCacheAsBitmap = 1;
   take(source.m_bHasClipActions, target.m_bHasClipActions, target.m_strClipActions, source.m_strClipActions);
+}
+
+ItemBox MeasuredBox(const ItemBox& box, const CharacterBounds& bounds) {
+  if (box.m_bMeasured) return box;
+  ItemBox made;
+  made.m_bSet = bounds.m_nXMin != 0 || bounds.m_nXMax != 0 || bounds.m_nYMin != 0 || bounds.m_nYMax != 0;
+  made.m_fXMin = bounds.m_nXMin;
+  made.m_fXMax = bounds.m_nXMax;
+  made.m_fYMin = bounds.m_nYMin;
+  made.m_fYMax = bounds.m_nYMax;
+  return made;
 }

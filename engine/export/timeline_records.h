@@ -13,6 +13,7 @@
 
 #include "engine/document/records/basic.h"
 #include "engine/document/records/filters.h"
+#include "engine/export/item_box.h"
 
 struct DefineEditTextTag;
 struct DefineButtonSoundTag;
@@ -66,6 +67,7 @@ struct PlacementCopy {
   uint8_t m_nBlendMode = 0;
   std::unique_ptr<EditTextInfo> m_pEditText;  // set when IsEditText
   CharacterBounds m_Bounds;
+  ItemBox m_Box;                   // where the character's library item sits around its registration point
   std::string m_strCharacterName;  // the library item of the character: "shape3", "sprite9" ...
   std::string m_strButtonActions;  // set when IsButton
 };
@@ -118,13 +120,21 @@ struct ButtonRecordCopy {
   uint8_t m_nBlendMode = 0;
   const DefineButtonSoundTag* m_pButtonSounds = nullptr;  // only in the sound entry; not owned
   CharacterBounds m_Bounds;
+  ItemBox m_Box;
   std::string m_strItemName;  // empty when the id has no definition
+  std::string m_strActions;    // a button the record shows: the scripts of its conditions
+  // For an edit text, which is made in the symbol's frames rather than taken from the library: the statements
+  // that make it in each state frame it shows in (Up, Over, Down, Hit).
+  std::string m_strTextScript[4];
 };
 
 // Applies `source` to `target`: the whole of it (`whole`, target becomes a copy), else what a move carries (its
 // character with its name, bounds and details, matrix, colour transform, ratio, name, clip depth, filters, blend
 // mode, cache flag and clip actions), as the player applies a move to what stands at its depth.
 void ApplyPlacement(PlacementCopy& target, const PlacementCopy& source, bool whole);
+
+// The box an item is placed by: `box` when it was measured, else one made of the pixel bounds.
+ItemBox MeasuredBox(const ItemBox& box, const CharacterBounds& bounds);
 
 // Let go of what a copy owns: texts, edit-text details (FreePlacementBuffer: their font name). A button-record
 // copy also forgets the records it points at.

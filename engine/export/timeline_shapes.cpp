@@ -1,6 +1,7 @@
 // Shape tweens of morph shapes, cleared keyframes and colour transforms.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/export/timeline_writer.h"
 
@@ -31,7 +32,9 @@ bool CTimeline::ProcessShape(const std::string& strLayerName, const std::vector<
   if (!ClearKeyFrames(strLayerName, start + 1, endFrame + 1)) return false;
   if (!SetStageSymbol(strLayerName, endFrame, run.back(), true)) return false;
   m_mapShapeTween[strLayerName].insert(endFrame);
-  // A morph that starts again inside the run (ratio 0 with its character) is placed anew in its own frame.
+  // A morph that starts again inside the run (ratio 0 with its character) is placed anew in its own frame, and
+  // tweens on from there.
+  std::vector<int> restarts;
   for (size_t k = 1; k + 1 < run.size(); ++k) {
     PlacementCopy* placement = run[k];
     if (!placement->m_bHasRatio || placement->m_nRatio != 0 || !placement->m_bHasCharacter ||
@@ -40,40 +43,43 @@ bool CTimeline::ProcessShape(const std::string& strLayerName, const std::vector<
     }
     if (!SetStageSymbol(strLayerName, frames[k], placement, true)) return false;
     BreakApartFrame(strLayerName, frames[k]);
+    restarts.push_back(frames[k]);
   }
   // A shape tween runs between shapes: both ends are broken apart before the tween is set.
   BreakApartFrame(strLayerName, start);
   BreakApartFrame(strLayerName, endFrame);
   Line("tl.layers[0].frames[" + NumberToText(start) + "].tweenType='shape';");
+  for (int frame : restarts) Line("tl.layers[0].frames[" + NumberToText(frame) + "].tweenType='shape';");
   return true;
 }
 
-bool CTimeline::ProcessColorTransform(const PlacementCopy* placement) {
+bool CTimeline::ProcessColorTransform(const PlacementCopy* placement, bool everyChannel) {
   if (!placement) return false;
   if (!placement->m_bHasColorTransform) return true;
   const CxformRecord& cx = placement->m_ColorTransform;
-  if (cx.m_bHasMult) {
-    const struct {
-      const char* name;
-      int32_t value;
-    } multipliers[] = {{"Red", cx.m_nRedMult}, {"Green", cx.m_nGreenMult}, {"Blue", cx.m_nBlueMult},
-                       {"Alpha", cx.m_nAlphaMult}};
-    for (const auto& m : multipliers) {
-      const double percent = std::max(m.value * 100.0 / 256, -100.0);
+  // A transform without multipliers multiplies by 1, one without additions adds 0.
+  const struct {
+    const char* name;
+    int32_t multiplier, addition;
+  } channels[] = {{"Red", cx.m_bHasMult ? cx.m_nRedMult : 256, cx.m_bHasAdd ? cx.m_nRedAdd : 0},
+                  {"Green", cx.m_bHasMult ? cx.m_nGreenMult : 256, cx.m_bHasAdd ? cx.m_nGreenAdd : 0},
+                  {"Blue", cx.m_bHasMult ? cx.m_nBlueMult : 256, cx.m_bHasAdd ? cx.m_nBlueAdd : 0},
+                  {"Alpha", cx.m_bHasMult ? cx.m_nAlphaMult : 256, cx.m_bHasAdd ? cx.m_nAlphaAdd : 0}};
+  if (cx.m_bHasMult || everyChannel) {
+    for (const auto& c : channels) {
       // The authoring tool's percentages run from -100 to 100.
-      if (percent < 100) Line(std::string("newSel[0].color") + m.name + "Percent=" + NumberToText(percent) + ";");
+      const double percent = std::clamp(c.multiplier * 100.0 / 256, -100.0, 100.0);
+      if (percent < 100 || everyChannel) {
+        Line(std::string("newSel[0].color") + c.name + "Percent=" + NumberToText(percent) + ";");
+      }
     }
   }
-  if (cx.m_bHasAdd) {
-    const struct {
-      const char* name;
-      int32_t value;
-    } additions[] = {{"Red", cx.m_nRedAdd}, {"Green", cx.m_nGreenAdd}, {"Blue", cx.m_nBlueAdd},
-                     {"Alpha", cx.m_nAlphaAdd}};
-    for (const auto& a : additions) {
+  if (cx.m_bHasAdd || everyChannel) {
+    for (const auto& c : channels) {
       // Its amounts from -255 to 255.
-      if (a.value != 0) {
-        Line(std::string("newSel[0].color") + a.name + "Amount=" + NumberToText(std::clamp(a.value, -255, 255)) + ";");
+      if (c.addition != 0 || everyChannel) {
+        Line(std::string("newSel[0].color") + c.name + "Amount=" + NumberToText(std::clamp(c.addition, -255, 255)) +
+             ";");
       }
     }
   }

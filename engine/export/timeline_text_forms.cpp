@@ -2,6 +2,7 @@
 // the tidied matrix numbers.
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/document/document.h"
@@ -36,6 +37,20 @@ std::string CTimeline::NumberToText(double value) {
   return WithThreeExponentDigits(std::string(buffer, result.ptr));
 }
 
+std::string CTimeline::PreciseText(double value) {
+  // Ten digits hold a position to far below a twip and a matrix term to far below 1/65536; what is left of a
+  // difference of equal values is 0.
+  if (!std::isfinite(value) || std::fabs(value) < 1e-9) return "0";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
+  return std::string(buffer, result.ptr);
+}
+
+std::string CTimeline::ScaleText(double value) {
+  std::string fixed = FixedText(value);
+  return std::fabs(std::strtod(fixed.c_str(), nullptr) - value) < 1e-9 ? fixed : PreciseText(value);
+}
+
 std::string CTimeline::FixedText(double value) {
   if (!std::isfinite(value)) value = 0;
   char buffer[400];  // the longest double in fixed notation with six decimals fits
@@ -60,19 +75,22 @@ int CTimeline::FixedRadiansToDegrees(int32_t value) {
   return static_cast<int>(degrees);  // an int16.16 value in radians stays far inside int
 }
 
+ItemBox CTimeline::BoxOf(const PlacementCopy& placement) { return MeasuredBox(placement.m_Box, placement.m_Bounds); }
+
 bool CTimeline::CalcXYByOffset(const PlacementCopy* placement, double& x, double& y) {
   if (!placement) return false;
-  const CharacterBounds& b = placement->m_Bounds;
-  x = static_cast<double>(static_cast<int64_t>(b.m_nXMin) + b.m_nXMax) / 2 + placement->m_Matrix.m_nTranslateX / 20.0;
-  y = static_cast<double>(static_cast<int64_t>(b.m_nYMin) + b.m_nYMax) / 2 + placement->m_Matrix.m_nTranslateY / 20.0;
+  const ItemBox box = BoxOf(*placement);
+  ElementTranslation(box, placement->m_Matrix, x, y);
+  x += box.CentreX();
+  y += box.CentreY();
   return true;
 }
 
 bool CTimeline::CalcXYByOffset(const PlacementCopy* placement, std::string& x, std::string& y) {
   double px = 0, py = 0;
   if (!CalcXYByOffset(placement, px, py)) return false;
-  x = NumberToText(px);
-  y = NumberToText(py);
+  x = PreciseText(px);
+  y = PreciseText(py);
   return true;
 }
 
@@ -80,7 +98,7 @@ bool CTimeline::CalcXYByOffset(const PlacementCopy* placement, const PlacementCo
                                std::string& y) {
   double px = 0, py = 0, ex = 0, ey = 0;
   if (!CalcXYByOffset(placement, px, py) || !CalcXYByOffset(earlier, ex, ey)) return false;
-  x = NumberToText(px - ex);
-  y = NumberToText(py - ey);
+  x = PreciseText(px - ex);
+  y = PreciseText(py - ey);
   return true;
 }

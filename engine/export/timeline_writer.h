@@ -23,8 +23,8 @@
 
 struct FrameLabelTag;
 
-// The codes of PerformFrames (and FlushToFile). What the authoring tool cannot hold (a placement or removal at
-// depth 0, several placements at one depth in a frame, a label, action or sound that cannot be written, an item
+// The codes of PerformFrames (and FlushToFile). What the authoring tool cannot hold (several placements at one
+// depth in a frame, a label, action or sound that cannot be written, an item
 // the library does not hold) is left out or merged and noted, never a failure.
 enum TimelineCode : int {
   kTimelineDone = 0,
@@ -80,18 +80,18 @@ class CTimeline {
   // The stage's prologue (nothing for a sprite). True.
   bool InitLine();
   // The frames holding a placement at each depth, and the placement at each depth per frame. Left out (and
-  // noted): placements at depth 0, placements of items not held, moves at a depth where no character stands;
+  // noted): placements of items not held, moves at a depth where no character stands;
   // several placements at a depth in one frame become one, the later applied to the earlier as the player does.
   bool BuildPlaceObjectsTable();
   // Whether a placement at `depth` in the listed frames is a mask (the first in frame order gives the clip
-  // depth). False for no frames or a depth below 1.
+  // depth). False for no frames or a negative depth. Depth 0 has a layer of its own, the bottom one.
   bool ScanForMask(std::vector<int> frames, int depth, bool& found, int& clipDepth) const;
   // Keeps the placements at `depth`. True when exactly one is left; false (list unchanged) for an empty list or a
-  // depth below 1.
+  // negative depth.
   static bool TrimPlaceObjects(std::vector<PlacementCopy*>& placements, int depth);
   // True when this frame of this layer was broken apart before (records it otherwise). True for an empty name.
   bool IsAlreadyBreakApart(const std::string& strLayerName, int frame);
-  // The blank keyframes the removals leave; a removal at depth 0 is left out and noted. True.
+  // The blank keyframes the removals leave. True.
   bool ProcessRemoveObject();
 
   // --- layers, symbols, shapes --------------------------------------------------------------------------------
@@ -105,9 +105,12 @@ class CTimeline {
   bool ProcessShape(const std::string& strLayerName, const std::vector<int>& frames,
                     const std::vector<PlacementCopy*>& run);
   bool ClearKeyFrames(const std::string& strLayerName, int first, int end);
-  bool ProcessColorTransform(const PlacementCopy* placement);
-  // The position of a placement (its bounds' centre plus its translation) in pixels; as text; and as the text of
-  // its offset from an earlier placement. False for a null placement.
+  // The colour statements of a placement's transform: the channels it changes on a new instance, every channel
+  // (`everyChannel`) on a keyframe that copied another's colour.
+  bool ProcessColorTransform(const PlacementCopy* placement, bool everyChannel = false);
+  // Where a placement's library item goes once addItemToDocument has put its centre at the origin: the element's
+  // translation plus the item's centre, in pixels; as text; and as the text of its offset from an earlier
+  // placement. False for a null placement.
   static bool CalcXYByOffset(const PlacementCopy* placement, double& x, double& y);
   static bool CalcXYByOffset(const PlacementCopy* placement, std::string& x, std::string& y);
   static bool CalcXYByOffset(const PlacementCopy* placement, const PlacementCopy* earlier, std::string& x,
@@ -121,6 +124,8 @@ class CTimeline {
   int CreateText(const std::string& strLayerName, int frame, const PlacementCopy* placement);
   int CreateButton(const std::string& strLayerName, int frame, const PlacementCopy* placement);
   bool CreateSymbolFilter(int frame, const PlacementCopy* placement);
+  // The blend mode of the selected instance (nothing for a mode the tool does not have).
+  void BlendMode(uint8_t mode);
 
   // --- labels, actions, sounds ----------------------------------------------------------------------------------
   bool ProcessFrameLabel();
@@ -142,13 +147,20 @@ class CTimeline {
   static std::string NumberToText(const uint32_t* value);
   // A double as "%f" writes it in the C locale (six decimals); infinities and NaN as 0.000000.
   static std::string FixedText(double value);
+  // A position or matrix term with ten significant digits and no trailing zeros; below 1e-9, infinities and NaN
+  // as 0.
+  static std::string PreciseText(double value);
+  // A scale as FixedText writes it when its six decimals hold it whole, else as PreciseText.
+  static std::string ScaleText(double value);
+  // The box the item of a placement is measured by: the measured one, else the pixel bounds.
+  static ItemBox BoxOf(const PlacementCopy& placement);
 
   // --- reading the result -----------------------------------------------------------------------------------------
   const std::string& Script() const { return m_strScript; }
   // Why the last PerformFrames failed, naming the depth and frame; empty after a success.
   const std::string& FailureText() const { return m_strFailure; }
-  // What the last PerformFrames left out or merged to write the timeline, one line each ("left out the placement
-  // at depth 0 in frame 3"). Items the library does not hold are not noted here: the caller knows them.
+  // What the last PerformFrames left out or merged to write the timeline, one line each ("left out the move at
+  // depth 3 in frame 2: no character stands there"). Items the library does not hold are not noted here: the caller knows them.
   const std::vector<std::string>& Notes() const { return m_vecNotes; }
   // Where the stage's progress goes (by default to the notification thread as export progress).
   void SetProgressSink(std::function<void(uint32_t)> sink) { m_ProgressSink = std::move(sink); }
@@ -175,9 +187,20 @@ class CTimeline {
   // The latest frame before `frame` that holds a placement at the depth; -1 for none.
   int PreviousFrameAt(int depth, int frame) const;
   // One frame of a layer: a new symbol, a shape run or a move keyframe (nothing for what the frame leaves alone).
+  // A move as a keyframe of its own, from `before`, the matrix of what stood at the depth.
+  bool WriteMoveKeyframe(int frame, int depth, PlacementCopy* placement, const MatrixRecord& before);
+  // The shape a run of ratio moves ending at frames[last] tweens to: the next character placed at the depth, in
+  // its next frame or the frame after the run; null for none.
+  PlacementCopy* RatioRunEnd(int depth, const std::vector<int>& frames, size_t last);
+  // Shows the selected instance of `symbol`, when it is a morph, at the placement's ratio: the frame of the
+  // morph's asset that holds it, held.
+  void MorphFrame(const PlacementCopy& symbol, const PlacementCopy& placement);
+  // `before` is the matrix of what stood at the depth before this frame.
   bool WriteLayerFrame(const std::string& strLayerName, const std::vector<int>& frames, size_t index,
-                       PlacementCopy* placement, PlacementCopy* next);
-  void Transformation(const MatrixRecord& matrix);
+                       PlacementCopy* placement, PlacementCopy* next, const MatrixRecord& before);
+  // Turns the selection by the matrix's 2-by-2 part about the transformation point given (a symbol's is relative
+  // to its registration point, a text field's to its top left corner).
+  void Transformation(const MatrixRecord& matrix, double pointX = 0, double pointY = 0);
   uint32_t NextLabelNumber();
 
   std::string m_strFileName;
@@ -204,6 +227,10 @@ class CTimeline {
   std::function<bool(const std::string&)> m_HeldItems;
   std::vector<std::unique_ptr<PlacementCopy>> m_vecOwned;  // merged placements and mask states
   uint32_t m_nLabelSeed = 1;
+  // The run of ratio moves last looked at: its depth, its first and last index in the layer's frames, its end.
+  int m_nRatioRunDepth = -1;
+  size_t m_nRatioRunFirst = 0, m_nRatioRunLast = 0;
+  PlacementCopy* m_pRatioRunEnd = nullptr;
   std::function<void(uint32_t)> m_ProgressSink;
 };
 

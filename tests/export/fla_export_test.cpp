@@ -172,8 +172,11 @@ TEST(FlaRebuild, PartsAssetsAndCommandScript) {
   EXPECT_NE(library.find("lib.addNewItem('movie clip','sprite9');"), std::string::npos);
   EXPECT_GT(library.find("lib.addNewItem('movie clip','sprite9');"), library.find("button6"));
   EXPECT_EQ(library.find("symbolType=\"sound\""), std::string::npos);  // a sound item has no symbol type
-  EXPECT_EQ(library.find("sprite10"), std::string::npos);
-  EXPECT_TRUE(Has(run.output, "log missing sprite10: a sprite without frames")) << run.output;
+  // A sprite without frames is an empty symbol of one empty frame.
+  EXPECT_TRUE(InOrder(lines, {"lib.addNewItem('movie clip','sprite10');", "lib.editItem('sprite10');",
+                              "tl.insertFrames(0);", "doc.exitEditMode();"}))
+      << library;
+  EXPECT_FALSE(Has(run.output, "log missing sprite10")) << run.output;
   const std::string stage = Text(out + "/jsfl/rebuildpart3.jsfl");
   EXPECT_NE(stage.find("'sprite9'"), std::string::npos) << stage;
   EXPECT_NE(stage.find("\r\n"), std::string::npos);
@@ -197,7 +200,7 @@ Bytes CodedSoundTag(uint16_t id, uint8_t format) {
 }
 
 TEST(FlaRebuild, WhatTheToolCannotHoldIsLeftOutLoggedAndTheRebuildEnds) {
-  // Sprite 11 places itself, shape 3 twice at one depth and sprite 12 before it is defined; the stage places
+  // Sprite 11 places itself, shape 3 twice at one depth and sprite 12, defined after it; the stage places
   // shape 3 at depth 0 and the button twice at one depth, and plays a PCM and a Nellymoser sound.
   const std::vector<Bytes> extra = {
       CodedSoundTag(13, 3), CodedSoundTag(14, 6),
@@ -215,13 +218,18 @@ TEST(FlaRebuild, WhatTheToolCannotHoldIsLeftOutLoggedAndTheRebuildEnds) {
   for (const char* line : {"log missing sound14: a Nellymoser sound, which the tool does not import",
                            "log sprite11: left out sprite11 placed inside itself at depth 1 in frame 0",
                            "log sprite11: 2 placements at depth 2 in frame 0 written as one",
-                           "log stage: left out the placement at depth 0 in frame 0: the tool's layers begin at "
-                           "depth 1",
                            "log stage: 2 placements at depth 7 in frame 0 written as one",
-                           "log missing sprite12: sprite11 places character 12",
                            "log missing sound14: stage plays it"}) {
     EXPECT_TRUE(Has(run.output, line)) << line << "\n" << run.output;
   }
+  EXPECT_FALSE(Has(run.output, "depth 0")) << run.output;  // depth 0 has the stage's bottom layer
+  // Sprite 11 waits for sprite 12, defined after it, and places it.
+  EXPECT_FALSE(Has(run.output, "log missing sprite12")) << run.output;
+  const std::string library = Text(out + "/jsfl/rebuildpart2.jsfl");
+  ASSERT_NE(library.find("lib.addNewItem('movie clip','sprite12');"), std::string::npos) << library;
+  EXPECT_LT(library.find("lib.addNewItem('movie clip','sprite12');"),
+            library.find("lib.addNewItem('movie clip','sprite11');"));
+  EXPECT_NE(library.find("'sprite12');", library.find("lib.editItem('sprite11');")), std::string::npos);
   // The PCM sound as a WAV file: the header, then its samples.
   const Bytes wav = ReadFile(out + "/sound/sound13.wav");
   ASSERT_EQ(wav.size(), 44u + 32u);
@@ -300,8 +308,9 @@ TEST(FlaRebuild, ClassFilesOfPackagesAndAbcBlocks) {
   EXPECT_EQ(check.texts[0].value, u"__Packages.ui.widgets.Box");
 }
 
-TEST(FlaRebuild, VideoStreamsNoTimelineShowsAreLeftOut) {
-  // Stream 20 plays on the stage, stream 21 inside sprite 22, stream 23 nowhere (its FLV would hold no frame).
+TEST(FlaRebuild, VideoStreamsNoTimelineShowsAreEmptyVideoItems) {
+  // Stream 20 plays on the stage, stream 21 inside sprite 22, stream 23 nowhere (its FLV would hold no frame: a
+  // video object a script feeds, an empty video item).
   auto stream = [](uint16_t id) {
     Bytes body = Word(id);
     for (const Bytes& part : {Word(1), Word(16), Word(16)}) body.insert(body.end(), part.begin(), part.end());
@@ -324,12 +333,35 @@ TEST(FlaRebuild, VideoStreamsNoTimelineShowsAreLeftOut) {
   EXPECT_TRUE(fs::is_regular_file(out + "/video/video20.flv"));
   EXPECT_GT(fs::file_size(out + "/video/video21.flv"), 13u);  // the frames of the sprite that plays it
   EXPECT_FALSE(fs::exists(out + "/video/video23.flv"));
-  EXPECT_TRUE(Has(run.output, "log missing video23: video/video23.flv nothing-to-write")) << run.output;
+  EXPECT_FALSE(Has(run.output, "log missing video23")) << run.output;
   const std::string import = Text(out + "/jsfl/import.jsfl");
   EXPECT_NE(import.find("importFile(folderURI+\"video/video20.flv\", true);"), std::string::npos) << import;
   EXPECT_NE(import.find("importFile(folderURI+\"video/video21.flv\", true);"), std::string::npos) << import;
   EXPECT_EQ(import.find("video23"), std::string::npos) << import;
-  EXPECT_EQ(Text(out + "/jsfl/rebuildpart2.jsfl").find("video23.flv"), std::string::npos);
+  const std::string library = Text(out + "/jsfl/rebuildpart2.jsfl");
+  EXPECT_EQ(library.find("video23.flv"), std::string::npos);
+  EXPECT_NE(library.find("lib.addNewItem(\"video\",\"video23\");"), std::string::npos) << library;
+}
+
+TEST(FlaRebuild, PicturesATimelinePlacesByThemselvesAreItemsOfTheirOwn) {
+  // Picture 30 stands on the stage 10 px in, picture 31 only in the dictionary (a fill's, say): no item.
+  CTempFolder folder;
+  const std::string out = folder.Path() + "out";
+  fs::create_directory(out);
+  const std::vector<Bytes> extra = {export_fixtures::Lossless(30, 10, 4), export_fixtures::Lossless(31, 8, 8),
+                                    PlaceTag(30, 3, Translation(200, 200))};
+  const ProgramRun run = Fla(folder.Write("m.swf", LibraryMovie(extra)), out);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(fs::is_regular_file(out + "/image/image30.swf"));
+  EXPECT_FALSE(fs::exists(out + "/image/image31.swf"));
+  const std::string import = Text(out + "/jsfl/import.jsfl");
+  EXPECT_NE(import.find("importFile(folderURI+\"image/image30.swf\", true);"), std::string::npos) << import;
+  EXPECT_EQ(import.find("image31"), std::string::npos) << import;
+  // Its centre lands on the point, then moves by the placement and half its size.
+  const std::string stage = Text(out + "/jsfl/rebuildpart3.jsfl");
+  EXPECT_NE(stage.find("lib.addItemToDocument({x:0,y:0}, 'image30');"), std::string::npos) << stage;
+  EXPECT_NE(stage.find("doc.moveSelectionBy({x:15,y:12});"), std::string::npos) << stage;
+  ExpectRunsInTheModel(out, {"shape3", "image30"});
 }
 
 TEST(FlaRebuild, TemplateIsCopiedOnceAndRerunsRewriteTheSameScripts) {

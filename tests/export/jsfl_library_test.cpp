@@ -34,7 +34,7 @@ TEST(JsflLibrary, ImportAndNamingStatements) {
   const struct {
     int kind;
     const char* type;
-  } cases[] = {{2, "graphic"}, {3, "movie clip"}, {7, "movie clip"}, {0x102, "graphic"},
+  } cases[] = {{2, "graphic"}, {3, "graphic"}, {7, "movie clip"}, {0x102, "graphic"},  // a morph holds a frame
                // Only symbols have a symbol type: a sound or a video item gets none.
                {4, nullptr}, {5, nullptr}, {6, nullptr}};
   for (const auto& c : cases) {
@@ -154,10 +154,10 @@ TEST(JsflLibrary, BlendModesAndColourLines) {
   cxform.m_bHasMult = cxform.m_bHasAdd = 1;
   cxform.m_nRedMult = 128;
   cxform.m_nGreenMult = 256;
-  cxform.m_nAlphaMult = -1;  // truncated toward zero: 0
+  cxform.m_nAlphaMult = 151;  // not a whole percentage
   cxform.m_nBlueAdd = -20;
   EXPECT_EQ(CJsflScript::ButtonColorLines(cxform),
-            "newSel[0].colorRedPercent=50;\nnewSel[0].colorAlphaPercent=0;\nnewSel[0].colorBlueAmount=-20;\n");
+            "newSel[0].colorRedPercent=50;\nnewSel[0].colorAlphaPercent=58.9844;\nnewSel[0].colorBlueAmount=-20;\n");
   // The tool's percentages run from -100 to 100 and its amounts from -255 to 255.
   cxform.m_nRedMult = 1024;
   cxform.m_nAlphaMult = -512;
@@ -210,22 +210,41 @@ TEST(JsflLibrary, FrameSounds) {
   EXPECT_EQ(script.GetLength(), 0);
 }
 
-TEST(JsflLibrary, PlacementOffsetIsTheCentreAfterTheMatrix) {
-  MatrixRecord matrix;
-  double x = 1, y = 1;
-  CJsflScript::CalcPlacementOffset(CharacterBounds{0, -10, 10, -4, 4}, matrix, x, y);
-  EXPECT_DOUBLE_EQ(x, 0);
-  EXPECT_DOUBLE_EQ(y, 0);
-  matrix.m_bHasScale = matrix.m_bHasRotate = 1;
-  matrix.m_nScaleX = 2 << 16;
-  matrix.m_nScaleY = 1 << 16;
-  matrix.m_nRotateSkew0 = 1 << 16;
-  matrix.m_nRotateSkew1 = 0;
-  matrix.m_nTranslateX = 200;
-  matrix.m_nTranslateY = -40;
-  CJsflScript::CalcPlacementOffset(CharacterBounds{0, 0, 10, 0, 20}, matrix, x, y);
-  EXPECT_DOUBLE_EQ(x, 2 * 5 + 10);
-  EXPECT_DOUBLE_EQ(y, 5 + 10 - 2);
+TEST(JsflLibrary, PlacementOffsetPutsTheRegistrationPointOnTheRecords) {
+  // addItemToDocument centres the item on the origin; the transform then turns it about its registration
+  // point. So the move is the element's translation plus the item's centre, whatever the 2-by-2 part.
+  MatrixRecord turned;
+  turned.m_bHasScale = turned.m_bHasRotate = 1;
+  turned.m_nScaleX = 2 << 16;
+  turned.m_nScaleY = 1 << 16;
+  turned.m_nRotateSkew0 = 1 << 16;
+  turned.m_nTranslateX = 200;
+  turned.m_nTranslateY = -40;
+  const auto box = [](double x0, double x1, double y0, double y1, double origin = 0) {
+    ItemBox b;
+    b.m_bSet = true;
+    b.m_fXMin = x0, b.m_fXMax = x1, b.m_fYMin = y0, b.m_fYMax = y1;
+    b.m_fOriginX = b.m_fOriginY = origin;
+    return b;
+  };
+  const struct {
+    ItemBox box;
+    MatrixRecord matrix;
+    double x, y;
+  } cases[] = {
+      {box(-10, 10, -4, 4), MatrixRecord{}, 0, 0},
+      {box(0.05, 10, 0, 20.35), MatrixRecord{}, 5.025, 10.175},  // twips, not whole pixels
+      {box(0, 10, 0, 20), turned, 10 + 5, -2 + 10},
+      {ItemBox{}, turned, 10, -2},  // an item that shows nothing measures as its registration point
+      // An asset that holds its character one pixel in: the element sits that far back, through the matrix.
+      {box(0, 10, 0, 20, 1), turned, 10 - 2 + 6, -2 - 1 - 1 + 11},
+  };
+  for (const auto& c : cases) {
+    double x = 1, y = 1;
+    CJsflScript::CalcPlacementOffset(c.box, c.matrix, x, y);
+    EXPECT_DOUBLE_EQ(x, c.x);
+    EXPECT_DOUBLE_EQ(y, c.y);
+  }
 }
 
 TEST(JsflLibrary, ButtonSymbol) {
@@ -277,6 +296,42 @@ TEST(JsflLibrary, ButtonSymbol) {
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.parsed, 1u);
   for (const std::string& problem : check.problems) ADD_FAILURE() << problem;
+}
+
+TEST(JsflLibrary, ButtonRecordsStackByDepthAndShowOnlyInTheirStates) {
+  // Record order is not stacking order; a record ends where its states end; the symbol has its four frames; a
+  // turned record turns about its registration point; an edit text is made in its frame; a button shown by the
+  // button keeps its handlers.
+  ButtonRecordCopy over, up, text;
+  over.m_bOver = 1;
+  over.m_nDepth = 5;
+  over.m_strItemName = "shape4";
+  over.m_Matrix.m_bHasScale = 1;
+  over.m_Matrix.m_nScaleX = 2 << 16;
+  over.m_Matrix.m_nTranslateX = 200;
+  up.m_bUp = 1;
+  up.m_nDepth = 2;
+  up.m_strItemName = "button3";
+  up.m_strActions = "on (release) {\n\tplay();\n}\n";
+  text.m_bDown = 1;
+  text.m_nDepth = 7;
+  text.m_strItemName = "text8";
+  text.m_strTextScript[2] = "tl.convertToBlankKeyframes(2);\ndoc.addNewText({left:0,top:0,right:1,bottom:1} );\n";
+  ScriptFile out;
+  EXPECT_EQ(out.script.AddButtonSymbol({&over, &up, &text}, 3, "button9"), 1);
+  const std::string written = out.Written();
+  const std::vector<std::string> lines = ScriptLines(written);
+  EXPECT_TRUE(InOrder(lines, {"tl.layers[0].name=\"L1\";", "lib.addItemToDocument({x:0, y:0},\"button3\");",
+                              "newSel[0].actionScript=\"on (release) {\\n\\tplay();\\n}\\n\";",
+                              "tl.convertToBlankKeyframes(1);", "tl.addNewLayer();", "tl.layers[0].name=\"L2\";",
+                              "tl.convertToBlankKeyframes(1);", "lib.addItemToDocument({x:0, y:0},\"shape4\");",
+                              "doc.moveSelectionBy({x:10.000, y:0.000});", "doc.setTransformationPoint({x:0, y:0});",
+                              "doc.transformSelection(2.000000,0.000000,0.000000,1.000000);",
+                              "tl.convertToBlankKeyframes(2);", "tl.addNewLayer();", "tl.layers[0].name=\"L3\";",
+                              "doc.addNewText({left:0,top:0,right:1,bottom:1} );", "tl.convertToBlankKeyframes(3);",
+                              "doc.exitEditMode();"}))
+      << written;
+  EXPECT_EQ(written.find("text8"), std::string::npos);  // an edit text is no library item
 }
 
 }  // namespace

@@ -7,8 +7,9 @@ For each movie named on the command line, one line per text, fields separated by
   label TIMELINE FRAME TEXT             a FrameLabel of frame FRAME (0-based) of the main timeline (0) or a sprite
   name TIMELINE FRAME DEPTH TEXT        the instance name of a PlaceObject2/3 at DEPTH in FRAME
   edit TIMELINE FRAME DEPTH VARIABLE TEXT FONT
-                                        a PlaceObject2/3 of a DefineEditText: its variable name, its initial text with
-                                        markup stripped (the first run between a '>' and the next '<'), the name of its
+                                        a PlaceObject2/3 of a DefineEditText: its variable name, its initial text as it reads
+                                        (of a markup text the characters between its tags, paragraph ends and line
+                                        breaks as CR, entities decoded), the name of its
                                         DefineFont2/3 font
   unsure TIMELINE FRAME                 a FrameLabel or placement of this frame the parser could not read (frame 0
                                         for a DefineSprite it could not read at all)
@@ -17,6 +18,7 @@ For each movie named on the command line, one line per text, fields separated by
 A sprite's timeline is the last DefineSprite of its id; placed characters are their id's last definition.
 """
 
+import re
 import sys
 
 from yaswfp import swfparser
@@ -26,19 +28,41 @@ def text_hex(text):
     return text.encode("utf-8").hex() or "-"
 
 
-def strip_markup(text):
-    if "<" not in text:
+ENTITY = re.compile(r"&(lt|gt|amp|quot|apos|nbsp|#[xX][0-9a-fA-F]{1,6}|#[0-9]{1,7});")
+NAMED = {"lt": "<", "gt": ">", "amp": "&", "quot": '"', "apos": "'", "nbsp": "\u00a0"}
+
+
+def entity_text(match):
+    name = match.group(1)
+    if name in NAMED:
+        return NAMED[name]
+    code = int(name[2:], 16) if name[1] in "xX" else int(name[1:])
+    if code > 0x10FFFF:
+        return match.group(0)
+    return "" if code == 0 or 0xD800 <= code <= 0xDFFF else chr(code)
+
+
+def field_text(text, html):
+    """A field's text as it reads: of a markup text the characters between its tags, a paragraph's end and a line
+    break as CR, the entities as their characters and no last paragraph end; any other text as it stands."""
+    if not html:
         return text
-    while True:
-        close = text.find(">")
-        if close < 0:
-            return text
-        text = text[close + 1:]
-        start = text.find("<")
+    out = []
+    rest = text
+    while rest:
+        start = rest.find("<")
         if start < 0:
-            return text
-        if start:
-            text = text[:start]
+            out.append(ENTITY.sub(entity_text, rest))
+            break
+        out.append(ENTITY.sub(entity_text, rest[:start]))
+        close = rest.find(">", start)
+        if close < 0:
+            break
+        tag = rest[start + 1:close].lower().rstrip(" /")
+        if tag in ("/p", "br"):
+            out.append("\r")
+        rest = rest[close + 1:]
+    return "".join(out).rstrip("\r")
 
 
 def walk_definitions(tags, sprites, edits, fonts):
@@ -91,7 +115,7 @@ def timeline_lines(timeline, tags, edits, fonts):
             if edit is None or font is None:
                 yield "unsure", timeline, frame
                 continue
-            initial = strip_markup(edit.InitialText) if edit.HasText else ""
+            initial = field_text(edit.InitialText, edit.HTML) if edit.HasText else ""
             yield "edit", timeline, frame, tag.Depth, text_hex(edit.VariableName), text_hex(initial), font.hex() or "-"
 
 

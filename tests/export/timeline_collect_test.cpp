@@ -5,6 +5,7 @@
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/fonts.h"
 #include "engine/document/timeline.h"
+#include "engine/export/library_items.h"
 #include "engine/export/timeline_collect.h"
 #include "tests/support/movie_builder.h"
 #include "tests/support/program_run.h"
@@ -95,8 +96,9 @@ TEST(CollectTimelineFrames, CopiesEachShownFrame) {
   EXPECT_EQ(first.m_vecLabels[0]->m_strName, "a");
   EXPECT_EQ(first.m_vecLabels[1]->m_nNamedAnchor, 1);
   EXPECT_TRUE(first.m_bHasAction);
-  EXPECT_NE(first.m_strAction.find("play()"), std::string::npos);  // the frame's last script
-  EXPECT_EQ(first.m_strAction.find("stop"), std::string::npos);
+  // Every script of the frame, in tag order.
+  const size_t stop = first.m_strAction.find("stop()"), play = first.m_strAction.find("play()");
+  EXPECT_TRUE(stop != std::string::npos && play != std::string::npos && stop < play) << first.m_strAction;
   ASSERT_EQ(first.m_vecSounds.size(), 2u);
   EXPECT_EQ(first.m_vecSounds[0]->m_strName, "sound5");
   EXPECT_EQ(first.m_vecSounds[0]->m_bEvent, 1);
@@ -137,10 +139,52 @@ TEST(CollectTimelineFrames, GivesASpriteItsOwnStreamSoundAndInitScripts) {
   ASSERT_EQ(inner.m_vecFrames[0]->m_vecSounds.size(), 1u);
   EXPECT_EQ(inner.m_vecFrames[0]->m_vecSounds[0]->m_nSoundID, 20);
   EXPECT_EQ(inner.m_vecFrames[0]->m_vecSounds[0]->m_strName, "soundstream20");
-  // The stage's frame script is the init script's own text, not the sprite's timeline.
+  // The init script belongs to the sprite it initialises: its first frame's script, not the stage's.
   const CollectedTimeline stage = CollectTimelineFrames(*loaded.doc, *GetTimeline(*loaded.doc, 0));
   ASSERT_EQ(stage.m_vecFrames.size(), 1u);
-  EXPECT_NE(stage.m_vecFrames[0]->m_strAction.find("stop()"), std::string::npos);
+  EXPECT_EQ(stage.m_vecFrames[0]->m_bHasAction, 0);
+  const auto init = SpriteInitActions(*loaded.doc);
+  ASSERT_EQ(init.size(), 1u);
+  ASSERT_EQ(init.count(20), 1u);
+  CollectedTimeline own = CollectTimelineFrames(*loaded.doc, *GetTimeline(*loaded.doc, 20));
+  own.m_vecFrames[0]->m_bHasAction = 1;
+  own.m_vecFrames[0]->m_strAction = "play();\n";
+  TakeInitActions(own, init.at(20));
+  EXPECT_EQ(own.m_vecFrames[0]->m_strAction, "#initclip\nstop();\n#endinitclip\nplay();\n");
+}
+
+TEST(CollectTimelineFrames, RunsToTheFrameCountOfTheHeader) {
+  // Three frames counted, one ShowFrame: what follows it is the second frame, the third holds it on.
+  const Loaded loaded = LoadBytes(Movie({ShapeTag(1, Rect(0, 20, 0, 20)), PlaceTag(1, 1), kShowFrameTag,
+                                         PlaceTag(1, 2), kEndTag}, 10, 3));
+  ASSERT_EQ(loaded.result, LoadResult::Loaded);
+  const CTimelineModel& main = *GetTimeline(*loaded.doc, 0);
+  EXPECT_EQ(CollectTimelineFrames(*loaded.doc, main).m_vecFrames.size(), 1u);  // without the header's count
+  CollectedTimeline collected = CollectTimelineFrames(*loaded.doc, main, nullptr, 3);
+  ASSERT_EQ(collected.m_vecFrames.size(), 2u);
+  EXPECT_EQ(collected.m_vecFrames[1]->m_vecPlacements.size(), 1u);
+  ExtendToFrameCount(collected, 3);
+  ASSERT_EQ(collected.m_vecFrames.size(), 3u);
+  EXPECT_EQ(collected.m_vecFrames[2]->m_nFrameIndex, 2u);
+  EXPECT_TRUE(collected.m_vecFrames[2]->m_vecPlacements.empty());
+  CollectedTimeline none;
+  ExtendToFrameCount(none, 0);  // a timeline without frames is one empty frame
+  EXPECT_EQ(none.m_vecFrames.size(), 1u);
+}
+
+TEST(CollectTimelineFrames, AClipDepthOfZeroMasksNothing) {
+  // PlaceObject2 with HasClipDepth and HasCharacter: depth 1 clips to 0 (nothing), depth 2 to 3.
+  const auto clip = [](uint8_t depth, uint8_t clipDepth) { return Tag(26, {0x42, depth, 0, 1, 0, clipDepth, 0}); };
+  const Loaded loaded =
+      LoadBytes(Movie({ShapeTag(1, Rect(0, 20, 0, 20)), clip(1, 0), clip(2, 3), kShowFrameTag, kEndTag}, 10));
+  ASSERT_EQ(loaded.result, LoadResult::Loaded);
+  const CollectedTimeline got = CollectTimelineFrames(*loaded.doc, *GetTimeline(*loaded.doc, 0));
+  ASSERT_EQ(got.m_vecFrames.size(), 1u);
+  const auto& placed = got.m_vecFrames[0]->m_vecPlacements;
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_FALSE(placed[0]->m_bHasClipDepth);
+  EXPECT_TRUE(placed[1]->m_bHasClipDepth);
+  EXPECT_EQ(placed[1]->m_nClipDepth, 3);
 }
 
 TEST(SwfprobeTimeline, WritesTheStageOrASpriteAndPrintsTheCode) {

@@ -127,6 +127,42 @@ TEST(CreateText, EscapesEveryMovieText) {
                               "r0.characters='one\\rit\\'s';", "newSel[0].name='n\\u2019';"}));
 }
 
+TEST(CreateText, KeepsTheWholeTextOfTheField) {
+  const struct {
+    const char* text;
+    bool html;
+    const char* line;
+  } cases[] = {
+      {"<p>First</p><p>Second</p><p>Third</p>", true, "r0.characters='First\\rSecond\\rThird';"},
+      {"<p><font face=\"A\">First</font><b>Second</b>Third</p>", true, "r0.characters='FirstSecondThird';"},
+      {"one<br/>two<BR>three", true, "r0.characters='one\\rtwo\\rthree';"},
+      {"&amp;bg; &lt;b&gt; &#x4E2D;&#65;&nbsp;&bogus;", true, "r0.characters='&bg; <b> \\u4E2DA\\u00A0&bogus;';"},
+      {"a<b>c</b>", false, "r0.characters='a<b>c</b>';"},  // a plain field shows its markup
+      {"", false, "r0.characters='';"},  // no placeholder stays in an empty field
+      {"<p></p>", true, "r0.characters='';"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = TextLines([&c](DefineEditTextTag& f, PlacementCopy&) {
+      f.m_strInitialText = c.text;
+      f.m_bHTML = c.html ? 1 : 0;
+    });
+    EXPECT_EQ(CountLine(lines, c.line), 1u) << c.text;
+    EXPECT_EQ(Matching(lines, "r0.characters=").size(), 1u) << c.text;
+  }
+}
+
+TEST(CreateText, AFieldThatCannotBeSelectedOrHoldsFewCharactersSaysSo) {
+  const auto lines = TextLines([](DefineEditTextTag& f, PlacementCopy&) {
+    f.m_bNoSelect = f.m_bHasMaxLength = 1;
+    f.m_nMaxLength = 12;
+  });
+  EXPECT_EQ(CountLine(lines, "tx.selectable=false;"), 1u);
+  EXPECT_EQ(CountLine(lines, "tx.maxCharacters=12;"), 1u);
+  const auto plain = TextLines([](DefineEditTextTag&, PlacementCopy&) {});
+  EXPECT_TRUE(Matching(plain, "tx.selectable").empty());
+  EXPECT_TRUE(Matching(plain, "tx.maxCharacters").empty());
+}
+
 TEST(CreateText, PositionsFromTheMatrix) {
   const auto first = TextLines(
       [](DefineEditTextTag&, PlacementCopy& p) {
@@ -138,11 +174,14 @@ TEST(CreateText, PositionsFromTheMatrix) {
   EXPECT_EQ(CountLine(first, "tl.convertToBlankKeyframes(0);"), 0u);
   EXPECT_EQ(CountLine(first, "doc.moveSelectionBy({x:1.5,y:-2});"), 1u);
   EXPECT_TRUE(Matching(first, "doc.transformSelection").empty());
+  // A field turns about its top left corner (1, 2) unless told otherwise: the scale is about its origin.
   const auto scaled = TextLines([](DefineEditTextTag&, PlacementCopy& p) {
     p.m_bHasMatrix = 1;
     p.m_Matrix.m_bHasScale = 1;
+    p.m_Matrix.m_nScaleX = p.m_Matrix.m_nScaleY = 2 << 16;
   });
-  EXPECT_TRUE(InOrder(scaled, {"doc.setTransformationPoint({x:0,y:0});", "doc.transformSelection(1,0,0,1);"}));
+  EXPECT_TRUE(InOrder(scaled, {"doc.setTransformationPoint({x:-1,y:-2});",
+                               "doc.transformSelection(2.000000,0,0,2.000000);"}));
 }
 
 TEST(CreateButton, PlacesTheLibraryButtonWithItsActions) {
@@ -170,7 +209,8 @@ TEST(CreateButton, PlacesTheLibraryButtonWithItsActions) {
                                          "newSel[0].name='b2';",
                                      }));
   EXPECT_EQ(CountLine(written.lines, "tl.convertToBlankKeyframes(0); "), 0u);
-  EXPECT_EQ(CountLine(written.lines, "doc.moveSelectionBy({x:5,y:5});"), 0u);
+  // Without a matrix the button's registration point stays at the origin: its centre is moved there.
+  EXPECT_EQ(CountLine(written.lines, "doc.moveSelectionBy({x:5,y:5});"), 1u);
 }
 
 FilterRecord Blur() {

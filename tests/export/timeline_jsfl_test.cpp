@@ -21,7 +21,7 @@ const std::string kLatin = "caf\xe9 \x92";
 // Frames with each filter kind, a mask, morph runs, buttons, edit texts, labels twice in a frame, scripts,
 // sounds and removals; every movie text is `text` with a suffix telling it apart.
 void BuildEverything(CFrameSet& frames, const std::string& text, std::map<std::string, std::string>& sources) {
-  PlacementCopy& shape = frames.Place(0, 1, 1, "shape", {0, 0, 10, 0, 10}, 20, 20);
+  PlacementCopy& shape = frames.Place(0, 1, 1, "sprite", {0, 0, 10, 0, 10}, 20, 20);
   shape.m_bHasName = 1;
   shape.m_strName = sources["d1 0 newSel name"] = text + "1";
   shape.m_bHasClipActions = 1;
@@ -54,6 +54,7 @@ void BuildEverything(CFrameSet& frames, const std::string& text, std::map<std::s
   PlacementCopy& edit = frames.PlaceText(1, 4, 4, &field);
   field->m_strVariableName = sources["d4 1 tx variableName"] = text + "2";
   field->m_strInitialText = "<p><b>" + text + "3</b></p>";
+  field->m_bHTML = 1;
   sources["d4 1 r0 characters"] = text + "3";
   edit.m_pEditText->m_strFontName = sources["d4 1 ta face"] = text + "4";
   edit.m_bHasName = 1;

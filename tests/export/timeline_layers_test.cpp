@@ -61,18 +61,6 @@ TEST(SetLayerSymbol, AMoveOfNothingIsLeftOut) {
                                                       "there"}));
 }
 
-TEST(SetLayerSymbol, AMoveFromAnInstanceScaledToNothingWritesNoInfinity) {
-  CFrameSet frames(2);
-  frames.Place(0, 1, 1).m_Matrix = Scaled(0, 0);
-  frames.Move(1, 1).m_Matrix = Scaled(0.5, 1.5, -0.25);
-  const WrittenTimeline written = WriteTimeline(frames);
-  ASSERT_EQ(written.code, 0) << written.failure;
-  // No inverse leads from a scale of 0: the move's own transform is written.
-  EXPECT_EQ(CountLine(written.lines, "doc.transformSelection(0.500000,-0.25,0,1.500000); "), 1u);
-  EXPECT_EQ(written.script.find("inf"), std::string::npos);
-  EXPECT_EQ(written.script.find("nan"), std::string::npos);
-}
-
 TEST(SetStageSymbol, ANewCharacterInPlaceOfTheOldKeepsItsMatrix) {
   CFrameSet frames(6);
   frames.Place(0, 1, 1, "shape", {}, 200, 0).m_Matrix.m_nTranslateX = 200;
@@ -87,6 +75,89 @@ TEST(SetStageSymbol, ANewCharacterInPlaceOfTheOldKeepsItsMatrix) {
   EXPECT_TRUE(InOrder(written.lines, {"tl.convertToBlankKeyframes(5);", "lib.addItemToDocument({x:0,y:0}, 'shape2');",
                                       "doc.moveSelectionBy({x:10,y:0});", "doc.transformSelection(1,0,0,1);",
                                       "newSel[0].colorRedAmount=7;"}));
+}
+
+TEST(SetStageSymbol, PutsTheRegistrationPointWhereTheMovieHasIt) {
+  // addItemToDocument centres the item on the origin: the move is the translation plus the item's exact centre,
+  // also for a placement without a matrix; the transform turns about the registration point.
+  ItemBox exact;
+  exact.m_bMeasured = exact.m_bSet = true;
+  exact.m_fXMin = 0.05, exact.m_fXMax = 10.35, exact.m_fYMin = -1, exact.m_fYMax = 1.1;
+  ItemBox morph = exact;
+  morph.m_fOriginX = morph.m_fOriginY = 1;
+  const struct {
+    ItemBox box;
+    bool hasMatrix;
+    MatrixRecord matrix;
+    const char* move;
+  } cases[] = {
+      {exact, true, Scaled(1, 1, 0, 0, 20001, -3), "doc.moveSelectionBy({x:1005.25,y:-0.1});"},
+      {exact, false, MatrixRecord{}, "doc.moveSelectionBy({x:5.2,y:0.05});"},
+      {morph, true, Scaled(2, 1, 0, 0, 200, 0), "doc.moveSelectionBy({x:14.2,y:0.05});"},
+      {ItemBox{true}, false, MatrixRecord{}, nullptr},  // measured empty: nothing to move
+  };
+  for (const auto& c : cases) {
+    CFrameSet frames(1);
+    PlacementCopy& placement = frames.Place(0, 1, 1, "shape", {0, 0, 10, 0, 20});
+    placement.m_Box = c.box;
+    placement.m_bHasMatrix = c.hasMatrix;
+    placement.m_Matrix = c.matrix;
+    const WrittenTimeline written = WriteTimeline(frames);
+    ASSERT_EQ(written.code, 0) << written.failure;
+    if (c.move) {
+      EXPECT_EQ(CountLine(written.lines, c.move), 1u) << written.script;
+    } else {
+      EXPECT_EQ(written.script.find("moveSelectionBy"), std::string::npos) << written.script;
+    }
+  }
+}
+
+TEST(SetLayerSymbol, AMoveKeyframeStartsFromWhatStandsThereAndSetsItWhole) {
+  // A colour-only move between two matrices: the next move is relative to the matrix that still stands, and
+  // a keyframe that copied a colour sets every channel, back to none too. A blend mode goes with its keyframe.
+  CFrameSet frames(4);
+  frames.Place(0, 1, 1, "sprite", {0, 0, 10, 0, 10}).m_Matrix = Scaled(2, 2);
+  PlacementCopy& tinted = frames.Move(1, 1);
+  tinted.m_bHasMatrix = 0;
+  tinted.m_bHasColorTransform = 1;
+  tinted.m_ColorTransform.m_bHasMult = 1;
+  tinted.m_ColorTransform.m_nRedMult = 128;
+  PlacementCopy& moved = frames.Move(2, 1, 200, 0);
+  moved.m_Matrix = Scaled(4, 2, 0, 0, 200, 0);
+  moved.m_bHasColorTransform = 1;  // back to none
+  moved.m_bHasBlendMode = 1;
+  moved.m_nBlendMode = 3;
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.convertToKeyframes(1);", "newSel[0].colorRedPercent=50;",
+                                      "newSel[0].colorGreenPercent=100;", "tl.convertToKeyframes(2);",
+                                      "doc.moveSelectionBy({x:10,y:0});", "doc.transformSelection(2.000000,0,0,1); ",
+                                      "doc.setBlendMode('multiply');", "newSel[0].colorRedPercent=100;",
+                                      "newSel[0].colorRedAmount=0;"}))
+      << written.script;
+}
+
+TEST(SetLayerSymbol, AMoveFromAMatrixScaledToNothingPlacesTheElementAnew) {
+  // Frame 1 squashes the sprite to a point or a line (no inverse); frame 2 turns it: no transformation of what
+  // stands gets there, so frame 2 places it again whole, named as it stands.
+  for (const MatrixRecord& squashed : {Scaled(0, 0), Scaled(1, 1, 1, 1)}) {
+    CFrameSet frames(3);
+    PlacementCopy& placed = frames.Place(0, 1, 1, "sprite", {0, 0, 10, 0, 10});
+    placed.m_bHasName = 1;
+    placed.m_strName = "mc";
+    frames.Move(1, 1).m_Matrix = squashed;
+    frames.Move(2, 1).m_Matrix = Scaled(0.5, 1.5, -0.25);
+    const WrittenTimeline written = WriteTimeline(frames);
+    ASSERT_EQ(written.code, 0) << written.failure;
+    EXPECT_TRUE(InOrder(written.lines, {"tl.convertToKeyframes(1);", "tl.convertToBlankKeyframes(2);",
+                                        "lib.addItemToDocument({x:0,y:0}, 'sprite1');",
+                                        "newSel[0]=tl.layers[0].frames[2].elements[0];",
+                                        "doc.transformSelection(0.500000,-0.25,0,1.500000);", "newSel[0].name='mc';"}))
+        << written.script;
+    EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(2);"), 0u) << written.script;
+    EXPECT_EQ(written.script.find("inf"), std::string::npos);
+    EXPECT_EQ(written.script.find("nan"), std::string::npos);
+  }
 }
 
 TEST(SetStageSymbol, WritesClipActionsAndTheInstanceNameEscaped) {
@@ -181,6 +252,29 @@ TEST(SetLayerSymbol, TweensAMorphRunFromItsLastMove) {
   EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'morph3');"), 2u);
 }
 
+TEST(SetLayerSymbol, AMorphWithNothingToTweenToHoldsTheFrameOfItsRatio) {
+  // Placed at ratio 1, then moved through ratios with no end shape after: each frame holds the asset's frame of
+  // its ratio (255 frames from 0 to 65535).
+  CFrameSet frames(3);
+  PlacementCopy& placed = frames.Place(0, 1, 3, "morph");
+  placed.m_bHasRatio = 1;
+  placed.m_nRatio = 65535;
+  for (size_t f = 1; f < 3; ++f) {
+    PlacementCopy& move = frames.Move(f, 1);
+    move.m_bHasMatrix = 0;
+    move.m_bHasRatio = 1;
+    move.m_nRatio = static_cast<uint16_t>(f == 1 ? 2260 : 32767);
+  }
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"lib.addItemToDocument({x:0,y:0}, 'morph3');", "newSel[0].loop='single frame';",
+                                      "newSel[0].firstFrame=255;", "tl.convertToKeyframes(1);",
+                                      "newSel[0].firstFrame=9;", "tl.convertToKeyframes(2);",
+                                      "newSel[0].firstFrame=127;"}))
+      << written.script;
+  EXPECT_EQ(written.script.find("tweenType"), std::string::npos);
+}
+
 TEST(SetLayerSymbol, AMorphEndsOnlyOnAShapeOfItsOwnDepth) {
   CFrameSet frames(3);
   frames.Place(0, 1, 3, "morph");
@@ -195,7 +289,7 @@ TEST(SetLayerSymbol, AMorphEndsOnlyOnAShapeOfItsOwnDepth) {
   EXPECT_EQ(CountLine(written.lines, "tl.clearKeyframes(1, 3);"), 0u);
 }
 
-TEST(SetLayerSymbol, AMorphRunWithGapsTweensFromItsFirstFrameToItsEnd) {
+TEST(SetLayerSymbol, AMorphRunWithGapsTweensFromItsFirstFrameAndEachNewStartToItsEnd) {
   // Placed at frame 2, changed by ratio at 5, ending at 9; a morph placed anew (ratio 0) at 7 inside the run.
   CFrameSet frames(10);
   frames.Place(2, 1, 3, "morph");
@@ -211,7 +305,8 @@ TEST(SetLayerSymbol, AMorphRunWithGapsTweensFromItsFirstFrameToItsEnd) {
                                       "lib.addItemToDocument({x:0,y:0}, 'morph3');", "tl.setSelectedFrames(7,8);",
                                       "newSel[0]=tl.layers[0].frames[7].elements[0];", "doc.breakApart();doc.breakApart();",
                                       "tl.setSelectedFrames(2,3);", "tl.setSelectedFrames(9,10);",
-                                      "tl.layers[0].frames[2].tweenType='shape';"}));
+                                      "tl.layers[0].frames[2].tweenType='shape';",
+                                      "tl.layers[0].frames[7].tweenType='shape';"}));  // and on from the new start
   EXPECT_EQ(CountLine(written.lines, "doc.breakApart();doc.breakApart();"), 3u);
 }
 

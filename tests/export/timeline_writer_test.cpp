@@ -70,9 +70,9 @@ TEST(PerformFrames, WhatTheToolCannotHoldIsLeftOutAndNoted) {
     const char* present;  // a line it does hold
   };
   const Case cases[] = {
-      {"placement at depth 0", [](CFrameSet& f) { f.Place(1, 0, 4); },
-       "left out the placement at depth 0 in frame 1: the tool's layers begin at depth 1", "tl.layers[0].name='d0';",
-       "tl.layers[0].name='d1';"},
+      // Depth 0 takes over the timeline's own layer, the bottom one; depth 1 gets a layer above it.
+      {"placement at depth 0", [](CFrameSet& f) { f.Place(1, 0, 4); }, nullptr, "left out",
+       "tl.layers[0].name='d0';"},
       {"a placement and a move at one depth",
        [](CFrameSet& f) {
          f.Place(0, 2, 4);
@@ -103,8 +103,12 @@ TEST(PerformFrames, WhatTheToolCannotHoldIsLeftOutAndNoted) {
        "tl.layers[0].name='daction';", nullptr},
       {"sound flag without sounds", [](CFrameSet& f) { f.Frames()[1]->m_bHasSounds = 1; }, nullptr,
        "tl.layers[0].name='dsound';", nullptr},
-      {"removal at depth 0", [](CFrameSet& f) { f.Remove(1, 0); }, "left out the removal at depth 0 in frame 1",
-       "lb=tl.findLayerIndex('d0');", nullptr},
+      {"removal at depth 0",
+       [](CFrameSet& f) {
+         f.Place(0, 0, 4);
+         f.Remove(1, 0);
+       },
+       nullptr, "left out", "lb=tl.findLayerIndex('d0');"},
   };
   for (const Case& c : cases) {
     CFrameSet frames(3);
@@ -210,14 +214,17 @@ TEST(ProcessRemoveObject, BlanksTheLayersOfTheDepthFromTheRemovalsFrame) {
   frames.Remove(1, 1);   // blanks d1 at frame 1
   frames.Remove(2, 10);  // filled again in the same frame: nothing
   frames.Place(2, 10, 3);
-  frames.Remove(3, 1);   // the last frame: nothing
+  frames.Place(2, 1, 4);
+  frames.Remove(3, 1);   // the last frame shows nothing there either
   frames.Remove(9, 1);   // after the last ShowFrame: nothing
   const WrittenTimeline written = WriteTimeline(frames);
   ASSERT_EQ(written.code, 0) << written.failure;
   const std::vector<std::string> blank = {"lb=tl.findLayerIndex('d1');", "if(lb!=undefined)",
-                                          "{tl.setSelectedLayers(lb[0]);", "tl.convertToBlankKeyframes(1);", "}"};
+                                          "{tl.setSelectedLayers(lb[0]);", "tl.convertToBlankKeyframes(1);", "}",
+                                          "lb=tl.findLayerIndex('d1');", "if(lb!=undefined)",
+                                          "{tl.setSelectedLayers(lb[0]);", "tl.convertToBlankKeyframes(3);", "}"};
   EXPECT_TRUE(InOrder(written.lines, blank));
-  EXPECT_EQ(CountLine(written.lines, "lb=tl.findLayerIndex('d1');"), 1u);
+  EXPECT_EQ(CountLine(written.lines, "lb=tl.findLayerIndex('d1');"), 2u);
   EXPECT_EQ(CountLine(written.lines, "lb=tl.findLayerIndex('d10');"), 0u);
 }
 
@@ -241,7 +248,7 @@ TEST(TrimPlaceObjects, KeepsThePlacementsOfTheDepth) {
   b.m_nDepth = 2;
   c.m_nDepth = 1;
   std::vector<PlacementCopy*> list{&a, &b, &c};
-  EXPECT_FALSE(CTimeline::TrimPlaceObjects(list, 0));
+  EXPECT_FALSE(CTimeline::TrimPlaceObjects(list, -1));
   EXPECT_EQ(list.size(), 3u);
   EXPECT_FALSE(CTimeline::TrimPlaceObjects(list, 1));
   EXPECT_EQ(list, (std::vector<PlacementCopy*>{&a, &c}));
