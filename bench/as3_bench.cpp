@@ -1,5 +1,6 @@
 // Decompiling every class of the corpus's AS3 movies with the most ABC bytes: parse and text of every block,
-// reported as ABC bytes a second (target: 2 MB/s on one core). The movie is loaded once, outside the timing;
+// reported as ABC bytes a second (target: 2 MB/s on one core), and two made blocks of 1 600 classes, in one script
+// and one script each (the first within 10 % of the second's time). The movie is loaded once, outside the timing;
 // peak_rss_mb tells the process's peak memory (the corpus scan that picks the movies included); peak_per_movie_byte
 // the peak of making every class text of the parsed blocks against the movie's uncompressed size (target: under 20).
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include "bench/child_peak.h"
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_class_text.h"
+#include "engine/actionscript/as3/avm2_tables.h"
 #include "engine/document/document.h"
 #include "tests/support/corpus.h"
 
@@ -46,6 +48,102 @@ std::vector<std::unique_ptr<Movie>> LargestAs3Movies(size_t count) {
     if (movies.size() > count) movies.resize(count);
   }
   return movies;
+}
+
+// An ABC block of `classes` classes, each with a variable, a constructor that stores into it and reads another
+// class, and a class initialiser: all in one script (`oneScript`, set up by its initialiser as a compiler writes
+// it), or one script each. The work per class should not depend on how many classes share its script.
+std::vector<uint8_t> ManyClassesBlock(uint32_t classes, bool oneScript) {
+  std::vector<uint8_t> out;
+  auto u8 = [&](uint32_t v) { out.push_back(static_cast<uint8_t>(v)); };
+  auto u30 = [&](uint32_t v) {
+    do {
+      uint8_t b = v & 0x7F;
+      v >>= 7;
+      if (v) b |= 0x80;
+      out.push_back(b);
+    } while (v);
+  };
+  auto str = [&](const std::string& text) {
+    u30(static_cast<uint32_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+  };
+  auto code = [&](const std::vector<uint8_t>& bytes) {
+    u30(static_cast<uint32_t>(bytes.size()));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  };
+  auto code30 = [](std::vector<uint8_t>& bytes, uint32_t v) {
+    do {
+      uint8_t b = v & 0x7F;
+      v >>= 7;
+      if (v) b |= 0x80;
+      bytes.push_back(b);
+    } while (v);
+  };
+  // strings: 1 "", 2 "Object", 3 "value", 4 + i "Ci"; namespace 1: the unnamed package; multinames: 1 Object,
+  // 2 value, 3 + i Ci
+  const auto className = [](uint32_t i) { return 3 + i; };
+  const auto op = [](Avm2Op o) { return static_cast<uint8_t>(o); };
+  u8(16), u8(0), u8(46), u8(0);  // minor, major
+  u30(0), u30(0), u30(0);        // ints, uints, doubles
+  u30(4 + classes);
+  str(""), str("Object"), str("value");
+  for (uint32_t i = 0; i < classes; ++i) str("C" + std::to_string(i));
+  u30(2), u8(0x16), u30(1);  // one namespace: the unnamed package
+  u30(0);                    // namespace sets
+  u30(3 + classes);
+  u8(0x07), u30(1), u30(2);
+  u8(0x07), u30(1), u30(3);
+  for (uint32_t i = 0; i < classes; ++i) u8(0x07), u30(1), u30(4 + i);
+  const uint32_t scripts = oneScript ? 1 : classes;
+  u30(2 * classes + scripts);  // methods: constructor 2i, class initialiser 2i + 1, then the scripts'
+  for (uint32_t m = 0; m < 2 * classes + scripts; ++m) u30(0), u30(0), u30(0), u8(0);
+  u30(0);  // metadata
+  u30(classes);
+  for (uint32_t i = 0; i < classes; ++i) {
+    u30(className(i)), u30(1), u8(0x01), u30(0), u30(2 * i);  // sealed, extends Object
+    u30(1), u30(2), u8(0), u30(1), u30(0), u30(0);              // var value
+  }
+  for (uint32_t i = 0; i < classes; ++i) u30(2 * i + 1), u30(0);
+  u30(scripts);
+  for (uint32_t s = 0; s < scripts; ++s) {
+    const uint32_t first = oneScript ? 0 : s, count = oneScript ? classes : 1;
+    u30(2 * classes + s), u30(count);
+    for (uint32_t i = first; i < first + count; ++i) u30(className(i)), u8(4), u30(i - first + 1), u30(i);
+  }
+  u30(2 * classes + scripts);  // bodies
+  for (uint32_t i = 0; i < classes; ++i) {
+    std::vector<uint8_t> ctor = {op(Avm2Op::GetLocal0), op(Avm2Op::PushScope), op(Avm2Op::GetLocal0),
+                                 op(Avm2Op::ConstructSuper), 0, op(Avm2Op::GetLocal0), op(Avm2Op::PushByte),
+                                 static_cast<uint8_t>(i & 0x7F), op(Avm2Op::SetProperty), 2, op(Avm2Op::GetLex)};
+    code30(ctor, className((i + 1) % classes));
+    ctor.insert(ctor.end(), {op(Avm2Op::Pop), op(Avm2Op::ReturnVoid)});
+    u30(2 * i), u30(2), u30(1), u30(0), u30(1), code(ctor), u30(0), u30(0);
+    u30(2 * i + 1), u30(1), u30(1), u30(0), u30(1);
+    code({op(Avm2Op::GetLocal0), op(Avm2Op::PushScope), op(Avm2Op::ReturnVoid)}), u30(0), u30(0);
+  }
+  for (uint32_t s = 0; s < scripts; ++s) {
+    const uint32_t first = oneScript ? 0 : s, count = oneScript ? classes : 1;
+    std::vector<uint8_t> init = {op(Avm2Op::GetLocal0), op(Avm2Op::PushScope)};
+    for (uint32_t i = first; i < first + count; ++i) {
+      init.insert(init.end(), {op(Avm2Op::GetScopeObject), 0, op(Avm2Op::GetLex), 1, op(Avm2Op::PushScope),
+                               op(Avm2Op::GetLex), 1, op(Avm2Op::NewClass)});
+      code30(init, i);
+      init.insert(init.end(), {op(Avm2Op::PopScope), op(Avm2Op::InitProperty)});
+      code30(init, className(i));
+    }
+    init.push_back(op(Avm2Op::ReturnVoid));
+    u30(2 * classes + s), u30(3), u30(1), u30(1), u30(3), code(init), u30(0), u30(0);
+  }
+  return out;
+}
+
+std::unique_ptr<Movie> ManyClassesMovie(uint32_t classes, bool oneScript) {
+  auto m = std::make_unique<Movie>();
+  m->name = std::to_string(classes) + (oneScript ? "_classes_one_script" : "_classes_a_script_each");
+  m->blocks.push_back(ManyClassesBlock(classes, oneScript));
+  m->abcBytes = m->bodyBytes = m->blocks.back().size();
+  return m;
 }
 
 // Every class text of the movie's blocks; models parsed from the blocks (the document parses them as it loads).
@@ -100,7 +198,9 @@ void Decompile(benchmark::State& state, const Movie* movie) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  static const std::vector<std::unique_ptr<Movie>> movies = LargestAs3Movies(6);
+  static std::vector<std::unique_ptr<Movie>> movies = LargestAs3Movies(6);
+  movies.push_back(ManyClassesMovie(1600, true));
+  movies.push_back(ManyClassesMovie(1600, false));
   for (const auto& m : movies) {
     benchmark::RegisterBenchmark(("as3/" + m->name).c_str(), Decompile, m.get())->Unit(benchmark::kMillisecond);
   }

@@ -22,6 +22,7 @@
 #include "engine/document/document.h"
 #include "engine/document/items/items.h"
 #include "tests/actionscript/as3_fixture.h"
+#include "tests/actionscript/parse_check.h"
 #include "tests/actionscript/source_lines.h"
 #include "tests/support/corpus.h"
 
@@ -32,13 +33,12 @@ namespace {
 struct MovieText {
   bool loaded = false;
   std::string text;                     // every class
+  std::string units;                    // every class, each followed by a line holding a form feed
   std::vector<std::string> unbalanced;  // classes whose braces do not balance
   size_t classes = 0;
   std::set<std::string> poolStrings;    // every string of every ABC block
   size_t emptyBranches = 0;             // tests in the code that skip nothing: the empty ifs it may print
 };
-
-bool DoesNothing(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF2); }
 
 // The conditional branches of every method body whose two ways, past what does nothing and past jumps, go on
 // at the same instruction, or whose way on is only a jump (an empty block before an else if).
@@ -51,7 +51,7 @@ size_t EmptyBranches(const CAbcModel& model) {
       for (int hops = 0; hops < 16; ++hops) {
         int64_t i = code.IndexOf(offset);
         if (i < 0) return offset;
-        while (static_cast<size_t>(i) < code.size() && DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
+        while (static_cast<size_t>(i) < code.size() && Avm2DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
         if (static_cast<size_t>(i) >= code.size()) return static_cast<int64_t>(method->m_vecCode.size());
         const Avm2Instruction x = code[static_cast<size_t>(i)];
         if (!x.IsJump()) return static_cast<int64_t>(x.m_nOffset);
@@ -61,7 +61,7 @@ size_t EmptyBranches(const CAbcModel& model) {
     };
     auto jumpsOn = [&](int64_t offset) {  // the first instruction there that does something is a jump
       int64_t i = code.IndexOf(offset);
-      while (i >= 0 && static_cast<size_t>(i) < code.size() && DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
+      while (i >= 0 && static_cast<size_t>(i) < code.size() && Avm2DoesNothing(code[static_cast<size_t>(i)].m_nOpcode)) ++i;
       return i >= 0 && static_cast<size_t>(i) < code.size() && code[static_cast<size_t>(i)].IsJump();
     };
     for (size_t i = 0; i < code.size(); ++i) {
@@ -93,6 +93,7 @@ MovieText DecompileMovie(const std::string& path) {
     ++out.classes;
     if (!as3_test::BracesBalance(text)) out.unbalanced.push_back(trait->FullName());
     out.text += text;
+    out.units += text + "\n\f\n";
   }
   return out;
 }
@@ -430,20 +431,24 @@ bool UseMovie(const testing_support::CorpusMovie& m) { return m.script == "AS3" 
 
 }  // namespace
 
+// ... and reads back as code: acorn parses every class (as3_parse_known.txt lists the movies that do not yet).
 TEST(As3Corpus, EveryClassDecompilesWithBalancedBraces) {
   const auto& movies = testing_support::CorpusMovies();
   if (movies.empty()) GTEST_SKIP() << "no corpus";
   size_t count = 0, classes = 0;
+  parse_check::CParseCheck parsed("as3_parse_known.txt");
   for (const auto& m : movies) {
     if (!UseMovie(m)) continue;
     const MovieText text = DecompileMovie(m.path);
     ++count;
     classes += text.classes;
+    if (text.loaded) parsed.Add(m.localPath, text.units);
     EXPECT_TRUE(text.unbalanced.empty()) << m.localPath << ": " << text.unbalanced.front();
     // An if with an empty block is one the code has: a test that skips nothing.
     EXPECT_LE(Count(CodeOnly(text.text, false)).emptyIfs, text.emptyBranches) << m.localPath;
   }
   std::printf("%zu AS3 movies, %zu classes\n", count, classes);
+  parsed.Finish();
 }
 
 TEST(As3Corpus, SourceCheck) {

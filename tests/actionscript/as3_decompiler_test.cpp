@@ -11,6 +11,7 @@
 #include "engine/actionscript/as3/as3_decompile.h"
 #include "engine/actionscript/as3/avm2_decode.h"
 #include "engine/actionscript/as3/avm2_tables.h"
+#include "engine/actionscript/print/source_names.h"
 #include "engine/document/document.h"
 #include "engine/document/items/items.h"
 #include "tests/actionscript/as3_fixture.h"
@@ -30,15 +31,30 @@ AbcFixture OneMethod(Bytes code, std::vector<std::string> strings, uint32_t para
 }  // namespace
 
 TEST(Avm2Tables, OpcodeNamesAndKeywords) {
-  for (int code = 0; code < 256; ++code) EXPECT_EQ(Avm2OpcodeName(static_cast<uint8_t>(code)).size(), 14u);
-  EXPECT_EQ(Avm2OpcodeName(0x6B), "OP_0x6B       ");
-  EXPECT_EQ(Avm2OpcodeName(0x6A), "deleteproperty");
-  EXPECT_EQ(Avm2OpcodeName(0x49), "constructsuper");
-  EXPECT_EQ(Avm2OpcodeName(0xB0), "greaterequals ");
-  EXPECT_EQ(Avm2OpcodeName(0x00), "OP_0x00       ");
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(code)).size(), 14u);
+  EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(0x6B)), "OP_0x6B       ");
+  EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(0x6A)), "deleteproperty");
+  EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(0x49)), "constructsuper");
+  EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(0xB0)), "greaterequals ");
+  EXPECT_EQ(Avm2OpcodeName(static_cast<Avm2Op>(0x00)), "OP_0x00       ");
   EXPECT_STREQ(TraitKindKeywords(5), "function");
   EXPECT_STREQ(TraitKindKeywords(2), "function get");
   EXPECT_STREQ(TraitKindKeywords(9), "");
+}
+
+// Names no identifier spells print as names the language reads; metadata items without a key as values alone.
+TEST(As3Names, NamesAndMetadataTheLanguageReads) {
+  const std::pair<const char*, const char*> kNames[] = {
+      {"Main", "Main"}, {"", ""}, {"logo_png$c69e-1382", "logo_png$c69e_1382"}, {"3gp", "_3gp"}, {"a b", "a_b"}};
+  for (const auto& [name, printed] : kNames) EXPECT_EQ(SourceName(name), printed) << name;
+  EXPECT_EQ(PackageLineName("a.b.c"), "a.b.c");
+  EXPECT_EQ(PackageLineName(""), "");
+  EXPECT_EQ(PackageLineName("<#internal a.as>"), "// named \"<#internal a.as>\" in the movie");
+  EXPECT_EQ(PackageLineName("a..b"), "// named \"a..b\" in the movie");
+  AbcMetadata entry;
+  entry.m_strName = "Bindable";
+  entry.m_vecItems = {{"", "change"}, {"event", "x"}};
+  EXPECT_EQ(FormatMetadata(entry), "[Bindable(\"change\",event=\"x\")]");
 }
 
 TEST(Avm2Decode, OperandsAndBounds) {

@@ -119,6 +119,10 @@ inline uint32_t RuntimeNamespaceMultiname(const AbcFixture& f) { return AnyNameM
 inline uint32_t PackageNameMultiname(const AbcFixture& f, size_t i) {
   return RuntimeNamespaceMultiname(f) + 1 + static_cast<uint32_t>(i);
 }
+// An attribute whose name comes from the stack (o.@[name]), after the script's functions.
+inline uint32_t RuntimeAttributeMultiname(const AbcFixture& f) {
+  return PackageNameMultiname(f, f.packageNames.size()) + static_cast<uint32_t>(f.scriptFunctions.size());
+}
 
 inline Bytes BuildAbc(const AbcFixture& f) {
   Bytes out = {0x10, 0x00, 0x2E, 0x00};  // minor 16, major 46
@@ -183,7 +187,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
     U30(out, 8 + static_cast<uint32_t>(i));
   }
   const uint32_t later = static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size() + f.packageNames.size() +
-                                               f.scriptFunctions.size()) + 8;
+                                               f.scriptFunctions.size()) + 9;
   const uint32_t multinames = 8 + static_cast<uint32_t>(f.methods.size() + f.extraStrings.size()) + later;
   U30(out, multinames + 1);
   auto qname = [&](uint32_t ns, uint32_t name) { out.push_back(0x07); U30(out, ns); U30(out, name); };
@@ -219,6 +223,7 @@ inline Bytes BuildAbc(const AbcFixture& f) {
   }
   const uint32_t mnFunctions = PackageNameMultiname(f, f.packageNames.size());
   for (size_t i = 0; i < f.scriptFunctions.size(); ++i) qname(5, strFunctions + static_cast<uint32_t>(i));
+  out.push_back(0x1C); U30(out, 1);  // an attribute whose name is on the stack: o.@[name]
   const uint32_t mnHelper = mnFirstLater + static_cast<uint32_t>(f.staticSlots.size() + f.scriptSlots.size());  // Methods: 0 the constructor, 1..n the instance methods, n+1 the class init, n+2 the script init, n+3 and n+4
   // Helper's constructor and class init.
   const uint32_t n = static_cast<uint32_t>(f.methods.size());

@@ -19,7 +19,7 @@ namespace {
 const std::vector<std::string> kStrings = {"a",      "b",   "c", "counter", "create", "f", "x", "getter",
                                            "err",    "",    "Error", "e", "o", "g", "speed", "total",
                                            "this",   "param2", "1bad", "dup", "Object", "Array", "class",
-                                           "XMLList"};
+                                           "XMLList", "toFixed"};
 
 struct Names {
   AbcFixture probe;
@@ -34,6 +34,7 @@ struct Names {
   uint8_t Mn(const std::string& s) const { return static_cast<uint8_t>(FirstExtraMultiname(probe) + Index(s)); }
   uint8_t Str(const std::string& s) const { return static_cast<uint8_t>(FirstExtraString(probe) + Index(s)); }
   uint8_t Runtime() const { return static_cast<uint8_t>(RuntimeMultiname(probe)); }
+  uint8_t RuntimeAttribute() const { return static_cast<uint8_t>(RuntimeAttributeMultiname(probe)); }
   Bytes Trace(const std::string& s) const { return {0x5D, kMnTrace, 0x2C, Str(s), 0x4F, kMnTrace, 1}; }
 };
 
@@ -385,6 +386,20 @@ const SemanticsCase kCases[] = {
      },
      {"catch( e:Error )", "\t\t\ttrace(\"c\");"},
      {"goto"}},
+    // try { } catch (e:Error) { trace("b"); } trace("c"); the try's range holds nothing, its catch stays
+    {"empty_try_keeps_its_catch",
+     [](const Names& n) {
+       const uint8_t error = n.Mn("Error"), e = n.Mn("e");
+       Asm m;
+       m.Place("from").Place("to").Branch(0x10, "after");
+       m.Place("catch").Op({0xD0, 0x30, 0x5A, 0, 0x2A, 0x63, 4, 0x2A, 0x30, 0x2B, 0x6D, 1}).Op(n.Trace("b"));
+       m.Op({0x1D, 0x08, 4});
+       m.Place("after").Op(n.Trace("c")).Op({0x47});
+       const Bytes code = m.Done();
+       return Body(code, {{m.At("from"), m.At("to"), m.At("catch"), error, e}});
+     },
+     {"try", "catch( e:Error )", "trace(\"b\");", "trace(\"c\");"},
+     {"goto", "._slot", "= e;"}},
     // switch (param1) { case param2: trace("a"); break; case f(): trace("b"); } with the values tested in its table
     {"switch_on_values_computed",
      [](const Names& n) {
@@ -500,6 +515,42 @@ const SemanticsCase kCases[] = {
                     0xD1, 0x66, n.Mn("f"), 0xD2, 0x41, 0, 0x48};
      },
      {"return (param1.f)();", "return param1.f();", "return param1.f.call(param2);"}},
+    // f(new Object(), false ? "a" : "b"); as the compiler writes a conditional whose test it worked out: a jump
+    // over the arm that never runs. Only the other arm's value is passed, to f on the global object.
+    {"constant_conditional_as_argument",
+     [](const Names& n) {
+       Asm m;
+       m.Op({0x5D, n.Mn("f"), 0x5D, n.Mn("Object"), 0x4A, n.Mn("Object"), 0}).Branch(0x10, "other");
+       m.Op({0x2C, n.Str("a")}).Branch(0x10, "join");
+       m.Place("other").Op({0x2C, n.Str("b")});
+       m.Place("join").Op({0x4C, n.Mn("f"), 2, 0x29, 0x47});
+       return Body(m.Done());
+     },
+     {"f(new Object(),\"b\");"},
+     {"new Object().f", "\"a\""}},
+    // trace(param1.@[param2]); trace(param1..@[param2]); an attribute by a computed name keeps its @
+    {"attribute_by_expression",
+     [](const Names& n) {
+       const uint8_t at = n.RuntimeAttribute();
+       return Bytes{0x5D, kMnTrace, 0xD1, 0xD2, 0x66, at, 0x4F, kMnTrace, 1,
+                    0x5D, kMnTrace, 0xD1, 0xD2, 0x59, at, 0x4F, kMnTrace, 1, 0x47};
+     },
+     {"trace(param1.@[param2]);", "trace(param1..@[param2]);"},
+     {"param1[param2]", "..[param2]"}},
+    // (0).toFixed(0); a whole number before a dot keeps its brackets, or the dot would be its own
+    {"number_before_a_member",
+     [](const Names& n) { return Bytes{0x24, 0, 0x24, 0, 0x46, n.Mn("toFixed"), 1, 0x29, 0x47}; },
+     {"(0).toFixed(0);"},
+     {"0.toFixed"}},
+    // (function() { ... })(); and ({a:1}).b = 2; a function or an object literal starting a statement is bracketed
+    {"function_or_object_starting_a_statement",
+     [](const Names& n) {
+       const uint8_t function = static_cast<uint8_t>(n.probe.methods.size() + 3);  // of no trait, without body
+       return Bytes{0x40, function, 0x20, 0x41, 0, 0x29, 0x2C, n.Str("a"), 0x24, 1, 0x55, 1, 0x24, 2, 0x61, n.Mn("b"),
+                    0x47};
+     },
+     {"(function(  )", "})();", "({a:1}).b = 2;"},
+     {"\tfunction(  )", "{a:1}.b"}},
 };
 
 class As3Semantics : public ::testing::TestWithParam<SemanticsCase> {};
@@ -1038,6 +1089,22 @@ const ClassTextCase kClassTexts[] = {
      {"\t\tmyNs function run(  )", "this.myNs::run();", "\tpublic namespace myNs = \"http://example.com/ns\";",
       "trace(myNs::run);", "myNs::run++;"},
      {}},
+    // if (trace()) x = 5; x = 3; in the script's code: the constant stored after the other store stays a statement
+    {"script_value_after_a_store",
+     [](AbcFixture& f) {
+       f.scriptSlots = {{"x"}};
+       const uint8_t x = static_cast<uint8_t>(ScriptSlotMultiname(f, 0));
+       Asm m;
+       m.Op({0xD0, 0x30, 0x5D, kMnTrace, 0x46, kMnTrace, 0}).Branch(0x12, "after").Op({0x5E, x, 0x24, 5, 0x61, x});
+       m.Place("after").Op({0x5E, x, 0x24, 3, 0x61, x, 0x47});
+       f.scriptInitCode = m.Done();
+     },
+     {"x = 5;", "x = 3;"},
+     {"x:int=3"}},
+    // a package whose name no identifier spells (a file's own, as some compilers name it) is the unnamed one
+    {"package_name_not_an_identifier", [](AbcFixture& f) { f.package = "<#internal test>"; },
+     {"package // named \"<#internal test>\" in the movie", "public class Main extends Sprite"},
+     {"package <#"}},
 };
 
 class As3ClassText : public ::testing::TestWithParam<ClassTextCase> {};

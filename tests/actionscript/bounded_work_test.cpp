@@ -102,7 +102,7 @@ TEST(BoundedWork, CountsPastTheStackReadEmptyOperands) {
       {as3_test::Cat({one, op({0x56}, 3), trace}), "trace([,,1]);"},
       {as3_test::Cat({one, op({0x55}, 2), trace}), "trace({:,:1});"},
       {as3_test::Cat({one, op({0x53}, 2), trace}), "trace(.<,1>);"},
-      {as3_test::Cat({one, one, one, op({0x53}, 2), trace}), "trace(1.<1,1>);"},
+      {as3_test::Cat({one, one, one, op({0x53}, 2), trace}), "trace((1).<1,1>);"},
   };
   for (const auto& c : cases) {
     as3_test::AbcFixture f;

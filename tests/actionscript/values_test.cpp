@@ -182,6 +182,8 @@ TEST(TextHelpers, Table) {
   EXPECT_TRUE(HasSideEffect("i += 1"));
   EXPECT_FALSE(HasSideEffect("a+b"));
   EXPECT_EQ(QuoteString("a\"b\\\n\x01\x7F~"), "\"a\\\"b\\\\\\n\\x01\\x7F~\"");
+  // the line and paragraph separators end a line in a literal: escaped (the other characters past ASCII stay)
+  EXPECT_EQ(QuoteString("a\u2028b\u2029c\u00e9"), "\"a\\u2028b\\u2029c\u00e9\"");
 }
 
 }  // namespace

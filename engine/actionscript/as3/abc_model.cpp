@@ -673,9 +673,10 @@ void CAbcModel::CollectCodeImports(const std::vector<uint8_t>& code, std::vector
   size_t pos = 0;
   while (pos < code.size()) {
     Avm2Instruction ins = DecodeAvm2Instruction(code.data(), code.size(), pos);
-    if (ins.m_nOpcode == 0x4A || ins.m_nOpcode == 0x60 || ins.m_nOpcode == 0x80 || ins.m_nOpcode == 0x5D) {
+    if (ins.m_nOpcode == Avm2Op::ConstructProp || ins.m_nOpcode == Avm2Op::GetLex || ins.m_nOpcode == Avm2Op::Coerce ||
+        ins.m_nOpcode == Avm2Op::FindPropStrict) {
       const AbcMultiname* name = GetMultiname(ins.m_nOperand[0]);
-      if (ins.m_nOpcode == 0x5D && !(name && !name->m_strName.empty() && std::isupper(
+      if (ins.m_nOpcode == Avm2Op::FindPropStrict && !(name && !name->m_strName.empty() && std::isupper(
                                                    static_cast<unsigned char>(name->m_strName[0])))) {
         name = nullptr;  // a found property that is not a type name
       }
@@ -782,6 +783,10 @@ bool CAbcModel::ReadScript() {
       belongs(part->m_pInit);
       for (const auto& member : part->m_vecTraits) belongs(member->m_pMethod);
     }
+  }
+  for (size_t k = 0; k < raw->m_vecTraits.size(); ++k) {
+    const AbcSlot* slot = raw->m_vecTraits[k]->m_pSlot.get();
+    if (slot) raw->m_mapSlots[slot->m_nId ? slot->m_nId : static_cast<int32_t>(k + 1)] = slot;
   }
   if (!read) return false;
   std::string name = "script";

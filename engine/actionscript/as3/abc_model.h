@@ -199,6 +199,9 @@ struct AbcClassInfo {
   AbcMethod* m_pInit = nullptr;
   std::vector<std::unique_ptr<AbcTrait>> m_vecTraits;
   std::vector<std::string> m_vecImports;
+  // A script: its slots by id (a trait without one counts by its place), the names its code stores into on
+  // the global object; made once as the script is read, for every method body of the script to look up.
+  std::map<int32_t, const AbcSlot*> m_mapSlots;
 };
 
 // What the text writers made of a script's initialiser: the first values it gives the script's variables and

@@ -12,32 +12,35 @@ namespace as3 {
 
 namespace {
 
-constexpr uint8_t kJump = 0x10, kIfTrue = 0x11, kIfFalse = 0x12, kLookupSwitch = 0x1B, kPushWith = 0x1C;
-constexpr uint8_t kPopScope = 0x1D, kPushScope = 0x30, kDup = 0x2A, kPop = 0x29;
+using Op = Avm2Op;
 
-bool EndsFlow(uint8_t op) { return op == 0x47 || op == 0x48 || op == 0x03; }
+bool EndsFlow(Avm2Op op) { return op == Op::ReturnVoid || op == Op::ReturnValue || op == Op::Throw; }
 
-bool IsNoOp(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF2); }
+bool IsNoOp(Avm2Op op) { return Avm2DoesNothing(op); }
 
 // What a compiler puts between the dup of an && / || span and its test: the copy tested becomes a Boolean.
-bool IsTestConversion(uint8_t op) { return op == 0x76 || op == 0x82; }
+bool IsTestConversion(Avm2Op op) { return op == Op::ConvertB || op == Op::CoerceA; }
 
 // Instructions that only push a value (no statement): what a case test may hold.
-bool IsPureValue(uint8_t op) {
-  return (op >= 0x20 && op <= 0x28) || (op >= 0x2C && op <= 0x2F) || op == 0x31 || op == 0x62 ||
-         (op >= 0xD0 && op <= 0xD3) || op == 0x60 || op == 0x66 || op == 0x5D || op == 0x5E || op == 0x64 ||
-         op == 0x65 || op == 0x6C || (op >= 0x70 && op <= 0x77) || (op >= 0x80 && op <= 0x89) || IsNoOp(op);
+bool IsPureValue(Avm2Op op) {
+  return (op >= Op::PushNull && op <= Op::PushNaN) || (op >= Op::PushString && op <= Op::PushDouble) ||
+         op == Op::PushNamespace || op == Op::GetLocal || (op >= Op::GetLocal0 && op <= Op::GetLocal3) ||
+         op == Op::GetLex || op == Op::GetProperty || op == Op::FindPropStrict || op == Op::FindProperty ||
+         op == Op::GetGlobalScope || op == Op::GetScopeObject || op == Op::GetSlot ||
+         (op >= Op::ConvertS && op <= Op::ConvertO) || (op >= Op::Coerce && op <= Op::CoerceO) || IsNoOp(op);
 }
 
 // An instruction that only makes a value of those it takes: it stores nothing, prints no statement and goes on
 // to the next one.
 bool MakesValueOnly(const Avm2Instruction& x) {
-  const uint8_t op = x.m_nOpcode;
-  const bool store = op == 0x63 || (op >= 0xD4 && op <= 0xD7) || op == 0x08 || op == 0x92 || op == 0x94 ||
-                     op == 0xC2 || op == 0xC3 || op == 0x61 || op == 0x68 || op == 0x6D || op == 0x6F || op == 0x05 ||
-                     op == 0x06 || (op >= 0x3A && op <= 0x3E);
-  return !x.m_bTruncated && !x.m_bUnknown && !x.IsBranch() && !EndsFlow(op) && op != kLookupSwitch && !store &&
-         op != kPushScope && op != kPushWith && op != kPopScope && op != 0x4E && op != 0x4F && op != kPop;
+  const Avm2Op op = x.m_nOpcode;
+  const bool store = op == Op::SetLocal || (op >= Op::SetLocal0 && op <= Op::SetLocal3) || op == Op::Kill ||
+                     op == Op::IncLocal || op == Op::DecLocal || op == Op::IncLocalI || op == Op::DecLocalI ||
+                     op == Op::SetProperty || op == Op::InitProperty || op == Op::SetSlot || op == Op::SetGlobalSlot ||
+                     op == Op::SetSuper || op == Op::Dxns || (op >= Op::Si8 && op <= Op::Sf64);
+  return !x.m_bTruncated && !x.m_bUnknown && !x.IsBranch() && !EndsFlow(op) && op != Op::LookupSwitch && !store &&
+         op != Op::PushScope && op != Op::PushWith && op != Op::PopScope && op != Op::CallSuperVoid &&
+         op != Op::CallPropVoid && op != Op::Pop;
 }
 
 }  // namespace
@@ -57,25 +60,26 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
   std::set<uint32_t> otherUse;
   std::vector<std::pair<uint32_t, uint32_t>> otherUses;  // (register, instruction index)
   std::vector<size_t> loopTests;                        // the hasnext2 instructions
-  auto isNext = [](uint8_t op) { return op == 0x1E || op == 0x23; };
+  auto isNext = [](Avm2Op op) { return op == Op::NextName || op == Op::NextValue; };
   for (size_t i = 0; i < m_code.size(); ++i) {
     const Avm2Instruction ins = m_code[i];
     if (ins.IsBranch()) mark(ins.m_nTarget);
     for (const int64_t t : ins.m_vecCaseTargets) mark(t);
-    const uint8_t op = ins.m_nOpcode;
-    if (op == 0x32) {
+    const Avm2Op op = ins.m_nOpcode;
+    if (op == Op::HasNext2) {
       m_setForInObjects.insert(ins.m_nOperand[0]);
       m_setForInIndexes.insert(ins.m_nOperand[1]);
       loopTests.push_back(i);
     } else if (const int64_t read = Avm2LocalRegister(ins, false); read >= 0) {
       const uint32_t r = static_cast<uint32_t>(read);
-      const uint8_t next = i + 1 < m_code.size() ? m_code[i + 1].m_nOpcode : 0;
-      const uint8_t after = i + 2 < m_code.size() ? m_code[i + 2].m_nOpcode : 0;
-      if (!isNext(next) && !((next == 0x62 || (next >= 0xD0 && next <= 0xD3)) && isNext(after))) {
+      const Avm2Op next = i + 1 < m_code.size() ? m_code[i + 1].m_nOpcode : Op{};
+      const Avm2Op after = i + 2 < m_code.size() ? m_code[i + 2].m_nOpcode : Op{};
+      if (!isNext(next) &&
+          !((next == Op::GetLocal || (next >= Op::GetLocal0 && next <= Op::GetLocal3)) && isNext(after))) {
         otherUse.insert(r);
         otherUses.push_back({r, static_cast<uint32_t>(i)});
       }
-    } else if (op == 0x92 || op == 0x94 || op == 0xC2 || op == 0xC3) {
+    } else if (op == Op::IncLocal || op == Op::DecLocal || op == Op::IncLocalI || op == Op::DecLocalI) {
       otherUse.insert(ins.m_nOperand[0]);
       otherUses.push_back({ins.m_nOperand[0], static_cast<uint32_t>(i)});
     }
@@ -86,7 +90,7 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
   for (const size_t i : loopTests) {
     size_t j = i + 1;
     while (j < m_code.size() && IsNoOp(m_code[j].m_nOpcode)) ++j;
-    if (j >= m_code.size() || m_code[j].m_nOpcode != 0x11) continue;
+    if (j >= m_code.size() || m_code[j].m_nOpcode != Op::IfTrue) continue;
     const int64_t body = IndexOf(m_code[j].m_nTarget);
     if (body < 0 || body >= static_cast<int64_t>(i)) continue;
     const uint32_t index = m_code[i].m_nOperand[1];
@@ -130,7 +134,7 @@ void CAs3Body::FindPassingRegisters(uint32_t named) {
   int64_t stored = -1;            // the register the instruction before stores into
   for (size_t i = 0; i < m_code.size(); ++i) {
     const Avm2Instruction ins = m_code[i];
-    const uint8_t op = ins.m_nOpcode;
+    const Avm2Op op = ins.m_nOpcode;
     const int64_t storedBefore = std::exchange(stored, Avm2LocalRegister(ins, true));
     if (const int64_t read = Avm2LocalRegister(ins, false); read >= 0) {
       const uint32_t r = static_cast<uint32_t>(read);
@@ -141,9 +145,9 @@ void CAs3Body::FindPassingRegisters(uint32_t named) {
       } else {
         readAlone.insert(r);
       }
-    } else if (op == 0x92 || op == 0x94 || op == 0xC2 || op == 0xC3) {
+    } else if (op == Op::IncLocal || op == Op::DecLocal || op == Op::IncLocalI || op == Op::DecLocalI) {
       readAlone.insert(ins.m_nOperand[0]);
-    } else if (op == 0x32) {
+    } else if (op == Op::HasNext2) {
       readAlone.insert(ins.m_nOperand[0]);
       readAlone.insert(ins.m_nOperand[1]);
     }
@@ -165,36 +169,37 @@ void CAs3Body::FindLocalTypes() {
     bool mixed = false;    // conversions to two types, or a store of another value without one
   };
   std::map<uint32_t, Stores> stores;
-  uint8_t before = 0, last = 0;  // the two instructions before this one
+  Avm2Op before{}, last{};  // the two instructions before this one
   uint32_t lastName = 0, beforeName = 0;
   for (size_t i = 0; i < m_code.size(); ++i) {
     const Avm2Instruction ins = m_code[i];
-    const uint8_t op = ins.m_nOpcode;
+    const Avm2Op op = ins.m_nOpcode;
     const int64_t r = Avm2LocalRegister(ins, true);
     if (r > static_cast<int64_t>(named)) {
-      const bool dup = last == 0x2A;
-      const uint8_t from = dup ? before : last;
+      const bool dup = last == Op::Dup;
+      const Avm2Op from = dup ? before : last;
       std::string type;
       uint8_t constant = 0;
       switch (from) {
-        case 0x70: case 0x85: type = "String"; break;
-        case 0x73: case 0x83: type = "int"; break;
-        case 0x74: case 0x88: type = "uint"; break;
-        case 0x75: case 0x84: type = "Number"; break;
-        case 0x76: case 0x81: type = "Boolean"; break;
-        case 0x82: type = "*"; break;
-        case 0x80: type = TypeName(Name(dup ? beforeName : lastName)); break;
-        case 0x2E: type = "uint"; break;  // a constant past int's range: no int variable holds it
-        case 0x24: case 0x25: case 0x28: case 0x2D: case 0x2F: constant = kNumber; break;
-        case 0x26: case 0x27: constant = kBoolean; break;
-        case 0x2C: constant = kString; break;
-        case 0x20: constant = kNull; break;
-        case 0x21: constant = kUndefined; break;
+        case Op::ConvertS: case Op::CoerceS: type = "String"; break;
+        case Op::ConvertI: case Op::CoerceI: type = "int"; break;
+        case Op::ConvertU: case Op::CoerceU: type = "uint"; break;
+        case Op::ConvertD: case Op::CoerceD: type = "Number"; break;
+        case Op::ConvertB: case Op::CoerceB: type = "Boolean"; break;
+        case Op::CoerceA: type = "*"; break;
+        case Op::Coerce: type = TypeName(Name(dup ? beforeName : lastName)); break;
+        case Op::PushUInt: type = "uint"; break;  // a constant past int's range: no int variable holds it
+        case Op::PushByte: case Op::PushShort: case Op::PushNaN: case Op::PushInt: case Op::PushDouble: constant = kNumber; break;
+        case Op::PushTrue: case Op::PushFalse: constant = kBoolean; break;
+        case Op::PushString: constant = kString; break;
+        case Op::PushNull: constant = kNull; break;
+        case Op::PushUndefined: constant = kUndefined; break;
         default: {
           // a parameter's value is of the parameter's type
-          const uint32_t read = from == 0x62                 ? (dup ? beforeName : lastName)
-                                : from >= 0xD0 && from <= 0xD3 ? from - 0xD0u
-                                                               : 0;
+          const uint32_t read = from == Op::GetLocal ? (dup ? beforeName : lastName)
+                                : from >= Op::GetLocal0 && from <= Op::GetLocal3
+                                    ? static_cast<uint32_t>(from) - static_cast<uint32_t>(Op::GetLocal0)
+                                    : 0;
           if (read >= 1 && read <= m_method.m_vecParamTypes.size())
             type = PlainName(m_method.m_vecParamTypes[read - 1]);
           break;
@@ -261,7 +266,7 @@ void CAs3Body::FindTries() {
   for (size_t e = 0; e < table.size(); ++e) {
     const AbcException& x = table[e];
     const int64_t from = IndexOf(x.m_nFrom), to = IndexOf(x.m_nTo), target = IndexOf(x.m_nTarget);
-    if (from < 0 || from >= n || to <= from || target < to || target >= n) continue;
+    if (from < 0 || from >= n || to < from || target < to || target >= n) continue;  // (an empty try: to == from)
     order.push_back(e);
   }
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -278,15 +283,16 @@ void CAs3Body::FindTries() {
     info.m_nTo = x.m_nTo;
     bool done = false;
     if (x.m_nTypeIndex == 0 && x.m_nVarNameIndex == 0 && to < n && m_code[static_cast<size_t>(to)].IsJump() &&
-        to - 1 > from && (m_code[static_cast<size_t>(to - 1)].m_nOpcode == 0x24 ||
-                          m_code[static_cast<size_t>(to - 1)].m_nOpcode == 0x25)) {
+        to - 1 > from &&
+        (m_code[static_cast<size_t>(to - 1)].m_nOpcode == Op::PushByte ||
+         m_code[static_cast<size_t>(to - 1)].m_nOpcode == Op::PushShort)) {
       const int64_t exit = to - 1;
       const int64_t finallyStart = IndexOf(m_code[static_cast<size_t>(to)].m_nTarget);
       const int64_t handler = handlerOf(e);
       int64_t dispatch = -1;
       for (int64_t s = std::max<int64_t>(finallyStart, 0); finallyStart > handler && s < n && dispatch < 0; ++s) {
         const Avm2Instruction& ins = m_code[static_cast<size_t>(s)];
-        if (ins.m_nOpcode != kLookupSwitch || ins.m_bTruncated || ins.m_vecCaseTargets.empty()) continue;
+        if (ins.m_nOpcode != Op::LookupSwitch || ins.m_bTruncated || ins.m_vecCaseTargets.empty()) continue;
         bool back = true;
         for (size_t c = 1; c < ins.m_vecCaseTargets.size(); ++c) {
           const int64_t t = IndexOf(ins.m_vecCaseTargets[c]);
@@ -385,11 +391,12 @@ int64_t CAs3Body::ContinuationEnd(int64_t start) const {
   while (k >= 0 && k < n && IsNoOp(m_code[static_cast<size_t>(k)].m_nOpcode)) ++k;
   if (k < 0 || k >= n) return -1;
   const Avm2Instruction first = m_code[static_cast<size_t>(k)];
-  if (first.m_nOpcode == 0x47 || first.IsJump()) return k + 1;
-  if (first.m_nOpcode != 0x62 && (first.m_nOpcode < 0xD1 || first.m_nOpcode > 0xD3)) return -1;
+  if (first.m_nOpcode == Op::ReturnVoid || first.IsJump()) return k + 1;
+  if (first.m_nOpcode != Op::GetLocal && (first.m_nOpcode < Op::GetLocal1 || first.m_nOpcode > Op::GetLocal3))
+    return -1;
   ++k;
-  if (k < n && m_code[static_cast<size_t>(k)].m_nOpcode == 0x08) ++k;
-  return k < n && m_code[static_cast<size_t>(k)].m_nOpcode == 0x48 ? k + 1 : -1;
+  if (k < n && m_code[static_cast<size_t>(k)].m_nOpcode == Op::Kill) ++k;
+  return k < n && m_code[static_cast<size_t>(k)].m_nOpcode == Op::ReturnValue ? k + 1 : -1;
 }
 
 // The ways out of a try statement with a finally block that go through it: a push of a dispatch number and a
@@ -401,8 +408,8 @@ void CAs3Body::FindFinallyExits(int64_t from, int64_t exit, int64_t finallyStart
     if (!jump.IsJump() || IndexOf(jump.m_nTarget) != finallyStart) continue;
     const Avm2Instruction push = m_code[static_cast<size_t>(k - 1)];
     int64_t number = -1;
-    if (push.m_nOpcode == 0x24) number = static_cast<int8_t>(push.m_nOperand[0]);
-    if (push.m_nOpcode == 0x25) number = static_cast<int32_t>(push.m_nOperand[0]);
+    if (push.m_nOpcode == Op::PushByte) number = static_cast<int8_t>(push.m_nOperand[0]);
+    if (push.m_nOpcode == Op::PushShort) number = static_cast<int32_t>(push.m_nOperand[0]);
     if (number < 0 || static_cast<size_t>(number) + 1 >= sw.m_vecCaseTargets.size()) continue;
     const int64_t start = IndexOf(sw.m_vecCaseTargets[static_cast<size_t>(number) + 1]);
     const int64_t end = ContinuationEnd(start);
@@ -422,18 +429,18 @@ const CAs3Body::FinallyExit* CAs3Body::FinallyExitAt(size_t i) const {
 int64_t CAs3Body::CatchScopeEnd(int64_t handler) const {
   const int64_t n = static_cast<int64_t>(m_code.size());
   int64_t k = handler;
-  for (int steps = 0; k < n && steps < 16 && m_code[static_cast<size_t>(k)].m_nOpcode != 0x5A; ++steps) ++k;
-  if (k >= n || m_code[static_cast<size_t>(k)].m_nOpcode != 0x5A) return -1;  // no newcatch in its prologue
+  for (int steps = 0; k < n && steps < 16 && m_code[static_cast<size_t>(k)].m_nOpcode != Op::NewCatch; ++steps) ++k;
+  if (k >= n || m_code[static_cast<size_t>(k)].m_nOpcode != Op::NewCatch) return -1;  // no newcatch in its prologue
   int depth = 0;
   bool pushed = false;
   for (++k; k < n; ++k) {
-    const uint8_t op = m_code[static_cast<size_t>(k)].m_nOpcode;
-    if (op == kPushScope || op == kPushWith) {
+    const Avm2Op op = m_code[static_cast<size_t>(k)].m_nOpcode;
+    if (op == Op::PushScope || op == Op::PushWith) {
       ++depth;
       pushed = true;
-    } else if (op == kPopScope && pushed && --depth == 0) {
+    } else if (op == Op::PopScope && pushed && --depth == 0) {
       ++k;
-      if (k < n && m_code[static_cast<size_t>(k)].m_nOpcode == 0x08) ++k;
+      if (k < n && m_code[static_cast<size_t>(k)].m_nOpcode == Op::Kill) ++k;
       return k;
     }
   }
@@ -484,16 +491,16 @@ int32_t CAs3Body::FlowTarget(int64_t fromOffset, int64_t offset) const {
 // subject that is an integer goes through the table; whatever else goes to the default case, as the cases of
 // a switch on x itself compare. The test and the pop are the table's own: the switch takes x.
 void CAs3Body::FindIntegerSwitches() {
-  static const uint8_t kShape[] = {0x2A, 0x73, 0x2A, 0, 0xAB, 0, 0x08, 0x2B, kIfFalse};
+  static const Op kShape[] = {Op::Dup, Op::ConvertI, Op::Dup, Op{}, Op::Equals, Op{}, Op::Kill, Op::Swap, Op::IfFalse};
   constexpr size_t kLength = std::size(kShape);
   for (size_t i = kLength; i < m_code.size(); ++i) {
     const Avm2Instruction sw = m_code[i];
-    if (sw.m_nOpcode != kLookupSwitch || sw.m_vecCaseTargets.empty() || FlowOf(i) != InsFlow(i)) continue;
+    if (sw.m_nOpcode != Op::LookupSwitch || sw.m_vecCaseTargets.empty() || FlowOf(i) != InsFlow(i)) continue;
     const size_t first = i - kLength;
     bool shape = true;
     for (size_t k = 0; k < kLength && shape; ++k) {
       const Avm2Instruction ins = m_code[first + k];
-      shape = kShape[k] ? ins.m_nOpcode == kShape[k] : Avm2LocalRegister(ins, k == 3) >= 0;
+      shape = kShape[k] != Op{} ? ins.m_nOpcode == kShape[k] : Avm2LocalRegister(ins, k == 3) >= 0;
       // nothing enters the test but its start, and no try starts inside it
       if (k > 0 && (std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins.m_nOffset) ||
                     FlowOf(first + k) != InsFlow(first + k)))
@@ -505,7 +512,7 @@ void CAs3Body::FindIntegerSwitches() {
     const int64_t pop = IndexOf(m_code[i - 1].m_nTarget);
     const int64_t fallback = IndexOf(sw.m_vecCaseTargets[0]);
     if (pop < 0 || static_cast<size_t>(pop) + 1 >= m_code.size() ||
-        m_code[static_cast<size_t>(pop)].m_nOpcode != kPop || fallback != pop + 1)
+        m_code[static_cast<size_t>(pop)].m_nOpcode != Op::Pop || fallback != pop + 1)
       continue;
     // the pop only the test reaches
     const auto reached = std::equal_range(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(),
@@ -536,7 +543,7 @@ void CAs3Body::FindFilters() {
   const size_t n = m_code.size();
   std::vector<size_t> checks;
   for (size_t i = 0; i < n; ++i) {
-    if (m_code[i].m_nOpcode == 0x78) checks.push_back(i);
+    if (m_code[i].m_nOpcode == Op::CheckFilter) checks.push_back(i);
   }
   if (checks.empty()) return;
   auto getLocal = [](const Avm2Instruction& x) { return Avm2LocalRegister(x, false); };
@@ -561,53 +568,55 @@ void CAs3Body::FindFilters() {
       if (p >= n) return std::nullopt;
       return m_code[p++];
     };
-    auto is = [](const std::optional<Avm2Instruction>& x, uint8_t op) { return x && x->m_nOpcode == op; };
+    auto is = [](const std::optional<Avm2Instruction>& x, Avm2Op op) { return x && x->m_nOpcode == op; };
     auto named = [&](const std::optional<Avm2Instruction>& x, const char* name) {
       return x && PlainName(Name(x->m_nOperand[0])) == name;
     };
     std::optional<Avm2Instruction> x = take();
-    if (is(x, 0x82)) x = take();
+    if (is(x, Op::CoerceA)) x = take();
     const int64_t obj = x ? setLocal(*x) : -1;
     x = take();
     int64_t index = -1;
-    if (is(x, 0x24) && x->m_nOperand[0] == 0) {  // the index set after the object
+    if (is(x, Op::PushByte) && x->m_nOperand[0] == 0) {  // the index set after the object
       x = take();
       index = x ? setLocal(*x) : -1;
       if (index < 0) continue;
       x = take();
     }
-    if (is(x, 0x60) && named(x, "XMLList")) {  // new XMLList("")
-      if (!is(take(), 0x2C) || !is(x = take(), 0x42) || x->m_nOperand[0] != 1) continue;
-    } else if (is(x, 0x5D) && named(x, "XMLList")) {
-      if (!is(take(), 0x2C) || !is(x = take(), 0x4A) || !named(x, "XMLList") || x->m_nOperand[1] != 1) continue;
+    if (is(x, Op::GetLex) && named(x, "XMLList")) {  // new XMLList("")
+      if (!is(take(), Op::PushString) || !is(x = take(), Op::Construct) || x->m_nOperand[0] != 1) continue;
+    } else if (is(x, Op::FindPropStrict) && named(x, "XMLList")) {
+      if (!is(take(), Op::PushString) || !is(x = take(), Op::ConstructProp) || !named(x, "XMLList") ||
+          x->m_nOperand[1] != 1)
+        continue;
     } else {
       continue;
     }
     x = take();
-    if (is(x, 0x80) || is(x, 0x82)) x = take();
+    if (is(x, Op::Coerce) || is(x, Op::CoerceA)) x = take();
     const int64_t result = x ? setLocal(*x) : -1;
     const std::optional<Avm2Instruction> enter = take();
     const size_t enterAt = p - 1;
-    if (obj < 0 || result < 0 || !is(enter, 0x10)) continue;
+    if (obj < 0 || result < 0 || !is(enter, Op::Jump)) continue;
     while (p < n && IsNoOp(m_code[p].m_nOpcode)) ++p;
     const size_t bodyAt = p;
     if (!(x = take()) || getLocal(*x) != obj || !(x = take()) || getLocal(*x) < 0) continue;
     if (index < 0) index = getLocal(*x);
-    if (getLocal(*x) != index || !is(take(), 0x23)) continue;
+    if (getLocal(*x) != index || !is(take(), Op::NextValue)) continue;
     // the value kept in V: `dup, setlocal V` or `setlocal V, getlocal V`; copies of it kept in other registers
     // (`dup, setlocal W`), then pushwith
     int64_t value = -1;
     x = take();
-    if (is(x, 0x2A)) {
+    if (is(x, Op::Dup)) {
       value = (x = take()) ? setLocal(*x) : -1;
     } else {
       value = x ? setLocal(*x) : -1;
       if (value < 0 || !(x = take()) || getLocal(*x) != value) continue;
     }
-    while (value >= 0 && is(x = take(), 0x2A)) {
+    while (value >= 0 && is(x = take(), Op::Dup)) {
       if (!(x = take()) || setLocal(*x) < 0) value = -1;
     }
-    if (value < 0 || !is(x, 0x1C)) continue;
+    if (value < 0 || !is(x, Op::PushWith)) continue;
     const size_t withAt = p - 1, condFrom = p;
     if (obj == index || obj == result || obj == value || index == result || index == value || result == value)
       continue;
@@ -616,9 +625,9 @@ void CAs3Body::FindFilters() {
     bool ok = true;
     for (size_t q = condFrom; q < n && ok && branch < 0; ++q) {
       const Avm2Instruction y = m_code[q];
-      const uint8_t op = y.m_nOpcode;
+      const Avm2Op op = y.m_nOpcode;
       if (preludes.count(q)) continue;
-      if (op == 0x78) {
+      if (op == Op::CheckFilter) {
         const auto inner = ends.find(q);
         if (inner == ends.end()) ok = false;
         else q = inner->second - 1;
@@ -626,41 +635,42 @@ void CAs3Body::FindFilters() {
       }
       if (y.IsConditional()) {
         // a && / || span: dup [, conversion], the test, pop, and a join further on in the condition
-        const bool span = q >= 1 && q + 1 < n && m_code[q + 1].m_nOpcode == kPop &&
-                          (m_code[q - 1].m_nOpcode == kDup ||
-                           (q >= 2 && IsTestConversion(m_code[q - 1].m_nOpcode) && m_code[q - 2].m_nOpcode == kDup)) &&
+        const bool span = q >= 1 && q + 1 < n && m_code[q + 1].m_nOpcode == Op::Pop &&
+                          (m_code[q - 1].m_nOpcode == Op::Dup || (q >= 2 && IsTestConversion(m_code[q - 1].m_nOpcode) &&
+                                                                  m_code[q - 2].m_nOpcode == Op::Dup)) &&
                           IndexOf(y.m_nTarget) > static_cast<int64_t>(q + 1);
         if (!span) branch = static_cast<int64_t>(q);
         continue;
       }
-      ok = MakesValueOnly(y) || (op == kPop && q > condFrom && m_code[q - 1].IsConditional());
+      ok = MakesValueOnly(y) || (op == Op::Pop && q > condFrom && m_code[q - 1].IsConditional());
     }
     if (!ok || branch < 0) continue;
     p = static_cast<size_t>(branch) + 1;
     if (!(x = take()) || getLocal(*x) != result || !(x = take()) || getLocal(*x) != index || !(x = take()) ||
-        getLocal(*x) != value || !is(x = take(), 0x61) || !Name(x->m_nOperand[0]) ||
+        getLocal(*x) != value || !is(x = take(), Op::SetProperty) || !Name(x->m_nOperand[0]) ||
         !Name(x->m_nOperand[0])->IsRuntimeName() || Name(x->m_nOperand[0])->IsRuntimeNamespace())
       continue;
     const size_t storeEnd = p;
-    if (!is(take(), kPopScope)) continue;
+    if (!is(take(), Op::PopScope)) continue;
     const int64_t skip = IndexOf(m_code[static_cast<size_t>(branch)].m_nTarget);
     if (skip < static_cast<int64_t>(storeEnd) || skip >= static_cast<int64_t>(p)) continue;
-    while ((x = take()) && x->m_nOpcode == 0x08) {
+    while ((x = take()) && x->m_nOpcode == Op::Kill) {
     }
     const int64_t test = static_cast<int64_t>(p) - 1;
     const int64_t entered = IndexOf(m_code[enterAt].m_nTarget);
-    if (!is(x, 0x32) || x->m_nOperand[0] != obj || x->m_nOperand[1] != index || entered <= skip || entered > test)
+    if (!is(x, Op::HasNext2) || x->m_nOperand[0] != obj || x->m_nOperand[1] != index || entered <= skip ||
+        entered > test)
       continue;
     const std::optional<Avm2Instruction> loop = take();
     const int64_t repeat = loop ? IndexOf(loop->m_nTarget) : -1;
     const size_t loopAt = p - 1;
-    if (!is(loop, kIfTrue) || repeat <= static_cast<int64_t>(enterAt) || repeat > static_cast<int64_t>(bodyAt))
+    if (!is(loop, Op::IfTrue) || repeat <= static_cast<int64_t>(enterAt) || repeat > static_cast<int64_t>(bodyAt))
       continue;
-    while ((x = take()) && x->m_nOpcode == 0x08) {
+    while ((x = take()) && x->m_nOpcode == Op::Kill) {
     }
     if (!x || getLocal(*x) != result) continue;
     size_t end = p;
-    if (is(take(), 0x08) && m_code[p - 1].m_nOperand[0] == result) end = p;
+    if (is(take(), Op::Kill) && m_code[p - 1].m_nOperand[0] == result) end = p;
     // nothing but the loop's own branches enters it, and inside the condition only its spans go
     const auto from = std::upper_bound(edges.begin(), edges.end(), std::make_pair(static_cast<int64_t>(start), INT64_MAX));
     for (auto e = from; ok && e != edges.end() && e->first < static_cast<int64_t>(end); ++e) {
@@ -701,12 +711,12 @@ void CAs3Body::FindFilters() {
     // touching I between
     for (size_t j = start; j-- > 1 && start - j < 4096;) {
       const Avm2Instruction y = m_code[j];
-      if (y.IsBranch() || EndsFlow(y.m_nOpcode) || y.m_nOpcode == kLookupSwitch || FlowOf(j) != InsFlow(j)) break;
+      if (y.IsBranch() || EndsFlow(y.m_nOpcode) || y.m_nOpcode == Op::LookupSwitch || FlowOf(j) != InsFlow(j)) break;
       if (std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), y.m_nOffset)) break;
       if (getLocal(y) == index) break;
       if (setLocal(y) != index) continue;
       const Avm2Instruction zero = m_code[j - 1];
-      if (zero.m_nOpcode == 0x24 && zero.m_nOperand[0] == 0) {
+      if (zero.m_nOpcode == Op::PushByte && zero.m_nOperand[0] == 0) {
         m_vecSilent.push_back(static_cast<uint32_t>(InsFlow(j - 1)));
         m_vecSilent.push_back(static_cast<uint32_t>(InsFlow(j)));
         preludes.insert({j - 1, j});
@@ -856,7 +866,7 @@ void CAs3Body::BuildFlow() {
       in.m_kind = ins.IsJump() ? flow::InstrKind::Jump : flow::InstrKind::Cond;
     } else if (EndsFlow(ins.m_nOpcode)) {
       in.m_kind = flow::InstrKind::Exit;
-    } else if (ins.m_nOpcode == kLookupSwitch && !ins.m_vecCaseTargets.empty()) {
+    } else if (ins.m_nOpcode == Op::LookupSwitch && !ins.m_vecCaseTargets.empty()) {
       std::vector<int32_t> targets;
       for (const int64_t t : ins.m_vecCaseTargets)
         targets.push_back(FlowTarget(static_cast<int64_t>(ins.m_nOffset), t));
@@ -911,11 +921,12 @@ void CAs3Body::BuildFlow() {
     if (in.m_kind != flow::InstrKind::Jump || in.m_nTarget < 0 || static_cast<size_t>(in.m_nTarget) >= count) continue;
     if (static_cast<size_t>(in.m_nTarget) > k) {  // over nothing but no-ops and branches nothing reaches
       size_t p = pastNoOps(k + 1);
-      // (only over code that prints nothing, branches, values, kills: statements that nothing reaches are printed
-      // where they stand, in a block that never runs)
+      // (only over code that prints nothing, branches and kills: statements that nothing reaches are printed
+      // where they stand, in a block that never runs, and values that nothing reaches are left there too, or
+      // they would be passed on: a conditional whose test the compiler worked out jumps over one arm's value)
       auto quiet = [&](size_t at) {
         const std::optional<Avm2Instruction> x = Ins(static_cast<uint32_t>(at));
-        return x && (x->IsBranch() || x->m_nOpcode == 0x08 || IsPureValue(x->m_nOpcode));
+        return x && (x->IsBranch() || x->m_nOpcode == Op::Kill);
       };
       while (p < static_cast<size_t>(in.m_nTarget) && m_vecDepth[p] == -1 && quiet(p)) p = pastNoOps(p + 1);
       if (p >= static_cast<size_t>(in.m_nTarget)) {
@@ -1032,7 +1043,8 @@ void CAs3Body::ComputeDepths() {
       continue;
     }
     int pops = 0, pushes = 0;
-    const AbcMultiname* name = ins->m_nOpcode == 0x44 || ins->m_nOpcode == 0x43 ? nullptr : Name(ins->m_nOperand[0]);
+    const AbcMultiname* name =
+        ins->m_nOpcode == Op::CallStatic || ins->m_nOpcode == Op::CallMethod ? nullptr : Name(ins->m_nOperand[0]);
     const int runtime = name ? (name->IsRuntimeName() ? 1 : 0) + (name->IsRuntimeNamespace() ? 1 : 0) : 0;
     // past an instruction whose effect is not known the code is still reached, at a depth not known
     const bool known = !ins->m_bTruncated && Avm2StackEffect(*ins, runtime, pops, pushes) && pops <= depth;
@@ -1055,22 +1067,24 @@ void CAs3Body::FindWiths() {
   for (const AbcException& x : m_method.m_vecExceptions) {
     const int64_t h = IndexOf(x.m_nTarget);
     for (size_t k = h < 0 ? n : static_cast<size_t>(h); k + 1 < n; k += 2) {
-      const uint8_t get = m_code[k].m_nOpcode, push = m_code[k + 1].m_nOpcode;
-      if (!(get == 0x62 || (get >= 0xD0 && get <= 0xD3)) || (push != kPushScope && push != kPushWith)) break;
+      const Avm2Op get = m_code[k].m_nOpcode, push = m_code[k + 1].m_nOpcode;
+      if (!(get == Op::GetLocal || (get >= Op::GetLocal0 && get <= Op::GetLocal3)) ||
+          (push != Op::PushScope && push != Op::PushWith))
+        break;
       restores.insert(k + 1);
     }
   }
   std::set<size_t> filterWiths;  // the scope of a filter's condition is no with statement
   for (const auto& [at, filter] : m_mapFilters) filterWiths.insert(filter.m_nWith);
   for (size_t i = 0; i < n; ++i) {
-    if (m_code[i].m_nOpcode != kPushWith || restores.count(i) || filterWiths.count(i)) continue;
+    if (m_code[i].m_nOpcode != Op::PushWith || restores.count(i) || filterWiths.count(i)) continue;
     int depth = 0;
     size_t p = i + 1;
     for (; p < n; ++p) {
-      const uint8_t op = m_code[p].m_nOpcode;
+      const Avm2Op op = m_code[p].m_nOpcode;
       if (restores.count(p)) continue;
-      if (op == kPushScope || op == kPushWith) ++depth;
-      if (op == kPopScope && --depth < 0) break;
+      if (op == Op::PushScope || op == Op::PushWith) ++depth;
+      if (op == Op::PopScope && --depth < 0) break;
     }
     if (p >= n) continue;
     flow::CFlowNest nest;
@@ -1086,7 +1100,7 @@ int64_t CAs3Body::ShortCircuitDup(size_t k) const {
   for (size_t d = k; d-- > 0 && k - d <= 3;) {
     const std::optional<Avm2Instruction> ins = Ins(static_cast<uint32_t>(d));
     if (!ins) return -1;
-    if (ins->m_nOpcode == kDup) return static_cast<int64_t>(d);
+    if (ins->m_nOpcode == Op::Dup) return static_cast<int64_t>(d);
     if (!IsTestConversion(ins->m_nOpcode) || m_flow.m_vecInstrs[d].m_kind != flow::InstrKind::Plain) return -1;
   }
   return -1;
@@ -1106,10 +1120,11 @@ void CAs3Body::FindShortCircuits() {
   m_mapShortCircuit.clear();
   auto shape = [&](size_t k) {
     const std::optional<Avm2Instruction> test = Ins(static_cast<uint32_t>(k));
-    if (!test || (test->m_nOpcode != kIfTrue && test->m_nOpcode != kIfFalse) || k < 1 || k + 1 >= count) return false;
+    if (!test || (test->m_nOpcode != Op::IfTrue && test->m_nOpcode != Op::IfFalse) || k < 1 || k + 1 >= count)
+      return false;
     const std::optional<Avm2Instruction> pop = Ins(static_cast<uint32_t>(k + 1));
     const int32_t join = m_flow.m_vecInstrs[k].m_nTarget;
-    return ShortCircuitDup(k) >= 0 && pop && pop->m_nOpcode == kPop &&
+    return ShortCircuitDup(k) >= 0 && pop && pop->m_nOpcode == Op::Pop &&
            m_flow.m_vecInstrs[k].m_kind == flow::InstrKind::Cond && join > static_cast<int32_t>(k + 1);
   };
   for (size_t k = count; k-- > 1;) {
@@ -1143,7 +1158,7 @@ void CAs3Body::FindShortCircuits() {
 
 bool CAs3Body::IsCaseTest(uint32_t from, uint32_t branch) const {
   const std::optional<Avm2Instruction> test = Ins(branch);
-  if (!test || (test->m_nOpcode != 0x19 && test->m_nOpcode != 0x13) || branch < from + 2) return false;
+  if (!test || (test->m_nOpcode != Op::IfStrictEq && test->m_nOpcode != Op::IfEq) || branch < from + 2) return false;
   for (uint32_t k = from; k < branch; ++k) {
     const std::optional<Avm2Instruction> ins = Ins(k);
     if (!ins || !IsPureValue(ins->m_nOpcode) || m_flow.m_vecInstrs[k].m_kind != flow::InstrKind::Plain) return false;
@@ -1157,7 +1172,7 @@ int64_t CAs3Body::LoopUpdate(uint32_t head, uint32_t test) const {
   auto straight = [&](uint32_t k) {
     const std::optional<Avm2Instruction> ins = Ins(k);
     return ins && m_flow.m_vecInstrs[k].m_kind == flow::InstrKind::Plain && !ins->IsBranch() &&
-           ins->m_nOpcode != kLookupSwitch && ins->m_nOpcode != kDup && ShortCircuitEnd(k) < 0 &&
+           ins->m_nOpcode != Op::LookupSwitch && ins->m_nOpcode != Op::Dup && ShortCircuitEnd(k) < 0 &&
            !IsTestConversion(ins->m_nOpcode);
   };
   uint32_t q = test;
@@ -1198,10 +1213,11 @@ void CAs3Body::Run(std::string& out, int level) {
   if (m_bInitializer) {  // getlocal r, returnvalue at the end: r holds the value of the last statement
     size_t k = m_code.size();
     while (k > 0 && IsNoOp(m_code[k - 1].m_nOpcode)) --k;
-    if (k >= 2 && m_code[k - 1].m_nOpcode == 0x48) {
+    if (k >= 2 && m_code[k - 1].m_nOpcode == Op::ReturnValue) {
       const Avm2Instruction load = m_code[k - 2];
-      if (load.m_nOpcode == 0x62) m_nCompletion = load.m_nOperand[0];
-      if (load.m_nOpcode >= 0xD1 && load.m_nOpcode <= 0xD3) m_nCompletion = load.m_nOpcode - 0xD0;
+      if (load.m_nOpcode == Op::GetLocal) m_nCompletion = load.m_nOperand[0];
+      if (load.m_nOpcode >= Op::GetLocal1 && load.m_nOpcode <= Op::GetLocal3)
+        m_nCompletion = Avm2LocalRegister(load, false);
     }
   }
   flow::CFlowNode tree;

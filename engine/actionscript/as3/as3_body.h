@@ -39,7 +39,7 @@ namespace as3 {
 // What the bodies of one method and its nested functions share.
 struct BodyShared {
   explicit BodyShared(CTextBudget& textBudget) : budget(textBudget) {}
-  std::map<int32_t, std::string> globalSlots;  // slot id: name, of the script the method belongs to
+  const std::map<int32_t, const AbcSlot*>* globalSlots = nullptr;  // of the script the method belongs to
   std::set<const AbcMethod*> inProgress;
   // The text of each nested function made so far, by method, level and nesting of the body creating it: a chain
   // of methods each creating the next twice decompiles each once, not 2^n times.
@@ -145,7 +145,30 @@ class CAs3Body : public flow::CFlowFrontEnd {
 
   // --- execution (as3_body_exec.cpp) ---
   void Exec(uint32_t from, uint32_t to, int level) override;
+  // One instruction that is not a branch, through the handler of its family.
   void Step(const Avm2Instruction& ins, Stack& stack, int level);
+  void Unhandled(const Avm2Instruction& ins, Stack& stack, int level);
+  void DebugOps(const Avm2Instruction& ins, Stack& stack, int level);
+  void Constants(const Avm2Instruction& ins, Stack& stack, int level);
+  void StackOps(const Avm2Instruction& ins, Stack& stack, int level);
+  void Locals(const Avm2Instruction& ins, Stack& stack, int level);
+  void Scopes(const Avm2Instruction& ins, Stack& stack, int level);
+  void Properties(const Avm2Instruction& ins, Stack& stack, int level);
+  void Calls(const Avm2Instruction& ins, Stack& stack, int level);
+  void Objects(const Avm2Instruction& ins, Stack& stack, int level);
+  void Control(const Avm2Instruction& ins, Stack& stack, int level);
+  void Iteration(const Avm2Instruction& ins, Stack& stack, int level);
+  void Conversions(const Avm2Instruction& ins, Stack& stack, int level);
+  void Arithmetic(const Avm2Instruction& ins, Stack& stack, int level);
+  void Comparisons(const Avm2Instruction& ins, Stack& stack, int level);
+  void Xml(const Avm2Instruction& ins, Stack& stack, int level);
+  void Memory(const Avm2Instruction& ins, Stack& stack, int level);
+  // l op r of the two values on top.
+  void PushBinary(Stack& stack, int level, const char* op);
+  // increment, decrement: the value on top plus or minus one.
+  void PushStep(Stack& stack, int level, int delta, const char* type);
+  // inclocal, declocal of register r.
+  void StepLocal(Stack& stack, int level, uint32_t r, const char* op);
   // The condition under which the branch at flow index `branch` is taken (`taken`) or falls through.
   Value Condition(uint32_t branch, bool taken);
   // The same for the branch alone.
@@ -191,6 +214,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   // An initialiser's store of a constant value at its top level into a variable or constant of the owner: the
   // first value of its declaration. True when taken so.
   bool TakeInitialValue(const Value& obj, const std::string& name, const Value& v, int level);
+  bool TakeFirstValue(const Value& obj, const std::string& name, const Value& v, int level);
   void FlushEffects(Stack& stack, int level);
 
   // --- stores and the values waiting on the stack (as3_body_store.cpp) ---
@@ -199,6 +223,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
     uint64_t regs = 0;
     bool heap = false;
   };
+  static constexpr Change kAnything{0, true};
   // A compiler's temporary register: its value is read back within the same run and the register killed.
   struct Temp {
     Value value;
@@ -349,6 +374,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
   int m_nBaseLevel = 0;                  // the level of the body's own statements
   int64_t m_nCompletion = -1;            // an initialiser: the register whose value it gives back
   std::set<std::string> m_setNamesRead;  // an initialiser: the variables of its owner read so far
+  std::set<std::string> m_setNamesWritten;  // an initialiser: those a statement stored into so far
   // an initialiser: its owner's variables and constants by name, with their place among its traits, made when
   // the first store asks
   std::optional<std::unordered_map<std::string, std::pair<const AbcSlot*, size_t>>> m_ownerSlots;

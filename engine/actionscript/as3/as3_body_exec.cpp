@@ -1,6 +1,7 @@
 // Symbolic execution of the straight runs of an AVM2 method body: expression instructions push the source text
 // of their value, statement instructions pop their operands and write a line.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "engine/actionscript/as3/abc_model.h"
 #include "engine/actionscript/as3/as3_body.h"
 #include "engine/actionscript/as3/avm2_tables.h"
+#include "engine/actionscript/print/source_names.h"
 #include "engine/actionscript/print/text_forms.h"
 
 namespace as3 {
@@ -58,7 +60,7 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
       m_nExecEnd = to;
       if (span.filter) {  // the condition ran to its test: the items it keeps
         const Value cond = Condition(span.filter->m_nBranch, false);
-        Value v = Text(Wrap(span.left, kPrecPrimary) + ".(" + cond.text + ")");
+        Value v = Text(Receiver(span.left) + ".(" + cond.text + ")");
         Depend(v, span.left);
         Depend(v, cond);
         v.heap = true;
@@ -100,7 +102,7 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
       ++k;
       continue;
     }
-    if (ins->m_nOpcode == 0x78) {
+    if (ins->m_nOpcode == Avm2Op::CheckFilter) {
       const auto filter = m_mapFilters.find(k);
       if (filter != m_mapFilters.end() && filter->second.m_nEnd <= to) {
         Span span;
@@ -116,12 +118,12 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
         continue;
       }
     }
-    if (ins->m_nOpcode == 0x2A) {
+    if (ins->m_nOpcode == Avm2Op::Dup) {
       const int64_t test = ShortCircuitTest(k);
       if (test >= 0 && static_cast<uint32_t>(test) < to) {
         const uint32_t join = std::min<uint32_t>(static_cast<uint32_t>(ShortCircuitEnd(static_cast<size_t>(test))), to);
         Span span;
-        span.isAnd = Ins(static_cast<uint32_t>(test))->m_nOpcode == 0x12;
+        span.isAnd = Ins(static_cast<uint32_t>(test))->m_nOpcode == Avm2Op::IfFalse;
         span.outerTo = to;
         m_stack.BeginOp();
         span.left = m_stack.Pop();
@@ -148,7 +150,7 @@ void CAs3Body::Exec(uint32_t from, uint32_t to, int level) {
     }
     // a branch the flow treats as straight: a jump nothing reaches, or a test of an && / || span met alone
     m_nExecAt = k;
-    if (!ins->IsBranch() && ins->m_nOpcode != 0x1B) Step(*ins, m_stack, level);
+    if (!ins->IsBranch() && ins->m_nOpcode != Avm2Op::LookupSwitch) Step(*ins, m_stack, level);
     ++k;
   }
   m_nExecEnd = savedEnd;
@@ -189,7 +191,16 @@ std::string CAs3Body::DeclarationType(uint32_t r, const Value& v) const {
   return it != m_mapLocalTypes.end() ? it->second : v.type;
 }
 
+// A store that is not taken is a statement that writes the variable: a constant stored after it would, given to
+// the declaration, come before it (try { r = 5; } catch (e) {} r = ""; is no var r = "").
 bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const Value& v, int level) {
+  if (TakeFirstValue(obj, name, v, level)) return true;
+  if (m_context.initialValues && (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kThis))
+    m_setNamesWritten.insert(name);
+  return false;
+}
+
+bool CAs3Body::TakeFirstValue(const Value& obj, const std::string& name, const Value& v, int level) {
   if (!m_context.initialValues || !m_context.owner || level != m_nBaseLevel) return false;
   if (obj.role != Role::kFound && obj.role != Role::kGlobal && obj.role != Role::kThis) return false;
   if (v.role != Role::kPlain || v.temp || v.regs != 0) return false;  // it reads what the declaration cannot see
@@ -217,7 +228,8 @@ bool CAs3Body::TakeInitialValue(const Value& obj, const std::string& name, const
   }
   const bool isConst = (slot->m_nKindByte & 0x0F) == 6;
   const bool inOrder = place >= m_nValuesUpTo;
-  if (!isConst && (constant ? m_setNamesRead.count(name) != 0 || (m_bValueRan && !inOrder)
+  if (!isConst && (constant ? m_setNamesRead.count(name) != 0 || m_setNamesWritten.count(name) != 0 ||
+                                  (m_bValueRan && !inOrder)
                             : m_bInitPrinted || !inOrder))
     return false;
   Value value = v;
@@ -289,23 +301,25 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
   const bool bare = obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope;
   const std::string qualifier = p.ns.empty() ? "" : p.ns + "::";
   if (p.isRuntime) {
-    if (!qualifier.empty()) return (bare ? "" : Wrap(obj, kPrecPrimary) + ".") + qualifier + "[" + p.runtime + "]";
+    const std::string at = p.attribute ? "@" : "";  // an attribute by a computed name: x.@[n]
+    if (!qualifier.empty() || p.attribute)
+      return (bare || obj.text.empty() ? "" : Receiver(obj) + ".") + at + qualifier + "[" + p.runtime + "]";
     // the global object by a computed name: in the script's own code it is `this`, there is no other name for it
     if (obj.role == Role::kGlobal && m_bInitializer && m_context.functions) return "this[" + p.runtime + "]";
     if (bare) return p.runtime;
-    return Wrap(obj, kPrecPrimary) + "[" + p.runtime + "]";
+    return Receiver(obj) + "[" + p.runtime + "]";
   }
   if (!p.attribute && !p.any && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() &&
       obj.role != Role::kFound && obj.role != Role::kGlobal && obj.role != Role::kScope) {
     // a name no identifier spells (an index, a text with blanks): o[0], o["a b"]
     const bool number = p.name.find_first_not_of("0123456789") == std::string::npos;
-    return Wrap(obj, kPrecPrimary) + "[" + (number ? p.name : QuoteString(p.name)) + "]";
+    return Receiver(obj) + "[" + (number ? p.name : QuoteString(p.name)) + "]";
   }
   const std::string name = (p.attribute ? "@" : "") + qualifier + p.name;
   if (obj.role == Role::kFound || obj.role == Role::kGlobal || obj.role == Role::kScope || obj.text.empty()) {
-    return name;
+    return p.attribute || p.any || !qualifier.empty() ? name : SourceName(p.name);  // a class's name, as declared
   }
-  return Wrap(obj, kPrecPrimary) + "." + name;
+  return Receiver(obj) + "." + name;
 }
 std::string CAs3Body::SuperMember(const PropName& p) const {
   const std::string qualifier = p.ns.empty() ? "" : p.ns + "::";
@@ -359,8 +373,11 @@ Value CAs3Body::LoadLocal(uint32_t r) {
 std::string CAs3Body::SlotName(uint32_t slot, const Value& obj) const {
   if (obj.role == Role::kScope && obj.scopeKind == 2) return obj.text;
   if (obj.role == Role::kGlobal) {  // never a variable of the function's own activation
-    const auto it = m_shared.globalSlots.find(static_cast<int32_t>(slot));
-    return it != m_shared.globalSlots.end() ? it->second : "_slot" + std::to_string(slot);
+    if (m_shared.globalSlots) {
+      const auto it = m_shared.globalSlots->find(static_cast<int32_t>(slot));
+      if (it != m_shared.globalSlots->end()) return PlainName(it->second->m_pName.get());
+    }
+    return "_slot" + std::to_string(slot);
   }
   if (auto it = m_slots.find(static_cast<int32_t>(slot)); it != m_slots.end() && !it->second.first.empty()) {
     return it->second.first;
@@ -408,150 +425,201 @@ void CAs3Body::FlushEffects(Stack& stack, int level) {
     Resolve(v);
     DropConversion(v);
     if (!v.sideEffect || v.role != Role::kPlain || (v.id != 0 && !printed.insert(v.id).second)) continue;
-    Line(level, {v.text, ";"});
+    Line(level, {StatementText(v.text), ";"});
   }
+}
+
+// --- one handler per instruction family, reached through the instruction table ---------------------------------
+namespace {
+
+using Op = Avm2Op;
+
+void PushConstant(Stack& stack, std::string text, const char* type) {
+  const bool negative = !text.empty() && text.front() == '-';  // (-1).toString(): the sign binds less
+  Value v = Text(std::move(text), negative ? kPrecUnary : kPrecPrimary);
+  v.type = type;
+  stack.Push(std::move(v));
+}
+
+void PushHeapValue(Stack& stack, std::string text, int prec = kPrecPrimary) {
+  Value v = Text(std::move(text), prec);
+  v.heap = true;
+  stack.Push(std::move(v));
+}
+
+// The value on top keeps its text and takes the type.
+void Retype(Stack& stack, const char* type) {
+  Value v = stack.Pop();
+  v.type = type;
+  stack.Push(std::move(v));
+}
+
+Value CallValue(std::string text) {
+  Value v = Text(std::move(text));
+  v.sideEffect = true;
+  v.heap = true;
+  return v;
+}
+
+}  // namespace
+
+void CAs3Body::PushBinary(Stack& stack, int level, const char* op) {
+  Value r = Take(stack, level), l = Take(stack, level);
+  if (std::string_view(op) == "^" && (r.text == "-1" || r.text == "4294967295") &&  // how ~x compiles
+      !flow::CRawForms::On()) {
+    Value v = Text("~" + Wrap(l, kPrecUnary), kPrecUnary);
+    Depend(v, l);
+    stack.Push(std::move(v));
+    return;
+  }
+  stack.Push(Binary(l, op, r));
+}
+
+// increment and decrement: the value plus or minus one, remembering what it was read from
+// (increment converts to Number, increment_i to int: a conversion to that type before it is its own)
+void CAs3Body::PushStep(Stack& stack, int level, int delta, const char* type) {
+  Value x = Take(stack, level);
+  DropConversion(x, type);
+  Value v = Binary(x, delta > 0 ? "+" : "-", Text("1"));
+  v.type = x.type;
+  v.step = delta;
+  v.stepOf = std::make_shared<const Value>(std::move(x));
+  stack.Push(std::move(v));
 }
 
 // Executes one instruction that is not a branch.
 void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
+  using Handler = void (CAs3Body::*)(const Avm2Instruction&, Stack&, int);
+  static constexpr std::array<Handler, kAvm2FamilyCount> kHandlers = {
+      &CAs3Body::Unhandled,  &CAs3Body::DebugOps,    &CAs3Body::Constants,  &CAs3Body::StackOps,
+      &CAs3Body::Locals,     &CAs3Body::Scopes,      &CAs3Body::Properties, &CAs3Body::Calls,
+      &CAs3Body::Objects,    &CAs3Body::Control,     &CAs3Body::Iteration,  &CAs3Body::Conversions,
+      &CAs3Body::Arithmetic, &CAs3Body::Comparisons, &CAs3Body::Xml,        &CAs3Body::Memory,
+  };
   m_pStack = &stack;
   stack.BeginOp();
-  const uint32_t a = ins.m_nOperand[0], b = ins.m_nOperand[1];
-  const Change anything{0, true};
-  auto take = [&]() { return Take(stack, level); };
-  auto binary = [&](const char* op) {
-    Value r = take(), l = take();
-    if (std::string_view(op) == "^" && (r.text == "-1" || r.text == "4294967295") &&  // how ~x compiles
-        !flow::CRawForms::On()) {
-      Value v = Text("~" + Wrap(l, kPrecUnary), kPrecUnary);
-      Depend(v, l);
-      stack.Push(std::move(v));
-      return;
-    }
-    stack.Push(Binary(l, op, r));
-  };
-  auto typed = [&](const char* type) {
-    Value v = stack.Pop();
-    v.type = type;
-    stack.Push(std::move(v));
-  };
-  auto push = [&](std::string text, const char* type) {
-    const bool negative = !text.empty() && text.front() == '-';  // (-1).toString(): the sign binds less
-    Value v = Text(std::move(text), negative ? kPrecUnary : kPrecPrimary);
-    v.type = type;
-    stack.Push(std::move(v));
-  };
-  auto heapValue = [&](std::string text, int prec = kPrecPrimary) {
-    Value v = Text(std::move(text), prec);
-    v.heap = true;
-    stack.Push(std::move(v));
-  };
-  auto call = [&](std::string text) {
-    Value v = Text(std::move(text));
-    v.sideEffect = true;
-    v.heap = true;
-    return v;
-  };
-  // increment and decrement: the value plus or minus one, remembering what it was read from
-  // (increment converts to Number, increment_i to int: a conversion to that type before it is its own)
-  auto step = [&](int delta, const char* type) {
-    Value x = take();
-    DropConversion(x, type);
-    Value v = Binary(x, delta > 0 ? "+" : "-", Text("1"));
-    v.type = x.type;
-    v.step = delta;
-    v.stepOf = std::make_shared<const Value>(std::move(x));
-    stack.Push(std::move(v));
-  };
-  // inclocal / declocal: a value read from the register just before is the value of r++ / r--
-  auto stepLocal = [&](uint32_t r, const char* op) {
-    Value* top = stack.values.empty() ? nullptr : &stack.values.back();
-    if (top && top->role == Role::kPlain && top->reg == static_cast<int64_t>(r) && !m_mapNamed.count(top->id)) {
-      Value e = Text(top->text + op, kPrecPostfix);
-      e.regs = RegisterBit(r);
-      e.sideEffect = true;
-      e.type = top->type;
-      *top = std::move(e);
-      return;
-    }
-    Effect(level, Change{RegisterBit(r), false}, LoadLocal(r).text + op + ";");
-  };
+  (this->*kHandlers[static_cast<size_t>(Avm2Info(ins.m_nOpcode).family)])(ins, stack, level);
+}
+
+// An instruction no handler gives a meaning to: a comment where it stands.
+void CAs3Body::Unhandled(const Avm2Instruction& ins, Stack&, int level) {
+  Line(level, "// " + Avm2Mnemonic(ins.m_nOpcode) + (ins.m_bUnknown ? " (unknown opcode)" : "") + " at " +
+                  std::to_string(ins.m_nOffset));
+}
+
+// nop, label and the debug records: nothing the source says.
+void CAs3Body::DebugOps(const Avm2Instruction&, Stack&, int) {}
+
+void CAs3Body::Constants(const Avm2Instruction& ins, Stack& stack, int level) {
+  const uint32_t a = ins.m_nOperand[0];
   switch (ins.m_nOpcode) {
-    // pushes
-    case 0x20: push("null", ""); break;
-    case 0x21: push("undefined", ""); break;
-    case 0x22: push("undefined", ""); break;
-    case 0x24: push(std::to_string(static_cast<int8_t>(a)), "int"); break;
-    case 0x25: push(std::to_string(static_cast<int32_t>(a)), "int"); break;
-    case 0x26: push("true", "Boolean"); break;
-    case 0x27: push("false", "Boolean"); break;
-    case 0x28: push("NaN", "Number"); break;
-    case 0x2C: {
+    case Op::PushNull: PushConstant(stack, "null", ""); break;
+    case Op::PushUndefined: PushConstant(stack, "undefined", ""); break;
+    case Op::PushConstant: PushConstant(stack, "undefined", ""); break;
+    case Op::PushByte: PushConstant(stack, std::to_string(static_cast<int8_t>(a)), "int"); break;
+    case Op::PushShort: PushConstant(stack, std::to_string(static_cast<int32_t>(a)), "int"); break;
+    case Op::PushTrue: PushConstant(stack, "true", "Boolean"); break;
+    case Op::PushFalse: PushConstant(stack, "false", "Boolean"); break;
+    case Op::PushNaN: PushConstant(stack, "NaN", "Number"); break;
+    case Op::PushString: {
       const std::string* s = m_model.GetStringPtr(a);
-      push(s ? QuoteString(*s) : "__constant_pool_missing_" + std::to_string(a) + "__", "String");
+      PushConstant(stack, s ? QuoteString(*s) : "__constant_pool_missing_" + std::to_string(a) + "__", "String");
       break;
     }
-    case 0x2D: push(std::to_string(m_model.GetInt(a)), "int"); break;
-    case 0x2E: push(std::to_string(m_model.GetUInt(a)), "uint"); break;
-    case 0x2F: push(FormatAs3Number(m_model.GetDouble(a)), "Number"); break;
-    case 0x31: {  // a namespace value: the name it is declared by, else one made from its URI (a string is none)
+    case Op::PushInt: PushConstant(stack, std::to_string(m_model.GetInt(a)), "int"); break;
+    case Op::PushUInt: PushConstant(stack, std::to_string(m_model.GetUInt(a)), "uint"); break;
+    case Op::PushDouble: PushConstant(stack, FormatAs3Number(m_model.GetDouble(a)), "Number"); break;
+    case Op::PushNamespace: {  // the name it is declared by, else one made from its URI (a string is none)
       const AbcNamespace* ns = m_model.GetNamespace(a);
       const std::string known = m_model.NamespaceIdentifier(ns);
-      push(known.empty() ? "new Namespace(" + QuoteString(PlainName(ns)) + ")" : known, "Namespace");
+      PushConstant(stack, known.empty() ? "new Namespace(" + QuoteString(PlainName(ns)) + ")" : known, "Namespace");
       break;
     }
-    case 0x30:  // pushscope
-    case 0x1C:  // pushwith
-      stack.scopes.push_back(stack.Pop());
-      break;
-    case 0x1D:
-      if (!stack.scopes.empty()) stack.scopes.pop_back();
-      break;
-    case 0x29: {  // pop: a call, an assignment or a property read whose value goes unused is a statement
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+void CAs3Body::StackOps(const Avm2Instruction& ins, Stack& stack, int level) {
+  switch (ins.m_nOpcode) {
+    case Op::Pop: {  // a call, an assignment or a property read whose value goes unused is a statement
       Value v = stack.Pop();
       if (v.vecLength > 0) Materialize(v, level);  // the elements stored so far are statements then
       if (v.role != Role::kPlain || (!v.sideEffect && !v.heap)) break;
       if (CopyExists(v.id)) break;  // a copy of it is still to be used
       Resolve(v);
       DropConversion(v);
-      if (v.sideEffect || v.heap) Effect(level, anything, v.text + ";");
+      if (v.sideEffect || v.heap) Effect(level, kAnything, v.text + ";");
       break;
     }
-    case 0x2A: {
+    case Op::Dup:
       if (stack.values.empty()) stack.values.push_back(Text(""));
       if (stack.values.back().id == 0) stack.values.back().id = ++m_nLastId;
       stack.PushCopy(stack.values.back());
       break;
-    }
-    case 0x2B:
+    case Op::Swap:
       if (stack.values.size() >= 2) std::swap(stack.values.back(), stack.values[stack.values.size() - 2]);
       break;
-    // locals
-    case 0xD0: case 0xD1: case 0xD2: case 0xD3: stack.Push(LoadLocal(ins.m_nOpcode - 0xD0u)); break;
-    case 0x62: stack.Push(LoadLocal(a)); break;
-    case 0xD4: case 0xD5: case 0xD6: case 0xD7: StoreLocal(ins.m_nOpcode - 0xD4u, stack.Pop(), level); break;
-    case 0x63: StoreLocal(a, stack.Pop(), level); break;
-    case 0x08: DropTemp(a, level); break;  // kill: the register's value is dead
-    case 0x92: case 0xC2: stepLocal(a, "++"); break;
-    case 0x94: case 0xC3: stepLocal(a, "--"); break;
-    // scope
-    case 0x5D: case 0x5E: {
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+// inclocal / declocal: a value read from the register just before is the value of r++ / r--
+void CAs3Body::StepLocal(Stack& stack, int level, uint32_t r, const char* op) {
+  Value* top = stack.values.empty() ? nullptr : &stack.values.back();
+  if (top && top->role == Role::kPlain && top->reg == static_cast<int64_t>(r) && !m_mapNamed.count(top->id)) {
+    Value e = Text(top->text + op, kPrecPostfix);
+    e.regs = RegisterBit(r);
+    e.sideEffect = true;
+    e.type = top->type;
+    *top = std::move(e);
+    return;
+  }
+  Effect(level, Change{RegisterBit(r), false}, LoadLocal(r).text + op + ";");
+}
+
+void CAs3Body::Locals(const Avm2Instruction& ins, Stack& stack, int level) {
+  const uint32_t a = ins.m_nOperand[0];
+  if (const int64_t r = Avm2LocalRegister(ins, false); r >= 0) {
+    stack.Push(LoadLocal(static_cast<uint32_t>(r)));
+    return;
+  }
+  if (const int64_t r = Avm2LocalRegister(ins, true); r >= 0) {
+    StoreLocal(static_cast<uint32_t>(r), stack.Pop(), level);
+    return;
+  }
+  switch (ins.m_nOpcode) {
+    case Op::Kill: DropTemp(a, level); break;  // the register's value is dead
+    case Op::IncLocal: case Op::IncLocalI: StepLocal(stack, level, a, "++"); break;
+    case Op::DecLocal: case Op::DecLocalI: StepLocal(stack, level, a, "--"); break;
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+void CAs3Body::Scopes(const Avm2Instruction& ins, Stack& stack, int level) {
+  const uint32_t a = ins.m_nOperand[0];
+  switch (ins.m_nOpcode) {
+    case Op::PushScope: case Op::PushWith: stack.scopes.push_back(stack.Pop()); break;
+    case Op::PopScope:
+      if (!stack.scopes.empty()) stack.scopes.pop_back();
+      break;
+    case Op::FindPropStrict: case Op::FindProperty: {
       const PropName p = PopName(a, stack, level);  // a runtime name or namespace comes from the stack
       Value v = Text(p.isRuntime ? p.runtime : p.name);
       v.role = Role::kFound;
       stack.Push(std::move(v));
       break;
     }
-    case 0x5F: heapValue(TypeName(Name(a))); break;
-    case 0x60: {  // getlex: a property of the scope that holds the name
+    case Op::FindDef: PushHeapValue(stack, TypeName(Name(a))); break;
+    case Op::GetLex: {  // a property of the scope that holds the name
       // what a store through findproperty names the same property by: its name without the namespace
       const AbcMultiname* name = Name(a);
       // (the classes an initialiser sets up, and their bases pushed as scopes, print nothing)
       const std::optional<Avm2Instruction> next = m_bInitializer ? NextIns(m_nExecAt) : std::nullopt;
-      const bool setUp = next && (next->m_nOpcode == 0x30 || next->m_nOpcode == 0x58);
+      const bool setUp = next && (next->m_nOpcode == Op::PushScope || next->m_nOpcode == Op::NewClass);
       const std::string ns = name ? Qualifier(*name, !setUp) : "";
       const std::string plain = (name && IsAttribute(*name) ? "@" : "") + (name && name->m_bAnyName ? "*" : PlainName(name));
-      Value v = Text(ns.empty() ? plain : ns + "::" + plain);
+      const std::string printed = name && !IsAttribute(*name) && !name->m_bAnyName ? SourceName(plain) : plain;
+      Value v = Text(ns.empty() ? printed : ns + "::" + plain);
       if (m_bInitializer) m_setNamesRead.insert(plain);
       v.heap = true;
       v.propObj = "found:" + plain;
@@ -559,13 +627,13 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(std::move(v));
       break;
     }
-    case 0x64: {
+    case Op::GetGlobalScope: {
       Value v = Text("");
       v.role = Role::kGlobal;
       stack.Push(std::move(v));
       break;
     }
-    case 0x65: {
+    case Op::GetScopeObject: {
       if (a < stack.scopes.size()) {
         Value v = stack.scopes[a];
         if (v.role == Role::kPlain && v.text == "this") v.role = Role::kThis;
@@ -577,24 +645,30 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       }
       break;
     }
-    case 0x57: {  // newactivation
+    case Op::NewActivation: {
       Value v = Text("");
       v.role = Role::kScope;
       v.scopeKind = 1;
       stack.Push(std::move(v));
       break;
     }
-    case 0x5A: {  // newcatch
+    case Op::NewCatch: {
       Value v = Text(m_strCatchName.empty() ? "e" : m_strCatchName);
       v.role = Role::kScope;
       v.scopeKind = 2;
       stack.Push(std::move(v));
       break;
     }
-    // properties
-    case 0x66: {
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+void CAs3Body::Properties(const Avm2Instruction& ins, Stack& stack, int level) {
+  const uint32_t a = ins.m_nOperand[0];
+  switch (ins.m_nOpcode) {
+    case Op::GetProperty: {
       PropName p = PopName(a, stack, level);
-      Value obj = take();
+      Value obj = Take(stack, level);
       if (m_bInitializer && obj.role != Role::kPlain) m_setNamesRead.insert(p.name);
       Value v = Text(Member(obj, p));
       v.heap = true;
@@ -605,50 +679,43 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(std::move(v));
       break;
     }
-    case 0x61: case 0x68: {
+    case Op::SetProperty: case Op::InitProperty: {
       Value v = stack.Pop();
       const bool setUp = v.role == Role::kClass && m_bInitializer;  // the class definition itself
       PropName p = PopName(a, stack, level, !setUp);
       if (p.isRuntime && VectorElement(stack, p.runtime, v)) break;
       if (LiteralElement(stack, p, v)) break;
-      Value obj = take();
+      Value obj = Take(stack, level);
       if (setUp) break;
       if (TakeInitialValue(obj, p.name, v, level)) break;
       if (ForInVariable(v, Member(obj, p), Text(Member(obj, p)))) break;
       StoreProperty(std::move(obj), p, std::move(v), level);
       break;
     }
-    case 0x04: {
+    case Op::GetSuper: {
       PropName p = PopName(a, stack, level);
-      take();
-      heapValue(SuperMember(p));
+      Take(stack, level);
+      PushHeapValue(stack, SuperMember(p));
       break;
     }
-    case 0x05: {
-      Value v = take();
+    case Op::SetSuper: {
+      Value v = Take(stack, level);
       DropConversion(v);
       PropName p = PopName(a, stack, level);
-      take();
-      Effect(level, anything, SuperMember(p) + " = " + v.text + ";");
+      Take(stack, level);
+      Effect(level, kAnything, SuperMember(p) + " = " + v.text + ";");
       break;
     }
-    case 0x59: {
+    case Op::DeleteProperty: {
       PropName p = PopName(a, stack, level);
-      Value obj = take();
-      const std::string name = p.isRuntime ? "[" + p.runtime + "]" : (p.attribute ? "@" : "") + p.name;
-      heapValue(Wrap(obj, kPrecPrimary) + ".." + name);
-      break;
-    }
-    case 0x6A: {
-      PropName p = PopName(a, stack, level);
-      Value obj = take();
-      Value v = call("delete " + Member(obj, p));
+      Value obj = Take(stack, level);
+      Value v = CallValue("delete " + Member(obj, p));
       v.prec = kPrecUnary;
       stack.Push(std::move(v));
       break;
     }
-    case 0x6C: {
-      Value obj = take();
+    case Op::GetSlot: {
+      Value obj = Take(stack, level);
       if (m_bInitializer && obj.role == Role::kGlobal) m_setNamesRead.insert(SlotName(a, obj));
       Value v = Text(SlotTarget(obj, a));
       v.heap = true;
@@ -657,9 +724,9 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(std::move(v));
       break;
     }
-    case 0x6D: {
+    case Op::SetSlot: {
       Value v = stack.Pop();
-      Value obj = take();
+      Value obj = Take(stack, level);
       if (obj.role == Role::kScope && obj.scopeKind == 2) break;  // the handler stores its exception
       if ((obj.role == Role::kScope || obj.role == Role::kGlobal) &&
           ForInVariable(v, SlotName(a, obj), Text(SlotName(a, obj))))
@@ -668,35 +735,41 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       StoreSlot(std::move(obj), a, std::move(v), level);
       break;
     }
-    case 0x6E: heapValue("_global_slot" + std::to_string(a)); break;
-    case 0x6F: {
-      Value v = take();
+    case Op::GetGlobalSlot: PushHeapValue(stack, "_global_slot" + std::to_string(a)); break;
+    case Op::SetGlobalSlot: {
+      Value v = Take(stack, level);
       DropConversion(v);
-      Effect(level, anything, "_global_slot" + std::to_string(a) + " = " + v.text + ";");
+      Effect(level, kAnything, "_global_slot" + std::to_string(a) + " = " + v.text + ";");
       break;
     }
-    // calls
-    case 0x41: {
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+void CAs3Body::Calls(const Avm2Instruction& ins, Stack& stack, int level) {
+  const uint32_t a = ins.m_nOperand[0], b = ins.m_nOperand[1];
+  switch (ins.m_nOpcode) {
+    case Op::Call: {
       std::string args = Args(stack, a, level);
-      Value receiver = take();
-      Value f = take();
+      Value receiver = Take(stack, level);
+      Value f = Take(stack, level);
       // A property read of an object, called as o.f(), takes o for `this`: so it is called when o is the
       // receiver, and (o.f)() is called on the global object.
       const bool member = (!f.propName.empty() || f.propRuntime) && f.propObj.rfind("found:", 0) != 0 && f.propObj != "global" &&
                           f.propObj.rfind("scope", 0) != 0;
       const bool onItsObject = member && ObjectKey(receiver) == f.propObj;
-      Value v = call(member && !onItsObject ? "(" + f.text + ")(" + args + ")"
-                                            : Wrap(f, kPrecPrimary) + "(" + args + ")");
+      Value v = CallValue(member && !onItsObject ? "(" + f.text + ")(" + args + ")"
+                                                 : Receiver(f) + "(" + args + ")");
       if (!onItsObject && receiver.role == Role::kPlain && !receiver.text.empty() && receiver.text != "null") {
-        v.text = Wrap(f, kPrecPrimary) + ".call(" + receiver.text + (args.empty() ? "" : "," + args) + ")";
+        v.text = Receiver(f) + ".call(" + receiver.text + (args.empty() ? "" : "," + args) + ")";
       }
       stack.Push(std::move(v));
       break;
     }
-    case 0x42: {
+    case Op::Construct: {
       std::string args = Args(stack, a, level);
-      Value f = take();
-      Value v = call("new " + Constructed(f) + "(" + args + ")");
+      Value f = Take(stack, level);
+      Value v = CallValue("new " + Constructed(f) + "(" + args + ")");
       // new Vector.<T>(n): the start of a vector literal when its elements follow
       const size_t dot = f.text.find(".<");
       if (dot != std::string::npos && f.text.compare(0, dot, "Vector") == 0 && f.text.back() == '>' && a == 1 &&
@@ -711,11 +784,11 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(std::move(v));
       break;
     }
-    case 0x43: case 0x44: {
+    case Op::CallMethod: case Op::CallStatic: {
       std::string args = Args(stack, b, level);
-      Value receiver = take();
+      Value receiver = Take(stack, level);
       std::string name;
-      if (ins.m_nOpcode == 0x44) {
+      if (ins.m_nOpcode == Op::CallStatic) {
         const AbcMethod* m = m_model.GetMethod(a);
         name = m && m->m_pName ? m->m_pName->m_strName : m && !m->m_strMethodName.empty() ? m->m_strMethodName
                                                                                          : "method" + std::to_string(a);
@@ -724,38 +797,38 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       }
       PropName method;
       method.name = name;
-      stack.Push(call(Member(receiver, method) + "(" + args + ")"));
+      stack.Push(CallValue(Member(receiver, method) + "(" + args + ")"));
       break;
     }
-    case 0x45: case 0x4E: {
+    case Op::CallSuper: case Op::CallSuperVoid: {
       std::string args = Args(stack, b, level);
       PropName p = PopName(a, stack, level);
-      take();
-      Value v = call(SuperMember(p) + "(" + args + ")");
-      if (ins.m_nOpcode == 0x4E) {
-        Effect(level, anything, v.text + ";");
+      Take(stack, level);
+      Value v = CallValue(SuperMember(p) + "(" + args + ")");
+      if (ins.m_nOpcode == Op::CallSuperVoid) {
+        Effect(level, kAnything, v.text + ";");
       } else {
         stack.Push(std::move(v));
       }
       break;
     }
-    case 0x46: case 0x4C: case 0x4F: case 0x4B: case 0x4D: {
+    case Op::CallProperty: case Op::CallPropLex: case Op::CallPropVoid: case Op::CallSuperId: case Op::CallInterface: {
       std::string args = Args(stack, b, level);
       PropName p = PopName(a, stack, level);
-      Value obj = take();
-      Value v = call(Member(obj, p) + "(" + args + ")");
-      if (ins.m_nOpcode == 0x4F) {
-        Effect(level, anything, v.text + ";");
+      Value obj = Take(stack, level);
+      Value v = CallValue(Member(obj, p) + "(" + args + ")");
+      if (ins.m_nOpcode == Op::CallPropVoid) {
+        Effect(level, kAnything, v.text + ";");
       } else {
         stack.Push(std::move(v));
       }
       break;
     }
-    case 0x4A: {
+    case Op::ConstructProp: {
       std::string args = Args(stack, b, level);
       PropName p = PopName(a, stack, level);
-      Value obj = take();
-      Value v = call("new " + Constructed(Text(Member(obj, p))) + "(" + args + ")");
+      Value obj = Take(stack, level);
+      Value v = CallValue("new " + Constructed(Text(Member(obj, p))) + "(" + args + ")");
       v.type = p.name;
       if (b == 0 && obj.role == Role::kFound && !p.isRuntime && p.ns.empty()) {  // new Array(), new Object()
         if (p.name == "Array") StartLiteral(v, Value::kArrayLiteral, 0);
@@ -764,45 +837,52 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(std::move(v));
       break;
     }
-    case 0x49: {
+    case Op::ConstructSuper: {
       std::string args = Args(stack, a, level);
-      take();
-      Effect(level, anything, "super(" + args + ");");
+      Take(stack, level);
+      Effect(level, kAnything, "super(" + args + ");");
       break;
     }
-    case 0x53: {  // applytype: Vector.<T>, where null stands for any type
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+void CAs3Body::Objects(const Avm2Instruction& ins, Stack& stack, int level) {
+  const uint32_t a = ins.m_nOperand[0];
+  switch (ins.m_nOpcode) {
+    case Op::ApplyType: {  // Vector.<T>, where null stands for any type
       const uint32_t n = std::min<uint32_t>(a, 1u << 16);
       // past the bottom of the stack the parameters are empty: nothing is taken for them
       const uint32_t missing = n - std::min<uint32_t>(n, static_cast<uint32_t>(stack.values.size()));
       std::vector<std::string> params(n - missing);
       for (uint32_t k = n - missing; k-- > 0;) {
-        Value t = take();
+        Value t = Take(stack, level);
         params[k] = t.text == "null" ? "*" : t.text;
       }
       std::string args(missing ? missing - 1 : 0, ',');
       for (uint32_t k = 0; k < params.size(); ++k) args += (k || missing ? "," : "") + params[k];
-      Value base = take();
-      heapValue(Wrap(base, kPrecPrimary) + ".<" + args + ">");
+      Value base = Take(stack, level);
+      PushHeapValue(stack, Receiver(base) + ".<" + args + ">");
       break;
     }
-    case 0x40: NestedFunction(a, stack, level); break;
-    case 0x58: {
-      take();
+    case Op::NewFunction: NestedFunction(a, stack, level); break;
+    case Op::NewClass: {
+      Take(stack, level);
       const AbcClassInfo* info = m_model.GetInstance(a);
       Value v = Text(info ? PlainName(info->m_pName) : "__class_" + std::to_string(a) + "__");
       v.role = Role::kClass;
       stack.Push(std::move(v));
       break;
     }
-    case 0x55: {
+    case Op::NewObject: {
       const uint32_t n = std::min<uint32_t>(a, 1u << 15);
       // past the bottom of the stack the pairs are empty (":"): nothing is taken for them
       const uint32_t held = std::min<uint32_t>(n, static_cast<uint32_t>((stack.values.size() + 1) / 2));
       const uint32_t missing = n - held;
       std::vector<std::string> pairs(held);
       for (uint32_t k = held; k-- > 0;) {
-        Value v = take();
-        Value key = take();
+        Value v = Take(stack, level);
+        Value key = Take(stack, level);
         DropConversion(key, "String");  // a key is a name
         std::string kt = key.text;
         // a name an identifier spells stands bare; any other ("a b", "3gp") keeps its quotes
@@ -829,19 +909,26 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(std::move(v));
       break;
     }
-    case 0x56: {
+    case Op::NewArray: {
       Value v = Text(Args(stack, a, level, "[", "]"));
       v.type = "Array";
       StartLiteral(v, Value::kArrayLiteral, a);
       stack.Push(std::move(v));
       break;
     }
-    case 0x47:
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+// Returns and throw; the branches are the flow's, not executed here.
+void CAs3Body::Control(const Avm2Instruction& ins, Stack& stack, int level) {
+  switch (ins.m_nOpcode) {
+    case Op::ReturnVoid:
       FlushEffects(stack, level);
       Line(level, "return;");
       break;
-    case 0x48: {
-      Value v = take();
+    case Op::ReturnValue: {
+      Value v = Take(stack, level);
       DropConversion(v, PlainName(m_method.m_pReturnType));  // what the method's return type makes of it
       if (m_bInitializer) {  // what an initialiser gives back goes nowhere: only what it does stays
         stack.Push(std::move(v));
@@ -852,14 +939,20 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       Line(level, {"return ", v.text, ";"});
       break;
     }
-    case 0x03: {
-      Value v = take();
+    case Op::Throw: {
+      Value v = Take(stack, level);
       FlushEffects(stack, level);
       Line(level, {"throw ", v.text, ";"});
       break;
     }
-    // iteration
-    case 0x32: {
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+void CAs3Body::Iteration(const Avm2Instruction& ins, Stack& stack, int level) {
+  const uint32_t a = ins.m_nOperand[0], b = ins.m_nOperand[1];
+  switch (ins.m_nOpcode) {
+    case Op::HasNext2: {
       Value v = Text("hasnext2(" + LoadLocal(a).text + "," + LoadLocal(b).text + ")");
       // a loop whose body reads or changes its index (a filter's loop that stores at it) is no for-in, which
       // has no index to read: it prints as it runs
@@ -868,125 +961,156 @@ void CAs3Body::Step(const Avm2Instruction& ins, Stack& stack, int level) {
       stack.Push(std::move(v));
       break;
     }
-    case 0x1F: {
-      Value index = take(), obj = take();
+    case Op::HasNext: {
+      Value index = Take(stack, level), obj = Take(stack, level);
       Value v = Text("hasnext(" + obj.text + "," + index.text + ")");
       v.role = Role::kHasNext;
       v.objText = obj.text;
       stack.Push(std::move(v));
       break;
     }
-    case 0x1E: case 0x23: {
-      Value index = take(), obj = take();
-      Value v = Text((ins.m_nOpcode == 0x1E ? "nextname(" : "nextvalue(") + obj.text + "," + index.text + ")");
-      v.role = ins.m_nOpcode == 0x1E ? Role::kNextName : Role::kNextValue;
+    case Op::NextName: case Op::NextValue: {
+      const bool name = ins.m_nOpcode == Op::NextName;
+      Value index = Take(stack, level), obj = Take(stack, level);
+      Value v = Text((name ? "nextname(" : "nextvalue(") + obj.text + "," + index.text + ")");
+      v.role = name ? Role::kNextName : Role::kNextValue;
       v.objText = obj.text;
       stack.Push(std::move(v));
       break;
     }
-    // conversions keep the text and change the type
-    // conversions: int(x), unless a store that converts the same way takes the value (the coercions keep
-    // null and undefined as they are, which no function of the language does: they keep the text)
-    case 0x70: stack.Push(Converted(stack.Pop(), "String")); break;
-    case 0x73: stack.Push(Converted(stack.Pop(), "int")); break;
-    case 0x74: stack.Push(Converted(stack.Pop(), "uint")); break;
-    case 0x75: stack.Push(Converted(stack.Pop(), "Number")); break;
-    case 0x76: stack.Push(Converted(stack.Pop(), "Boolean")); break;
-    case 0x85: typed("String"); break;
-    case 0x83: typed("int"); break;
-    case 0x88: typed("uint"); break;
-    case 0x84: typed("Number"); break;
-    case 0x81: typed("Boolean"); break;
-    case 0x77: case 0x89: typed("Object"); break;
-    case 0x82: typed("*"); break;
-    case 0x80: {
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+// conversions: int(x), unless a store that converts the same way takes the value (the coercions keep null and
+// undefined as they are, which no function of the language does: they keep the text and change the type)
+void CAs3Body::Conversions(const Avm2Instruction& ins, Stack& stack, int level) {
+  switch (ins.m_nOpcode) {
+    case Op::ConvertS: stack.Push(Converted(stack.Pop(), "String")); break;
+    case Op::ConvertI: stack.Push(Converted(stack.Pop(), "int")); break;
+    case Op::ConvertU: stack.Push(Converted(stack.Pop(), "uint")); break;
+    case Op::ConvertD: stack.Push(Converted(stack.Pop(), "Number")); break;
+    case Op::ConvertB: stack.Push(Converted(stack.Pop(), "Boolean")); break;
+    case Op::CoerceS: Retype(stack, "String"); break;
+    case Op::CoerceI: Retype(stack, "int"); break;
+    case Op::CoerceU: Retype(stack, "uint"); break;
+    case Op::CoerceD: Retype(stack, "Number"); break;
+    case Op::CoerceB: Retype(stack, "Boolean"); break;
+    case Op::ConvertO: case Op::CoerceO: Retype(stack, "Object"); break;
+    case Op::CoerceA: Retype(stack, "*"); break;
+    case Op::Coerce: {
       Value v = stack.Pop();
-      if (v.role == Role::kPlain) v.type = TypeName(Name(a));
+      if (v.role == Role::kPlain) v.type = TypeName(Name(ins.m_nOperand[0]));
       stack.Push(std::move(v));
       break;
     }
-    case 0x78: break;  // checkfilter: the text stays
-    case 0x71: case 0x72: {  // what an XML literal does to the values inside it: no function of the language
-      Value v = Text((ins.m_nOpcode == 0x71 ? "esc_xelem(" : "esc_xattr(") + take().text + ")");
-      v.type = "String";
-      stack.Push(std::move(v));
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+void CAs3Body::Arithmetic(const Avm2Instruction& ins, Stack& stack, int level) {
+  switch (ins.m_nOpcode) {
+    case Op::Negate: case Op::NegateI:
+      stack.Push(Text("-" + AfterSign("-", Wrap(Take(stack, level), kPrecUnary)), kPrecUnary));
       break;
-    }
-    case 0x86: {
-      Value v = take();
-      stack.Push(Text(Wrap(v, kPrecRelational) + " as " + TypeName(Name(a)), kPrecRelational));
-      break;
-    }
-    case 0xB2: {
-      Value v = take();
-      stack.Push(Text(Wrap(v, kPrecRelational) + " is " + TypeName(Name(a)), kPrecRelational));
-      break;
-    }
-    case 0x87: binary(" as "); break;
-    case 0xB3: binary(" is "); break;
-    case 0xB1: binary(" instanceof "); break;
-    case 0xB4: binary(" in "); break;
-    // operators
-    case 0x90: case 0xC4: stack.Push(Text("-" + AfterSign("-", Wrap(take(), kPrecUnary)), kPrecUnary)); break;
-    case 0x96: {
-      Value v = take();
+    case Op::Not: {
+      Value v = Take(stack, level);
       DropConversion(v, "Boolean");
       stack.Push(Negate(v));
       break;
     }
-    case 0x97: stack.Push(Text("~" + Wrap(take(), kPrecUnary), kPrecUnary)); break;
-    case 0x95: stack.Push(Text("typeof(" + take().text + ")", kPrecUnary)); break;  // (typeof(x)).length
-    case 0x91: step(1, "Number"); break;
-    case 0xC0: step(1, "int"); break;
-    case 0x93: step(-1, "Number"); break;
-    case 0xC1: step(-1, "int"); break;
-    case 0xA0: case 0xC5: case 0x9B: case 0x9A: binary("+"); break;
-    case 0xA1: case 0xC6: binary("-"); break;
-    case 0xA2: case 0xC7: binary("*"); break;
-    case 0xA3: binary("/"); break;
-    case 0xA4: binary("%"); break;
-    case 0xA5: binary("<<"); break;
-    case 0xA6: binary(">>"); break;
-    case 0xA7: binary(">>>"); break;
-    case 0xA8: binary("&"); break;
-    case 0xA9: binary("|"); break;
-    case 0xAA: binary("^"); break;
-    case 0xAB: binary("=="); break;
-    case 0xAC: binary("==="); break;
-    case 0xAD: binary("<"); break;
-    case 0xAE: binary("<="); break;
-    case 0xAF: binary(">"); break;
-    case 0xB0: binary(">="); break;
-    case 0x06: Effect(level, anything, "default xml namespace = " + QuoteString(m_model.GetString(a)) + ";"); break;
-    case 0x07: {
-      Value v = take();
-      Effect(level, anything, "default xml namespace = " + v.text + ";");
+    case Op::BitNot: stack.Push(Text("~" + Wrap(Take(stack, level), kPrecUnary), kPrecUnary)); break;
+    case Op::TypeOf:
+      stack.Push(Text("typeof(" + Take(stack, level).text + ")", kPrecUnary));
+      break;  // (typeof(x)).length
+    case Op::Increment: PushStep(stack, level, 1, "Number"); break;
+    case Op::IncrementI: PushStep(stack, level, 1, "int"); break;
+    case Op::Decrement: PushStep(stack, level, -1, "Number"); break;
+    case Op::DecrementI: PushStep(stack, level, -1, "int"); break;
+    case Op::Add: case Op::AddI: case Op::AddD: case Op::Concat: PushBinary(stack, level, "+"); break;
+    case Op::Subtract: case Op::SubtractI: PushBinary(stack, level, "-"); break;
+    case Op::Multiply: case Op::MultiplyI: PushBinary(stack, level, "*"); break;
+    case Op::Divide: PushBinary(stack, level, "/"); break;
+    case Op::Modulo: PushBinary(stack, level, "%"); break;
+    case Op::LShift: PushBinary(stack, level, "<<"); break;
+    case Op::RShift: PushBinary(stack, level, ">>"); break;
+    case Op::URShift: PushBinary(stack, level, ">>>"); break;
+    case Op::BitAnd: PushBinary(stack, level, "&"); break;
+    case Op::BitOr: PushBinary(stack, level, "|"); break;
+    case Op::BitXor: PushBinary(stack, level, "^"); break;
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+void CAs3Body::Comparisons(const Avm2Instruction& ins, Stack& stack, int level) {
+  switch (ins.m_nOpcode) {
+    case Op::Equals: PushBinary(stack, level, "=="); break;
+    case Op::StrictEquals: PushBinary(stack, level, "==="); break;
+    case Op::LessThan: PushBinary(stack, level, "<"); break;
+    case Op::LessEquals: PushBinary(stack, level, "<="); break;
+    case Op::GreaterThan: PushBinary(stack, level, ">"); break;
+    case Op::GreaterEquals: PushBinary(stack, level, ">="); break;
+    case Op::AsType: case Op::IsType: {
+      Value v = Take(stack, level);
+      const char* op = ins.m_nOpcode == Op::AsType ? " as " : " is ";
+      stack.Push(Text(Wrap(v, kPrecRelational) + op + TypeName(Name(ins.m_nOperand[0])), kPrecRelational));
       break;
     }
-    // memory opcodes of compiled C code
-    case 0x35: case 0x36: case 0x37: case 0x38: case 0x39: {
-      static const char* kLoads[] = {"li8", "li16", "li32", "lf32", "lf64"};
-      heapValue(std::string(kLoads[ins.m_nOpcode - 0x35]) + "(" + take().text + ")");
+    case Op::AsTypeLate: PushBinary(stack, level, " as "); break;
+    case Op::IsTypeLate: PushBinary(stack, level, " is "); break;
+    case Op::InstanceOf: PushBinary(stack, level, " instanceof "); break;
+    case Op::In: PushBinary(stack, level, " in "); break;
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+void CAs3Body::Xml(const Avm2Instruction& ins, Stack& stack, int level) {
+  const uint32_t a = ins.m_nOperand[0];
+  switch (ins.m_nOpcode) {
+    case Op::CheckFilter: break;  // the text stays
+    case Op::EscXElem: case Op::EscXAttr: {  // what an XML literal does to the values inside it: no function
+      const bool element = ins.m_nOpcode == Op::EscXElem;
+      Value v = Text((element ? "esc_xelem(" : "esc_xattr(") + Take(stack, level).text + ")");
+      v.type = "String";
+      stack.Push(std::move(v));
       break;
     }
-    case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: {
-      static const char* kStores[] = {"si8", "si16", "si32", "sf32", "sf64"};
-      Value addr = take(), v = take();
-      Effect(level, anything, std::string(kStores[ins.m_nOpcode - 0x3A]) + "(" + v.text + "," + addr.text + ");");
+    case Op::GetDescendants: {
+      PropName p = PopName(a, stack, level);
+      Value obj = Take(stack, level);
+      const std::string name = (p.attribute ? "@" : "") + (p.ns.empty() ? "" : p.ns + "::") +
+                               (p.isRuntime ? "[" + p.runtime + "]" : p.name);
+      PushHeapValue(stack, Receiver(obj) + ".." + name);
       break;
     }
-    case 0x50: case 0x51: case 0x52: {
-      static const char* kExt[] = {"sxi1", "sxi8", "sxi16"};
-      stack.Push(Text(std::string(kExt[ins.m_nOpcode - 0x50]) + "(" + take().text + ")"));
+    case Op::Dxns:
+      Effect(level, kAnything, "default xml namespace = " + QuoteString(m_model.GetString(a)) + ";");
+      break;
+    case Op::DxnsLate: {
+      Value v = Take(stack, level);
+      Effect(level, kAnything, "default xml namespace = " + v.text + ";");
       break;
     }
-    // no effect on the source text
-    case 0x01: case 0x02: case 0x09: case 0xEF: case 0xF0: case 0xF1: case 0xF2: case 0xF3:
-      break;
-    default:
-      Line(level, "// " + Avm2Mnemonic(ins.m_nOpcode) + (ins.m_bUnknown ? " (unknown opcode)" : "") +
-                      " at " + std::to_string(ins.m_nOffset));
-      break;
+    default: Unhandled(ins, stack, level); break;
+  }
+}
+
+// The memory instructions of compiled C code: loads, stores and sign extensions, printed as calls.
+void CAs3Body::Memory(const Avm2Instruction& ins, Stack& stack, int level) {
+  const Op op = ins.m_nOpcode;
+  const auto from = [&](Op first) { return static_cast<size_t>(op) - static_cast<size_t>(first); };
+  if (op >= Op::Li8 && op <= Op::Lf64) {
+    static const char* kLoads[] = {"li8", "li16", "li32", "lf32", "lf64"};
+    PushHeapValue(stack, std::string(kLoads[from(Op::Li8)]) + "(" + Take(stack, level).text + ")");
+  } else if (op >= Op::Si8 && op <= Op::Sf64) {
+    static const char* kStores[] = {"si8", "si16", "si32", "sf32", "sf64"};
+    Value addr = Take(stack, level), v = Take(stack, level);
+    Effect(level, kAnything, std::string(kStores[from(Op::Si8)]) + "(" + v.text + "," + addr.text + ");");
+  } else if (op >= Op::Sxi1 && op <= Op::Sxi16) {
+    static const char* kExt[] = {"sxi1", "sxi8", "sxi16"};
+    stack.Push(Text(std::string(kExt[from(Op::Sxi1)]) + "(" + Take(stack, level).text + ")"));
+  } else {
+    Unhandled(ins, stack, level);
   }
 }
 
@@ -1006,29 +1130,29 @@ Value CAs3Body::OwnCondition(uint32_t branch, bool taken) {
   if (!pIns) return Text("");
   const Avm2Instruction& ins = *pIns;
   Stack& stack = m_stack;
-  if (ins.m_nOpcode == 0x10) return taken ? Text("true") : Negate(Text("true"));  // a jump: always taken
-  if (ins.m_nOpcode == 0x11 || ins.m_nOpcode == 0x12) {
+  if (ins.m_nOpcode == Avm2Op::Jump) return taken ? Text("true") : Negate(Text("true"));  // a jump: always taken
+  if (ins.m_nOpcode == Avm2Op::IfTrue || ins.m_nOpcode == Avm2Op::IfFalse) {
     Value v = stack.Pop();
     DropConversion(v, "Boolean");
-    const bool whenTrue = (ins.m_nOpcode == 0x11) == taken;
+    const bool whenTrue = (ins.m_nOpcode == Avm2Op::IfTrue) == taken;
     return whenTrue ? v : Negate(v);
   }
   Value r = stack.Pop(), l = stack.Pop();
   struct Op { const char* op; bool negated; int prec; };
   Op op{"==", false, kPrecEquality};
   switch (ins.m_nOpcode) {
-    case 0x0C: op = {"<", true, kPrecRelational}; break;
-    case 0x0D: op = {"<=", true, kPrecRelational}; break;
-    case 0x0E: op = {">", true, kPrecRelational}; break;
-    case 0x0F: op = {">=", true, kPrecRelational}; break;
-    case 0x13: op = {"==", false, kPrecEquality}; break;
-    case 0x14: op = {"!=", false, kPrecEquality}; break;
-    case 0x15: op = {"<", false, kPrecRelational}; break;
-    case 0x16: op = {"<=", false, kPrecRelational}; break;
-    case 0x17: op = {">", false, kPrecRelational}; break;
-    case 0x18: op = {">=", false, kPrecRelational}; break;
-    case 0x19: op = {"===", false, kPrecEquality}; break;
-    case 0x1A: op = {"!==", false, kPrecEquality}; break;
+    case Avm2Op::IfNlt: op = {"<", true, kPrecRelational}; break;
+    case Avm2Op::IfNle: op = {"<=", true, kPrecRelational}; break;
+    case Avm2Op::IfNgt: op = {">", true, kPrecRelational}; break;
+    case Avm2Op::IfNge: op = {">=", true, kPrecRelational}; break;
+    case Avm2Op::IfEq: op = {"==", false, kPrecEquality}; break;
+    case Avm2Op::IfNe: op = {"!=", false, kPrecEquality}; break;
+    case Avm2Op::IfLt: op = {"<", false, kPrecRelational}; break;
+    case Avm2Op::IfLe: op = {"<=", false, kPrecRelational}; break;
+    case Avm2Op::IfGt: op = {">", false, kPrecRelational}; break;
+    case Avm2Op::IfGe: op = {">=", false, kPrecRelational}; break;
+    case Avm2Op::IfStrictEq: op = {"===", false, kPrecEquality}; break;
+    case Avm2Op::IfStrictNe: op = {"!==", false, kPrecEquality}; break;
     default: break;
   }
   Value base = Binary(l, op.op, r);

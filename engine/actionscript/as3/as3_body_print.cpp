@@ -13,6 +13,8 @@ namespace as3 {
 
 namespace {
 
+using Op = Avm2Op;
+
 using flow::CFlowNode;
 using Type = CFlowNode::Type;
 using flow::FillForm;
@@ -89,30 +91,31 @@ std::string CAs3Body::SwitchTable(const CFlowNode& node, int level, std::map<int
   for (uint32_t k = parts.m_nTableFrom; k < node.m_nBranch; ++k) {
     const std::optional<Avm2Instruction> x = Ins(k);
     if (!x) continue;
-    const uint8_t op = x->m_nOpcode;
-    if ((op == 0x63 || (op >= 0xD4 && op <= 0xD7)) && subject.empty()) {
+    const Avm2Op op = x->m_nOpcode;
+    if ((op == Op::SetLocal || (op >= Op::SetLocal0 && op <= Op::SetLocal3)) && subject.empty()) {
       Value v = table.Pop();
       DropConversion(v);
       subject = v.text;
       continue;
     }
-    if (op == 0x1A || op == 0x19) {
+    if (op == Op::IfStrictNe || op == Op::IfStrictEq) {
       table.Pop();
       pending = table.Pop().text;
       continue;
     }
-    if (op == 0x10 || op == 0x09 || op == 0x08) continue;
-    if ((op == 0x24 || op == 0x25 || op == 0x2D) && !pending.empty()) {
-      const int64_t number = op == 0x24   ? static_cast<int8_t>(x->m_nOperand[0])
-                             : op == 0x25 ? static_cast<int32_t>(x->m_nOperand[0])
-                                          : m_model.GetInt(x->m_nOperand[0]);
+    if (op == Op::Jump || op == Op::Label || op == Op::Kill) continue;
+    if ((op == Op::PushByte || op == Op::PushShort || op == Op::PushInt) && !pending.empty()) {
+      const int64_t number = op == Op::PushByte    ? static_cast<int8_t>(x->m_nOperand[0])
+                             : op == Op::PushShort ? static_cast<int32_t>(x->m_nOperand[0])
+                                                   : m_model.GetInt(x->m_nOperand[0]);
       values[number] = pending;
       pending.clear();
       continue;
     }
     const std::optional<Avm2Instruction> next = Ins(k + 1);
-    if ((op == 0x62 || (op >= 0xD0 && op <= 0xD3)) && next && (next->m_nOpcode == 0x1A || next->m_nOpcode == 0x19)) {
-      if (subject.empty()) subject = LoadLocal(op == 0x62 ? x->m_nOperand[0] : op - 0xD0u).text;
+    if ((op == Op::GetLocal || (op >= Op::GetLocal0 && op <= Op::GetLocal3)) && next &&
+        (next->m_nOpcode == Op::IfStrictNe || next->m_nOpcode == Op::IfStrictEq)) {
+      if (subject.empty()) subject = LoadLocal(static_cast<uint32_t>(Avm2LocalRegister(*x, false))).text;
       table.Push(Text(""));  // the register holding the subject
       continue;
     }

@@ -16,13 +16,13 @@ namespace as3 {
 
 namespace {
 
-constexpr uint8_t kGetLocal = 0x62, kSetLocal = 0x63, kKill = 0x08, kPushWith = 0x1C;
+using Op = Avm2Op;
 
-bool IsNoOp(uint8_t op) { return op == 0x02 || op == 0x09 || (op >= 0xEF && op <= 0xF3); }
+bool IsNoOp(Avm2Op op) { return Avm2DoesNothing(op) || op == Op::Timestamp; }
 
 // The register an instruction reads or writes, or -1.
-int64_t LocalOf(const Avm2Instruction& ins, uint8_t form) {
-  if (form == kGetLocal || form == kSetLocal) return Avm2LocalRegister(ins, form == kSetLocal);
+int64_t LocalOf(const Avm2Instruction& ins, Op form) {
+  if (form == Op::GetLocal || form == Op::SetLocal) return Avm2LocalRegister(ins, form == Op::SetLocal);
   return ins.m_nOpcode == form ? static_cast<int64_t>(ins.m_nOperand[0]) : -1;
 }
 
@@ -56,7 +56,7 @@ bool CAs3Body::IsTemporary(uint32_t r) const {
   if (m_setPassing.count(r) && std::any_of(m_pStack->values.begin(), m_pStack->values.end(),
                                            [](const Value& v) { return v.role != Role::kDispatch; })) {
     const std::optional<Avm2Instruction> next = NextIns(m_nExecAt);
-    if (next && LocalOf(*next, kGetLocal) == r) return true;
+    if (next && LocalOf(*next, Op::GetLocal) == r) return true;
   }
   uint32_t end = m_nExecEnd;
   int reads = 0;
@@ -71,15 +71,17 @@ bool CAs3Body::IsTemporary(uint32_t r) const {
         continue;
       }
     }
-    if (!ins || ins->IsBranch() || ins->m_nOpcode == 0x1B) return false;
+    if (!ins || ins->IsBranch() || ins->m_nOpcode == Op::LookupSwitch) return false;
     // the return a finally block goes on to, which reads it once
-    if (through && ins->m_nOpcode == 0x48 && LocalOf(*Ins(k - 1), kGetLocal) == r) return reads == 1;
-    if (LocalOf(*ins, kGetLocal) == r) ++reads;
-    const uint8_t op = ins->m_nOpcode;
-    if (LocalOf(*ins, kKill) == r) return true;
-    if (LocalOf(*ins, kSetLocal) == r) return false;
-    if ((op == 0x92 || op == 0x94 || op == 0xC2 || op == 0xC3) && ins->m_nOperand[0] == r) return false;
-    if (op == 0x32 && (ins->m_nOperand[0] == r || ins->m_nOperand[1] == r)) return false;
+    if (through && ins->m_nOpcode == Op::ReturnValue && LocalOf(*Ins(k - 1), Op::GetLocal) == r) return reads == 1;
+    if (LocalOf(*ins, Op::GetLocal) == r) ++reads;
+    const Avm2Op op = ins->m_nOpcode;
+    if (LocalOf(*ins, Op::Kill) == r) return true;
+    if (LocalOf(*ins, Op::SetLocal) == r) return false;
+    if ((op == Op::IncLocal || op == Op::DecLocal || op == Op::IncLocalI || op == Op::DecLocalI) &&
+        ins->m_nOperand[0] == r)
+      return false;
+    if (op == Op::HasNext2 && (ins->m_nOperand[0] == r || ins->m_nOperand[1] == r)) return false;
   }
   return false;
 }
@@ -88,9 +90,10 @@ bool CAs3Body::ReadAgain(uint32_t r) const {
   for (uint32_t k = m_nExecAt + 1; k < m_nExecEnd; ++k) {
     const std::optional<Avm2Instruction> ins = Ins(k);
     if (!ins) return true;
-    if (LocalOf(*ins, kGetLocal) == r) return true;
-    if (LocalOf(*ins, kKill) == r || LocalOf(*ins, kSetLocal) == r) return false;
-    if (ins->m_nOpcode == 0x47 || ins->m_nOpcode == 0x48 || ins->m_nOpcode == 0x03) return false;  // the end
+    if (LocalOf(*ins, Op::GetLocal) == r) return true;
+    if (LocalOf(*ins, Op::Kill) == r || LocalOf(*ins, Op::SetLocal) == r) return false;
+    if (ins->m_nOpcode == Op::ReturnVoid || ins->m_nOpcode == Op::ReturnValue || ins->m_nOpcode == Op::Throw)
+      return false;  // the end
   }
   return true;
 }
@@ -99,7 +102,7 @@ int64_t CAs3Body::TempReadNext(uint32_t id) const {
   if (id == 0) return -1;
   const std::optional<Avm2Instruction> next = NextIns(m_nExecAt);
   if (!next) return -1;
-  const int64_t r = LocalOf(*next, kGetLocal);
+  const int64_t r = LocalOf(*next, Op::GetLocal);
   const auto it = r >= 0 ? m_temps.find(static_cast<uint32_t>(r)) : m_temps.end();
   return it != m_temps.end() && it->second.value.id == id ? r : -1;
 }
@@ -271,7 +274,7 @@ Value CAs3Body::Take(Stack& stack, int level) {
 
 void CAs3Body::Effect(int level, const Change& change, const std::string& text) {
   KeepPending(change, level);
-  Line(level, text);
+  Line(level, StatementText(text));
 }
 
 void CAs3Body::DropTemp(uint32_t r, int level) {
@@ -309,7 +312,9 @@ bool ReadsProperty(const Value* read, const std::string& key, const std::string&
 void CAs3Body::StoreLine(const std::string& target, const Value& v, bool leftIsTarget, int level) {
   const std::string compound = CompoundStoreText(target, v, leftIsTarget);
   if (!compound.empty()) {
-    Line(level, compound);
+    Line(level, StatementText(compound));
+  } else if (!target.empty() && target[0] == '{') {
+    Line(level, {StatementText(target), " = ", v.text, ";"});
   } else {
     Line(level, {target, " = ", v.text, ";"});
   }
@@ -380,7 +385,7 @@ bool CAs3Body::ForInVariable(const Value& v, const std::string& target, Value re
 
 std::string CAs3Body::SlotTarget(const Value& obj, uint32_t slot) const {
   if (obj.role == Role::kScope || obj.role == Role::kGlobal) return SlotName(slot, obj);
-  return Wrap(obj, kPrecPrimary) + "._slot" + std::to_string(slot);
+  return Receiver(obj) + "._slot" + std::to_string(slot);
 }
 
 void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
@@ -418,7 +423,7 @@ void CAs3Body::StoreLocal(uint32_t r, Value v, int level) {
     return;
   }
   const std::optional<Avm2Instruction> next = Ins(m_nExecAt + 1);  // the with block starts a run of its own
-  if (next && next->m_nOpcode == kPushWith && !m_pStack->values.empty() && m_pStack->values.back().id == v.id &&
+  if (next && next->m_nOpcode == Op::PushWith && !m_pStack->values.empty() && m_pStack->values.back().id == v.id &&
       v.id != 0) {
     m_aliases[r] = v;  // the object of a with statement, kept for the handlers that restore the scope
     return;
@@ -459,7 +464,7 @@ bool CAs3Body::ForInRegister(uint32_t r, const Value& v) {
   };
   pastNoOps();
   // (the later compiler sets the index to 0 after the object)
-  if (i + 1 < m_code.size() && m_code[i].m_nOpcode == 0x24 && m_code[i].m_nOperand[0] == 0) {
+  if (i + 1 < m_code.size() && m_code[i].m_nOpcode == Op::PushByte && m_code[i].m_nOperand[0] == 0) {
     const int64_t index = Avm2LocalRegister(m_code[i + 1], true);
     if (index >= 0 && m_setForInIndexes.count(static_cast<uint32_t>(index))) {
       i += 2;
@@ -472,10 +477,10 @@ bool CAs3Body::ForInRegister(uint32_t r, const Value& v) {
     i = static_cast<size_t>(target);
     pastNoOps();
   }
-  if (i >= m_code.size() || m_code[i].m_nOpcode != 0x32 || m_code[i].m_nOperand[0] != r) return false;
+  if (i >= m_code.size() || m_code[i].m_nOpcode != Op::HasNext2 || m_code[i].m_nOperand[0] != r) return false;
   ++i;
   pastNoOps();
-  if (i >= m_code.size() || m_code[i].m_nOpcode != 0x11) return false;  // the test of a loop
+  if (i >= m_code.size() || m_code[i].m_nOpcode != Op::IfTrue) return false;  // the test of a loop
   m_aliases[r] = v;
   return true;
 }
@@ -484,10 +489,13 @@ bool CAs3Body::ReplacedDefault(uint32_t r, const Value& v) const {
   if (flow::CRawForms::On() || v.role != Role::kPlain || v.sideEffect || v.heap || v.regs != 0 || v.temp ||
       CopyExists(v.id))
     return false;
-  auto isConstant = [](uint8_t op) { return (op >= 0x20 && op <= 0x28 && op != 0x23) || (op >= 0x2C && op <= 0x2F); };
-  auto isConversion = [](uint8_t op) {
-    return op == 0x70 || (op >= 0x73 && op <= 0x77) || op == 0x80 || (op >= 0x82 && op <= 0x85) || op == 0x88 ||
-           op == 0x89;
+  auto isConstant = [](Avm2Op op) {
+    return (op >= Op::PushNull && op <= Op::PushNaN && op != Op::NextValue) ||
+           (op >= Op::PushString && op <= Op::PushDouble);
+  };
+  auto isConversion = [](Avm2Op op) {
+    return op == Op::ConvertS || (op >= Op::ConvertI && op <= Op::ConvertO) || op == Op::Coerce ||
+           (op >= Op::CoerceA && op <= Op::CoerceS) || op == Op::CoerceU || op == Op::CoerceO;
   };
   const size_t at = static_cast<size_t>(ItemAt(m_nExecAt).m_nIns);
   if (at == 0) return false;
@@ -503,12 +511,15 @@ bool CAs3Body::ReplacedDefault(uint32_t r, const Value& v) const {
     if (static_cast<uint32_t>(InsFlow(i)) >= m_nExecEnd || FlowOf(i) != InsFlow(i)) return false;  // the run ends
     const Avm2Instruction ins = m_code[i];
     if (std::binary_search(m_vecTargetOffsets.begin(), m_vecTargetOffsets.end(), ins.m_nOffset)) return false;
-    const uint8_t op = ins.m_nOpcode;
-    if (ins.IsBranch() || op == 0x1B || op == 0x47 || op == 0x48 || op == 0x03) return false;
-    if (LocalOf(ins, kGetLocal) == r || LocalOf(ins, kKill) == r) return false;
-    if ((op == 0x92 || op == 0x94 || op == 0xC2 || op == 0xC3) && ins.m_nOperand[0] == r) return false;
-    if (op == 0x32 && (ins.m_nOperand[0] == r || ins.m_nOperand[1] == r)) return false;
-    if (LocalOf(ins, kSetLocal) != r) continue;
+    const Avm2Op op = ins.m_nOpcode;
+    if (ins.IsBranch() || op == Op::LookupSwitch || op == Op::ReturnVoid || op == Op::ReturnValue || op == Op::Throw)
+      return false;
+    if (LocalOf(ins, Op::GetLocal) == r || LocalOf(ins, Op::Kill) == r) return false;
+    if ((op == Op::IncLocal || op == Op::DecLocal || op == Op::IncLocalI || op == Op::DecLocalI) &&
+        ins.m_nOperand[0] == r)
+      return false;
+    if (op == Op::HasNext2 && (ins.m_nOperand[0] == r || ins.m_nOperand[1] == r)) return false;
+    if (LocalOf(ins, Op::SetLocal) != r) continue;
     // the same constant stored again, with no handler that could see the first store in between
     if (i < made) return false;
     const uint32_t again = m_code.Offset(i - made);

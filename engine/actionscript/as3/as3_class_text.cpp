@@ -12,6 +12,7 @@
 #include "engine/actionscript/as3/as3_local_names.h"
 #include "engine/actionscript/as3/as3_method_body.h"
 #include "engine/actionscript/as3/avm2_tables.h"
+#include "engine/actionscript/print/source_names.h"
 #include "engine/actionscript/print/text_forms.h"
 #include "engine/document/document.h"
 #include "platform/sys/file_io.h"
@@ -22,7 +23,9 @@ std::string FormatMetadata(const AbcMetadata& entry) {
   std::string text = "[" + entry.m_strName + "(";
   for (size_t i = 0; i < entry.m_vecItems.size(); ++i) {
     if (i) text += ",";
-    text += entry.m_vecItems[i].m_strKey + "=" + QuoteString(entry.m_vecItems[i].m_strValue);
+    // an item without a key is a value alone: [Bindable("change")]
+    const std::string& key = entry.m_vecItems[i].m_strKey;
+    text += (key.empty() ? "" : key + "=") + QuoteString(entry.m_vecItems[i].m_strValue);
   }
   return text + ")]";
 }
@@ -149,7 +152,7 @@ std::string JoinNames(const std::vector<const AbcMultiname*>& names) {
   std::string text;
   for (size_t i = 0; i < names.size(); ++i) {
     if (i) text += ", ";
-    text += PlainName(names[i]);
+    text += SourceName(PlainName(names[i]));
   }
   return text;
 }
@@ -230,7 +233,8 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
   const AbcClassInfo* classInfo = slot.m_pValue ? slot.m_pValue->m_pClass : nullptr;
   const AbcClassInfo* instance = classInfo ? classInfo->m_pInstance : nullptr;
   if (!classInfo || !instance) return;  // a class trait whose class was not read
-  const std::string name = PlainName(slot.m_pName.get());
+  const std::string movieName = PlainName(slot.m_pName.get());
+  const std::string name = SourceName(movieName);
   const auto [place, first] = state.classes.emplace(classInfo, false);
   if (!first || state.classDepth >= As3TextState::kMaxClassNesting) {
     const char* why = !first ? (place->second ? "written above" : "it contains itself") : "too deep";
@@ -247,7 +251,7 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
   std::vector<std::string>* outer = state.imports;
   size_t importsAt = 0;
   if (!fileLevel) {
-    out += indent + "package " + package + "\n" + indent + "{\n";
+    out += indent + "package " + PackageLineName(package) + "\n" + indent + "{\n";
     ++level;
     indent = MakeIndent(level);
     out += ImportLines(instance->m_vecImports, {}, package, level);  // (a type of its own package needs none)
@@ -272,6 +276,7 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
     if (!(instance->m_nFlags & 0x01)) word = "dynamic " + word;
     if (instance->m_nFlags & 0x02) word = "final " + word;
   }
+  if (name != movieName) out += indent + "// named " + QuoteString(movieName) + " in the movie\n";
   out += indent + prefix + word + " " + name;
   CWriteContext members;
   members.state = &state;
@@ -280,7 +285,7 @@ void WriteClass(const CAbcModel& model, const AbcSlot& slot, std::string& out, i
   if (isInterface) {
     if (!instance->m_vecInterfaces.empty()) out += " extends " + JoinNames(instance->m_vecInterfaces);
   } else {
-    const std::string base = PlainName(instance->m_pSuper);
+    const std::string base = SourceName(PlainName(instance->m_pSuper));
     if (!base.empty() && base != "Object") out += " extends " + base;
     if (!instance->m_vecInterfaces.empty()) out += " implements " + JoinNames(instance->m_vecInterfaces);
   }
@@ -425,7 +430,7 @@ std::string MakeScriptText(const CAbcModel& model, const AbcTrait& trait) {
     WriteTrait(model, &trait, out, 0, "", &state);
   } else {
     const std::string package = trait.m_pName && trait.m_pName->m_pNsList ? trait.m_pName->m_pNsList->Text() : "";
-    out += "package " + package + "\n{\n";
+    out += "package " + PackageLineName(package) + "\n{\n";
     const size_t importsAt = out.size();
     CWriteContext inPackage;
     inPackage.initialValues = &values;

@@ -11,7 +11,8 @@ namespace as3 {
 
 namespace {
 
-constexpr uint8_t kDebug = 0xEF, kDebugLocal = 1;
+using Op = Avm2Op;
+constexpr uint8_t kDebugLocal = 1;
 
 }  // namespace
 
@@ -67,18 +68,19 @@ CLocalNames::CLocalNames(const CAbcModel& model, const AbcMethod& method) : m_pM
     const Avm2Instruction ins = DecodeAvm2Instruction(code.data(), code.size(), offset);
     offset = ins.m_nEnd > offset ? ins.m_nEnd : offset + 1;
     if (ins.m_bTruncated) break;
-    const uint8_t op = ins.m_nOpcode;
-    if (op == kDebug && ins.m_nOperand[0] == kDebugLocal) {
+    const Avm2Op op = ins.m_nOpcode;
+    if (op == Op::Debug && ins.m_nOperand[0] == kDebugLocal) {
       const std::string* name = model.GetStringPtr(ins.m_nOperand[1]);
       // the register counts from the first parameter: register 0 is `this`
       if (name) given[ins.m_nOperand[2] + 1].insert(*name);
       any = true;
-    } else if (op == 0x5D || op == 0x5E || op == 0x60) {  // findpropstrict, findproperty, getlex
+    } else if (op == Op::FindPropStrict || op == Op::FindProperty ||
+               op == Op::GetLex) {  // findpropstrict, findproperty, getlex
       if (const AbcMultiname* m = model.GetMultiname(ins.m_nOperand[0])) taken.insert(m->m_strName);
-    } else if (op == 0x64) {  // getglobalscope: its properties and slots print bare
+    } else if (op == Op::GetGlobalScope) {  // getglobalscope: its properties and slots print bare
       global = true;
-    } else if (op == 0x66 || op == 0x61 || op == 0x68 || op == 0x46 || op == 0x4F || op == 0x4C || op == 0x4A ||
-               op == 0x6A) {
+    } else if (op == Op::GetProperty || op == Op::SetProperty || op == Op::InitProperty || op == Op::CallProperty ||
+               op == Op::CallPropVoid || op == Op::CallPropLex || op == Op::ConstructProp || op == Op::DeleteProperty) {
       if (const AbcMultiname* m = model.GetMultiname(ins.m_nOperand[0])) properties.insert(m->m_strName);
     }
   }

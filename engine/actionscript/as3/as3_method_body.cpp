@@ -13,14 +13,7 @@ bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::s
   shared.imports = context.imports;
   shared.inProgress.insert(&method);
   // The global object of a script holds the script's slots: they name what its code stores there.
-  if (const AbcClassInfo* script = method.m_pScript) {
-    for (size_t k = 0; k < script->m_vecTraits.size(); ++k) {
-      const AbcTrait& trait = *script->m_vecTraits[k];
-      if (!trait.m_pSlot) continue;
-      const int32_t id = trait.m_pSlot->m_nId ? trait.m_pSlot->m_nId : static_cast<int32_t>(k + 1);
-      shared.globalSlots[id] = PlainName(trait.m_pSlot->m_pName.get());
-    }
-  }
+  if (const AbcClassInfo* script = method.m_pScript) shared.globalSlots = &script->m_mapSlots;
   as3::CAs3Body body(model, method, shared, 0);
   body.SetContext(context);
   if (body.BadTargets()) {

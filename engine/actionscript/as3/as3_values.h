@@ -109,6 +109,26 @@ inline std::string Wrap(const Value& v, int minPrec) { return v.prec < minPrec ?
 // The same for a value no longer needed: its text is moved, not copied.
 inline std::string Wrap(Value&& v, int minPrec) { return v.prec < minPrec ? "(" + v.text + ")" : std::move(v.text); }
 
+// The text of a value that a member access, a call, an index or a filter follows, in the brackets it needs
+// there: an operator's value; a whole number, which would take the dot for its own (0.toFixed reads as a number);
+// a function, which at the start of a statement would read as a declaration ((function(){ ... })()).
+inline std::string Receiver(const Value& v) {
+  const std::string& t = v.text;
+  const bool number = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+  const bool function = t.compare(0, 8, "function") == 0 && t.size() > 8 && (t[8] == '(' || t[8] == ' ');
+  return v.prec < kPrecPrimary || number || function ? "(" + t + ")" : t;
+}
+
+// An expression statement's text: an object literal it starts with is bracketed, or it would read as a block.
+inline std::string StatementText(std::string text) {
+  if (text.empty() || text[0] != '{') return text;
+  const size_t end = MatchingParen(text, 0);
+  if (end == std::string::npos) return text;
+  text.insert(end + 1, ")");
+  text.insert(0, "(");
+  return text;
+}
+
 inline bool IsIntegral(const Value& v) { return v.type == "int" || v.type == "uint"; }
 
 // An operand written right after the sign `op` ends with: bracketed when it starts with the same sign, which

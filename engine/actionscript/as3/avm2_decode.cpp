@@ -48,7 +48,7 @@ Avm2Instruction DecodeAvm2Instruction(const uint8_t* code, size_t length, size_t
   Avm2Instruction ins;
   ins.m_nOffset = static_cast<uint32_t>(offset);
   CCodeReader in(code, length, offset);
-  ins.m_nOpcode = in.U8();
+  ins.m_nOpcode = static_cast<Avm2Op>(in.U8());
   switch (Avm2OperandLayout(ins.m_nOpcode)) {
     case Avm2Operands::kNone:
       break;

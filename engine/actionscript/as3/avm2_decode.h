@@ -6,20 +6,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/actionscript/as3/avm2_tables.h"
+
 struct Avm2Instruction {
   // Kept small (a body's instructions are all held at once); a method body's code is under 2^30 bytes.
   uint32_t m_nOffset = 0;        // of the opcode byte
   uint32_t m_nEnd = 0;           // just past the last operand byte
   uint32_t m_nOperand[4] = {};   // u8/u30 operands in order; a branch: its s24 offset as read
   int32_t m_nTarget = -1;        // a branch: its target offset (may lie outside the code)
-  uint8_t m_nOpcode = 0;
+  Avm2Op m_nOpcode{};
   bool m_bTruncated = false;     // an operand reached past the code end
   bool m_bUnknown = false;       // no instruction has this opcode
   std::vector<int64_t> m_vecCaseTargets;  // lookupswitch: the default target first, then the cases
 
-  bool IsBranch() const { return m_nOpcode >= 0x0C && m_nOpcode <= 0x1A; }
-  bool IsConditional() const { return IsBranch() && m_nOpcode != 0x10; }
-  bool IsJump() const { return m_nOpcode == 0x10; }
+  bool IsBranch() const { return m_nOpcode >= Avm2Op::IfNlt && m_nOpcode <= Avm2Op::IfStrictNe; }
+  bool IsConditional() const { return IsBranch() && m_nOpcode != Avm2Op::Jump; }
+  bool IsJump() const { return m_nOpcode == Avm2Op::Jump; }
 };
 
 // Decodes the instruction at `offset` (below `length`). Never reads past `length`: a cut operand reads as 0
