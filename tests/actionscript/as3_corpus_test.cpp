@@ -1,6 +1,7 @@
-// Every AS3 movie of the corpus: each class decompiles with balanced braces and no empty if the code does not have,
-// and for the movies that ship their source, every class, method and field it declares and every string passed to
-// trace appears in the text, with at least as many &&, ||, ++, -- and ? as the source.
+// Every AS3 movie of the corpus: each class decompiles with balanced braces, no empty if the code does not have and
+// no goto comment but the known ones; and for the movies that ship their source, every class, method and field it
+// declares and every string passed to trace appears in the text, with at least as many &&, ||, ++, -- and ? as the
+// source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "engine/document/document.h"
 #include "engine/document/items/items.h"
 #include "tests/actionscript/as3_fixture.h"
+#include "tests/actionscript/goto_comments.h"
 #include "tests/actionscript/parse_check.h"
 #include "tests/actionscript/source_lines.h"
 #include "tests/support/corpus.h"
@@ -427,6 +429,12 @@ const std::map<std::string, std::string> kKnownSourceFailures = {
 // checked: it may rise, never fall below this.
 constexpr double kLineSharePercent = 75.41;
 
+// The movies whose text keeps goto comments: the code of every compiler the corpus holds prints without them.
+const std::map<std::string, as_test::KnownGotos> kKnownGotos = {
+    {"ruffle/tests/tests/swfs/from_shumway/esc/test.swf",
+     {1, "a self-hosted compiler's switch: each case tests, then jumps over the next test into the next body"}},
+};
+
 bool UseMovie(const testing_support::CorpusMovie& m) { return m.script == "AS3" && m.signature != "none"; }
 
 }  // namespace
@@ -435,7 +443,7 @@ bool UseMovie(const testing_support::CorpusMovie& m) { return m.script == "AS3" 
 TEST(As3Corpus, EveryClassDecompilesWithBalancedBraces) {
   const auto& movies = testing_support::CorpusMovies();
   if (movies.empty()) GTEST_SKIP() << "no corpus";
-  size_t count = 0, classes = 0;
+  size_t count = 0, classes = 0, gotos = 0;
   parse_check::CParseCheck parsed("as3_parse_known.txt");
   for (const auto& m : movies) {
     if (!UseMovie(m)) continue;
@@ -446,8 +454,14 @@ TEST(As3Corpus, EveryClassDecompilesWithBalancedBraces) {
     EXPECT_TRUE(text.unbalanced.empty()) << m.localPath << ": " << text.unbalanced.front();
     // An if with an empty block is one the code has: a test that skips nothing.
     EXPECT_LE(Count(CodeOnly(text.text, false)).emptyIfs, text.emptyBranches) << m.localPath;
+    // Every branch of compiled code is a statement; a listed movie keeps exactly its known goto comments.
+    const size_t movieGotos = as_test::GotoComments(text.text);
+    gotos += movieGotos;
+    const auto known = kKnownGotos.find(m.localPath);
+    EXPECT_EQ(movieGotos, known == kKnownGotos.end() ? 0 : known->second.count)
+        << m.localPath << ": goto comments (the list of known ones says how many stay, and why)";
   }
-  std::printf("%zu AS3 movies, %zu classes\n", count, classes);
+  std::printf("%zu AS3 movies, %zu classes, %zu goto comments\n", count, classes, gotos);
   parsed.Finish();
 }
 

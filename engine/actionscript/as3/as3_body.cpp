@@ -1159,9 +1159,15 @@ void CAs3Body::FindShortCircuits() {
 bool CAs3Body::IsCaseTest(uint32_t from, uint32_t branch) const {
   const std::optional<Avm2Instruction> test = Ins(branch);
   if (!test || (test->m_nOpcode != Op::IfStrictEq && test->m_nOpcode != Op::IfEq) || branch < from + 2) return false;
+  // (a case value may be computed: case f():, case new T():)
+  auto call = [](Op op) {
+    return (op >= Op::Call && op <= Op::CallProperty) || op == Op::ConstructProp || op == Op::CallPropLex;
+  };
   for (uint32_t k = from; k < branch; ++k) {
     const std::optional<Avm2Instruction> ins = Ins(k);
-    if (!ins || !IsPureValue(ins->m_nOpcode) || m_flow.m_vecInstrs[k].m_kind != flow::InstrKind::Plain) return false;
+    if (!ins || !(IsPureValue(ins->m_nOpcode) || call(ins->m_nOpcode)) ||
+        m_flow.m_vecInstrs[k].m_kind != flow::InstrKind::Plain)
+      return false;
   }
   return true;
 }

@@ -355,12 +355,21 @@ void CFlowPrinter::Print(const CFlowNode& node, int depth) {
       Line(depth, m_forms.m_strContinue);
       break;
     case Type::Goto: PrintGoto(node, depth); break;
-    case Type::Block:
-      Line(depth, FillForm(m_forms.m_strLoopLabel, m_frontEnd.LabelName(static_cast<int32_t>(node.m_nFrom))));
+    case Type::Block: {
+      Line(depth, FillForm(m_forms.m_strLoopLabel, StatementName(node)));
+      // a block that only holds a switch ending with it is that switch, labelled (break label leaves it)
+      const CFlowNode* only = &node;
+      while (only->m_vecKids.size() == 1 && only->m_vecKids[0].m_type == Type::Seq) only = &only->m_vecKids[0];
+      if (only->m_vecKids.size() == 1 && only->m_vecKids[0].m_type == Type::Switch &&
+          only->m_vecKids[0].m_nTo == node.m_nTo) {
+        Print(only->m_vecKids[0], depth);
+        break;
+      }
       Line(depth, "{");
       for (const CFlowNode& kid : node.m_vecKids) Print(kid, depth + 1);
       BlockEnd(depth, "}");
       break;
+    }
   }
 }
 
@@ -371,7 +380,7 @@ void CFlowPrinter::PrintGoto(const CFlowNode& node, int depth, const std::string
   if (loop) {
     const std::string head =
         node.m_bOnTaken ? FillForm(m_forms.m_strIfHead, m_frontEnd.HeadCondition(node.m_nBranch, true)) : ifHead;
-    const std::string name = m_frontEnd.LabelName(static_cast<int32_t>(loop->m_nFrom));
+    const std::string name = StatementName(*loop);
     if (!isBreak) {
       for (size_t k = m_vecLoops.size(); k-- > 0;) {
         if (m_vecLoops[k].m_pLoop != loop) continue;
@@ -504,7 +513,7 @@ std::string CFlowPrinter::LoopBody(const CFlowNode& loop, int depth, std::string
   const bool named = (loop.m_type == Type::While && loop.m_bOnTaken) ||
                      (m_forms.m_bUpdateInHead && loop.m_type != Type::DoWhile);
   if (state.m_nToUpdate == 0 && !(named && update)) return body + steps;
-  const std::string name = m_frontEnd.LabelName(static_cast<int32_t>(loop.m_nFrom));
+  const std::string name = StatementName(loop);
   if (steps.empty()) {  // an update that prints nothing: its continues are plain ones
     ResolveMarks(body, state.m_nUpdate, name, true);
     return body;
@@ -524,9 +533,20 @@ std::string CFlowPrinter::LoopBody(const CFlowNode& loop, int depth, std::string
   return body + steps;
 }
 
+std::string CFlowPrinter::StatementName(const CFlowNode& node) {
+  const auto known = m_mapNames.find(&node);
+  if (known != m_mapNames.end()) return known->second;
+  const std::string base = m_frontEnd.LabelName(static_cast<int32_t>(node.m_nFrom));
+  std::string name = base;
+  for (int k = 1; m_setNames.count(name); ++k) name = base + "_" + std::to_string(k);
+  m_setNames.insert(name);
+  m_mapNames.emplace(&node, name);
+  return name;
+}
+
 void CFlowPrinter::LoopHead(const CFlowNode& loop, int depth, const std::string& head) {
   if (!m_forms.m_strLoopLabel.empty() && m_frontEnd.IsNamedLoop(loop))
-    Line(depth, FillForm(m_forms.m_strLoopLabel, m_frontEnd.LabelName(static_cast<int32_t>(loop.m_nFrom))));
+    Line(depth, FillForm(m_forms.m_strLoopLabel, StatementName(loop)));
   Line(depth, head);
   if (head.empty() || head.back() != '{') Line(depth, "{");
 }

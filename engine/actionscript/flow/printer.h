@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -111,6 +112,9 @@ class CFlowPrinter {
   const CFlowForms& Forms() const { return m_forms; }
   // Counts the nodes being printed at once in `counter` (shared by the printers of nested bodies).
   void CountNodes(int& counter) { m_pNodes = &counter; }
+  // The name of a statement a break or continue names (a loop, a labelled block): the front end's name of the
+  // instruction it starts at, made unique among the names given so far (nested statements may start together).
+  std::string StatementName(const CFlowNode& node);
   // A loop's head line and its "{", after the loop's name when a break or continue names it.
   void LoopHead(const CFlowNode& loop, int depth, const std::string& head);
   // Brings the text to the start of a line.
@@ -140,6 +144,8 @@ class CFlowPrinter {
   const CFlowForms& m_forms;
   const std::set<uint32_t>& m_labels;
   std::set<uint32_t> m_printedLabels;
+  std::map<const CFlowNode*, std::string> m_mapNames;  // the names StatementName gave
+  std::set<std::string> m_setNames;
   // The loops whose bodies are being printed, innermost last: where their update starts, and how many
   // continues went to it (printed as marks until the loop's form is known) and elsewhere.
   struct CLoopState {

@@ -108,6 +108,30 @@ int64_t CStructurer::UpdateStart(uint32_t from, uint32_t to) const {
   return -1;
 }
 
+uint32_t CStructurer::ContinuedTail(uint32_t head, uint32_t test) {
+  const int64_t tail = UpdateStart(head, test);
+  if (tail < 0) return test;
+  const uint32_t u = static_cast<uint32_t>(tail);
+  // a branch from the body to the test skips the run: it is no update then
+  for (uint32_t k = m_vecPredStart[test]; k < m_vecPredStart[test + 1]; ++k) {
+    if (m_vecPreds[k] >= head && m_vecPreds[k] < u) return test;
+  }
+  for (uint32_t k = m_vecPredStart[u]; k < m_vecPredStart[u + 1]; ++k) {
+    const uint32_t jump = m_vecPreds[k];
+    // (a jump to the instruction after it skips nothing: the empty arm of an if)
+    if (jump <= head || jump + 1 >= u || m_code[jump].m_kind != InstrKind::Jump || IsTarget(jump) ||
+        m_code[jump - 1].m_kind != InstrKind::Cond || m_code[jump - 1].m_nTarget != static_cast<int32_t>(jump + 1))
+      continue;
+    // a jump out of an inner loop that ends before the run is that loop's break
+    bool inner = false;
+    m_nScanBudget -= u - jump;
+    for (uint32_t b = jump + 1; b < u && !inner && m_nScanBudget >= 0; ++b)
+      inner = IsBranch(m_code[b]) && m_code[b].m_nTarget >= 0 && m_code[b].m_nTarget <= static_cast<int32_t>(jump);
+    if (!inner && m_nScanBudget >= 0) return u;
+  }
+  return test;
+}
+
 void CStructurer::Range(uint32_t from, uint32_t to, const Context& ctx, int nesting, CFlowNode& seq) {
   const bool flat = nesting > kMaxNesting;
   // Labelled blocks: the kid each step starts and the gotos made before it (in a language that names blocks).
@@ -225,6 +249,7 @@ void CStructurer::LabelBlock(uint32_t at, uint32_t first, const std::vector<std:
   for (auto k = inside; k != serials.end(); ++k) m_vecGotoTargets[*k] = -1;
   serials.erase(inside, serials.end());
   if (start >= seq.m_vecKids.size()) return;  // breaks of loops ending there
+  if (ElseParts(seq, start, at)) return;
   CFlowNode block = MakeNode(CFlowNode::Type::Block, seq.m_vecKids[start].m_nFrom, at);
   CFlowNode body = MakeNode(CFlowNode::Type::Seq, block.m_nFrom, at);
   body.m_vecKids.assign(std::make_move_iterator(seq.m_vecKids.begin() + static_cast<std::ptrdiff_t>(start)),
@@ -232,6 +257,66 @@ void CStructurer::LabelBlock(uint32_t at, uint32_t first, const std::vector<std:
   seq.m_vecKids.resize(start);
   block.m_vecKids.push_back(std::move(body));
   seq.m_vecKids.push_back(std::move(block));
+}
+
+bool CStructurer::EndsAway(const CFlowNode& node, uint32_t end) const {
+  using Type = CFlowNode::Type;
+  switch (node.m_type) {
+    case Type::Seq: return !node.m_vecKids.empty() && EndsAway(node.m_vecKids.back(), end);
+    case Type::Leaf: return node.m_nTo > node.m_nFrom && m_code[node.m_nTo - 1].m_kind == InstrKind::Exit;
+    case Type::Goto: return !node.m_bOnTaken && node.m_nTarget == static_cast<int32_t>(end);
+    case Type::Break: case Type::Continue: return true;
+    case Type::If:
+      return node.m_vecKids.size() == 2 && EndsAway(node.m_vecKids[0], end) && EndsAway(node.m_vecKids[1], end);
+    default: return false;
+  }
+}
+
+void CStructurer::FoldElse(CFlowNode& seq, uint32_t end) {
+  using Type = CFlowNode::Type;
+  if (--m_nScanBudget < 0 || seq.m_type != Type::Seq) return;
+  std::vector<CFlowNode>& kids = seq.m_vecKids;
+  // the flow goes on at `end` anyway: a jump there that ends the sequence is the jump over an else part
+  if (!kids.empty() && kids.back().m_type == Type::Goto && !kids.back().m_bOnTaken &&
+      kids.back().m_nTarget == static_cast<int32_t>(end) && m_code[kids.back().m_nBranch].m_kind == InstrKind::Jump) {
+    kids.pop_back();
+    if (kids.empty()) seq.m_nTo = seq.m_nFrom;  // an arm with nothing in it
+  }
+  for (size_t k = 0; k < kids.size(); ++k) {
+    CFlowNode& kid = kids[k];
+    if (kid.m_type != Type::If || kid.m_bNeverRuns || kid.m_vecKids.empty()) continue;
+    if (kid.m_vecKids.size() == 1 && k + 1 < kids.size() && EndsAway(kid.m_vecKids[0], end) &&
+        LeavesFor(kid.m_vecKids[0], end)) {
+      // if (c) { ...; break L; } rest: the rest is the else part
+      CFlowNode rest = MakeNode(Type::Seq, kids[k + 1].m_nFrom, end);
+      rest.m_vecKids.assign(std::make_move_iterator(kids.begin() + static_cast<std::ptrdiff_t>(k + 1)),
+                            std::make_move_iterator(kids.end()));
+      kids.resize(k + 1);
+      kid.m_vecKids.push_back(std::move(rest));
+      kid.m_nTo = end;
+    }
+    if (k + 1 == kids.size()) {  // the arms of the last if go on at the end too
+      for (CFlowNode& arm : kid.m_vecKids) FoldElse(arm, end);
+    }
+  }
+}
+
+bool CStructurer::ElseParts(CFlowNode& seq, size_t start, uint32_t at) {
+  // (worth trying only where an if's arm leaves for `at`)
+  bool arm = false;
+  for (size_t k = start; k < seq.m_vecKids.size() && !arm; ++k)
+    arm = seq.m_vecKids[k].m_type == CFlowNode::Type::If && seq.m_vecKids[k].m_vecKids.size() == 1 &&
+          EndsAway(seq.m_vecKids[k].m_vecKids[0], at);
+  const int64_t cost = static_cast<int64_t>(at - seq.m_vecKids[start].m_nFrom) + 1;
+  if (!arm || m_nRetryBudget < cost) return false;
+  m_nRetryBudget -= cost;
+  CFlowNode part = MakeNode(CFlowNode::Type::Seq, seq.m_vecKids[start].m_nFrom, at);
+  part.m_vecKids.assign(seq.m_vecKids.begin() + static_cast<std::ptrdiff_t>(start), seq.m_vecKids.end());
+  FoldElse(part, at);
+  if (m_nScanBudget < 0 || LeavesFor(part, at)) return false;  // a break that is no jump over an else part
+  seq.m_vecKids.resize(start);
+  for (CFlowNode& kid : part.m_vecKids) seq.m_vecKids.push_back(std::move(kid));
+  return true;
 }
 
 void CStructurer::DropGotos(uint32_t from, uint32_t to) {
@@ -303,6 +388,7 @@ uint32_t CStructurer::TestAtBottom(uint32_t at, uint32_t to, int nesting, CFlowN
     if (update > static_cast<int64_t>(head) && update < static_cast<int64_t>(test))
       bodyEnd = static_cast<uint32_t>(update);
   }
+  if (bodyEnd == test) bodyEnd = ContinuedTail(head, test);
   inner.m_nContinue = test;
   if (bodyEnd < test) inner.m_nUpdate = bodyEnd;
   inner.m_nFollow = bodyEnd;

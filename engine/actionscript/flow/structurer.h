@@ -186,6 +186,14 @@ class CStructurer {
   // and no loop of theirs ends there, the statements from the first of them to `at` become a labelled block.
   void LabelBlock(uint32_t at, uint32_t first, const std::vector<std::pair<size_t, uint32_t>>& steps,
                   CFlowNode& seq);
+  // Before a labelled block of the kids of seq from `start` to `at` is made: when every goto to `at` among them
+  // is the last statement of an if's arm whose other ways end too (if (c) { ...; break L; } rest), each such if
+  // takes what follows it as its else part, the gotos go, and the kids stay as they are, with no block.
+  bool ElseParts(CFlowNode& seq, size_t start, uint32_t at);
+  // Gives the ifs of seq, whose flow goes on at `end`, the else parts that follow them (ElseParts).
+  void FoldElse(CFlowNode& seq, uint32_t end);
+  // Whether the flow of node never goes on past its end: it leaves for `end`, breaks, continues or exits.
+  bool EndsAway(const CFlowNode& node, uint32_t end) const;
   // Whether a goto made from serial `first` on, not taken by a block yet, goes to `at`.
   bool OpenGotoTo(uint32_t at, uint32_t first) const;
   // Whether the tree holds a goto to `target` that is no break of a loop of the tree ending there.
@@ -195,6 +203,11 @@ class CStructurer {
   // The update of a loop whose body is [from, to): a straight run ending the body, entered at its start only and
   // only from the body; -1 when the body ends otherwise.
   int64_t UpdateStart(uint32_t from, uint32_t to) const;
+  // For a loop tested at the bottom, body [head, test), whose front end saw no update: where the straight run
+  // ending the body starts when a test in the body only jumps there (if (c) continue; a jump over the rest of
+  // the body to the step of a for loop, not out of an inner loop, with no branch of the body past the run to the
+  // test), or `test` when none does.
+  uint32_t ContinuedTail(uint32_t head, uint32_t test);
   // Tells whether every branch to `index` comes from [from, to].
   bool EnteredOnlyFrom(uint32_t index, uint32_t from, uint32_t to) const;
   bool IsTarget(uint32_t index) const { return index < m_vecPredStart.size() - 1 && PredCount(index) != 0; }
