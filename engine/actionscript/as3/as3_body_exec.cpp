@@ -33,6 +33,18 @@ bool IsNamePath(std::string_view text) {
   }
 }
 
+// The variable a computed name names where no object is written before it (the global object, a scope): a
+// text that spells an identifier is that name, a name path stands as it is, and any other expression stands in
+// brackets, or it would bind to the operator around it (delete (x = new Date())).
+std::string BareComputedName(const std::string& runtime) {
+  if (runtime.size() >= 2 && runtime.front() == '"' && runtime.back() == '"') {
+    const std::string_view inner = std::string_view(runtime).substr(1, runtime.size() - 2);
+    if (IsIdentifier(inner) && !IsReservedWord(inner)) return std::string(inner);
+  }
+  if (IsNamePath(runtime)) return runtime;
+  return "(" + runtime + ")";
+}
+
 }  // namespace
 
 // dup, [convert_b], iftrue / iffalse to the join, pop, the right side: left || right, left && right. The
@@ -306,7 +318,7 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
       return (bare || obj.text.empty() ? "" : Receiver(obj) + ".") + at + qualifier + "[" + p.runtime + "]";
     // the global object by a computed name: in the script's own code it is `this`, there is no other name for it
     if (obj.role == Role::kGlobal && m_bInitializer && m_context.functions) return "this[" + p.runtime + "]";
-    if (bare) return p.runtime;
+    if (bare) return BareComputedName(p.runtime);
     return Receiver(obj) + "[" + p.runtime + "]";
   }
   if (!p.attribute && !p.any && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() &&
