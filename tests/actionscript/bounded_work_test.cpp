@@ -116,6 +116,7 @@ TEST(BoundedWork, CountsPastTheStackReadUndefined) {
     f.methods.push_back({"run", as3_test::Cat({c.code, {0x47}})});
     const std::string text = As3Text(AbcMovie(as3_test::BuildAbc(f)));
     EXPECT_EQ(Count(text, "\t" + c.line + "\n"), 1u) << c.line << "\n" << text;
+    EXPECT_EQ(Count(text, "\t// this code reads below its stack"), 1u) << text;
   }
   // 200 of each with counts of 2^16: the cost of the operands that are there, not of the counts, and a long run
   // of values not there is one comment.

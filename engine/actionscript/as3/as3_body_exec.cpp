@@ -344,6 +344,7 @@ std::string CAs3Body::Args(Stack& stack, uint32_t argc, int level, std::string_v
   const uint32_t held = std::min<uint32_t>(argc, static_cast<uint32_t>(stack.values.size()));
   const uint32_t missing = argc - held;
   std::vector<std::string> args(held);
+  if (missing) m_bReadsBelow = true;
   const std::string below = MissingEntries(missing, "undefined", held > 0);
   size_t length = open.size() + close.size() + below.size();
   for (uint32_t k = held; k-- > 0;) {
@@ -564,7 +565,10 @@ void CAs3Body::StackOps(const Avm2Instruction& ins, Stack& stack, int level) {
       break;
     }
     case Op::Dup:
-      if (stack.values.empty()) stack.values.push_back(BelowTheStack());
+      if (stack.values.empty()) {
+        m_bReadsBelow = true;
+        stack.values.push_back(BelowTheStack());
+      }
       if (stack.values.back().id == 0) stack.values.back().id = ++m_nLastId;
       stack.PushCopy(stack.values.back());
       break;
@@ -871,6 +875,7 @@ void CAs3Body::Objects(const Avm2Instruction& ins, Stack& stack, int level) {
         Value t = Take(stack, level);
         params[k] = t.text == "null" ? "*" : t.text;
       }
+      if (missing) m_bReadsBelow = true;
       std::string args = MissingEntries(missing, "undefined", !params.empty());
       for (uint32_t k = 0; k < params.size(); ++k) args += (k ? "," : "") + params[k];
       Value base = Take(stack, level);
@@ -909,6 +914,7 @@ void CAs3Body::Objects(const Avm2Instruction& ins, Stack& stack, int level) {
       std::string text;
       text.reserve(length);
       text += '{';
+      if (missing) m_bReadsBelow = true;
       text += MissingEntries(missing, "undefined:undefined", held > 0);
       for (uint32_t k = 0; k < held; ++k) {
         if (k) text += ',';

@@ -302,13 +302,17 @@ struct Stack {
   std::vector<Value> scopes;
   CTextBudget* budget = nullptr;  // where the texts pushed count; none: they count nowhere
   uint32_t* ids = nullptr;  // the last id given out, shared by the copies of a stack
+  bool* below = nullptr;    // set when a value is read below the bottom, shared by the copies of a stack
   // What the values taken since the last BeginOp read and do: a value pushed without an id of its own (a
   // value made by the instruction) depends on them.
   Value popped;
 
   void BeginOp() { popped = Value(); }
   Value Pop() {
-    if (values.empty()) return BelowTheStack();
+    if (values.empty()) {
+      if (below) *below = true;
+      return BelowTheStack();
+    }
     Value v = std::move(values.back());
     values.pop_back();
     if (v.literalRef || v.literal != Value::kNoLiteral || v.vecLength > 0) ShareLiteral(v);
