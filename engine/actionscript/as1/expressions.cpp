@@ -309,7 +309,7 @@ uint32_t CAs1Decompiler::ExecVariables(uint32_t i, int depth) {
     case Avm1Op::SetVariable: {
       ActionValue value = Pop();
       ActionValue name = Pop();
-      // (a Flash 4 script may assign to this, as its source did: "this = v" is that source's line)
+      // (this = v stays as a Flash 4 source writes it: that language assigns to a variable named this)
       if (name.IsLiteralString() && NameText(name) == name.m_strText) {
         Assign(depth, name.m_strText, value, AssignText(name.m_strText, value));
       } else {
