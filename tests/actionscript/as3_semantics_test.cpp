@@ -537,6 +537,18 @@ const SemanticsCase kCases[] = {
      },
      {"trace(param1.@[param2]);", "trace(param1..@[param2]);"},
      {"param1[param2]", "..[param2]"}},
+    // A computed name on the global object, with no object written before it: an expression keeps its brackets
+    // (delete (x = new Date())), a string that spells a name is the name; no statement starts with a dot.
+    {"computed_name_without_an_object",
+     [](const Names& n) {
+       return Bytes{0x64, 0x5D, n.Mn("Object"), 0x4A, n.Mn("Object"), 0, 0x2A, 0xD7, 0x6A, n.Runtime(), 0x29,
+                    0x55, 0, 0x2A, 0xD7, 0x6A, n.Mn("x"), 0x29,
+                    0x64, 0x2C, n.Str("a"), 0x24, 1, 0x61, n.Runtime(),
+                    0x64, 0x2C, n.Str("a"), 0x6A, n.Runtime(), 0x29,
+                    0x47};
+     },
+     {"delete (_local_3 = new Object());", "delete (_local_3 = {}).x;", "a = 1;", "delete a;"},
+     {"delete _local_3 =", "\"a\"", "\t."}},
     // (0).toFixed(0); a whole number before a dot keeps its brackets, or the dot would be its own
     {"number_before_a_member",
      [](const Names& n) { return Bytes{0x24, 0, 0x24, 0, 0x46, n.Mn("toFixed"), 1, 0x29, 0x47}; },

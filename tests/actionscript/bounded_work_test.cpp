@@ -83,8 +83,9 @@ TEST(BoundedWork, TheBudgetGrowsWithTheCodeUpToItsCeiling) {
   }
 }
 
-TEST(BoundedWork, CountsPastTheStackReadEmptyOperands) {
-  // What damaged code whose counts reach below the stack prints: the operands that are not there are empty.
+TEST(BoundedWork, CountsPastTheStackReadUndefined) {
+  // What damaged code that reads below the stack prints (the verifier refuses it): each value not there reads
+  // undefined, a receiver as an operand, and the text compiles.
   using as3_test::U30;
   const auto op = [](std::initializer_list<uint8_t> bytes, uint32_t count) {
     Bytes out(bytes);
@@ -97,22 +98,31 @@ TEST(BoundedWork, CountsPastTheStackReadEmptyOperands) {
     Bytes code;
     std::string line;
   } cases[] = {
-      {op({0x4F, as3_test::kMnTrace}, 2), "trace(,);"},
-      {as3_test::Cat({one, op({0x4F, as3_test::kMnTrace}, 3)}), "trace(,,1);"},
-      {as3_test::Cat({one, op({0x56}, 3), trace}), "trace([,,1]);"},
-      {as3_test::Cat({one, op({0x55}, 2), trace}), "trace({:,:1});"},
-      {as3_test::Cat({one, op({0x53}, 2), trace}), "trace(.<,1>);"},
-      {as3_test::Cat({one, one, one, op({0x53}, 2), trace}), "trace((1).<1,1>);"},
+      {op({0x4F, as3_test::kMnTrace}, 2), "undefined.trace(undefined,undefined);"},
+      {as3_test::Cat({one, op({0x4F, as3_test::kMnTrace}, 3)}), "undefined.trace(undefined,undefined,1);"},
+      {as3_test::Cat({one, op({0x56}, 3), trace}), "undefined.trace([undefined,undefined,1]);"},
+      {as3_test::Cat({one, op({0x55}, 2), trace}), "undefined.trace({undefined:undefined,undefined:1});"},
+      {as3_test::Cat({one, op({0x53}, 2), trace}), "undefined.trace(undefined.<undefined,1>);"},
+      {as3_test::Cat({one, one, one, op({0x53}, 2), trace}), "undefined.trace((1).<1,1>);"},
+      {as3_test::Cat({one, op({0x42}, 2), {0x29}}), "new undefined(undefined,1);"},
+      {op({0x42}, 0), "new undefined();"},
+      {{0xD5, 0xD1, 0x48}, "var _local_1 = undefined;"},  // setlocal1
+      {{0x07}, "default xml namespace = undefined;"},   // dxnslate
+      {{0x70, 0x48}, "return String(undefined);"},        // convert_s
+      {op({0x61}, as3_test::kMnTrace), "undefined.trace = undefined;"},
   };
   for (const auto& c : cases) {
     as3_test::AbcFixture f;
     f.methods.push_back({"run", as3_test::Cat({c.code, {0x47}})});
     const std::string text = As3Text(AbcMovie(as3_test::BuildAbc(f)));
     EXPECT_EQ(Count(text, "\t" + c.line + "\n"), 1u) << c.line << "\n" << text;
+    EXPECT_EQ(Count(text, "\t// this code reads below its stack"), 1u) << text;
   }
-  // 200 of each with counts of 2^16: the cost of the operands that are there, not of the counts.
+  // 200 of each with counts of 2^16: the cost of the operands that are there, not of the counts, and a long run
+  // of values not there is one comment.
   const std::string many = As3Text(HostileMovieBytes("as3_counts_past_the_stack"));
-  EXPECT_GE(Count(many, "trace(,,,"), 1u);
+  EXPECT_EQ(Count(many, "undefined.trace(/* 65535 below the stack */);"), 200u);
+  EXPECT_EQ(Count(many, ",,"), 0u);
   EXPECT_LT(many.size(), size_t{64} << 20);
 }
 

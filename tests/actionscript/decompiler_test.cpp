@@ -440,8 +440,20 @@ const DecompileCase kCases[] = {
      {"1..1 goto label_bad_target", "1..1 ^trace\\(\"after\"\\);$"}},
     {"jump_to_itself", [] { return CAsm().Label("l").Jump("l").Trace("after").Build(); },
      {"1..1 ^while\\(true\\)$", "1..1 ^trace\\(\"after\"\\);$"}},
-    {"stack_underflow", [] { return CAsm().Op(0x26).Trace("after").Build(); },
-     {"1..1 ^// stack underflow", "1..1 ^trace\\(\"after\"\\);$"}},
+    // Values read below the stack are undefined, as the player reads them: set(undefined, undefined),
+    // delete undefined.o, and no empty operand.
+    {"stack_underflow",
+     [] { return CAsm().Op(0x26).Op(0x1D).Str("o").Op(0x3A).Op(0x17).Trace("after").Build(); },
+     {"1..1 ^// stack underflow", "1..1 ^trace\\(undefined\\);$", "1..1 ^set\\(undefined, undefined\\);$",
+      "1..1 ^delete undefined\\.o;$", "1..1 ^trace\\(\"after\"\\);$", "0..0 \\(,|, \\)|\\(\\)|delete \\."}},
+    // Class definitions in action form: the prototype Extends makes, the interfaces ImplementsOp names.
+    {"extends_and_implements",
+     [] {
+       return CAsm().Var("_global").Str("B").Op(0x4E).Var("A").Op(0x69)
+           .Var("I").Var("J").Int(2).Var("_global").Str("B").Op(0x4E).Op(0x2C).Trace("after").Build();
+     },
+     {"1..1 ^_global\\.B\\.prototype = \\{__proto__:A\\.prototype, __constructor__:A\\};$",
+      "1..1 ^// _global\\.B implements J,I$", "1..1 ^trace\\(\"after\"\\);$", "0..0 extends"}},
     {"truncated_list", [] { return Bytes{0x96, 0x09, 0x00, 0x00, 'a'}; }, {"1..1 ends inside an action"}},
 };
 

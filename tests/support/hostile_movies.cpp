@@ -67,7 +67,7 @@ HostileMovie As3DupAddChain() {
 }
 
 // Calls, arrays, objects and vector types whose counts reach far past the bottom of an empty stack, 200 of each:
-// what is missing reads as empty, and costs nothing to take (once 2^16 operands each).
+// what is missing reads as undefined, and costs nothing to take (once 2^16 operands each).
 HostileMovie As3CountsPastTheStack() {
   as3_test::AbcFixture f;
   f.methods.push_back({"run", {}});

@@ -423,11 +423,13 @@ std::string CAs1Decompiler::Whole(const ActionValue& value) {
 ActionValue CAs1Decompiler::Pop() {
   ActionValue value;
   if (m_ctx.Depth() <= m_nFloor) {
-    value.m_nKind = kValueExpression;
+    // the player reads undefined from an empty stack
+    value.m_nKind = kValueUndefined;
+    value.m_strText = "undefined";
     if (!m_bUnderflowNoted) {
       m_bUnderflowNoted = true;
       if (!m_out.empty() && m_out.back() != '\n') m_out += '\n';
-      m_out += "// stack underflow: missing values print empty\n";
+      m_out += "// stack underflow: values read below this script's stack print undefined\n";
     }
     return value;
   }

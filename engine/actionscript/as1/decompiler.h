@@ -181,6 +181,8 @@ class CAs1Decompiler : public flow::CFlowFrontEnd {
   std::string Arguments(size_t count, bool quote);
   // An identifier that is no word of the language's own ("new", "true", "and"...).
   static bool IsName(std::string_view text);
+  // A variable an assignment may name: this and super read as names, but are no target (set("this", v) is).
+  static bool Assignable(std::string_view name) { return name != "this" && name != "super"; }
   // The name in a name position: a literal as it stands, anything else through eval.
   static std::string NameText(const ActionValue& value);
   static std::string MemberText(const ActionValue& object, const ActionValue& name);

@@ -309,6 +309,7 @@ uint32_t CAs1Decompiler::ExecVariables(uint32_t i, int depth) {
     case Avm1Op::SetVariable: {
       ActionValue value = Pop();
       ActionValue name = Pop();
+      // (this = v stays as a Flash 4 source writes it: that language assigns to a variable named this)
       if (name.IsLiteralString() && NameText(name) == name.m_strText) {
         Assign(depth, name.m_strText, value, AssignText(name.m_strText, value));
       } else {
@@ -324,7 +325,8 @@ uint32_t CAs1Decompiler::ExecVariables(uint32_t i, int depth) {
     case Avm1Op::DefineLocal: {
       ActionValue value = Pop(), name = Pop();
       const std::string target = NameText(name);
-      if (!(name.IsLiteralString() && IsName(name.m_strText)) && !flow::CRawForms::On()) {
+      if (!(name.IsLiteralString() && IsName(name.m_strText) && Assignable(name.m_strText)) &&
+          !flow::CRawForms::On()) {
         // a path or a computed name: no var statement names it ("var /:x = v" compiles nowhere), set() does
         ComputedSet(depth, name, value);
         break;
@@ -431,9 +433,11 @@ uint32_t CAs1Decompiler::ExecObjects(uint32_t i, int depth) {
       break;
     }
     case Avm1Op::ImplementsOp: {
+      // The interfaces instanceof finds in the constructor's objects: only a class definition says that.
       ActionValue type = Pop();
       const size_t count = PopCount();
-      Statement(depth, OperandText(type) + " implements " + Arguments(count, false) + ";");
+      const std::string list = Arguments(count, false);
+      Statement(depth, "// " + OperandText(type) + " implements " + list);
       break;
     }
     case Avm1Op::InitArray: {
@@ -476,8 +480,14 @@ uint32_t CAs1Decompiler::ExecObjects(uint32_t i, int depth) {
       break;
     }
     case Avm1Op::Extends: {
+      // The subclass gets a new prototype object that inherits the superclass's, with the superclass as its
+      // constructor for super().
       ActionValue super = Pop(), sub = Pop();
-      Statement(depth, OperandText(sub) + " extends " + OperandText(super) + ";");
+      ActionValue prototype;
+      prototype.m_strText = "prototype";
+      const std::string base = OperandText(super);
+      Statement(depth, MemberText(sub, prototype) + " = {__proto__:" + MemberText(super, prototype) +
+                           ", __constructor__:" + base + "};");
       break;
     }
     default: break;

@@ -51,6 +51,7 @@ CAs3Body::CAs3Body(const CAbcModel& model, const AbcMethod& method, BodyShared& 
   shared.budget.Grant(length);
   m_stack.budget = &shared.budget;
   m_stack.ids = &m_nLastId;
+  m_stack.below = &m_bReadsBelow;
   m_code = CAvm2Code(method.m_vecCode.data(), length);
   auto mark = [&](int64_t offset) {
     if (offset >= 0 && offset <= static_cast<int64_t>(length)) m_vecTargetOffsets.push_back(static_cast<uint32_t>(offset));

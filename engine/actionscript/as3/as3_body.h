@@ -61,6 +61,8 @@ class CAs3Body : public flow::CFlowFrontEnd {
   }
   // Some branch goes outside the code or into an instruction.
   bool BadTargets() const { return m_bBadTargets; }
+  // The code read a value below the bottom of its stack (the verifier refuses it): known once it has run.
+  bool ReadsBelowTheStack() const { return m_bReadsBelow; }
   // Appends the statements of the body at `level` tabs.
   void Run(std::string& out, int level);
   // What the structurer sees (for tests).
@@ -349,6 +351,7 @@ class CAs3Body : public flow::CFlowFrontEnd {
 
   Stack m_stack;
   uint32_t m_nLastId = 0;                  // the ids of values with copies
+  bool m_bReadsBelow = false;
   uint32_t m_nExecAt = 0, m_nExecEnd = 0;  // the flow index being executed, and the end of its run
   std::map<uint32_t, Temp> m_temps;        // register: the value a compiler's temporary holds
   std::map<uint32_t, std::string> m_mapNamed;  // value id: the variable that holds it

@@ -33,6 +33,18 @@ bool IsNamePath(std::string_view text) {
   }
 }
 
+// The variable a computed name names where no object is written before it (the global object, a scope): a
+// text that spells an identifier is that name, a name path stands as it is, and any other expression stands in
+// brackets, or it would bind to the operator around it (delete (x = new Date())).
+std::string BareComputedName(const std::string& runtime) {
+  if (runtime.size() >= 2 && runtime.front() == '"' && runtime.back() == '"') {
+    const std::string_view inner = std::string_view(runtime).substr(1, runtime.size() - 2);
+    if (IsIdentifier(inner) && !IsReservedWord(inner)) return std::string(inner);
+  }
+  if (IsNamePath(runtime)) return runtime;
+  return "(" + runtime + ")";
+}
+
 }  // namespace
 
 // dup, [convert_b], iftrue / iffalse to the join, pop, the right side: left || right, left && right. The
@@ -306,7 +318,7 @@ std::string CAs3Body::Member(const Value& obj, const PropName& p) const {
       return (bare || obj.text.empty() ? "" : Receiver(obj) + ".") + at + qualifier + "[" + p.runtime + "]";
     // the global object by a computed name: in the script's own code it is `this`, there is no other name for it
     if (obj.role == Role::kGlobal && m_bInitializer && m_context.functions) return "this[" + p.runtime + "]";
-    if (bare) return p.runtime;
+    if (bare) return BareComputedName(p.runtime);
     return Receiver(obj) + "[" + p.runtime + "]";
   }
   if (!p.attribute && !p.any && !p.name.empty() && !IsIdentifier(p.name) && !obj.text.empty() &&
@@ -328,12 +340,13 @@ std::string CAs3Body::SuperMember(const PropName& p) const {
 }
 std::string CAs3Body::Args(Stack& stack, uint32_t argc, int level, std::string_view open, std::string_view close) {
   argc = std::min<uint32_t>(argc, 1u << 16);
-  // A count past the bottom of the stack (damaged code) reads empty arguments there: only their commas are
-  // written, and nothing is taken for them.
+  // A count past the bottom of the stack (damaged code) reads arguments below it: nothing is taken for them.
   const uint32_t held = std::min<uint32_t>(argc, static_cast<uint32_t>(stack.values.size()));
   const uint32_t missing = argc - held;
   std::vector<std::string> args(held);
-  size_t length = open.size() + close.size() + missing;
+  if (missing) m_bReadsBelow = true;
+  const std::string below = MissingEntries(missing, "undefined", held > 0);
+  size_t length = open.size() + close.size() + below.size();
   for (uint32_t k = held; k-- > 0;) {
     args[k] = Wrap(Take(stack, level), kPrecAssign + 1);
     length += args[k].size() + 1;
@@ -342,7 +355,7 @@ std::string CAs3Body::Args(Stack& stack, uint32_t argc, int level, std::string_v
   std::string text = held && !missing ? std::move(args[0]) : std::string();
   text.reserve(length);
   text.insert(0, open);
-  if (missing) text.append(held ? missing : missing - 1, ',');
+  text += below;
   for (uint32_t k = missing ? 0 : 1; k < held; ++k) {
     if (k) text += ",";
     text += args[k];
@@ -552,7 +565,10 @@ void CAs3Body::StackOps(const Avm2Instruction& ins, Stack& stack, int level) {
       break;
     }
     case Op::Dup:
-      if (stack.values.empty()) stack.values.push_back(Text(""));
+      if (stack.values.empty()) {
+        m_bReadsBelow = true;
+        stack.values.push_back(BelowTheStack());
+      }
       if (stack.values.back().id == 0) stack.values.back().id = ++m_nLastId;
       stack.PushCopy(stack.values.back());
       break;
@@ -852,15 +868,16 @@ void CAs3Body::Objects(const Avm2Instruction& ins, Stack& stack, int level) {
   switch (ins.m_nOpcode) {
     case Op::ApplyType: {  // Vector.<T>, where null stands for any type
       const uint32_t n = std::min<uint32_t>(a, 1u << 16);
-      // past the bottom of the stack the parameters are empty: nothing is taken for them
+      // past the bottom of the stack nothing is taken for the parameters
       const uint32_t missing = n - std::min<uint32_t>(n, static_cast<uint32_t>(stack.values.size()));
       std::vector<std::string> params(n - missing);
       for (uint32_t k = n - missing; k-- > 0;) {
         Value t = Take(stack, level);
         params[k] = t.text == "null" ? "*" : t.text;
       }
-      std::string args(missing ? missing - 1 : 0, ',');
-      for (uint32_t k = 0; k < params.size(); ++k) args += (k || missing ? "," : "") + params[k];
+      if (missing) m_bReadsBelow = true;
+      std::string args = MissingEntries(missing, "undefined", !params.empty());
+      for (uint32_t k = 0; k < params.size(); ++k) args += (k ? "," : "") + params[k];
       Value base = Take(stack, level);
       PushHeapValue(stack, Receiver(base) + ".<" + args + ">");
       break;
@@ -876,7 +893,7 @@ void CAs3Body::Objects(const Avm2Instruction& ins, Stack& stack, int level) {
     }
     case Op::NewObject: {
       const uint32_t n = std::min<uint32_t>(a, 1u << 15);
-      // past the bottom of the stack the pairs are empty (":"): nothing is taken for them
+      // past the bottom of the stack nothing is taken for the pairs
       const uint32_t held = std::min<uint32_t>(n, static_cast<uint32_t>((stack.values.size() + 1) / 2));
       const uint32_t missing = n - held;
       std::vector<std::string> pairs(held);
@@ -897,9 +914,10 @@ void CAs3Body::Objects(const Avm2Instruction& ins, Stack& stack, int level) {
       std::string text;
       text.reserve(length);
       text += '{';
-      for (uint32_t k = 0; k < missing; ++k) text += k ? ",:" : ":";
+      if (missing) m_bReadsBelow = true;
+      text += MissingEntries(missing, "undefined:undefined", held > 0);
       for (uint32_t k = 0; k < held; ++k) {
-        if (k || missing) text += ',';
+        if (k) text += ',';
         text += pairs[k];
         std::string().swap(pairs[k]);
       }

@@ -20,6 +20,12 @@ bool DecompileMethodBody(const CAbcModel& model, const AbcMethod& method, std::s
     out.append(static_cast<size_t>(std::max(level, 0)), '\t');
     out += "// some branches of this method go outside its code\n";
   }
+  const size_t start = out.size();
   body.Run(out, level);
+  if (body.ReadsBelowTheStack()) {
+    out.insert(start, std::string(static_cast<size_t>(std::max(level, 0)), '\t') +
+                          "// this code reads below its stack (the player refuses to run it): what is not there "
+                          "prints undefined\n");
+  }
   return true;
 }

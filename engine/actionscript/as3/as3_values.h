@@ -97,6 +97,24 @@ inline Value Text(std::string text, int prec = kPrecPrimary) {
   return v;
 }
 
+// What damaged code reads below the bottom of the stack (a method the verifier refuses): undefined.
+inline Value BelowTheStack() { return Text("undefined"); }
+
+// The first `missing` entries of a list that lie below the stack, `each` the text of one: undefined each, or
+// past eight one comment that says how many (no code has such a list, and its text stays small). With
+// `more`, entries follow.
+inline std::string MissingEntries(uint32_t missing, std::string_view each, bool more) {
+  if (missing == 0) return {};
+  if (missing > 8) return "/* " + std::to_string(missing) + " below the stack */" + (more ? " " : "");
+  std::string out;
+  for (uint32_t k = 0; k < missing; ++k) {
+    if (k) out += ',';
+    out += each;
+  }
+  if (more) out += ',';
+  return out;
+}
+
 // Adds what `from` reads and does to `into`: a value made from others depends on all of them.
 inline void Depend(Value& into, const Value& from) {
   into.regs |= from.regs;
@@ -284,13 +302,17 @@ struct Stack {
   std::vector<Value> scopes;
   CTextBudget* budget = nullptr;  // where the texts pushed count; none: they count nowhere
   uint32_t* ids = nullptr;  // the last id given out, shared by the copies of a stack
+  bool* below = nullptr;    // set when a value is read below the bottom, shared by the copies of a stack
   // What the values taken since the last BeginOp read and do: a value pushed without an id of its own (a
   // value made by the instruction) depends on them.
   Value popped;
 
   void BeginOp() { popped = Value(); }
   Value Pop() {
-    if (values.empty()) return Text("");
+    if (values.empty()) {
+      if (below) *below = true;
+      return BelowTheStack();
+    }
     Value v = std::move(values.back());
     values.pop_back();
     if (v.literalRef || v.literal != Value::kNoLiteral || v.vecLength > 0) ShareLiteral(v);
