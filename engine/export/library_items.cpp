@@ -190,7 +190,7 @@ class CLibraryWalk {
         const std::string file = "shape" + std::to_string(id) + ".swf";
         const bool bitmapFilled = tag.Code() != TagDefineShape4 && GetShapeBitmapId(m_doc, id) != 0;
         LibraryAsset(id, "shape", file, kShapeItem, [this, id, bitmapFilled] {
-          return bitmapFilled ? ExportShapeForLibrary(m_doc, id) : ExportCharacter(m_doc, id);
+          return bitmapFilled ? ExportShapeForLibrary(m_doc, id) : ExportShapeAssetForLibrary(m_doc, id);
         });
         break;
       }

@@ -37,6 +37,8 @@ ExportStatus ExportImageSwf(CInputScript& doc, uint32_t bitmapId, const std::str
 ExportStatus ExportSoundSwf(CInputScript& doc, uint16_t code, uint32_t id, const std::string& path);
 // The tag of the document's other item `index` (1-based): an ExportAssets or ImportAssets tag, then End.
 ExportStatus ExportOtherSwf(CInputScript& doc, uint32_t index);
+// A shape as the FLA library imports it: on a stage of its size, placed with its own coordinates.
+ExportStatus ExportShapeAssetForLibrary(CInputScript& doc, uint32_t shapeId);
 // A DefineShape/2/3 rebuilt as a DefineShape2 with its fills and without outlines, for the FLA library.
 ExportStatus ExportShapeForLibrary(CInputScript& doc, uint32_t shapeId);
 // The library form of a morph shape: its ratios from 0 to 65535 in kLibraryMorphFrames frames, evenly apart, so

@@ -17,13 +17,15 @@ namespace {
 constexpr int kMorphFrames = 100;
 constexpr uint16_t kMorphRatioStep = 655;
 
-// A shape on a stage of its own size, moved so that its bounds fill the stage: a shape drawn away from 0, 0
-// would otherwise lie partly or wholly off it.
-ExportStatus ExportOneShape(CInputScript& doc, const TagRecord& shape) {
+// A shape on a stage of its own size. Shown alone it is moved so that its bounds fill the stage (a shape drawn
+// away from 0, 0 would otherwise lie partly or wholly off it); as a library asset it keeps its own coordinates, so
+// the imported symbol's registration point is the character's origin.
+ExportStatus ExportOneShape(CInputScript& doc, const TagRecord& shape, bool fillStage = true) {
   RectRecord bounds;
   if (!ReadCharacterRect(doc, shape, bounds)) return ExportStatus::Unreadable;
   const int64_t width = int64_t{bounds.m_nXMax} - bounds.m_nXMin;
   const int64_t height = int64_t{bounds.m_nYMax} - bounds.m_nYMin;
+  if (!fillStage) return ExportOneFrame(doc, shape, StageRect(0, width, 0, height));
   return ExportOneFrame(doc, shape, StageRect(0, width, 0, height), {.x = -bounds.m_nXMin, .y = -bounds.m_nYMin});
 }
 
@@ -90,6 +92,12 @@ ExportStatus ExportShapeSwf(CInputScript& doc, const TagRecord& shape) { return 
 ExportStatus ExportShape4Swf(CInputScript& doc, const TagRecord& shape) { return ExportOneShape(doc, shape); }
 
 ExportStatus ExportMorphSwf(CInputScript& doc, const TagRecord& morph) { return ExportOneMorph(doc, morph, 6); }
+
+ExportStatus ExportShapeAssetForLibrary(CInputScript& doc, uint32_t shapeId) {
+  const TagRecord* shape = shapeId <= 0xFFFF ? doc.m_vecDictionary[shapeId] : nullptr;
+  if (!shape) return ExportStatus::NoCharacter;
+  return ExportOneShape(doc, *shape, false);
+}
 
 ExportStatus ExportMorphForLibrary(CInputScript& doc, uint32_t morphId) {
   const TagRecord* morph = morphId <= 0xFFFF ? doc.m_vecDictionary[morphId] : nullptr;
