@@ -141,11 +141,15 @@ void CScratchMovie::AddSilentSprite(const TagRecord& record) {
   Add(TagPtr(std::move(copy)));
 }
 
-void CScratchMovie::Place(uint16_t id, int32_t x, int32_t y, bool clip) {
+void CScratchMovie::Place(uint16_t id, int32_t x, int32_t y, bool clip, const CxformRecord* color) {
   auto place = NewRecord<PlaceObject2Tag>(TagPlaceObject2);
   place->m_nHasCharacter = PlaceObject2Tag::kHasCharacter;
   place->m_nHasMatrix = PlaceObject2Tag::kHasMatrix;
   if (clip) place->m_nHasClipDepth = PlaceObject2Tag::kHasClipDepth;
+  if (color) {
+    place->m_nHasColorTransform = PlaceObject2Tag::kHasColorTransform;
+    place->m_ColorTransform = *color;
+  }
   place->m_nDepth = 1;
   place->m_nCharacterID = id;
   place->m_Matrix.m_nTranslateX = x;
@@ -181,7 +185,8 @@ ExportStatus ExportOneFrame(CInputScript& doc, const TagRecord& character, const
   if (options.jpegTables) movie.AddJpegTables();
   movie.AddDependencies(character.m_nCharacterID);
   movie.AddCharacter(character);
-  movie.Place(character.m_nCharacterID, options.x, options.y, options.clip);
+  movie.Place(character.m_nCharacterID, options.x, options.y, options.clip,
+              options.color ? &*options.color : nullptr);
   movie.ShowFrame();
   movie.End();
   return movie.Save(doc.MakeOutputFileName(nullptr, character.m_nCharacterID, "swf"));

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/document/document.h"
+#include "engine/document/records/basic.h"
 #include "engine/document/records/tag_record.h"
 #include "engine/export/export_status.h"
 
@@ -70,8 +72,9 @@ class CScratchMovie {
   // and a sprite without its StartSound and StartSound2 tags (a copy of it, when it has any), so the file names
   // no sound it leaves out.
   void LeaveSoundsOut() { m_bSilent = true; }
-  // A PlaceObject2 at depth 1 placing `id` with a translation; with `clip`, also a clip depth of 0.
-  void Place(uint16_t id, int32_t x, int32_t y, bool clip = false);
+  // A PlaceObject2 at depth 1 placing `id` with a translation; with `clip`, also a clip depth of 0; with `color`,
+  // that colour transform.
+  void Place(uint16_t id, int32_t x, int32_t y, bool clip = false, const CxformRecord* color = nullptr);
   void ShowFrame();
   void End();
 
@@ -96,6 +99,7 @@ struct OneFrameOptions {
   bool jpegTables = false;  // the tables come first, whether a DefineBits needs them or not
   bool clip = false;        // the placement has a clip depth of 0
   int32_t x = 0, y = 0;     // the placement's translation
+  std::optional<CxformRecord> color = std::nullopt;  // the placement's colour transform
 };
 // The movie of one character on its own: the background (and the tables), its dependencies, the character with
 // its linked records, its placement (at 0, 0 unless the options move it), a ShowFrame and End; saved to the document's output path.

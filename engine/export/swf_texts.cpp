@@ -112,5 +112,14 @@ ExportStatus ExportEditTextSwf(CInputScript& doc, const TagRecord& text) {
   // A bordered field's stage is as wide as the field is high.
   const int64_t width = border ? int64_t{facts.m_Bounds.m_nYMax} - facts.m_Bounds.m_nYMin
                                : (int64_t{frame.m_nXMax} - frame.m_nXMin) / 2;
-  return ExportOneFrame(doc, text, StageRect(0, width, -halfHeight, 2 * halfHeight));
+  OneFrameOptions options;
+  // Players draw an edit text's colour without its alpha: the placement carries it, so the movie shows the text
+  // as see-through as its colour says.
+  if (facts.m_bHasTextColor && facts.m_TextColor.m_nAlpha != 255) {
+    CxformRecord alpha;
+    alpha.m_bHasMult = 1;
+    alpha.m_nAlphaMult = (facts.m_TextColor.m_nAlpha * 256 + 127) / 255;
+    options.color = alpha;
+  }
+  return ExportOneFrame(doc, text, StageRect(0, width, -halfHeight, 2 * halfHeight), options);
 }

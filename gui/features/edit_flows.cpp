@@ -308,7 +308,7 @@ void CEditFeature::ShowReplacedImage() {
   if (m_replacedImage < 0 || m_form.State.ThumbnailExportRunning) return;
   const int position = m_replacedImage;
   m_replacedImage = -1;
-  // The image as the movie holds it now, from its new thumbnail file (a replaced image is a JPEG).
+  // The image as the movie holds it now, from its new thumbnail file (with its alpha when the picture had one).
   if (position != m_form.State.SelectedImageIndex || !m_form.pnlEditImages->isVisibleTo(&m_form)) return;
   const auto thumbnail = static_cast<int>(m_form.State.ThumbnailPositions.indexOf(position));
   SelectImage(position, thumbnail >= 0 ? ThumbnailFile(thumbnail) : QString());

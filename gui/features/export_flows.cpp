@@ -189,9 +189,9 @@ CExportFeature::CExportFeature(TMainForm& form)
           [this](uint32_t code) { Guarded(&m_form, [&] { SWFComErrorEvents(code); }); });
   connect(&form.SWFCom, &IEngine::ExportProcess, this, [this](int) { UpdateExportCommands(); });
   connect(&form.SWFCom, &IEngine::ParseProcess, this, [this](int) { UpdateExportCommands(); });
-  m_closeWait = new QTimer(this);
-  m_closeWait->setInterval(50);
-  connect(m_closeWait, &QTimer::timeout, this, [this] { Guarded(&m_form, [&] { CheckSaveBeforeClose(); }); });
+  m_saveWait = new QTimer(this);
+  m_saveWait->setInterval(50);
+  connect(m_saveWait, &QTimer::timeout, this, [this] { Guarded(&m_form, [&] { CheckWaitedSave(); }); });
   ShowOpenFlaDirOption();
 }
 
@@ -302,9 +302,8 @@ void CExportFeature::EndUserExport() {
 void CExportFeature::SWFComErrorEvents(uint32_t code) {
   if (m_saveRunning && (code == ErrWriteFailed || code == ErrFolderMissing || code == ErrThreadFailed)) {
     m_saveRunning = false;
-    // A window waiting to close stays open with the changes.
-    m_closeAfterSave = false;
-    m_closeWait->stop();
+    // What waited for the save (the window closing, another movie opening) does not happen: the changes stay.
+    StopWaitingForSave();
     // Said after this event: the box's own event loop would deliver the engine's next events inside it.
     QTimer::singleShot(0, &m_form, [form = &m_form] { ShowMessage(form, Lang(lang::IDS_MessageBox_WriteFailed)); });
   }
@@ -518,33 +517,45 @@ void CExportFeature::ActSaveAsExecute() {
   SaveStarted();
 }
 
-bool CExportFeature::FormClose() {
+bool CExportFeature::SaveChangesFirst(std::function<void()> then) {
   IEngine& engine = m_form.SWFCom;
-  if (m_closeAfterSave) return false;  // asked already: the save runs
+  if (m_afterSave) {
+    // Asked already: the save runs, and what comes once it is written is what was asked last.
+    m_afterSave = std::move(then);
+    return false;
+  }
   if (engine.FileName().isEmpty() || !engine.IsModified()) return true;
   if (!AskYesNo(&m_form, FormatText(Lang(lang::IDS_MessageBox_SaveFiles), {m_form.State.MovieShortName}))) return true;
   if (!SaveMovie()) return false;
   if (!engine.IsModified()) return true;
-  // The engine writes the file on its own thread and reports only a failure, later: the window waits until the
-  // movie counts as saved, and stays open when the failure comes instead.
-  m_closeAfterSave = true;
-  m_closeWait->start();
+  // The engine writes the file on its own thread and reports only a failure, later: what lets the movie go waits
+  // until the movie counts as saved, and never comes when the failure does.
+  m_afterSave = std::move(then);
+  m_saveWait->start();
   return false;
 }
 
-void CExportFeature::CheckSaveBeforeClose() {
-  if (!m_closeAfterSave) return;
+bool CExportFeature::FormClose() {
+  return SaveChangesFirst([form = &m_form] { form->close(); });
+}
+
+void CExportFeature::StopWaitingForSave() {
+  m_afterSave = nullptr;
+  m_saveWait->stop();
+}
+
+void CExportFeature::CheckWaitedSave() {
+  if (!m_afterSave) return;
   bool saved = false;
   try {
     saved = !m_form.SWFCom.IsModified();
   } catch (...) {
-    // The engine cannot say: the window stays, with what the engine still holds.
-    m_closeAfterSave = false;
-    m_closeWait->stop();
+    // The engine cannot say: the movie stays, with what the engine still holds.
+    StopWaitingForSave();
     throw;
   }
   if (!saved) return;
-  m_closeAfterSave = false;
-  m_closeWait->stop();
-  m_form.close();
+  const std::function<void()> then = std::move(m_afterSave);
+  StopWaitingForSave();
+  then();
 }

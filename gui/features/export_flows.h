@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "gui/engine/engine.h"
 #include "gui/features/main_feature.h"
@@ -48,11 +49,16 @@ class CExportFeature : public CMainFeature {
   // Saves the open movie over its file (the preview stops first). False, after saying so, when the save cannot
   // be made; a save the engine starts and that fails later is said when the engine reports it.
   bool SaveMovie();
-  // FormClose: offers to save a modified movie. False while the window should stay open: the save the user
-  // wants is still being written (the window closes once it is), or it could not be made (said, the changes kept).
+  // Offers to save a modified movie before something lets it go (the window closing, another movie opening).
+  // True when that may happen now: nothing to save, the user said No, or the save is written already. False while
+  // it must wait: the save the user wants is still being written (`then` runs once the movie counts as saved; a
+  // later call while it waits asks nothing and puts its own `then` in place), or the save failed or could not be
+  // made (said, the changes kept, `then` never runs).
+  bool SaveChangesFirst(std::function<void()> then);
+  // FormClose: the window closes once the movie it holds is saved or given up (SaveChangesFirst).
   bool FormClose();
-  // Whether the window waits for a save to end before it closes.
-  bool ClosingAfterSave() const { return m_closeAfterSave; }
+  // Whether something waits for a save to end before it lets the movie go.
+  bool WaitsForSave() const { return static_cast<bool>(m_afterSave); }
 
   // Where the engine takes the projector's player from (beside the program); saving a projector needs it.
   QString PlayerStubFile;
@@ -96,13 +102,15 @@ class CExportFeature : public CMainFeature {
   bool PlayerStubAvailable();
   // Remembers that a save runs: the engine's report of a file it could not write is then said.
   void SaveStarted() { m_saveRunning = true; }
-  // The save the window waits for has written the movie: the window closes now.
-  void CheckSaveBeforeClose();
+  // Once the save that something waits for has written the movie, that something runs.
+  void CheckWaitedSave();
+  // Nothing waits for the save any more.
+  void StopWaitingForSave();
 
   std::array<QComboBox*, kBoxCount> m_boxes{};
   std::array<QLabel*, kBoxCount> m_labels{};
   std::array<int, kBoxCount> m_exportTypes{};
   bool m_saveRunning = false;
-  bool m_closeAfterSave = false;  // the window closes once the running save has written the movie
-  QTimer* m_closeWait = nullptr;  // asks the engine whether that save is done
+  std::function<void()> m_afterSave;  // runs once the running save has written the movie
+  QTimer* m_saveWait = nullptr;        // asks the engine whether that save is done
 };

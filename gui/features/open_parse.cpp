@@ -26,6 +26,7 @@
 #include "gui/core/multi_langs.h"
 #include "gui/core/shell_opener.h"
 #include "gui/engine/engine.h"
+#include "gui/features/export_flows.h"
 #include "gui/features/resource_views.h"
 #include "gui/forms/frm_main.h"
 #include "gui/player/movie_player.h"
@@ -149,10 +150,8 @@ void COpenParseFeature::OpenAndParseFile(const QString& path) {
       ShowMessage(&m_form, Lang(lang::IDS_MessageBox_CorruptedFile));
       return;
     }
-    if (!engine.FileName().isEmpty() && engine.IsModified() &&
-        AskYesNo(&m_form, FormatText(Lang(lang::IDS_MessageBox_SaveFiles), {state.MovieShortName}))) {
-      engine.SaveFile();
-    }
+    // The modified movie goes only once it is saved (or the user gave it up): a save that fails keeps it open.
+    if (!m_form.Export->SaveChangesFirst([this, path] { OpenAndParseFile(path); })) return;
     m_parsing = false;
     if (extension == "swf") engine.OpenFileFromSWF(path);
     else engine.OpenFileFromEXE(path);

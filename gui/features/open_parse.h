@@ -26,8 +26,9 @@ class COpenParseFeature : public CMainFeature {
  public:
   explicit COpenParseFeature(TMainForm& form);
 
-  // Opens `path`, previews it and starts its parse, after offering to save a modified movie. A failing engine
-  // call ends the command silently.
+  // Opens `path`, previews it and starts its parse, after offering to save a modified movie: when the user wants
+  // it saved, the opening waits until the engine has written it, and never comes when the save fails (the modified
+  // movie stays). A failing engine call ends the command silently.
   void OpenAndParseFile(const QString& path);
   // Shows the movie at `path` in the preview window and its information; false (after a message for a file that
   // is missing or no movie) when the player did not take it.

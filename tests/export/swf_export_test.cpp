@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <variant>
 
 #include "engine/document/records/bitmaps.h"
 #include "engine/document/records/control_tags.h"
 #include "engine/document/records/display_list.h"
+#include "engine/document/records/edit_text.h"
 #include "engine/document/records/fonts.h"
 #include "engine/document/records/shapes.h"
 #include "engine/document/records/sprite.h"
@@ -658,6 +660,39 @@ TEST_F(SwfExport, ButtonAndEditTextStages) {
   const auto* place = static_cast<const PlaceObject2Tag*>(written.Records(26).at(0));
   EXPECT_TRUE(place->m_nHasClipDepth);
   EXPECT_EQ(place->m_nClipDepth, 0);
+}
+
+// Players draw an edit text's colour without its alpha: the placement carries the alpha as a colour transform
+// that multiplies alpha alone, and an opaque or colourless field is placed as it is.
+TEST_F(SwfExport, AnEditTextsAlphaIsItsPlacementsColourTransform) {
+  struct Case {
+    bool hasColor;
+    uint8_t alpha;
+    std::optional<int32_t> alphaMult;  // none: no colour transform
+  };
+  const Case kCases[] = {{false, 60, std::nullopt}, {true, 255, std::nullopt}, {true, 60, 60}, {true, 0, 0},
+                         {true, 128, 129}, {true, 254, 255}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "colour " << c.hasColor << " alpha " << int{c.alpha});
+    DefineEditTextTag text;
+    text.m_Header.m_nTagCode = 37;
+    text.m_nCharacterID = 3;
+    text.m_Bounds = Rect(0, 2000, 0, 400);
+    text.m_bHasTextColor = c.hasColor ? 1 : 0;
+    text.m_TextColor = {0xFF, 0x00, 0xFF, c.alpha};
+    auto doc = Load({Encoded(text), ShowFrame(), End()});
+    const Written written = Export(*doc, 3);
+    ASSERT_TRUE(written.doc);
+    ASSERT_EQ(written.Records(26).size(), 1u);
+    const auto* place = static_cast<const PlaceObject2Tag*>(written.Records(26).at(0));
+    EXPECT_EQ(place->m_nHasColorTransform != 0, c.alphaMult.has_value());
+    if (!c.alphaMult) continue;
+    const CxformRecord& cx = place->m_ColorTransform;
+    EXPECT_TRUE(cx.m_bHasMult);
+    EXPECT_FALSE(cx.m_bHasAdd);
+    EXPECT_EQ(std::vector<int32_t>({cx.m_nRedMult, cx.m_nGreenMult, cx.m_nBlueMult, cx.m_nAlphaMult}),
+              std::vector<int32_t>({256, 256, 256, *c.alphaMult}));
+  }
 }
 
 }  // namespace

@@ -206,6 +206,49 @@ TEST_F(OpenParseTest, OpeningAnotherMovieOffersToSaveTheModifiedOne) {
   }
 }
 
+// Yes to the save question lets the modified movie go only once the engine has written it: a save that fails is
+// said and keeps that movie open with its changes, one that takes time opens the other movie when it is done.
+TEST_F(OpenParseTest, OpeningAnotherMovieWaitsForTheSaveAndKeepsTheMovieWhenItFails) {
+  TMainForm& form = Form();
+  const QString first = AddMovie("first.swf");
+  const QString second = AddMovie("second.swf");
+  const QString failed = "! " + Lang(lang::IDS_MessageBox_WriteFailed);
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "fails" : "takes time");
+    m_engine.modified = false;
+    m_engine.saveFails = false;
+    ASSERT_TRUE(OpenParsed(first));
+    m_engine.modified = true;
+    m_engine.saveFails = fails;
+    m_engine.saveTakesTime = !fails;
+    messages.clear();
+    m_engine.calls.clear();
+    answer = true;
+    form.OpenParse->OpenAndParseFile(second);
+    EXPECT_EQ(messages, QStringList({"? Save changes to flash <first>?"}));
+    EXPECT_EQ(OpenCalls(m_engine.calls), QStringList({"SaveFile"})) << "the other movie waits for the save";
+    EXPECT_EQ(form.State.CurrentFile, first);
+    if (fails) {
+      ASSERT_TRUE(WaitUntil([&] { return messages.size() > 1; }, 5000));
+      EXPECT_EQ(messages.value(1), failed);
+      WaitUntil([] { return false; }, 300);  // longer than a save that takes time
+      EXPECT_EQ(OpenCalls(m_engine.calls), QStringList({"SaveFile"})) << "the modified movie stays open";
+      EXPECT_EQ(form.State.CurrentFile, first);
+      EXPECT_TRUE(m_engine.modified) << "the changes are still there to save";
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return form.State.CurrentFile == second; }, 5000));
+      EXPECT_EQ(OpenCalls(m_engine.calls),
+                QStringList({"SaveFile", "OpenFileFromSWF(" + second + ")", "ReadHeaderInfo(" + second + ")",
+                             "ParseSWF"}));
+      EXPECT_EQ(messages.size(), 1) << "asked once";
+      m_engine.PostParse(100);
+      ASSERT_TRUE(WaitUntil([&] { return !form.OpenParse->Parsing(); }, 5000));
+    }
+  }
+  m_engine.saveFails = false;
+  m_engine.saveTakesTime = false;
+}
+
 TEST_F(OpenParseTest, OpenPreviewsTheMovieThenParsesIt) {
   TMainForm& form = Form();
   const QString movie = AddMovie("one.swf", 1);

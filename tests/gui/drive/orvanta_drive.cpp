@@ -25,11 +25,14 @@
 // name takes the projector filter); paths without blanks; and for editing "edit-swf" (Edit Swf), "edit-image"
 // (Images), "browse-image FILE" (the image edit step's browse dialog answered with FILE), "replace-image FILE"
 // (browse, then OK, waiting until the thumbnails are exported again), "edit-text [TEXT]" (Dynamic Texts; with
-// TEXT, the shown text replaced by TEXT as a user types it) and "expect-modified yes|no"; "choose PATH" (the node
+// TEXT, the shown text replaced by TEXT as a user types it), "text-alpha N" (the text page's alpha set to N) and
+// "expect-modified yes|no"; "choose PATH" (the node
 // clicked as a user clicks it), "expect-preview PATH" (PATH is the chosen node, the preview's title names it, and
 // within a second of the choice the player has drawn its item's movie), "close yes|no" (the window closed, its
-// save question answered; prints whether it stays) and "expect-open" (the window still shows). In the main window
-// message boxes are not shown: each prints as "message: TEXT" (a question is answered No, but for close's), and a
+// save question answered; prints whether it stays), "open-saving FILE" (Analyse on FILE, the question to save
+// the modified movie answered yes; prints whether the other movie opened or the movie stays) and "expect-open"
+// (the window still shows). In the main window
+// message boxes are not shown: each prints as "message: TEXT" (a question is answered No, but for close's and open-saving's), and a
 // step that brings one fails; a folder opened after an export prints as "open: FOLDER".
 // The player window loads --movie and waits until the player has it before the steps run. The main window starts
 // its file browser in --folder and runs over the engine (--engine real, the default: the registered engine,
@@ -57,6 +60,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -494,6 +498,18 @@ void RunStep(Target& target, const QString& step) {
   } else if (verb == "open") {
     if (target.main == nullptr) Fail("open needs the main window");
     target.main->OpenParse->OpenAndParseFile(QFileInfo(argument).absoluteFilePath());
+  } else if (verb == "open-saving") {
+    // Analyse on FILE with the question to save the modified movie answered yes; waits until FILE is the movie
+    // or the window has said why the movie stays (a save that failed), and prints which.
+    TMainForm& main = MainWindow(target, verb);
+    const QString file = QFileInfo(argument).absoluteFilePath();
+    g_answer = true;
+    const int before = g_messages;
+    main.OpenParse->OpenAndParseFile(file);
+    const bool asked = g_messages > before;
+    WaitFor([&] { return main.State.CurrentFile == file || g_messages > before + (asked ? 1 : 0); }, 60000);
+    g_answer = false;
+    std::printf("%s\n", main.State.CurrentFile == file ? "the other movie opened" : "the movie stays");
   } else if (verb == "select-file") {
     // The file chosen in the file list, as a user clicks it.
     TMainForm& main = MainWindow(target, verb);
@@ -639,6 +655,15 @@ void RunStep(Target& target, const QString& step) {
       typing.select(QTextCursor::Document);
       typing.insertText(argument);
     }
+  } else if (verb == "text-alpha") {
+    // The text page's alpha box set to N, as a user types it.
+    TMainForm& main = MainWindow(target, verb);
+    auto* alpha = main.findChild<QSpinBox*>(QStringLiteral("SpinEdit"));
+    bool number = false;
+    const int value = argument.toInt(&number);
+    if (alpha == nullptr || !alpha->isVisible()) Fail("text-alpha needs the text page");
+    if (!number) Fail("text-alpha takes a number");
+    alpha->setValue(value);
   } else if (verb == "expect-modified") {
     if (target.main == nullptr) Fail("expect-modified needs the main window");
     const bool modified = target.main->SWFCom.IsModified();
