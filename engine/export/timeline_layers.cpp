@@ -17,6 +17,14 @@ std::string Lowercase(std::string text) {
   return text;
 }
 
+// Whether a shape tween can run to or from what the placement puts: a shape, a morph or a static text, which
+// break apart into shapes. A sprite, a button or an edit text would lose what they are.
+bool TweensAsShape(const PlacementCopy& placement) {
+  if (placement.m_bIsEditText) return false;
+  const std::string item = Lowercase(placement.m_strCharacterName);
+  return item.rfind("shape", 0) == 0 || item.rfind("morph", 0) == 0 || item.rfind("text", 0) == 0;
+}
+
 std::string Where(int depth, int frame) {
   return "at depth " + std::to_string(depth) + " in frame " + std::to_string(frame);
 }
@@ -122,7 +130,10 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
     }
   }
 
-  if (placement->m_bHasRatio) {  // a morph changing shape
+  // A ratio changes the shape of a morph only: a sprite's is no more than a record of the placement.
+  const bool morphStands = m_pCurSymbol && m_pCurSymbol->m_nDepth == depth &&
+                           Lowercase(m_pCurSymbol->m_strCharacterName).rfind("morph", 0) == 0;
+  if (placement->m_bHasRatio && morphStands) {  // a morph changing shape
     // The run of ratio moves this one belongs to ends on a shape to tween to, or on nothing.
     if (m_nRatioRunDepth != depth || index > m_nRatioRunLast || index < m_nRatioRunFirst) {
       size_t last = index;
@@ -170,13 +181,13 @@ PlacementCopy* CTimeline::RatioRunEnd(int depth, const std::vector<int>& frames,
   const int frame = frames[last];
   if (last + 1 < frames.size()) {
     PlacementCopy* next = SinglePlacement(depth, frames[last + 1]);
-    if (next && next->m_bHasCharacter) return next;
+    if (next && next->m_bHasCharacter) return TweensAsShape(*next) ? next : nullptr;
   }
   // The end shape at the same depth in the following frame, never a character of another depth.
   if (frame + 1 <= static_cast<int>(m_vecFrames.size()) - 1) {
     if (const std::vector<PlacementCopy*>* following = PlacementsAt(depth, frame + 1)) {
       for (PlacementCopy* candidate : *following) {
-        if (candidate->m_bHasCharacter) return candidate;
+        if (candidate->m_bHasCharacter) return TweensAsShape(*candidate) ? candidate : nullptr;
       }
     }
   }
