@@ -33,9 +33,10 @@ std::string Where(int depth, int frame) {
 
 bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const std::vector<int>& frames,
                                bool depthLayer) {
-  const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
   m_nRatioRunDepth = -1;
-  bool maskPlaced = false;  // a mask layer: the mask's character is on it
+  // Whether the depth is a mask as the frames so far left it: a placement of a character sets it anew, a move
+  // makes it a mask with a clip depth and keeps it one without.
+  bool maskNow = false;
   bool written = true;
   MatrixRecord shown;  // the matrix of what stands at the depth, as the frames so far left it
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -50,31 +51,34 @@ bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const
     } else if (placement->m_bHasCharacter && !placement->m_bMove) {
       shown = MatrixRecord{};
     }
+    const bool wasMask = maskNow;
+    if (placement->m_bHasCharacter && !placement->m_bMove) {
+      maskNow = placement->m_bHasClipDepth;
+    } else if (placement->m_bHasClipDepth) {
+      maskNow = true;
+    }
 
-    bool maskFollows = false;
     if (depthLayer) {
-      if (placement->m_bHasClipDepth && (!next || !next->m_bMove)) continue;  // written in its mask layer
-      // The depth turns into a mask after this frame: its layer ends there (the frame itself is still written).
-      maskFollows = next && next->m_bHasClipDepth && frame != 0 && frame != lastFrame;
-    } else if (!placement->m_bHasClipDepth) {
-      continue;  // a mask layer holds the mask placements only
-    } else if (!maskPlaced && !placement->m_bHasCharacter) {
+      if (maskNow) {
+        // The depth turns into a mask: what its layer showed ends here, and its mask layer shows it.
+        if (!wasMask && i > 0) Line("tl.convertToBlankKeyframes(" + NumberToText(frame) + ");");
+        continue;
+      }
+    } else if (!maskNow) {
+      // The depth is a mask no more: the mask's keyframe ends, and its layer shows what stands there.
+      if (wasMask) Line("tl.convertToBlankKeyframes(" + NumberToText(frame) + ");");
+      continue;
+    } else if (!wasMask && !placement->m_bHasCharacter) {
       // A move that makes the depth a mask: the mask layer begins with what stands at the depth.
       placement = StateAt(depth, frame);
       if (!placement) continue;
     }
-    maskPlaced = maskPlaced || placement->m_bHasCharacter;
     m_strFailure.clear();
     if (!WriteLayerFrame(strLayerName, frames, i, placement, next, before)) {
       Note("left out the placement at depth " + std::to_string(depth) + " in frame " + std::to_string(frame) +
            (m_strFailure.empty() ? std::string() : ": " + m_strFailure));
       m_strFailure.clear();
       written = false;
-    }
-    if (maskFollows) {
-      // It stands until the frame its mask layer begins in.
-      Line("tl.convertToBlankKeyframes(" + NumberToText(frames[i + 1]) + ");");
-      return written;
     }
   }
   return written;

@@ -446,6 +446,11 @@ TEST(FlaRebuild, MasksAndRatiosAreRebuiltFrameForFrame) {
       {"two masks of one clip depth",
        {Place2(1, 1, 0, 0, -1, 4), Place2(2, 2, 20, 0), Place2(3, 3, 0, 0, -1, 4), Place2(4, 4, 40, 0), show},
        1, nullptr},
+      // A mask moved, then taken away with what it masks, and its depth given a shape that masks nothing.
+      {"a mask that ends, and the next placement at its depth",
+       {Place2(1, 1, 0, 0, -1, 2), Place2(2, 2, 20, 0), show, Place2(0, 1, 40, 0), show, Tag(28, {1, 0}),
+        Tag(28, {2, 0}), Place2(3, 1, 0, 0), show},
+       3, nullptr},
       // A sprite placed with a ratio and moved with ratios, then replaced by a shape: no morph, no shape tween.
       {"a sprite with a ratio is no morph",
        {Place2(9, 1, 0, 0, 0), show, Place2(0, 1, 100, 0, 100), show, Tag(28, {1, 0}), Place2(2, 1, 0, 0), show},

@@ -186,8 +186,32 @@ TEST(SetLayerSymbol, EndsTheDepthLayerWhereTheDepthTurnsIntoAMask) {
   ASSERT_EQ(written.code, 0) << written.failure;
   EXPECT_TRUE(InOrder(written.lines, {"tl.layers[0].name='d1';", "tl.convertToKeyframes(3);",
                                       "tl.convertToBlankKeyframes(4);", "tl.layers[0].name='d1$1';",
-                                      "lib.addItemToDocument({x:0,y:0}, 'shape2');"}));
-  EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(5);"), 0u);
+                                      "lib.addItemToDocument({x:0,y:0}, 'shape2');", "tl.convertToKeyframes(5);"}));
+  // The mask's move, which repeats no clip depth, moves the mask: it is written in the mask layer alone.
+  EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(5);"), 1u);
+}
+
+TEST(SetLayerSymbol, AMaskEndsWhereItsDepthTakesAPlacementThatMasksNothing) {
+  // Depth 1: shape 1, then shape 2 masking depths 2 and 3 from frame 1 (moved in frame 2), then shape 3 from
+  // frame 3, which masks nothing. The depth layer shows shapes 1 and 3, the mask layer shape 2 in frames 1 to 2.
+  CFrameSet frames(5);
+  frames.Place(0, 1, 1);
+  PlacementCopy& mask = frames.Place(1, 1, 2);
+  mask.m_bHasClipDepth = 1;
+  mask.m_nClipDepth = 3;
+  frames.Move(2, 1, 20);
+  frames.Place(3, 1, 3);
+  frames.Place(0, 2, 4);
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.layers[0].name='d1';", "lib.addItemToDocument({x:0,y:0}, 'shape1');",
+                                      "tl.convertToBlankKeyframes(1);", "tl.convertToBlankKeyframes(3);",
+                                      "lib.addItemToDocument({x:0,y:0}, 'shape3');", "tl.layers[0].name='d2';",
+                                      "tl.layers[0].name='d1$1';", "tl.convertToBlankKeyframes(1);",
+                                      "lib.addItemToDocument({x:0,y:0}, 'shape2');", "tl.convertToKeyframes(2);",
+                                      "tl.convertToBlankKeyframes(3);", "tl.layers[plyin].layerType='mask';"}));
+  EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'shape3');"), 1u);
+  EXPECT_TRUE(written.notes.empty());
 }
 
 TEST(SetLayerSymbol, AMaskMadeByAMoveBeginsWithWhatStandsAtItsDepth) {
