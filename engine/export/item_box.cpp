@@ -107,7 +107,13 @@ ItemBox CItemBoxes::Measure(uint16_t id) {
   const TagRecord& entry = *m_doc.m_vecDictionary[id];
   RectRecord rect;
   switch (GetCharacterKind(m_doc, id)) {
-    case 2:  // shapes
+    case 2: {  // shapes: the asset moves the shape so that the corner of its bounds is at its origin
+      if (!ReadCharacterRect(m_doc, entry, rect)) return {};
+      ItemBox box = PixelBox(rect);
+      box.m_fOriginX = -box.m_fXMin;
+      box.m_fOriginY = -box.m_fYMin;
+      return box;
+    }
     case 7:  // texts
       return ReadCharacterRect(m_doc, entry, rect) ? PixelBox(rect) : ItemBox{};
     case 3: {  // morphs: the asset's first frame shows the start shape
