@@ -313,6 +313,29 @@ TEST(SetLayerSymbol, AMorphEndsOnlyOnAShapeOfItsOwnDepth) {
   EXPECT_EQ(CountLine(written.lines, "tl.clearKeyframes(1, 3);"), 0u);
 }
 
+TEST(SetLayerSymbol, AMorphEndingOnASpriteIsNoShapeTween) {
+  // The morph changes by ratio at frame 1 and gives way to a sprite with filters at 2: the sprite stays a sprite.
+  CFrameSet frames(3);
+  frames.Place(0, 1, 3, "morph");
+  frames.Move(1, 1).m_bHasRatio = 1;
+  PlacementCopy& sprite = frames.Place(2, 1, 9, "sprite");
+  FilterList& filters = frames.NewFilters();
+  FilterRecord& blur = filters.emplace_back();
+  blur.m_nFilterID = 1;
+  blur.m_Blur = BlurFilter{};
+  sprite.m_bHasFilterList = 1;
+  sprite.m_pFilters = &filters;
+  sprite.m_nFilterCount = 1;
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_EQ(CountLine(written.lines, "doc.breakApart();doc.breakApart();"), 0u);
+  EXPECT_EQ(CountLine(written.lines, "tl.layers[0].frames[0].tweenType='shape';"), 0u);
+  // The ratio move is a keyframe of its own, and the sprite a new symbol with its filter.
+  EXPECT_TRUE(InOrder(written.lines, {"tl.convertToKeyframes(1);", "newSel[0].firstFrame=0;",
+                                      "tl.convertToBlankKeyframes(2);", "lib.addItemToDocument({x:0,y:0}, 'sprite9');",
+                                      "doc.removeAllFilters(); "}));
+}
+
 TEST(SetLayerSymbol, AMorphRunWithGapsTweensFromItsFirstFrameAndEachNewStartToItsEnd) {
   // Placed at frame 2, changed by ratio at 5, ending at 9; a morph placed anew (ratio 0) at 7 inside the run.
   CFrameSet frames(10);
