@@ -28,19 +28,54 @@ int CTimeline::PerformFrames() {
   Line("tl = doc.getTimeline();");
   Line("tl.insertFrames(" + std::to_string(m_vecFrames.size() - 1) + ");");
 
-  // clip depth -> (the depth whose placement carries it, that depth's frames), waiting until the layers it clips
-  // exist
-  std::map<int, std::pair<int, std::vector<int>>> masks;
+  // The masks open at the depth reached, innermost last. The tool masks a layer by one mask layer, directly
+  // above the layers it masks, and masks no mask layer: each depth layer is masked by the innermost mask whose
+  // clip depth reaches it, and a mask's layer is written over the run of layers it masks. A mask nested in
+  // another ends the outer one's run; the outer mask takes a layer of its own again for the depths past the
+  // nested one's.
+  struct OpenMask {
+    int depth = 0, clip = 0;
+    std::vector<int> frames;
+    std::vector<int> members;  // the depth layers of the run its next mask layer masks
+    bool written = false;      // a layer of it was written
+  };
+  std::vector<OpenMask> open;
+  const auto writeMask = [this](OpenMask& mask) {
+    Line("tl.setSelectedLayers(0);");
+    Line("tl.addNewLayer();");
+    ++m_nExtraLayer;
+    const std::string maskName = DepthLayerName(mask.depth) + "$" + std::to_string(m_nExtraLayer);
+    m_vecExtraLayer.push_back(maskName);
+    Line("tl.layers[0].name='" + maskName + "';");
+    SetLayerSymbol(maskName, mask.depth, mask.frames, false);
+    Line("plyin=tl.findLayerIndex('" + maskName + "')[0];");
+    Line("tl.layers[plyin].layerType='mask';");
+    for (int member : mask.members) {
+      Line("lb=tl.findLayerIndex('" + DepthLayerName(member) + "');");
+      Line("if(lb!=undefined)");
+      Line("{");
+      Line("tl.layers[lb[0]].parentLayer=tl.layers[plyin];");
+      Line("tl.layers[lb[0]].layerType='masked';");
+      Line("}");
+    }
+    mask.members.clear();
+    mask.written = true;
+  };
+  // The mask closes: its last run gets its layer, or the mask one where it masked nothing yet.
+  const auto closeMask = [&] {
+    if (!open.back().members.empty() || !open.back().written) writeMask(open.back());
+    open.pop_back();
+  };
   const size_t depthCount = m_mapTlContainer.size();
   size_t done = 0;
   for (auto entry = m_mapTlContainer.begin(); entry != m_mapTlContainer.end(); ++entry) {
     const int depth = entry->first;
     const std::vector<int>& frames = entry->second;
+    // Only depths that have a layer can be masked; a clip depth of 65535 names no more than those.
+    while (!open.empty() && open.back().clip < depth) closeMask();
     bool isMask = false;
     int clipDepth = 0;
     ScanForMask(frames, depth, isMask, clipDepth);
-    // A second mask of the same clip depth is not recorded.
-    if (isMask) masks.emplace(clipDepth, std::pair{depth, frames});
 
     const std::string name = DepthLayerName(depth);
     Line("tl.setSelectedLayers(0);");
@@ -49,39 +84,19 @@ int CTimeline::PerformFrames() {
     if (!ownLayer) Line("tl.addNewLayer();");
     Line("tl.layers[0].name='" + name + "';");
     SetLayerSymbol(name, depth, frames, true);
-
-    const auto next = std::next(entry);
-    for (auto mask = masks.begin(); mask != masks.end();) {
-      const int clip = mask->first;
-      if (next != m_mapTlContainer.end() && clip >= next->first) {
-        ++mask;  // a layer it clips is still to come
-        continue;
-      }
-      const int maskDepth = mask->second.first;
-      Line("tl.setSelectedLayers(0);");
-      Line("tl.addNewLayer();");
-      ++m_nExtraLayer;
-      const std::string maskName = DepthLayerName(maskDepth) + "$" + std::to_string(m_nExtraLayer);
-      m_vecExtraLayer.push_back(maskName);
-      Line("tl.layers[0].name='" + maskName + "';");
-      SetLayerSymbol(maskName, maskDepth, mask->second.second, false);
-      Line("plyin=tl.findLayerIndex('" + maskName + "')[0];");
-      Line("tl.layers[plyin].layerType='mask';");
-      // Only depths that have a layer can be masked; a clip depth of 65535 names no more than those.
-      for (auto clipped = m_mapTlContainer.upper_bound(maskDepth);
-           clipped != m_mapTlContainer.end() && clipped->first <= clip; ++clipped) {
-        Line("lb=tl.findLayerIndex('" + DepthLayerName(clipped->first) + "');");
-        Line("if(lb!=undefined)");
-        Line("{");
-        Line("tl.layers[lb[0]].parentLayer=tl.layers[plyin];");
-        Line("tl.layers[lb[0]].layerType='masked';");
-        Line("}");
-      }
-      mask = masks.erase(mask);
+    if (!open.empty()) open.back().members.push_back(depth);  // what stands there when it is no mask
+    if (isMask && clipDepth > depth) {
+      if (!open.empty() && !open.back().members.empty()) writeMask(open.back());
+      open.push_back(OpenMask{depth, clipDepth, frames, {}, false});
+    } else if (isMask) {
+      // A mask that clips no depth above it still masks nothing in its own layer.
+      open.push_back(OpenMask{depth, clipDepth, frames, {}, false});
+      closeMask();
     }
     ++done;
     if (m_nType == 0) Progress(static_cast<uint32_t>(std::min<size_t>(98, 100 * done / depthCount)));
   }
+  while (!open.empty()) closeMask();
 
   ProcessFrameLabel();
   ProcessFrameAction();

@@ -17,6 +17,14 @@ std::string Lowercase(std::string text) {
   return text;
 }
 
+// Whether a shape tween can run to or from what the placement puts: a shape, a morph or a static text, which
+// break apart into shapes. A sprite, a button or an edit text would lose what they are.
+bool TweensAsShape(const PlacementCopy& placement) {
+  if (placement.m_bIsEditText) return false;
+  const std::string item = Lowercase(placement.m_strCharacterName);
+  return item.rfind("shape", 0) == 0 || item.rfind("morph", 0) == 0 || item.rfind("text", 0) == 0;
+}
+
 std::string Where(int depth, int frame) {
   return "at depth " + std::to_string(depth) + " in frame " + std::to_string(frame);
 }
@@ -25,9 +33,10 @@ std::string Where(int depth, int frame) {
 
 bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const std::vector<int>& frames,
                                bool depthLayer) {
-  const int lastFrame = static_cast<int>(m_vecFrames.size()) - 1;
   m_nRatioRunDepth = -1;
-  bool maskPlaced = false;  // a mask layer: the mask's character is on it
+  // Whether the depth is a mask as the frames so far left it: a placement of a character sets it anew, a move
+  // makes it a mask with a clip depth and keeps it one without.
+  bool maskNow = false;
   bool written = true;
   MatrixRecord shown;  // the matrix of what stands at the depth, as the frames so far left it
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -42,31 +51,34 @@ bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const
     } else if (placement->m_bHasCharacter && !placement->m_bMove) {
       shown = MatrixRecord{};
     }
+    const bool wasMask = maskNow;
+    if (placement->m_bHasCharacter && !placement->m_bMove) {
+      maskNow = placement->m_bHasClipDepth;
+    } else if (placement->m_bHasClipDepth) {
+      maskNow = true;
+    }
 
-    bool maskFollows = false;
     if (depthLayer) {
-      if (placement->m_bHasClipDepth && (!next || !next->m_bMove)) continue;  // written in its mask layer
-      // The depth turns into a mask after this frame: its layer ends there (the frame itself is still written).
-      maskFollows = next && next->m_bHasClipDepth && frame != 0 && frame != lastFrame;
-    } else if (!placement->m_bHasClipDepth) {
-      continue;  // a mask layer holds the mask placements only
-    } else if (!maskPlaced && !placement->m_bHasCharacter) {
+      if (maskNow) {
+        // The depth turns into a mask: what its layer showed ends here, and its mask layer shows it.
+        if (!wasMask && i > 0) Line("tl.convertToBlankKeyframes(" + NumberToText(frame) + ");");
+        continue;
+      }
+    } else if (!maskNow) {
+      // The depth is a mask no more: the mask's keyframe ends, and its layer shows what stands there.
+      if (wasMask) Line("tl.convertToBlankKeyframes(" + NumberToText(frame) + ");");
+      continue;
+    } else if (!wasMask && !placement->m_bHasCharacter) {
       // A move that makes the depth a mask: the mask layer begins with what stands at the depth.
       placement = StateAt(depth, frame);
       if (!placement) continue;
     }
-    maskPlaced = maskPlaced || placement->m_bHasCharacter;
     m_strFailure.clear();
     if (!WriteLayerFrame(strLayerName, frames, i, placement, next, before)) {
       Note("left out the placement at depth " + std::to_string(depth) + " in frame " + std::to_string(frame) +
            (m_strFailure.empty() ? std::string() : ": " + m_strFailure));
       m_strFailure.clear();
       written = false;
-    }
-    if (maskFollows) {
-      // It stands until the frame its mask layer begins in.
-      Line("tl.convertToBlankKeyframes(" + NumberToText(frames[i + 1]) + ");");
-      return written;
     }
   }
   return written;
@@ -122,7 +134,10 @@ bool CTimeline::WriteLayerFrame(const std::string& strLayerName, const std::vect
     }
   }
 
-  if (placement->m_bHasRatio) {  // a morph changing shape
+  // A ratio changes the shape of a morph only: a sprite's is no more than a record of the placement.
+  const bool morphStands = m_pCurSymbol && m_pCurSymbol->m_nDepth == depth &&
+                           Lowercase(m_pCurSymbol->m_strCharacterName).rfind("morph", 0) == 0;
+  if (placement->m_bHasRatio && morphStands) {  // a morph changing shape
     // The run of ratio moves this one belongs to ends on a shape to tween to, or on nothing.
     if (m_nRatioRunDepth != depth || index > m_nRatioRunLast || index < m_nRatioRunFirst) {
       size_t last = index;
@@ -170,13 +185,13 @@ PlacementCopy* CTimeline::RatioRunEnd(int depth, const std::vector<int>& frames,
   const int frame = frames[last];
   if (last + 1 < frames.size()) {
     PlacementCopy* next = SinglePlacement(depth, frames[last + 1]);
-    if (next && next->m_bHasCharacter) return next;
+    if (next && next->m_bHasCharacter) return TweensAsShape(*next) ? next : nullptr;
   }
   // The end shape at the same depth in the following frame, never a character of another depth.
   if (frame + 1 <= static_cast<int>(m_vecFrames.size()) - 1) {
     if (const std::vector<PlacementCopy*>* following = PlacementsAt(depth, frame + 1)) {
       for (PlacementCopy* candidate : *following) {
-        if (candidate->m_bHasCharacter) return candidate;
+        if (candidate->m_bHasCharacter) return TweensAsShape(*candidate) ? candidate : nullptr;
       }
     }
   }

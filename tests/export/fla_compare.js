@@ -347,7 +347,8 @@ function entryDifference(m, e, tol) {
   }
   const named = ["sprite", "button", "edittext", "video"].includes(m.kind);
   if (named && m.name !== e.name) return "name: " + fmt(m.name) + " in the movie, " + fmt(e.name) + " rebuilt";
-  if (m.mask !== e.mask || m.maskedBy !== e.maskedBy) {
+  // The tool masks no mask layer: of a mask nested in another, only that it is a mask is compared.
+  if (m.mask !== e.mask || (!m.mask && m.maskedBy !== e.maskedBy)) {
     return "mask: " + (m.mask ? "a mask" : m.maskedBy >= 0 ? "masked by " + m.maskedBy : "unmasked") +
            " in the movie, " + (e.mask ? "a mask" : e.maskedBy >= 0 ? "masked by " + e.maskedBy : "unmasked") +
            " rebuilt";

@@ -410,4 +410,84 @@ TEST(FlaRebuild, ScriptsThatCannotBeWrittenEndInError22) {
   EXPECT_TRUE(HasError(missing.output, 22)) << missing.output;
 }
 
+// PlaceObject2 at `depth`: of character `id` (a move where 0), at (tx, ty) twips, with a ratio where `ratio` is
+// not negative and a clip depth where `clip` is not 0.
+Bytes Place2(uint16_t id, uint16_t depth, int32_t tx, int32_t ty, int ratio = -1, uint16_t clip = 0) {
+  return Tag(26, Body([&](CBitstream& out) {
+               out.PutByte(static_cast<uint8_t>((id ? 0x02 : 0x01) | 0x04 | (ratio >= 0 ? 0x10 : 0) |
+                                                (clip ? 0x40 : 0)));
+               out.PutWord(depth);
+               if (id) out.PutWord(id);
+               WriteMatrix(out, Translation(tx, ty));
+               if (ratio >= 0) out.PutWord(static_cast<uint16_t>(ratio));
+               if (clip) out.PutWord(clip);
+             }));
+}
+
+struct RebuiltCase {
+  const char* name;
+  std::vector<Bytes> tags;  // the stage's, after the shapes 1 to 4 and sprite 9 (of shape 1) are defined
+  uint16_t frames;
+  const char* absent;       // a statement the rebuild must not write; null for none
+};
+
+// Movies of masks and of ratios the rebuild must give back frame for frame: run in the model of the tool's object
+// model, the rebuilt document equals the movie in every frame of every timeline.
+TEST(FlaRebuild, MasksAndRatiosAreRebuiltFrameForFrame) {
+  const Bytes show = kShowFrameTag;
+  const RebuiltCase cases[] = {
+      // Shape 1 masks depths 2 to 4; shape 3 at depth 2, a mask itself, masks 3 to 5: each depth is masked by the
+      // innermost mask that reaches it.
+      {"a mask nested in another",
+       {Place2(1, 1, 0, 0, -1, 4), Place2(3, 2, 0, 0, -1, 5), Place2(2, 3, 20, 0), Place2(4, 4, 40, 0),
+        Place2(2, 5, 60, 0), show},
+       1, nullptr},
+      // Two masks of the same clip depth, the second inside the first.
+      {"two masks of one clip depth",
+       {Place2(1, 1, 0, 0, -1, 4), Place2(2, 2, 20, 0), Place2(3, 3, 0, 0, -1, 4), Place2(4, 4, 40, 0), show},
+       1, nullptr},
+      // A mask moved, then taken away with what it masks, and its depth given a shape that masks nothing.
+      {"a mask that ends, and the next placement at its depth",
+       {Place2(1, 1, 0, 0, -1, 2), Place2(2, 2, 20, 0), show, Place2(0, 1, 40, 0), show, Tag(28, {1, 0}),
+        Tag(28, {2, 0}), Place2(3, 1, 0, 0), show},
+       3, nullptr},
+      // A sprite placed with a ratio and moved with ratios, then replaced by a shape: no morph, no shape tween.
+      {"a sprite with a ratio is no morph",
+       {Place2(9, 1, 0, 0, 0), show, Place2(0, 1, 100, 0, 100), show, Tag(28, {1, 0}), Place2(2, 1, 0, 0), show},
+       3, "doc.breakApart();doc.breakApart();"},
+  };
+  CTempFolder folder;
+  std::vector<std::string> outs, movies;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::vector<Bytes> tags = {ShapeTag(1, Rect(0, 400, 0, 400)), ShapeTag(2, Rect(0, 200, 0, 200)),
+                               ShapeTag(3, Rect(0, 300, 0, 100)), ShapeTag(4, Rect(0, 100, 0, 300)),
+                               SpriteTag(9, {PlaceTag(1, 1), kShowFrameTag, kEndTag})};
+    tags.insert(tags.end(), cases[i].tags.begin(), cases[i].tags.end());
+    tags.push_back(kEndTag);
+    const std::string out = folder.Path() + "out" + std::to_string(i);
+    fs::create_directory(out);
+    const std::string movie = folder.Write("m" + std::to_string(i) + ".swf", Movie(tags, 8, cases[i].frames));
+    const ProgramRun run = Fla(movie, out);
+    ASSERT_EQ(run.exitCode, 0) << cases[i].name << ": " << run.output;
+    outs.push_back(out);
+    movies.push_back(movie);
+  }
+  std::string error;
+  const auto results = export_fixtures::RunFlaModel(outs, error, movies);
+  ASSERT_EQ(error, "");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const RebuiltCase& c = cases[i];
+    ASSERT_EQ(results.count(outs[i]), 1u) << c.name;
+    const export_fixtures::FlaModelResult& result = results.at(outs[i]);
+    EXPECT_EQ(result.faultCount, 0u) << c.name << ": " << (result.faults.empty() ? "" : result.faults.front());
+    ASSERT_TRUE(result.compared) << c.name;
+    EXPECT_TRUE(result.equal) << c.name << ": " << result.firstMismatch;
+    if (c.absent) {
+      std::string scripts;
+      for (const auto& [path, bytes] : FilesUnder(outs[i])) scripts += std::string(bytes.begin(), bytes.end());
+      EXPECT_EQ(scripts.find(c.absent), std::string::npos) << c.name;
+    }
+  }
+}
+
 }  // namespace

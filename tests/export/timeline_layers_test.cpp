@@ -186,8 +186,32 @@ TEST(SetLayerSymbol, EndsTheDepthLayerWhereTheDepthTurnsIntoAMask) {
   ASSERT_EQ(written.code, 0) << written.failure;
   EXPECT_TRUE(InOrder(written.lines, {"tl.layers[0].name='d1';", "tl.convertToKeyframes(3);",
                                       "tl.convertToBlankKeyframes(4);", "tl.layers[0].name='d1$1';",
-                                      "lib.addItemToDocument({x:0,y:0}, 'shape2');"}));
-  EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(5);"), 0u);
+                                      "lib.addItemToDocument({x:0,y:0}, 'shape2');", "tl.convertToKeyframes(5);"}));
+  // The mask's move, which repeats no clip depth, moves the mask: it is written in the mask layer alone.
+  EXPECT_EQ(CountLine(written.lines, "tl.convertToKeyframes(5);"), 1u);
+}
+
+TEST(SetLayerSymbol, AMaskEndsWhereItsDepthTakesAPlacementThatMasksNothing) {
+  // Depth 1: shape 1, then shape 2 masking depths 2 and 3 from frame 1 (moved in frame 2), then shape 3 from
+  // frame 3, which masks nothing. The depth layer shows shapes 1 and 3, the mask layer shape 2 in frames 1 to 2.
+  CFrameSet frames(5);
+  frames.Place(0, 1, 1);
+  PlacementCopy& mask = frames.Place(1, 1, 2);
+  mask.m_bHasClipDepth = 1;
+  mask.m_nClipDepth = 3;
+  frames.Move(2, 1, 20);
+  frames.Place(3, 1, 3);
+  frames.Place(0, 2, 4);
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_TRUE(InOrder(written.lines, {"tl.layers[0].name='d1';", "lib.addItemToDocument({x:0,y:0}, 'shape1');",
+                                      "tl.convertToBlankKeyframes(1);", "tl.convertToBlankKeyframes(3);",
+                                      "lib.addItemToDocument({x:0,y:0}, 'shape3');", "tl.layers[0].name='d2';",
+                                      "tl.layers[0].name='d1$1';", "tl.convertToBlankKeyframes(1);",
+                                      "lib.addItemToDocument({x:0,y:0}, 'shape2');", "tl.convertToKeyframes(2);",
+                                      "tl.convertToBlankKeyframes(3);", "tl.layers[plyin].layerType='mask';"}));
+  EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'shape3');"), 1u);
+  EXPECT_TRUE(written.notes.empty());
 }
 
 TEST(SetLayerSymbol, AMaskMadeByAMoveBeginsWithWhatStandsAtItsDepth) {
@@ -287,6 +311,29 @@ TEST(SetLayerSymbol, AMorphEndsOnlyOnAShapeOfItsOwnDepth) {
   EXPECT_EQ(CountLine(written.lines, "tl.createMotionTween(1,2);"), 0u);
   EXPECT_EQ(CountLine(written.lines, "tl.layers[0].frames[1].tweenType='shape';"), 0u);
   EXPECT_EQ(CountLine(written.lines, "tl.clearKeyframes(1, 3);"), 0u);
+}
+
+TEST(SetLayerSymbol, AMorphEndingOnASpriteIsNoShapeTween) {
+  // The morph changes by ratio at frame 1 and gives way to a sprite with filters at 2: the sprite stays a sprite.
+  CFrameSet frames(3);
+  frames.Place(0, 1, 3, "morph");
+  frames.Move(1, 1).m_bHasRatio = 1;
+  PlacementCopy& sprite = frames.Place(2, 1, 9, "sprite");
+  FilterList& filters = frames.NewFilters();
+  FilterRecord& blur = filters.emplace_back();
+  blur.m_nFilterID = 1;
+  blur.m_Blur = BlurFilter{};
+  sprite.m_bHasFilterList = 1;
+  sprite.m_pFilters = &filters;
+  sprite.m_nFilterCount = 1;
+  const WrittenTimeline written = WriteTimeline(frames);
+  ASSERT_EQ(written.code, 0) << written.failure;
+  EXPECT_EQ(CountLine(written.lines, "doc.breakApart();doc.breakApart();"), 0u);
+  EXPECT_EQ(CountLine(written.lines, "tl.layers[0].frames[0].tweenType='shape';"), 0u);
+  // The ratio move is a keyframe of its own, and the sprite a new symbol with its filter.
+  EXPECT_TRUE(InOrder(written.lines, {"tl.convertToKeyframes(1);", "newSel[0].firstFrame=0;",
+                                      "tl.convertToBlankKeyframes(2);", "lib.addItemToDocument({x:0,y:0}, 'sprite9');",
+                                      "doc.removeAllFilters(); "}));
 }
 
 TEST(SetLayerSymbol, AMorphRunWithGapsTweensFromItsFirstFrameAndEachNewStartToItsEnd) {
