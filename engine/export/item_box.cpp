@@ -12,7 +12,6 @@
 #include "engine/document/tag_codes.h"
 #include "engine/document/timeline.h"
 #include "engine/export/native_image.h"
-#include "engine/export/swf_export.h"
 #include "platform/imaging/image.h"
 
 namespace {
@@ -108,16 +107,7 @@ ItemBox CItemBoxes::Measure(uint16_t id) {
   const TagRecord& entry = *m_doc.m_vecDictionary[id];
   RectRecord rect;
   switch (GetCharacterKind(m_doc, id)) {
-    case 2: {  // shapes: the asset moves the shape so that the corner of its bounds is at its origin, but for
-               // a bitmap-filled one it holds at the shape's own coordinates
-      if (!ReadCharacterRect(m_doc, entry, rect)) return {};
-      ItemBox box = PixelBox(rect);
-      if (!ShapeAssetAtItsOwnCoordinates(m_doc, id)) {
-        box.m_fOriginX = -box.m_fXMin;
-        box.m_fOriginY = -box.m_fYMin;
-      }
-      return box;
-    }
+    case 2:  // shapes
     case 7:  // texts
       return ReadCharacterRect(m_doc, entry, rect) ? PixelBox(rect) : ItemBox{};
     case 3: {  // morphs: the asset's first frame shows the start shape

@@ -1,8 +1,8 @@
 // Where a library item of the FLA rebuild sits around its registration point, exactly (twips, no rounding): the
 // box the authoring tool measures when it places the item, whose centre addItemToDocument puts at the point.
 //
-// An asset file holds its character where the file places it (a shape with the corner of its bounds at the
-// origin, a text at the origin, a morph one pixel in); the item shows the first frame of the file. A symbol the scripts build (a sprite, a button) shows
+// An asset file holds its character where the file places it (a shape or a text at the origin, a morph one
+// pixel in); the item shows the first frame of the file. A symbol the scripts build (a sprite, a button) shows
 // its first frame: the union of the boxes of what that frame places, each through its placement's matrix. A video
 // (an imported FLV file) has no box of its own here: it is placed by its registration point.
 #pragma once

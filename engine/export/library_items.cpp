@@ -188,7 +188,7 @@ class CLibraryWalk {
       case TagDefineShape4: {
         m_doc.m_nShapeExport = 0;
         const std::string file = "shape" + std::to_string(id) + ".swf";
-        const bool bitmapFilled = ShapeAssetAtItsOwnCoordinates(m_doc, id);
+        const bool bitmapFilled = tag.Code() != TagDefineShape4 && GetShapeBitmapId(m_doc, id) != 0;
         LibraryAsset(id, "shape", file, kShapeItem, [this, id, bitmapFilled] {
           return bitmapFilled ? ExportShapeForLibrary(m_doc, id) : ExportShapeAssetForLibrary(m_doc, id);
         });

@@ -48,6 +48,3 @@ ExportStatus ExportMorphForLibrary(CInputScript& doc, uint32_t morphId);
 // The first bitmap a DefineShape/2/3 fills with (main styles first, then the new styles in record order); 0 for
 // none or any other character.
 uint16_t GetShapeBitmapId(const CInputScript& doc, uint32_t shapeId);
-// Whether the library's asset of a shape is ExportShapeForLibrary's, which holds the shape at its own
-// coordinates (a DefineShape/2/3 filled with a bitmap), not the one moved so that its bounds fill the stage.
-bool ShapeAssetAtItsOwnCoordinates(const CInputScript& doc, uint32_t shapeId);

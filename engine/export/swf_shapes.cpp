@@ -120,12 +120,6 @@ uint16_t GetShapeBitmapId(const CInputScript& doc, uint32_t shapeId) {
   return found;
 }
 
-bool ShapeAssetAtItsOwnCoordinates(const CInputScript& doc, uint32_t shapeId) {
-  const TagRecord* tag = shapeId <= 0xFFFF && shapeId < doc.m_vecDictionary.size() ? doc.m_vecDictionary[shapeId]
-                                                                                   : nullptr;
-  return tag && tag->Code() != TagDefineShape4 && GetShapeBitmapId(doc, shapeId) != 0;
-}
-
 ExportStatus ExportShapeForLibrary(CInputScript& doc, uint32_t shapeId) {
   const DefineShapeTag* shape = ShapeOf(doc, shapeId);
   if (!shape) return shapeId != 0 && shapeId <= 0xFFFF && doc.m_vecDictionary[shapeId]

@@ -53,13 +53,7 @@ TEST(ItemBoxes, MeasureWhatTheItemShowsInItsFirstFrame) {
   const Loaded loaded = LoadBytes(movie);
   ASSERT_EQ(loaded.result, LoadResult::Loaded);
   CItemBoxes boxes(*loaded.doc);
-  // The shape's asset moves it so that the corner of its bounds is at the origin: the item's centre is half its
-  // size from the registration point.
-  ExpectBox(Of(boxes, 1), {true, 0.05, 10.35, -1, 1, 5.15, 1}, "a shape: its own twips, not whole pixels");
-  double x = 0, y = 0;
-  ElementTranslation(boxes.Of(1), Scaled(2, 3, 100, 200), x, y);
-  EXPECT_NEAR(x, 5 + 2 * 0.05, 1e-9);  // the element's registration point is where the asset's origin shows
-  EXPECT_NEAR(y, 10 + 3 * -1, 1e-9);
+  ExpectBox(Of(boxes, 1), {true, 0.05, 10.35, -1, 1, 5.2, 0}, "a shape: its own twips, not whole pixels");
   ExpectBox(Of(boxes, 2), {true, 10.1, 30.7, -1, 1, 20.4, 0}, "a sprite: its first frame through the matrix");
   ExpectBox(Of(boxes, 4), {true, 0.1, 20.7, 19, 21, 10.4, 20}, "a nested sprite");
   ExpectBox(Of(boxes, 5), {true, 1, 101, 1, 101, 51, 51}, "a button: its Up state");
