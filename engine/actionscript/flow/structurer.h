@@ -36,6 +36,9 @@ struct CFlowNest {
   std::vector<uint32_t> m_vecEnds;    // the end index of each block
   std::vector<uint32_t> m_vecFollow;  // where a block's flow goes on when it ends (its end when empty)
   uint32_t m_nDetached = 0;           // bit k set when block k is a separate body (a function)
+  // Bit k set when block k's flow may also end by running on into block k + 1 (no jump over it): block k is
+  // then structured over both blocks' code, the next block's taken in a second time on the paths that reach it.
+  uint32_t m_nRunsOn = 0;
 };
 
 inline constexpr uint32_t kNoNest = 0xFFFFFF;  // the most blocks or jump tables one code may have
