@@ -5,7 +5,8 @@
 // carry some. CStructurer turns an index range of it into a
 // tree of CFlowNode: sequences of straight-line runs, if / if-else, while / do-while / endless loops with break
 // and continue, switch chains, blocks carried by an instruction (with, try, function bodies), and goto/label
-// comments where a branch fits none of these. The tree covers every instruction of the range at most once, and
+// comments where a branch fits none of these. The tree covers every instruction of the range at most once (but
+// for the code of blocks another block runs on into, taken in twice within a budget of the range's size), and
 // each recursion works on a strictly smaller range, so structuring always ends and its output is bounded by its
 // input.
 #pragma once
@@ -222,7 +223,8 @@ class CStructurer {
   // Branch sources of every index, in index order (CSR layout).
   std::vector<uint32_t> m_vecPredStart, m_vecPreds;
   std::set<uint32_t> m_setLabels;
-  int64_t m_nRetryBudget = 0;  // instructions that may still be structured a second time (loop bodies)
+  int64_t m_nRetryBudget = 0;  // instructions that may still be structured a second time (loop bodies, blocks
+                               // run on into)
   int64_t m_nScanBudget = 0;   // instructions that chains of tests may still scan (switch, else-if chains)
   // The forward gotos made so far, by serial: their target, or -1 once a labelled block took them or their
   // tree was given up; and the serials of those still standing, by target.
