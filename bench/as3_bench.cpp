@@ -1,6 +1,7 @@
 // Decompiling every class of the corpus's AS3 movies with the most ABC bytes: parse and text of every block,
 // reported as ABC bytes a second (target: 2 MB/s on one core), and two made blocks of 1 600 classes, in one script
-// and one script each (the first within 10 % of the second's time). The movie is loaded once, outside the timing;
+// and one script each (the first within 10 % of the second's time), and the same in one script with constructors
+// that name a local the way debug builds do and read the global object. The movie is loaded once, outside the timing;
 // peak_rss_mb tells the process's peak memory (the corpus scan that picks the movies included); peak_per_movie_byte
 // the peak of making every class text of the parsed blocks against the movie's uncompressed size (target: under 20).
 #include <benchmark/benchmark.h>
@@ -52,8 +53,9 @@ std::vector<std::unique_ptr<Movie>> LargestAs3Movies(size_t count) {
 
 // An ABC block of `classes` classes, each with a variable, a constructor that stores into it and reads another
 // class, and a class initialiser: all in one script (`oneScript`, set up by its initialiser as a compiler writes
-// it), or one script each. The work per class should not depend on how many classes share its script.
-std::vector<uint8_t> ManyClassesBlock(uint32_t classes, bool oneScript) {
+// it), or one script each. The work per class should not depend on how many classes share its script. With
+// `debugNames` each constructor also names a local and reads the global object (whose names are the script's).
+std::vector<uint8_t> ManyClassesBlock(uint32_t classes, bool oneScript, bool debugNames = false) {
   std::vector<uint8_t> out;
   auto u8 = [&](uint32_t v) { out.push_back(static_cast<uint8_t>(v)); };
   auto u30 = [&](uint32_t v) {
@@ -117,7 +119,10 @@ std::vector<uint8_t> ManyClassesBlock(uint32_t classes, bool oneScript) {
                                  op(Avm2Op::ConstructSuper), 0, op(Avm2Op::GetLocal0), op(Avm2Op::PushByte),
                                  static_cast<uint8_t>(i & 0x7F), op(Avm2Op::SetProperty), 2, op(Avm2Op::GetLex)};
     code30(ctor, className((i + 1) % classes));
-    ctor.insert(ctor.end(), {op(Avm2Op::Pop), op(Avm2Op::ReturnVoid)});
+    ctor.push_back(op(Avm2Op::Pop));
+    if (debugNames)  // debug: a local (1) named "value" (string 3), register 1; then the global object, dropped
+      ctor.insert(ctor.end(), {op(Avm2Op::Debug), 1, 3, 0, 0, op(Avm2Op::GetGlobalScope), op(Avm2Op::Pop)});
+    ctor.push_back(op(Avm2Op::ReturnVoid));
     u30(2 * i), u30(2), u30(1), u30(0), u30(1), code(ctor), u30(0), u30(0);
     u30(2 * i + 1), u30(1), u30(1), u30(0), u30(1);
     code({op(Avm2Op::GetLocal0), op(Avm2Op::PushScope), op(Avm2Op::ReturnVoid)}), u30(0), u30(0);
@@ -138,10 +143,11 @@ std::vector<uint8_t> ManyClassesBlock(uint32_t classes, bool oneScript) {
   return out;
 }
 
-std::unique_ptr<Movie> ManyClassesMovie(uint32_t classes, bool oneScript) {
+std::unique_ptr<Movie> ManyClassesMovie(uint32_t classes, bool oneScript, bool debugNames = false) {
   auto m = std::make_unique<Movie>();
-  m->name = std::to_string(classes) + (oneScript ? "_classes_one_script" : "_classes_a_script_each");
-  m->blocks.push_back(ManyClassesBlock(classes, oneScript));
+  m->name = std::to_string(classes) + (oneScript ? "_classes_one_script" : "_classes_a_script_each") +
+            (debugNames ? "_debug_names" : "");
+  m->blocks.push_back(ManyClassesBlock(classes, oneScript, debugNames));
   m->abcBytes = m->bodyBytes = m->blocks.back().size();
   return m;
 }
@@ -201,6 +207,7 @@ int main(int argc, char** argv) {
   static std::vector<std::unique_ptr<Movie>> movies = LargestAs3Movies(6);
   movies.push_back(ManyClassesMovie(1600, true));
   movies.push_back(ManyClassesMovie(1600, false));
+  movies.push_back(ManyClassesMovie(1600, true, true));
   for (const auto& m : movies) {
     benchmark::RegisterBenchmark(("as3/" + m->name).c_str(), Decompile, m.get())->Unit(benchmark::kMillisecond);
   }

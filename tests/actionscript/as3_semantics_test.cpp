@@ -19,7 +19,7 @@ namespace {
 const std::vector<std::string> kStrings = {"a",      "b",   "c", "counter", "create", "f", "x", "getter",
                                            "err",    "",    "Error", "e", "o", "g", "speed", "total",
                                            "this",   "param2", "1bad", "dup", "Object", "Array", "class",
-                                           "XMLList", "toFixed"};
+                                           "XMLList", "toFixed", "Main"};
 
 struct Names {
   AbcFixture probe;
@@ -942,6 +942,7 @@ struct DebugNamesCase {
   std::vector<std::pair<uint8_t, std::string>> debug;  // (register - 1, name)
   const char* signature;                               // run's head, without its indentation
   const char* text;                                    // its body, as ExactCase
+  bool global = false;                                 // the body also reads the global object first
 };
 
 const DebugNamesCase kDebugNames[] = {
@@ -956,6 +957,13 @@ const DebugNamesCase kDebugNames[] = {
      "\t\t\ttrace(\"a\");\n\t\t\tvar _local_3 = param1+param2;\n\t\t\treturn _local_3;\n"},
     {"reserved_word_and_good_one", {{0, "class"}, {1, "total"}}, "public function run( param1:int, total:int )",
      "\t\t\ttrace(\"a\");\n\t\t\tvar _local_3 = param1+total;\n\t\t\treturn _local_3;\n"},
+    // a body that reads the global object reads the script's traits bare: the script's class name is taken
+    {"script_trait_name_in_a_body_reading_the_global_object", {{0, "Main"}, {1, "total"}},
+     "public function run( param1:int, total:int )",
+     "\t\t\ttrace(\"a\");\n\t\t\tvar _local_3 = param1+total;\n\t\t\treturn _local_3;\n", true},
+    {"script_trait_name_in_a_body_not_reading_it", {{0, "Main"}, {1, "total"}},
+     "public function run( Main:int, total:int )",
+     "\t\t\ttrace(\"a\");\n\t\t\tvar _local_3 = Main+total;\n\t\t\treturn _local_3;\n"},
 };
 
 class As3DebugNames : public ::testing::TestWithParam<DebugNamesCase> {};
@@ -967,6 +975,7 @@ TEST_P(As3DebugNames, NameLocalsAndParameters) {
   f.package = "game";
   Bytes code;
   for (const auto& [reg, name] : c.debug) code.insert(code.end(), {0xEF, 1, names.Str(name), reg, 0});
+  if (c.global) code.insert(code.end(), {0x64, 0x29});  // getglobalscope, pop
   f.methods[0].code = Cat({code, names.Trace("a"), {0xD1, 0xD2, 0xA0, 0xD7, 0xD3, 0x48}});
   f.methods[0].locals = 8;
   const Decompiled d = Decompile(BuildAbc(f));

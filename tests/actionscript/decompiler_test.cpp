@@ -264,8 +264,8 @@ const DecompileCase kCases[] = {
      },
      {"1..1 ^try$", "1..1 ^\\ttrace\\(\"try\"\\);$", "1..1 ^catch\\(e\\)$", "1..1 ^\\ttrace\\(e\\);$",
       "1..1 ^finally$", "1..1 ^\\ttrace\\(\"fin\"\\);$", "0..0 goto"}},
-    // Without a Jump over it, the catch block's code runs after the try block's, before the finally block; a try
-    // block that also jumps over it on another path keeps its form.
+    // Without a Jump over it, the catch block's code runs after the try block's, before the finally block, on
+    // every path that ends the try block normally; a path that jumps over it does not run it.
     {"try_that_runs_on_into_its_catch",
      [] {
        return CAsm().Try(0x03, "t", "c", "f", "e").Var("a").If("t").Trace("in").Label("t").Trace("cat").Label("c")
@@ -276,9 +276,24 @@ const DecompileCase kCases[] = {
     {"try_that_jumps_over_its_catch_on_one_path",
      [] {
        return CAsm().Try(0x01, "t", "c", "c", "e").Var("a").If("t").Trace("in").Jump("c").Label("t").Trace("cat")
-           .Label("c").Build();
+           .Label("c").Trace("after").Build();
      },
-     {"1..1 ^catch\\(e\\)$", "1..1 trace\\(\"cat\"\\);$"}},
+     {"1..1 ^\\t\\ttrace\\(\"in\"\\);$", "1..1 ^\\t\\ttrace\\(\"cat\"\\);$", "1..1 ^\\ttrace\\(\"cat\"\\);$",
+      "0..0 goto"},
+     {"try", "if(!a)", "trace(\"in\");", "else", "trace(\"cat\");", "catch(e)", "trace(\"cat\");",
+      "trace(\"after\");"}},
+    // the branch that skips the rest of the try block jumps over the catch block too; the rest runs on into it,
+    // and so does a function definition ending the try block (its body's return is the function's)
+    {"try_whose_rest_runs_on_into_its_catch",
+     [] {
+       return CAsm().Try(0x03, "t", "c", "f", "e").Var("a").If("c").Trace("in").Label("t").Trace("cat").Label("c")
+           .Trace("fin").Label("f").Try(0x01, "t2", "c2", "c2", "e2").Function("g", {}, "g").Int(1).Op(0x3E).Label("g")
+           .Label("t2").Trace("cat2").Label("c2").Build();
+     },
+     {"1..1 ^\\tif\\(!a\\)$", "1..1 ^\\t\\ttrace\\(\"cat\"\\);$", "1..1 ^\\ttrace\\(\"cat\"\\);$",
+      "2..2 ^\\ttrace\\(\"cat2\"\\);$", "0..0 goto", "0..0 ^\\t*else$", "0..0 underflow"},
+     {"try", "if(!a)", "trace(\"in\");", "trace(\"cat\");", "catch(e)", "trace(\"cat\");", "finally",
+      "trace(\"fin\");", "try", "function g()", "trace(\"cat2\");", "catch(e2)", "trace(\"cat2\");"}},
     // for (i = 0; i < 8200; i++) { i; }: the value each round leaves on the stack does not take the step out of
     // the loop
     {"loop_that_leaves_a_value_each_round",
@@ -964,6 +979,25 @@ TEST(Decompile, DeeplyNestedShortCircuitsStayBounded) {
   const std::string deep = DecompileActionBytes(chain(3000), 0);
   EXPECT_NE(deep.find("trace(\"after\");"), std::string::npos);
   EXPECT_EQ(deep.find("x = a && "), std::string::npos);
+}
+
+// Forty tries, each in the catch block of the one before and each running on into its catch block: the catch
+// blocks taken in a second time by their try blocks hold the tries inside, so the copies stay within a budget
+// of the list's size (2^40 of the last catch block otherwise).
+TEST(Decompile, TriesRunningOnIntoTheirCatchesStayBounded) {
+  constexpr int kTries = 40;
+  CAsm a;
+  for (int k = 0; k < kTries; ++k) {
+    const std::string n = std::to_string(k);
+    a.Try(0x01, "t" + n, "c", "c", "e").Trace("try " + n).Label("t" + n).Trace("catch " + n);
+  }
+  const std::string text = DecompileActionBytes(a.Label("c").Trace("after").Build(), 0);
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  EXPECT_LT(lines, 10000u);
+  for (const char* part : {"trace(\"try 39\");", "trace(\"catch 39\");", "trace(\"after\");"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  EXPECT_TRUE(as_test::Balanced(text));
 }
 
 // A hundred function expressions, each left unused in the body of the one around it: checking the order of the

@@ -104,6 +104,7 @@ void CAs1Decompiler::BuildFlow() {
           nest.m_vecEnds = {ends[0], ends[1], ends[2]};
           // the try block jumps over the catch block to the finally block
           nest.m_vecFollow = {ends[1], ends[1], ends[2]};
+          nest.m_nRunsOn = RunsIntoCatch(i) ? 1 : 0;
           m_flow.SetNest(i, std::move(nest));
         }
         break;
@@ -718,26 +719,24 @@ void CAs1Decompiler::PrintFunction(const flow::CFlowNode& node, int depth, flow:
 
 // The compilers end a try block with a Jump over its catch block. Without one (Ming, hand-written byte code) the
 // try block's end is the catch block's start, and the player runs the catch block's code after the try block's
-// whenever the try block ends normally.
+// whenever the try block ends normally: on the paths that fall off its end or branch to it.
 bool CAs1Decompiler::RunsIntoCatch(uint32_t i) const {
   const CAction& action = m_actions[i];
   if (action.m_nBlocks != 3) return false;
   const auto ends = m_program.BlockEnds(action);
   const uint32_t tryEnd = ends[0];
-  if (ends[1] == tryEnd) return false;  // no catch code
-  if (tryEnd == i + 1) return true;     // an empty try block
-  const CAction& last = m_actions[tryEnd - 1];
-  bool runsOn = last.Op() != Avm1Op::Jump && last.Op() != Avm1Op::Return && last.Op() != Avm1Op::Throw;
-  for (uint32_t k = i + 1; k < tryEnd; ++k) {
-    const Avm1Op op = m_actions[k].Op();
-    if (op != Avm1Op::Jump && op != Avm1Op::If) continue;
-    const int32_t target = m_actions[k].m_nTarget;
-    if (target == static_cast<int32_t>(tryEnd)) runsOn = true;  // a branch to the try block's end
-    // A branch out of the block (over the catch block) leaves on another path: the printed try block ends once
-    // for both, and the catch block's statements stay where they are.
-    else if (target <= static_cast<int32_t>(i) || target > static_cast<int32_t>(tryEnd)) return false;
+  if (ends[1] <= tryEnd || tryEnd > m_actions.size()) return false;  // no catch code
+  uint32_t last = i;  // the try block's last action of its own (a function's body is the function's)
+  for (uint32_t k = i + 1; k < tryEnd;) {
+    const CAction& a = m_actions[k];
+    if ((a.Op() == Avm1Op::Jump || a.Op() == Avm1Op::If) && a.m_nTarget == static_cast<int32_t>(tryEnd)) return true;
+    last = k;
+    const bool function = a.Op() == Avm1Op::DefineFunction || a.Op() == Avm1Op::DefineFunction2;
+    k = function && a.m_nBlocks == 1 ? std::max(k + 1, m_program.BlockEnds(a)[0]) : k + 1;
   }
-  return runsOn;
+  if (last == i) return true;  // an empty try block
+  const Avm1Op op = m_actions[last].Op();
+  return op != Avm1Op::Jump && op != Avm1Op::Return && op != Avm1Op::Throw;
 }
 
 void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlowPrinter& printer) {
@@ -766,12 +765,8 @@ void CAs1Decompiler::PrintTry(const flow::CFlowNode& node, int depth, flow::CFlo
   auto part = [&](size_t k, const std::string& head) {
     printer.Line(depth, head);
     printer.Line(depth, "{");
+    // (a try block that runs on into the catch block holds the catch block's statements on the paths that do)
     if (k < node.m_vecKids.size()) printer.Print(node.m_vecKids[k], depth + 1);
-    // a try block that runs on into the catch block ends with the catch block's statements
-    if (k == 0 && node.m_vecKids.size() > 1 && RunsIntoCatch(node.m_nBranch)) {
-      printer.EndLine();
-      printer.Print(node.m_vecKids[1], depth + 1);
-    }
     printer.Line(depth, "}");
   };
   part(0, "try");

@@ -787,6 +787,7 @@ bool CAbcModel::ReadScript() {
   for (size_t k = 0; k < raw->m_vecTraits.size(); ++k) {
     const AbcSlot* slot = raw->m_vecTraits[k]->m_pSlot.get();
     if (slot) raw->m_mapSlots[slot->m_nId ? slot->m_nId : static_cast<int32_t>(k + 1)] = slot;
+    raw->m_setTraitNames.insert(PlainName(raw->m_vecTraits[k]->m_pName));
   }
   if (!read) return false;
   std::string name = "script";

@@ -202,6 +202,9 @@ struct AbcClassInfo {
   // A script: its slots by id (a trait without one counts by its place), the names its code stores into on
   // the global object; made once as the script is read, for every method body of the script to look up.
   std::map<int32_t, const AbcSlot*> m_mapSlots;
+  // A script: the names of its traits, which the code of its method bodies reads bare off the global object;
+  // made once as the script is read.
+  std::set<std::string> m_setTraitNames;
 };
 
 // What the text writers made of a script's initialiser: the first values it gives the script's variables and

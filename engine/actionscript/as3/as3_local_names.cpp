@@ -85,12 +85,10 @@ CLocalNames::CLocalNames(const CAbcModel& model, const AbcMethod& method) : m_pM
     }
   }
   if (!any) return;
-  if (global) {
-    taken.insert(properties.begin(), properties.end());
-    if (method.m_pScript) {
-      for (const auto& trait : method.m_pScript->m_vecTraits) taken.insert(PlainName(trait->m_pName));
-    }
-  }
+  // the names the code reads bare off the global object: the properties the body names, and the script's traits
+  // (looked up in the script's own set, made once for all its bodies)
+  const std::set<std::string>* scriptNames = global && method.m_pScript ? &method.m_pScript->m_setTraitNames : nullptr;
+  if (global) taken.insert(properties.begin(), properties.end());
   for (const auto& trait : method.m_vecTraits) {  // the variables of the function's activation
     if (trait->m_pSlot) taken.insert(PlainName(trait->m_pSlot->m_pName.get()));
   }
@@ -104,7 +102,9 @@ CLocalNames::CLocalNames(const CAbcModel& model, const AbcMethod& method) : m_pM
   for (const auto& [r, names] : given) {
     if (names.size() != 1) continue;  // one register, two names: neither is its own
     const std::string& name = *names.begin();
-    if (uses[name] != 1 || !IsIdentifier(name) || IsReservedWord(name) || taken.count(name)) continue;
+    if (uses[name] != 1 || !IsIdentifier(name) || IsReservedWord(name) || taken.count(name) ||
+        (scriptNames && scriptNames->count(name)))
+      continue;
     if (LooksNumbered(name) && name != NumberedName(method, r)) continue;
     m_mapNames[r] = name;
   }

@@ -737,11 +737,21 @@ uint32_t CStructurer::Nest(uint32_t at, uint32_t to, const Context& ctx, int nes
   const CFlowNest& nest = *m_flow.NestOf(at);
   for (size_t k = 0; k < nest.m_vecEnds.size(); ++k) {
     const uint32_t end = std::clamp(nest.m_vecEnds[k], previous, to);
+    // a block that runs on into the next one takes in that block's code, as long as the budget of code
+    // structured twice lasts
+    uint32_t reach = end;
+    if (k + 1 < nest.m_vecEnds.size() && k < 32 && (nest.m_nRunsOn & (1u << k))) {
+      const uint32_t next = std::clamp(nest.m_vecEnds[k + 1], end, to);
+      if (m_nRetryBudget >= next - end) {
+        m_nRetryBudget -= next - end;
+        reach = next;
+      }
+    }
     Context inner = ctx;
     if (nest.m_nDetached & (1u << k)) inner = Context{};
-    inner.m_nFollow = k < nest.m_vecFollow.size() ? std::clamp(nest.m_vecFollow[k], end, to) : end;
-    CFlowNode part = MakeNode(CFlowNode::Type::Seq, previous, end);
-    Range(previous, end, inner, nesting + 1, part);
+    inner.m_nFollow = k < nest.m_vecFollow.size() ? std::clamp(nest.m_vecFollow[k], reach, to) : reach;
+    CFlowNode part = MakeNode(CFlowNode::Type::Seq, previous, reach);
+    Range(previous, reach, inner, nesting + 1, part);
     node.m_vecKids.push_back(std::move(part));
     previous = end;
   }

@@ -5,7 +5,8 @@
 // carry some. CStructurer turns an index range of it into a
 // tree of CFlowNode: sequences of straight-line runs, if / if-else, while / do-while / endless loops with break
 // and continue, switch chains, blocks carried by an instruction (with, try, function bodies), and goto/label
-// comments where a branch fits none of these. The tree covers every instruction of the range at most once, and
+// comments where a branch fits none of these. The tree covers every instruction of the range at most once (but
+// for the code of blocks another block runs on into, taken in twice within a budget of the range's size), and
 // each recursion works on a strictly smaller range, so structuring always ends and its output is bounded by its
 // input.
 #pragma once
@@ -36,6 +37,9 @@ struct CFlowNest {
   std::vector<uint32_t> m_vecEnds;    // the end index of each block
   std::vector<uint32_t> m_vecFollow;  // where a block's flow goes on when it ends (its end when empty)
   uint32_t m_nDetached = 0;           // bit k set when block k is a separate body (a function)
+  // Bit k set when block k's flow may also end by running on into block k + 1 (no jump over it): block k is
+  // then structured over both blocks' code, the next block's taken in a second time on the paths that reach it.
+  uint32_t m_nRunsOn = 0;
 };
 
 inline constexpr uint32_t kNoNest = 0xFFFFFF;  // the most blocks or jump tables one code may have
@@ -219,7 +223,8 @@ class CStructurer {
   // Branch sources of every index, in index order (CSR layout).
   std::vector<uint32_t> m_vecPredStart, m_vecPreds;
   std::set<uint32_t> m_setLabels;
-  int64_t m_nRetryBudget = 0;  // instructions that may still be structured a second time (loop bodies)
+  int64_t m_nRetryBudget = 0;  // instructions that may still be structured a second time (loop bodies, blocks
+                               // run on into)
   int64_t m_nScanBudget = 0;   // instructions that chains of tests may still scan (switch, else-if chains)
   // The forward gotos made so far, by serial: their target, or -1 once a labelled block took them or their
   // tree was given up; and the serials of those still standing, by target.
