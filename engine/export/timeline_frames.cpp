@@ -83,8 +83,29 @@ int CTimeline::PerformFrames() {
     const bool ownLayer = depth == 0 || (depth == 1 && m_mapTlContainer.count(0) == 0);
     if (!ownLayer) Line("tl.addNewLayer();");
     Line("tl.layers[0].name='" + name + "';");
-    SetLayerSymbol(name, depth, frames, true);
-    if (!open.empty()) open.back().members.push_back(depth);  // what stands there when it is no mask
+    // The tool masks a layer for its whole length, the movie a depth only in the frames its mask stands in:
+    // the frames of the depth under no mask go on a normal layer of their own, above its masked one.
+    std::vector<bool> masked, unmasked;
+    bool member = !open.empty(), split = false;
+    if (member) {
+      masked = MaskFrames(open.back().depth, depth);
+      const auto from = masked.begin() + std::min<size_t>(frames.front(), masked.size());
+      member = std::find(from, masked.end(), true) != masked.end();
+      split = member && std::find(from, masked.end(), false) != masked.end();
+    }
+    SetLayerSymbol(name, depth, frames, true, split ? &masked : nullptr);
+    if (split) {
+      unmasked.assign(masked.size(), false);
+      std::transform(masked.begin(), masked.end(), unmasked.begin(), [](bool under) { return !under; });
+      Line("tl.setSelectedLayers(0);");
+      Line("tl.addNewLayer();");
+      ++m_nExtraLayer;
+      const std::string unmaskedName = name + "$" + std::to_string(m_nExtraLayer);
+      m_vecExtraLayer.push_back(unmaskedName);
+      Line("tl.layers[0].name='" + unmaskedName + "';");
+      SetLayerSymbol(unmaskedName, depth, frames, true, &unmasked);
+    }
+    if (member) open.back().members.push_back(depth);  // what stands there when it is no mask
     if (isMask && clipDepth > depth) {
       if (!open.empty() && !open.back().members.empty()) writeMask(open.back());
       open.push_back(OpenMask{depth, clipDepth, frames, {}, false});
@@ -200,6 +221,36 @@ bool CTimeline::ScanForMask(std::vector<int> frames, int depth, bool& found, int
     }
   }
   return true;
+}
+
+std::vector<bool> CTimeline::MaskFrames(int depth, int reached) const {
+  std::vector<bool> frames(m_vecFrames.size(), false);
+  const auto atDepth = m_mapDepthFrames.find(depth);
+  if (atDepth == m_mapDepthFrames.end()) return frames;
+  std::vector<bool> removed(m_vecFrames.size(), false);
+  for (const RemovalCopy* removal : m_vecRemoveObject) {
+    if (removal->m_nDepth == depth && removal->m_nFrame < removed.size()) removed[removal->m_nFrame] = true;
+  }
+  // As the player has it: a removal empties the depth, then a placement of a character makes it a mask or none
+  // anew, and a move keeps it a mask, with the clip depth it gives or the one it had.
+  bool mask = false;
+  int clip = 0;
+  auto next = atDepth->second.begin();
+  for (size_t frame = 0; frame < frames.size(); ++frame) {
+    if (removed[frame]) mask = false;
+    if (next != atDepth->second.end() && next->first == static_cast<int>(frame)) {
+      const PlacementCopy* placement = next->second.front();
+      if (placement->m_bHasCharacter && !placement->m_bMove) {
+        mask = placement->m_bHasClipDepth;
+      } else if (placement->m_bHasClipDepth) {
+        mask = true;
+      }
+      if (placement->m_bHasClipDepth) clip = placement->m_nClipDepth;
+      ++next;
+    }
+    frames[frame] = mask && clip >= reached;
+  }
+  return frames;
 }
 
 bool CTimeline::TrimPlaceObjects(std::vector<PlacementCopy*>& placements, int depth) {

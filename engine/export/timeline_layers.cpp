@@ -32,15 +32,43 @@ std::string Where(int depth, int frame) {
 }  // namespace
 
 bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const std::vector<int>& frames,
-                               bool depthLayer) {
+                               bool depthLayer, const std::vector<bool>* shows) {
   m_nRatioRunDepth = -1;
   // Whether the depth is a mask as the frames so far left it: a placement of a character sets it anew, a move
   // makes it a mask with a clip depth and keeps it one without.
   bool maskNow = false;
   bool written = true;
+  bool visible = false;  // whether the layer shows the depth, as the frames so far left it
+  const auto layerShows = [shows](int frame) {
+    return !shows || (frame >= 0 && static_cast<size_t>(frame) < shows->size() && (*shows)[frame]);
+  };
+  // The frames after `from` up to `to` where the depth has no placement: the layer starts or stops showing what
+  // stands there as `shows` turns.
+  const auto between = [&](int from, int to) {
+    if (!shows || !depthLayer || maskNow) return;
+    for (int frame = from + 1; frame < to; ++frame) {
+      if (layerShows(frame) == visible) continue;
+      if (visible) {
+        Line("tl.convertToBlankKeyframes(" + NumberToText(frame) + ");");
+        visible = false;
+        continue;
+      }
+      PlacementCopy* state = StandingAt(depth, frame);
+      if (!state) continue;
+      const std::vector<int> at{frame};
+      m_strFailure.clear();
+      if (!WriteLayerFrame(strLayerName, at, 0, state, nullptr, state->m_Matrix)) {
+        Note("left out what stands " + Where(depth, frame) + (m_strFailure.empty() ? "" : ": " + m_strFailure));
+        m_strFailure.clear();
+        written = false;
+      }
+      visible = true;
+    }
+  };
   MatrixRecord shown;  // the matrix of what stands at the depth, as the frames so far left it
   for (size_t i = 0; i < frames.size(); ++i) {
     const int frame = frames[i];
+    if (i > 0) between(frames[i - 1], frame);
     PlacementCopy* placement = SinglePlacement(depth, frame);
     if (!placement) return false;
     PlacementCopy* next = nullptr;
@@ -59,10 +87,18 @@ bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const
     }
 
     if (depthLayer) {
-      if (maskNow) {
-        // The depth turns into a mask: what its layer showed ends here, and its mask layer shows it.
-        if (!wasMask && i > 0) Line("tl.convertToBlankKeyframes(" + NumberToText(frame) + ");");
+      const bool wasVisible = visible;
+      visible = !maskNow && layerShows(frame);
+      if (!visible) {
+        // The depth turns into a mask (its mask layer shows it), or what stands there goes on another layer:
+        // what this layer showed ends here.
+        if (wasVisible) Line("tl.convertToBlankKeyframes(" + NumberToText(frame) + ");");
         continue;
+      }
+      if (!wasVisible && !placement->m_bHasCharacter) {
+        // A move where the layer starts showing the depth again: it begins with what stands there.
+        placement = StateAt(depth, frame);
+        if (!placement) continue;
       }
     } else if (!maskNow) {
       // The depth is a mask no more: the mask's keyframe ends, and its layer shows what stands there.
@@ -81,7 +117,25 @@ bool CTimeline::SetLayerSymbol(const std::string& strLayerName, int depth, const
       written = false;
     }
   }
+  if (!frames.empty()) between(frames.back(), static_cast<int>(m_vecFrames.size()));
   return written;
+}
+
+PlacementCopy* CTimeline::StandingAt(int depth, int frame) {
+  const auto atDepth = m_mapDepthFrames.find(depth);
+  if (atDepth == m_mapDepthFrames.end()) return nullptr;
+  int placed = -1;  // the frame the character standing there was placed in
+  for (const auto& [at, placements] : atDepth->second) {
+    if (at > frame) break;
+    const PlacementCopy* placement = placements.front();
+    if (placement->m_bHasCharacter && (!placement->m_bMove || placed < 0)) placed = at;
+  }
+  if (placed < 0) return nullptr;
+  for (const RemovalCopy* removal : m_vecRemoveObject) {
+    const int at = static_cast<int>(removal->m_nFrame);
+    if (removal->m_nDepth == depth && at > placed && at <= frame) return nullptr;
+  }
+  return StateAt(depth, frame);
 }
 
 PlacementCopy* CTimeline::StateAt(int depth, int frame) {

@@ -95,7 +95,11 @@ class CTimeline {
   bool ProcessRemoveObject();
 
   // --- layers, symbols, shapes --------------------------------------------------------------------------------
-  bool SetLayerSymbol(const std::string& strLayerName, int depth, const std::vector<int>& frames, bool depthLayer);
+  // Writes what stands at `depth` in its listed frames on the current layer: a depth layer shows it where it is
+  // no mask, a mask layer where it is one. `shows`, where given, holds the frames of the timeline the layer may
+  // show the depth in at all (the rest of its content goes on another layer).
+  bool SetLayerSymbol(const std::string& strLayerName, int depth, const std::vector<int>& frames, bool depthLayer,
+                      const std::vector<bool>* shows = nullptr);
   bool SetStageSymbol(const std::string& strLayerName, int frame, PlacementCopy* placement, bool deselect);
   // A times the inverse of B (2-by-2 parts, 16.16 values as floats); B's part when B cannot be inverted is
   // taken as A's own, so the transform written is A's absolute one.
@@ -176,6 +180,10 @@ class CTimeline {
   // What stands at the depth of `move` once it applies: the last character placed there up to `frame` with the
   // moves after it, as a new placement; null when no character stands there.
   PlacementCopy* StateAt(int depth, int frame);
+  // The same where no removal emptied the depth since that character was placed; null otherwise.
+  PlacementCopy* StandingAt(int depth, int frame);
+  // The frames of the timeline in which a mask stands at `depth` whose clip depth reaches `reached`.
+  std::vector<bool> MaskFrames(int depth, int reached) const;
   // Selects the element of `frame` on the current layer and breaks it apart into shapes (once per frame).
   void BreakApartFrame(const std::string& strLayerName, int frame);
   void StartTimeline();

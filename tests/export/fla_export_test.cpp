@@ -451,6 +451,18 @@ TEST(FlaRebuild, MasksAndRatiosAreRebuiltFrameForFrame) {
        {Place2(1, 1, 0, 0, -1, 2), Place2(2, 2, 20, 0), show, Place2(0, 1, 40, 0), show, Tag(28, {1, 0}),
         Tag(28, {2, 0}), Place2(3, 1, 0, 0), show},
        3, nullptr},
+      // What a mask reaches stands unmasked until the mask comes, and again once it is taken away; it moves
+      // while masked and while not.
+      {"a mask that comes later",
+       {Place2(2, 2, 20, 0), show, Place2(1, 1, 0, 0, -1, 2), show, Place2(0, 2, 40, 0), show},
+       3, nullptr},
+      {"what a mask would reach, taken away before the mask comes",
+       {Place2(2, 2, 20, 0), show, Tag(28, {2, 0}), show, Place2(1, 1, 0, 0, -1, 2), show},
+       3, nullptr},
+      {"a mask taken away before what it masks",
+       {Place2(1, 1, 0, 0, -1, 3), Place2(2, 2, 20, 0), Place2(4, 3, 0, 20), show, Tag(28, {1, 0}), show,
+        Place2(0, 2, 40, 0), show, Place2(3, 1, 0, 0, -1, 3), show},
+       4, nullptr},
       // A sprite placed with a ratio and moved with ratios, then replaced by a shape: no morph, no shape tween.
       {"a sprite with a ratio is no morph",
        {Place2(9, 1, 0, 0, 0), show, Place2(0, 1, 100, 0, 100), show, Tag(28, {1, 0}), Place2(2, 1, 0, 0), show},

@@ -193,7 +193,8 @@ TEST(SetLayerSymbol, EndsTheDepthLayerWhereTheDepthTurnsIntoAMask) {
 
 TEST(SetLayerSymbol, AMaskEndsWhereItsDepthTakesAPlacementThatMasksNothing) {
   // Depth 1: shape 1, then shape 2 masking depths 2 and 3 from frame 1 (moved in frame 2), then shape 3 from
-  // frame 3, which masks nothing. The depth layer shows shapes 1 and 3, the mask layer shape 2 in frames 1 to 2.
+  // frame 3, which masks nothing. The depth layer shows shapes 1 and 3, the mask layer shape 2 in frames 1 to 2;
+  // depth 2, masked in those frames only, shows on a normal layer of its own in the others.
   CFrameSet frames(5);
   frames.Place(0, 1, 1);
   PlacementCopy& mask = frames.Place(1, 1, 2);
@@ -207,7 +208,10 @@ TEST(SetLayerSymbol, AMaskEndsWhereItsDepthTakesAPlacementThatMasksNothing) {
   EXPECT_TRUE(InOrder(written.lines, {"tl.layers[0].name='d1';", "lib.addItemToDocument({x:0,y:0}, 'shape1');",
                                       "tl.convertToBlankKeyframes(1);", "tl.convertToBlankKeyframes(3);",
                                       "lib.addItemToDocument({x:0,y:0}, 'shape3');", "tl.layers[0].name='d2';",
-                                      "tl.layers[0].name='d1$1';", "tl.convertToBlankKeyframes(1);",
+                                      "tl.convertToBlankKeyframes(3);", "tl.layers[0].name='d2$1';",
+                                      "lib.addItemToDocument({x:0,y:0}, 'shape4');", "tl.convertToBlankKeyframes(1);",
+                                      "tl.convertToBlankKeyframes(3);", "lib.addItemToDocument({x:0,y:0}, 'shape4');",
+                                      "tl.layers[0].name='d1$2';", "tl.convertToBlankKeyframes(1);",
                                       "lib.addItemToDocument({x:0,y:0}, 'shape2');", "tl.convertToKeyframes(2);",
                                       "tl.convertToBlankKeyframes(3);", "tl.layers[plyin].layerType='mask';"}));
   EXPECT_EQ(CountLine(written.lines, "lib.addItemToDocument({x:0,y:0}, 'shape3');"), 1u);
