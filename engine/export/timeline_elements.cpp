@@ -11,30 +11,11 @@
 #include "engine/export/jsfl_literal.h"
 #include "engine/export/timeline_filters.h"
 #include "engine/export/timeline_writer.h"
+#include "platform/sys/text.h"
 
 namespace {
 
 const char* Flag(bool on) { return on ? "true" : "false"; }
-
-// A code point as UTF-8, the encoding the script's escaper reads first.
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The entity at `text[at]` ('&'), appended as its character; the length it took, 0 when it is none.
 size_t DecodeEntity(std::string_view text, size_t at, std::string& out) {
@@ -45,7 +26,7 @@ size_t DecodeEntity(std::string_view text, size_t at, std::string& out) {
       {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
   for (const auto& [entity, code] : kNamed) {
     if (name == entity) {
-      AppendUtf8(out, code);
+      sys::AppendUtf8(out, code);
       return end - at + 1;
     }
   }
@@ -63,7 +44,8 @@ size_t DecodeEntity(std::string_view text, size_t at, std::string& out) {
     code = code * (hex ? 16 : 10) + static_cast<uint32_t>(value);
     if (code > 0x10FFFF) return 0;
   }
-  AppendUtf8(out, code);
+  // As UTF-8, the encoding the script's escaper reads first; a NUL or a surrogate stands for no character.
+  if (code != 0 && (code < 0xD800 || code > 0xDFFF)) sys::AppendUtf8(out, code);
   return end - at + 1;
 }
 

@@ -14,6 +14,9 @@ std::u16string AnsiToWide(std::string_view text);
 // Encodes UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string WideToAnsi(std::u16string_view text);
 
+// Appends the code point `c` (at most U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Re-encodes 8-bit text (UTF-8 with the Windows-1252 fallback) as valid UTF-8.
 std::string AnsiToUtf8(std::string_view text);
 
